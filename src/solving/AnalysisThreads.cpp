@@ -388,12 +388,14 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
             host.SetStatusText(DefenceText(d, work));
         session.End();
         if (d.m_bNoReply || (d.m_bStopped && d.m_move == TMove{})) {
-            // Only the problem still shown hears of it; a stop is said in
-            // the status line alone (it chose no reply; Black may have one).
+            // No move to show, for want of a reply or after a stop: only the
+            // problem still shown hears of it (the status line says which).
             if (IsProblemShown(host, problem)) {
                 g_bShowVariant.store(false);
-                if (d.m_bNoReply && host.HasWindow())
-                    host.ShowMessage(Lang("Informacja", "Information", "Інформація"), DefenceText(d, work),
+                if (host.HasWindow())
+                    host.ShowMessage(Lang("Informacja", "Information", "Інформація"),
+                                     Lang("Nie znaleziono żadnego ruchu", "No valid move found",
+                                          "Не знайдено жодного дійсного ходу "),
                                      TMessageIcon::Information);
             }
             return;

@@ -7,7 +7,10 @@
 #include "board/node/Locks.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/NodeStack.h"
+#include "search/main/MainSearchNodeSteps.h"
+#include "search/runtime/SearchEntries.h"
 #include "search/short/ShortSolvers.h"
+#include "problems/BoardVerdicts.h"
 #include "problems/ChessProblem.h"
 #include "problems/MoveNotation.h"
 #include "solving/AnalysisSteps.h"
@@ -35,19 +38,30 @@ void ThrowIfStopped(const TChessProblem& problem)
 
 // The deepest stage of the elimination: a mate in seven.
 constexpr uint16_t kLastEliminationStage = 13;
-// Up to a mate in four the exact short solvers answer a stage; the exact
-// mate in five is a full-width search that no stop reaches, so deeper
-// stages are root solves.
-constexpr uint16_t kLastShortStage = 7;
 
-// White, after the reply, mates within the stage's plies.
-bool MatesWithinStage(TChessProblem& problem, TChessboard& child, uint16_t stage)
+// White, after the reply, mates within the stage's plies: the mate in one
+// and in two by their solvers, deeper stages by the main search (under the
+// node's heuristics: a mate it finds is one).
+bool MatesWithinStage(TChessboard& child, uint16_t stage)
 {
-    if (stage <= kLastShortStage)
-        return MatesWithinShort(child, stage);
-    TMoveVector found(true);
-    SolveAtDepth(problem, child, stage, false, found);
-    return !found.Empty();
+    if (stage == 1)
+        return FindMateInOne(child);
+    if (stage == 3)
+        return FindMateInTwoCapped(child);
+    child.m_shPliesLeft = stage;
+    return FindMate(child, 1) == 1;
+}
+
+// The temporary register's word on the reply's position, where a search
+// would ask it: nothing (REGISTER_UNKNOWN) where it may not be asked.
+int8_t LookUpReply(TChessboard& child)
+{
+    const TSolveState& st = SolveStateOf(child);
+    if (!main_search::MayLookUp(child, st) || IsRegisterKeyAmbiguous(child))
+        return static_cast<int8_t>(REGISTER_UNKNOWN);
+    const uint16_t p = child.m_shPliesLeft;
+    const uint16_t extra = st.m_bQuickerMateMode ? st.m_nAdditionalPlies : 0;
+    return static_cast<int8_t>(main_search::LookUpNode(child, p, extra ? static_cast<uint16_t>(p + 2 * extra) : 0));
 }
 
 } // namespace
@@ -127,8 +141,8 @@ void TakeFirstDefenceRecord(TMoveTexts& list)
     }
 }
 
-std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessProblem& problem, TChessboard& node,
-                                                             const TMove* replies, int nReplies)
+std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessProblem&, TChessboard& node, const TMove* replies,
+                                                             int nReplies)
 {
     const uint16_t left = static_cast<uint16_t>(node.m_shPliesLeft - 1);
     // The legal replies, and those after which White's material can no
@@ -150,6 +164,14 @@ std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessProblem& prob
         const int s = candidates.front();
         return TEliminatedDefence{replies[s], 0, refutes[static_cast<size_t>(s)], true, {}};
     }
+    // The reply on the child slot, with the plies left after it.
+    auto play = [&](int i) -> TChessboard& {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove reply = replies[i];
+        child.MakeBlackMove(reply, true);
+        child.m_shPliesLeft = left;
+        return child;
+    };
     uint16_t stage = 0;
     for (uint16_t d = 1; d <= std::min(left, kLastEliminationStage); d += 2) {
         stage = d;
@@ -159,11 +181,7 @@ std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessProblem& prob
             // White cannot force mate after it: Black's defence is found.
             if (refutes[static_cast<size_t>(i)])
                 return TEliminatedDefence{replies[i], stage, true, false, {}};
-            TChessboard& child = CopyToChildSlot(node);
-            TMove reply = replies[i];
-            child.MakeBlackMove(reply, true);
-            child.m_shPliesLeft = left;
-            if (!MatesWithinStage(problem, child, stage)) {
+            if (!MatesWithinStage(play(i), stage)) {
                 ++k;
                 continue;
             }
@@ -175,31 +193,28 @@ std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessProblem& prob
             }
         }
     }
-    // What the tables and registers know: a reply they prove mated within
-    // the plies left after it goes.  Only a problem deep enough to keep
-    // positions in its registers is asked.
-    size_t nKnown = 0;
-    if (left >= 3 && node.m_shPliesAtRoot > 9)
-        for (size_t k = 0; k < candidates.size();) {
-            const int i = candidates[k];
-            TChessboard& child = CopyToChildSlot(node);
-            TMove reply = replies[i];
-            child.MakeBlackMove(reply, true);
-            child.m_shPliesLeft = left;
-            const analysis_steps::TKnownResult known = analysis_steps::KnownWithinDepth(problem, child, left);
-            if (known != analysis_steps::TKnownResult::Open)
-                ++nKnown;
-            if (known != analysis_steps::TKnownResult::Mate) {
-                ++k;
-                continue;
-            }
-            candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(k));
-            if (candidates.size() == 1)
-                return TEliminatedDefence{replies[candidates.front()], left, false, true, {}, true};
+    // What the temporary register knows: a reply it has a mate for within
+    // the plies left after it goes; one it has no mate for stays, and so
+    // does one it does not know.
+    size_t nHits = 0;
+    for (size_t k = 0; k < candidates.size();) {
+        const int i = candidates[k];
+        if (refutes[static_cast<size_t>(i)])
+            return TEliminatedDefence{replies[i], stage, true, false, {}};
+        const int8_t found = LookUpReply(play(i));
+        if (found > static_cast<int8_t>(REGISTER_UNKNOWN))
+            ++nHits;
+        if (found <= 0) {
+            ++k;
+            continue;
         }
+        candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(k));
+        if (candidates.size() == 1)
+            return TEliminatedDefence{replies[candidates.front()], left, false, true, {}, true};
+    }
     // Deep enough for the short stages to say little, and nothing known of
     // any reply: the user is told that the reply named may be a poor one.
-    if (nKnown == 0 && node.m_shPliesLeft > 14 && SolvingHost().HasWindow())
+    if (nHits == 0 && node.m_shPliesLeft > 14 && SolvingHost().HasWindow())
         SolvingHost().ShowMessage(
             GetLangText("Ostrzeżenie", "Warning", "Увага"),
             GetLangText("Brak danych w rejestrze tymczasowym.\n\nObrona czarnych, która zostanie wskazana, może być niepoprawna.",
@@ -210,43 +225,86 @@ std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessProblem& prob
     return TEliminatedDefence{replies[candidates.front()], stage, false, false, {}};
 }
 
-TMoveTexts FindBestDefenceWithShortMates(TChessProblem& problem, TChessboard& node, uint16_t plies,
-                                         const std::vector<TMove>& candidates,
-                                         const std::function<std::optional<TMove>()>& expected,
-                                         std::vector<TMove>* pAnswers,
-                                         const std::vector<std::pair<TMove, TMove>>& proved)
+namespace {
+
+// A reply after which White mates sooner than in `plies`, by the cheap tests
+// (a mate in one, two and three), is no candidate: its mate is no defence.
+// Later sweeps (`sweep`, the plies they are at) test less.  A mate in one is
+// no sooner mate where one ply is all that is asked: every reply would go,
+// and no sweep would ever end.
+bool IsMatedSooner(TChessboard& child, uint16_t plies, uint16_t sweep)
+{
+    if (plies > 1 && child.m_shPliesLeft > 1 && FindMateInOne(child))
+        return true;
+    if (plies > 3 && sweep <= 3 && FindMateInTwoCapped(child))
+        return true;
+    return plies > 5 && sweep <= 5 && FindMateInThree(child);
+}
+
+} // namespace
+
+TMove FindBestDefenceWithShortMates(TChessProblem& problem, TChessboard& node, uint16_t plies,
+                                    const std::function<std::optional<TMove>()>& expected, TMoveTexts* pList,
+                                    std::vector<TMove>* pAnswers, const std::vector<std::pair<TMove, TMove>>& proved)
 {
     // Every mating first move counts, and the window hears of none; the
     // nested solves do not move the progress shown.
     TRestoreOnExit<uint8_t> mode(problem.m_byMode, MODE_ALL_SOLUTIONS);
     TRestoreOnExit<TFoundMoveCallback> sink(problem.m_pfnFoundMove, nullptr);
     TRestoreAtomicOnExit<uint8_t> analysis(problem.m_bDefenceAnalysis, 1);
+    if (pList)
+        pList->clear();
+    if (pAnswers)
+        pAnswers->clear();
     struct TCounted {
         TMoveText m_text;
         unsigned m_nMates;
         TMove m_answer;
     };
     std::vector<TCounted> counted;
+    TMove replies[MOVE_LIST_SIZE];
+    const int nReplies = node.GenerateBlackMoves(replies);
     const uint16_t left = static_cast<uint16_t>(node.m_shPliesLeft - 1);
-    for (const TMove& candidate : candidates) {
-        ThrowIfStopped(problem);
-        TChessboard& child = CopyToChildSlot(node);
-        TMove reply = candidate;
-        if (child.MakeBlackMove(reply, true) != BLACK_MOVE_MADE)
-            return {};
-        child.m_shPliesLeft = left;
-        TMoveVector found(true);
-        for (const auto& [reply, answer] : proved)
-            if (reply == candidate)
-                found.AddUnique(answer);
-        // A count the solve did not settle could hide a mating move.
-        const bool bSettled = SolveAtDepth(problem, child, plies, plies != left, found, !found.Empty());
-        ThrowIfStopped(problem);
-        if (!bSettled || found.Empty())
-            return {};
-        const unsigned m = static_cast<unsigned>(found.Size());
-        counted.push_back({TMoveText(TThreatRecord{candidate, MoveToStringOnBoard(node, candidate)}, 0), m, found[0]});
+    // Sweeps at 1, 3, 5 ... plies, each testing fewer sooner mates, until one
+    // finds candidates; a reply that holds out beyond `plies` ends a sweep at
+    // once.  One ply asked: a single sweep.
+    for (uint16_t sweep = 1; sweep < plies || sweep == 1; sweep = static_cast<uint16_t>(sweep + 2)) {
+        counted.clear();
+        bool bDefended = false;
+        for (int k = 0; k < nReplies; ++k) {
+            ThrowIfStopped(problem);
+            TChessboard& child = CopyToChildSlot(node);
+            TMove reply = replies[k];
+            const TBlackMoveResult made = child.MakeBlackMove(reply, true);
+            if (made == BLACK_MOVE_REFUSED)
+                continue;
+            if (made == BLACK_MOVE_REFUTES) {
+                bDefended = true;
+                break;
+            }
+            child.m_shPliesLeft = left;
+            if (IsMatedSooner(child, plies, sweep))
+                continue;
+            TMoveVector found(true);
+            for (const auto& [known, answer] : proved)
+                if (known == replies[k])
+                    found.AddUnique(answer);
+            SolveAtDepth(problem, child, plies, plies != left, found, !found.Empty());
+            ThrowIfStopped(problem);
+            if (found.Empty()) {
+                bDefended = true;
+                break;
+            }
+            counted.push_back({TMoveText(TThreatRecord{replies[k], MoveToStringOnBoard(node, replies[k])}, 0),
+                               static_cast<unsigned>(found.Size()), found[0]});
+        }
+        if (bDefended)
+            counted.clear();
+        else if (!counted.empty())
+            break;
     }
+    if (counted.empty())
+        return TMove{};
     // One mating move that leaves White a single way on to the mate makes
     // the defence the hardest for White: it counts as none.  The test can
     // only tell apart replies that leave one mating move each.
@@ -258,7 +316,7 @@ TMoveTexts FindBestDefenceWithShortMates(TChessProblem& problem, TChessboard& no
             TChessboard& child = CopyToChildSlot(node);
             TMove reply = c.m_text.m_move;
             if (child.MakeBlackMove(reply, true) != BLACK_MOVE_MADE)
-                return {};
+                continue;
             child.m_shPliesLeft = left;
             if (HasUniqueContinuationAfterMove(child, c.m_answer))
                 c.m_nMates = 0;
@@ -284,15 +342,14 @@ TMoveTexts FindBestDefenceWithShortMates(TChessProblem& problem, TChessboard& no
             std::stable_sort(best.begin(), best.end(),
                              [](const TCounted& a, const TCounted& b) { return a.m_text.m_byFlag < b.m_text.m_byFlag; });
     }
-    TMoveTexts list;
-    if (pAnswers)
-        pAnswers->clear();
+    const TMove chosen = best.front().m_text.m_move;
     for (TCounted& c : best) {
-        list.push_back(std::move(c.m_text));
+        if (pList)
+            pList->push_back(std::move(c.m_text));
         if (pAnswers)
             pAnswers->push_back(c.m_answer);
     }
-    return list;
+    return chosen;
 }
 
 namespace {
@@ -340,41 +397,48 @@ void ChooseShownDefence(TChessProblem& problem, TChessboard& node, TBestDefence&
         defence.m_bUnsearched || defence.m_bFromRegister || defence.m_Equivalent.empty() ||
         !(p <= 8 || (p == 10 && bAllSolutions)))
         return;
-    // The choice only orders replies the search proved to hold out equally
-    // long: a failure inside it leaves the order the search gave.
+    // The choice only picks among replies the search proved to hold out as
+    // long: a failure inside it leaves the defence the search gave.
     try {
-        std::vector<TMove> candidates{defence.m_move};
-        candidates.insert(candidates.end(), defence.m_Equivalent.begin(), defence.m_Equivalent.end());
         // The length of White's mate after the chosen reply, by the short tests;
         // the proved length where the reply cannot be played here.
         const uint16_t byShortTests = MatePliesByShortTests(node, defence.m_move);
         const uint16_t plies = byShortTests != 0 ? byShortTests : defence.m_wMatePlies;
+        TMoveTexts list;
         std::vector<TMove> answers;
-        TMoveTexts list = FindBestDefenceWithShortMates(problem, node, plies, candidates,
-                                                        [&node] { return SingleThreat(node); }, &answers,
-                                                        defence.m_ProvedAnswers);
+        const TMove best = FindBestDefenceWithShortMates(problem, node, plies, [&node] { return SingleThreat(node); },
+                                                         &list, &answers, defence.m_ProvedAnswers);
         if (list.empty())
             return;
-        // The answers follow their replies through the promotion swap.
+        // The answers follow their replies through the swaps.
         std::vector<std::pair<TMove, TMove>> answerOf;
         for (size_t i = 0; i < list.size(); ++i)
             answerOf.emplace_back(list[i].m_move, answers[i]);
-        PutHardestDefenceRecordFirst(problem, list);
-        TakeFirstDefenceRecord(list);
-        // The shown list first, then the other replies that hold out as long.
-        std::vector<TMove> shown;
+        TMove chosen = best;
+        if (list.size() > 1) {
+            PutHardestDefenceRecordFirst(problem, list);
+            TakeFirstDefenceRecord(list);
+            chosen = list.front().m_move;
+        }
+        // The shown reply, the others of the defence list, then the other
+        // replies the search proved to hold out as long.
+        std::vector<TMove> shown{chosen};
         for (const TMoveText& t : list)
-            shown.push_back(t.m_move);
-        for (const TMove& m : candidates)
+            if (std::find(shown.begin(), shown.end(), t.m_move) == shown.end())
+                shown.push_back(t.m_move);
+        if (std::find(shown.begin(), shown.end(), defence.m_move) == shown.end())
+            shown.push_back(defence.m_move);
+        for (const TMove& m : defence.m_Equivalent)
             if (std::find(shown.begin(), shown.end(), m) == shown.end())
                 shown.push_back(m);
         const size_t unflagged = CountUnflaggedMoveTexts(list.begin(), list.end());
-        defence.m_move = shown.front();
+        defence.m_move = chosen;
         defence.m_Equivalent.assign(shown.begin() + 1, shown.end());
         defence.m_nSeparator = unflagged > 0 && unflagged < list.size() ? static_cast<uint8_t>(unflagged) : 0;
         // The count's solve found a mate within the proved length: a quickest one.
+        defence.m_answer.reset();
         for (const auto& [reply, answer] : answerOf)
-            if (reply == defence.m_move)
+            if (reply == chosen)
                 defence.m_answer = answer;
     } catch (...) {
         // A stop included: the defence stands as proved, in the search's order.

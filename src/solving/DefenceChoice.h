@@ -17,8 +17,8 @@ struct TBestDefence;
 
 // Which of Black's replies to show, once the search has proved how long each
 // holds out.  Nothing here decides a length: the staged elimination drops
-// only replies a short solver proves mated, and the choice among replies of
-// equal length only orders what the search proved equal.
+// only replies a search proves mated, and the choice among replies of equal
+// length counts White's mates after every reply mated no sooner.
 
 // A candidate defence: the reply, its text on the board, and whether White's
 // only mate after it is the move expected (the position's threat).
@@ -77,9 +77,9 @@ void PutHardestDefenceRecordFirst(TSearchProblem& problem, TMoveTexts& list);
 // White no forced mate at all; it is answered as soon as it is met.
 // m_bSeparated: every other reply was dropped as mated within the stage; when
 // no stage separates them the first reply not dropped is answered, with no
-// claim on its length.  m_bByRegisters: the last stage was the registers',
-// which know the others mated within the plies left after them, not how
-// soon (m_LastDropped is then empty).
+// claim on its length.  m_bByRegisters: the last stage was the temporary
+// register's, which knows the others mated within the plies left after
+// them, not how soon (m_LastDropped is then empty).
 struct TEliminatedDefence {
     TMove m_survivor{};
     uint16_t m_wStage = 0;
@@ -90,36 +90,40 @@ struct TEliminatedDefence {
 };
 
 // Black to move: drops the replies mated within 1, 3, 5 … 13 plies in turn
-// (the exact short solvers up to 7, root solves beyond; never past what is
-// left after the reply), then those the tables and registers know mated
-// within the plies left after them (in a problem deep enough for its
-// registers), until one reply is left.  Where that stage knew nothing of any
-// reply with more than 14 plies left, the window warns that the reply named
-// may be incorrect.  Nothing when Black has no legal reply.
+// (the solvers of a mate in one and two, the main search beyond; never past
+// what is left after the reply), then those the temporary register holds a
+// mate for within the plies left after them (where a search would ask it),
+// until one reply is left.  Where the register knew nothing of any reply
+// with more than 14 plies left, the window warns that the reply named may be
+// incorrect.  Nothing when Black has no legal reply.
 std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessProblem& problem, TChessboard& node,
                                                              const TMove* replies, int nReplies);
 
-// The defence list of replies that hold out equally long, `plies` being
-// White's mate after each: the replies that leave White the fewest mating
-// first moves (one that leads to a unique continuation counts as none), in
-// reply order, those whose only mate is the move `expected` names last (it
-// is asked only where it can tell two such replies apart); *pAnswers gets a
-// mating move after each.  Empty when a count could not be settled (a first
-// move left undecided); a stop throws ChessException "Thread stopped".  `proved` pairs a reply with a mate of
-// White within `plies` after it that an earlier search proved: the count
-// takes it as found and does not search it again.
-TMoveTexts FindBestDefenceWithShortMates(TChessProblem& problem, TChessboard& node, uint16_t plies,
-                                         const std::vector<TMove>& candidates,
-                                         const std::function<std::optional<TMove>()>& expected,
-                                         std::vector<TMove>* pAnswers,
-                                         const std::vector<std::pair<TMove, TMove>>& proved = {});
+// Black to move, White mating within `plies` after the replies that count:
+// among Black's replies, those that leave White the fewest mating first
+// moves within `plies` (one that leads to a unique continuation counts as
+// none), in reply order, those whose only mate is the move `expected` names
+// last (it is asked only where it can tell two such replies apart).  A reply
+// the cheap tests (mates in one, two and three) mate sooner does not count;
+// one that holds out longer than `plies` starts the sweep again with fewer
+// such tests, until the plies are reached.  The answer is the first record
+// of *pList, the zero move when no reply qualifies; *pAnswers gets a mating
+// move after each record.  A stop throws ChessException "Thread stopped".
+// `proved` pairs a reply with a mate of White within `plies` after it that an
+// earlier search proved: the count takes it as found and does not search it
+// again.
+TMove FindBestDefenceWithShortMates(TChessProblem& problem, TChessboard& node, uint16_t plies,
+                                    const std::function<std::optional<TMove>()>& expected, TMoveTexts* pList,
+                                    std::vector<TMove>* pAnswers = nullptr,
+                                    const std::vector<std::pair<TMove, TMove>>& proved = {});
 
 // The reply to show among those the search found equally long: where at most
 // eight plies are left (ten when all solutions are asked), the defence list
 // of FindBestDefenceWithShortMates guided by the position's single threat,
-// the queen promotion before an underpromotion.  `defence` is reordered
-// (the shown reply first, the other equal replies after it); its length and
-// verdict stay as proved.
+// the hardest for the root search first, the queen promotion before an
+// underpromotion.  `defence` gets the shown reply and, as its equivalents,
+// the rest of the defence list, then the other replies proved as long; its
+// length and verdict stay as proved.
 void ChooseShownDefence(TChessProblem& problem, TChessboard& node, TBestDefence& defence, bool bAllSolutions);
 // Black to move, White mating after every reply within the plies left: the
 // plies of White's mate after the reply by the short tests, the shortest of

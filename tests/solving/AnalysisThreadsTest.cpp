@@ -408,6 +408,31 @@ TEST_F(AnalysisThreads, NoValidReplyIsSaidOnlyForTheProblemShown)
     m_host.m_pShown = nullptr;
 }
 
+// A defence analysis stopped before it chose any reply has no move to show
+// either: the status line says that the user stopped it, and the problem
+// still shown gets the same box as when Black has no reply.
+TEST_F(AnalysisThreads, AStopBeforeAnyReplyIsChosenSaysNoValidMove)
+{
+    TChessProblem& p = Load("UTF-8\n7 #7\n{\n FEN: r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR\n}\n", 7);
+    TChessboard* pAfter = MakeMove(*p.GetStartBoard(), "Bc4-b5");
+    ASSERT_NE(pAfter, nullptr);
+    m_host.m_bWindow = true;
+    m_host.m_pShown = &p;
+    ASSERT_EQ(StartSolving(p, pAfter, false, SOLVING_NORMAL), TStartResult::Started);
+    for (int i = 0; i < 2000 && BusyCount() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    StopSolving(p);
+    WaitForSolvingThread(p);
+    m_host.m_pShown = nullptr;
+    m_host.m_bWindow = false;
+    const std::string status = m_host.Status();
+    ASSERT_EQ(status.rfind("Analysis stopped by user", 0), 0u) << status;
+    EXPECT_TRUE(m_host.m_Played.empty());
+    ASSERT_EQ(m_host.m_Messages.size(), 1u);
+    EXPECT_EQ(m_host.m_Captions[0], "Information");
+    EXPECT_EQ(m_host.m_Messages[0], "No valid move found");
+}
+
 // A proved analysis of 13 plies or more goes into the problem's register
 // only while the window still shows the problem.
 TEST_F(AnalysisThreads, OnlyTheShownProblemsAnalysisIsStored)

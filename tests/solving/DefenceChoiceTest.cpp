@@ -163,6 +163,111 @@ TEST(DefenceChoice, TheShownDefenceLeavesWhiteTheFewestMates)
     EXPECT_GT(reordered, 0u) << "no tie where the generation order's first reply leaves more mates";
 }
 
+// Asked of every reply with White's longest resistance as the plies, the
+// count keeps exactly the replies the oracle mates no sooner that leave
+// White the fewest mating first moves: every reply mated sooner is left out
+// by the cheap tests, whatever its count.  (With five plies after the reply
+// a single mate may count as none for its unique continuation: there only
+// the records are checked.)
+TEST(DefenceChoice, TheCountOverEveryReplyKeepsTheLongestWithFewestMates)
+{
+    size_t compared = 0, sooner = 0;
+    ForEveryPositionAfterAWhiteMove(24, [&](TChessProblem& problem, TChessboard& start, const TMove& key, int n,
+                                           const std::string& what) {
+        TChessboard* after = Play(start, key, true);
+        std::vector<TMove> longest;
+        const int resistance = OracleLongestResistance(*after, n - 1, longest);
+        if (resistance <= 0)
+            return;
+        const uint16_t plies = static_cast<uint16_t>(2 * resistance - 1);
+        TMove replies[MOVE_LIST_SIZE];
+        const int nReplies = after->GenerateBlackMoves(replies);
+        size_t fewest = ~size_t{0};
+        std::map<TMove, size_t, TMoveLess> counts;
+        for (const TMove& r : longest) {
+            counts[r] = OracleMatesAfter(*Play(start, key, true), r, resistance);
+            fewest = std::min(fewest, counts[r]);
+        }
+        bool bSoonerWithFewer = false;
+        for (int i = 0; i < nReplies; ++i)
+            if (std::find(longest.begin(), longest.end(), replies[i]) == longest.end()) {
+                after = Play(start, key, true);
+                const size_t c = OracleMatesAfter(*after, replies[i], resistance);
+                bSoonerWithFewer = bSoonerWithFewer || (c != 0 && c < fewest);
+            }
+        sooner += bSoonerWithFewer ? 1 : 0;
+        ++compared;
+        after = Play(start, key, true);
+        TMoveTexts list;
+        const TMove best =
+            FindBestDefenceWithShortMates(problem, *after, plies, [] { return std::optional<TMove>{}; }, &list);
+        ASSERT_FALSE(list.empty()) << what;
+        EXPECT_EQ(best, list.front().m_move) << what;
+        std::vector<TMove> listed;
+        for (const TMoveText& t : list) {
+            listed.push_back(t.m_move);
+            ASSERT_TRUE(counts.count(t.m_move)) << what << ": " << MoveToCoordinates(t.m_move) << " is mated sooner";
+        }
+        if (after->m_shPliesLeft - 1 >= 5 && fewest == 1)
+            return;
+        std::vector<TMove> expected;
+        for (const auto& [r, c] : counts)
+            if (c == fewest)
+                expected.push_back(r);
+        EXPECT_EQ(Sorted(listed), Sorted(expected)) << what;
+    });
+    EXPECT_GT(compared, 20u);
+    EXPECT_GT(sooner, 0u) << "no position where a reply mated sooner leaves White fewer mates";
+}
+
+// Where several replies each leave White a single mate, those whose mate is
+// the expected move are flagged and go last, so that the answer is a reply
+// whose mate is another; the records stay the same.
+TEST(DefenceChoice, RepliesMatedOnlyByTheExpectedMoveGoLast)
+{
+    size_t split = 0;
+    ForEveryPositionAfterAWhiteMove(24, [&](TChessProblem& problem, TChessboard& start, const TMove& key, int n,
+                                           const std::string& what) {
+        TChessboard* after = Play(start, key, true);
+        std::vector<TMove> longest;
+        const int resistance = OracleLongestResistance(*after, n - 1, longest);
+        if (resistance <= 0)
+            return;
+        const uint16_t plies = static_cast<uint16_t>(2 * resistance - 1);
+        after = Play(start, key, true);
+        TMoveTexts plain;
+        std::vector<TMove> answers;
+        FindBestDefenceWithShortMates(problem, *after, plies, [] { return std::optional<TMove>{}; }, &plain, &answers);
+        if (plain.size() < 2 || OracleMatesAfter(*Play(start, key, true), plain.front().m_move, resistance) != 1)
+            return;
+        const TMove expected = answers.front();
+        const bool bOtherMate =
+            std::any_of(answers.begin(), answers.end(), [&](const TMove& m) { return !(m == expected); });
+        after = Play(start, key, true);
+        TMoveTexts flagged;
+        std::vector<TMove> flaggedAnswers;
+        const TMove best = FindBestDefenceWithShortMates(problem, *after, plies, [&] { return std::optional<TMove>(expected); },
+                                                         &flagged, &flaggedAnswers);
+        ASSERT_EQ(flagged.size(), plain.size()) << what;
+        std::vector<TMove> a, b;
+        for (size_t i = 0; i < plain.size(); ++i) {
+            a.push_back(plain[i].m_move);
+            b.push_back(flagged[i].m_move);
+            EXPECT_EQ(flagged[i].m_byFlag, flaggedAnswers[i] == expected ? 1 : 0) << what;
+            if (i > 0) {
+                EXPECT_LE(flagged[i - 1].m_byFlag, flagged[i].m_byFlag) << what;
+            }
+        }
+        EXPECT_EQ(Sorted(a), Sorted(b)) << what;
+        EXPECT_EQ(best, flagged.front().m_move) << what;
+        if (bOtherMate) {
+            ++split;
+            EXPECT_FALSE(flaggedAnswers.front() == expected) << what;
+        }
+    });
+    EXPECT_GT(split, 0u) << "no position where two single mates differ";
+}
+
 namespace {
 
 std::atomic<int> g_nCountFailures{0};
@@ -181,7 +286,8 @@ void FailInTheCount(TChessboard* node, uint64_t)
 
 // A failure inside the choice among replies that hold out equally long
 // leaves the defence the search proved: the same length and the same
-// replies, only perhaps in the search's order.
+// replies (those the choice shows among them), each mated in exactly that
+// length by the oracle.
 TEST(DefenceChoice, AFailureInsideTheChoiceLeavesTheSearchedDefence)
 {
     size_t failed = 0;
@@ -198,10 +304,18 @@ TEST(DefenceChoice, AFailureInsideTheChoiceLeavesTheSearchedDefence)
         ++failed;
         EXPECT_FALSE(e.m_bRefutes) << what;
         EXPECT_EQ(e.m_wMatePlies, d.m_wMatePlies) << what;
-        std::vector<TMove> all{d.m_move}, got{e.m_move};
-        all.insert(all.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
+        std::vector<TMove> chosen{d.m_move}, got{e.m_move};
+        chosen.insert(chosen.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
         got.insert(got.end(), e.m_Equivalent.begin(), e.m_Equivalent.end());
-        EXPECT_EQ(Sorted(got), Sorted(all)) << what;
+        for (const TMove& m : chosen)
+            EXPECT_NE(std::find(got.begin(), got.end(), m), got.end()) << what << " " << MoveToCoordinates(m);
+        const int moves = (e.m_wMatePlies + 1) / 2;
+        for (const TMove& m : got) {
+            after = Play(start, key, true);
+            TChessboard* child = Play(*after, m, false);
+            ASSERT_NE(child, nullptr) << what;
+            EXPECT_EQ(OracleShortestMate(*child, moves), moves) << what << " " << MoveToCoordinates(m);
+        }
     });
     EXPECT_GT(failed, 0u) << "no count reached the failure";
 }
@@ -217,11 +331,14 @@ TEST(DefenceChoice, ACountTakesTheProvedMatesAsFound)
                                            const std::string& what) {
         TChessboard* after = Play(start, key, true);
         const TBestDefence d = FindBestDefence(problem, *after);
-        if (d.m_bRefutes || d.m_bNoReply || d.m_Equivalent.empty() || d.m_ProvedAnswers.empty())
+        if (d.m_bRefutes || d.m_bNoReply || d.m_ProvedAnswers.empty())
             return;
         ++compared;
         std::vector<TMove> candidates{d.m_move};
         candidates.insert(candidates.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
+        for (const auto& [reply, answer] : d.m_ProvedAnswers)
+            if (std::find(candidates.begin(), candidates.end(), reply) == candidates.end())
+                candidates.push_back(reply);
         const int moves = (d.m_wMatePlies + 1) / 2;
         std::vector<std::pair<TMove, TMove>> oracle;
         for (const TMove& reply : candidates) {
@@ -238,8 +355,9 @@ TEST(DefenceChoice, ACountTakesTheProvedMatesAsFound)
             problem.m_TempRegister->Clear(0, true);
             after = Play(start, key, true);
             const uint64_t before = problem.m_nProgressNodes.load();
-            const TMoveTexts list = FindBestDefenceWithShortMates(
-                problem, *after, d.m_wMatePlies, candidates, [] { return std::optional<TMove>{}; }, nullptr, proved);
+            TMoveTexts list;
+            FindBestDefenceWithShortMates(problem, *after, d.m_wMatePlies, [] { return std::optional<TMove>{}; }, &list,
+                                          nullptr, proved);
             nodes += problem.m_nProgressNodes.load() - before;
             return list;
         };
@@ -752,7 +870,7 @@ TEST(DefenceChoice, AStopDuringTheCountEndsTheChoice)
     ASSERT_GE(legal.size(), 2u);
     problem.m_nCommand = CMD_STOP;
     try {
-        FindBestDefenceWithShortMates(problem, *after.node, 3, legal, [] { return std::optional<TMove>{}; }, nullptr);
+        FindBestDefenceWithShortMates(problem, *after.node, 3, [] { return std::optional<TMove>{}; }, nullptr);
         ADD_FAILURE() << "no throw on a stop";
     } catch (const ChessException& e) {
         EXPECT_EQ(e.Message(), "Thread stopped");
@@ -789,7 +907,7 @@ TEST(DefenceChoice, TheCountLeavesTheProgressAlone)
         problem.m_fProgress.store(0.0f);
         problem.m_nCommand = bStop ? CMD_STOP : CMD_RUN;
         try {
-            FindBestDefenceWithShortMates(problem, *after.node, 3, legal, [] { return std::optional<TMove>{}; }, nullptr);
+            FindBestDefenceWithShortMates(problem, *after.node, 3, [] { return std::optional<TMove>{}; }, nullptr);
             EXPECT_FALSE(bStop);
         } catch (const ChessException&) {
             EXPECT_TRUE(bStop);
@@ -801,53 +919,64 @@ TEST(DefenceChoice, TheCountLeavesTheProgressAlone)
     }
 }
 
-// After the short stages the elimination drops the replies the problem's
-// register knows mated within the plies left after them; the one it does
-// not know is the survivor, with no claim on how soon the others are mated.
-// A survivor that escapes is then the defence the search proves.
+// The temporary register's mates drop replies: where the main search of a
+// stage reaches the plies left after the reply, through its own look-up;
+// beyond the last stage (more than 13 plies left after the reply), in the
+// register's stage, with no claim on how soon the others are mated.  The
+// reply it does not know survives, and where it escapes it is the defence
+// the search proves.  What the problem's register of solved positions holds
+// is not asked.
 TEST(DefenceChoice, TheRegistersDropTheRepliesTheyKnowMated)
 {
     const char* fen = "8/8/8/4k3/8/8/8/K6R";
-    auto legalReplies = [](TRepliesAfter& after) {
+    const struct {
+        int moves;
+        bool bTemporary;
+        bool bSeparated;
+        bool bByRegisters;
+    } cases[] = {
+        {6, false, false, false},
+        {6, true, true, false},
+        {9, false, false, false},
+        {9, true, true, true},
+    };
+    for (const auto& c : cases) {
+        TRepliesAfter after(fen, PackMove(0, 1), c.moves);
+        ASSERT_NE(after.node, nullptr);
+        TChessProblem& problem = *after.collection.Find(1);
+        ASSERT_TRUE(problem.m_Register && problem.m_TempRegister);
         std::vector<TMove> legal;
         for (int i = 0; i < after.n; ++i)
             if (Play(*after.node, after.replies[i], false))
                 legal.push_back(after.replies[i]);
-        return legal;
-    };
-    // Without anything known no stage tells the king's moves apart.
-    {
-        TRepliesAfter after(fen, PackMove(0, 1), 6);
-        ASSERT_NE(after.node, nullptr);
+        ASSERT_GE(legal.size(), 3u);
+        const TMove unknown = legal[2];
+        const uint16_t left = static_cast<uint16_t>(after.node->m_shPliesLeft - 1);
+        SetTemporaryRegisterHashTableSize(problem.m_TempRegister.get(), TemporaryRegisterHashSize(problem.m_wPlies),
+                                          true);
+        for (const TMove& reply : legal)
+            if (!(reply == unknown)) {
+                TChessboard* child = Play(*after.node, reply, false);
+                if (c.bTemporary)
+                    ASSERT_TRUE(problem.m_TempRegister->StoreLoaded(left, child->m_squares, true));
+                else
+                    problem.m_Register->Insert(left, child->m_squares, true, nullptr, false);
+            }
         const std::optional<TEliminatedDefence> e =
-            ChooseDefenceByElimination(*after.collection.Find(1), *after.node, after.replies, after.n);
-        ASSERT_TRUE(e);
-        EXPECT_FALSE(e->m_bSeparated);
-    }
-    TRepliesAfter after(fen, PackMove(0, 1), 6);
-    ASSERT_NE(after.node, nullptr);
-    TChessProblem& problem = *after.collection.Find(1);
-    ASSERT_TRUE(problem.m_Register);
-    const std::vector<TMove> legal = legalReplies(after);
-    ASSERT_GE(legal.size(), 3u);
-    const TMove unknown = legal[2];
-    const uint16_t left = static_cast<uint16_t>(after.node->m_shPliesLeft - 1);
-    for (const TMove& reply : legal)
-        if (!(reply == unknown)) {
-            TChessboard* child = Play(*after.node, reply, false);
-            problem.m_Register->Insert(left, child->m_squares, true, nullptr, false);
+            ChooseDefenceByElimination(problem, *after.node, after.replies, after.n);
+        ASSERT_TRUE(e) << c.moves;
+        EXPECT_EQ(e->m_bSeparated, c.bSeparated) << c.moves << " " << c.bTemporary;
+        EXPECT_EQ(e->m_bByRegisters, c.bByRegisters) << c.moves << " " << c.bTemporary;
+        if (!c.bSeparated)
+            continue;
+        EXPECT_EQ(e->m_survivor, unknown) << c.moves;
+        EXPECT_EQ(e->m_wStage, c.bByRegisters ? left : std::min<uint16_t>(left, 13)) << c.moves;
+        EXPECT_EQ(e->m_LastDropped.empty(), c.bByRegisters) << c.moves;
+        if (c.moves == 6) {
+            // The lone rook does not mate the central king in five.
+            EXPECT_TRUE(FindBestDefence(problem, *after.node).m_bRefutes);
         }
-    const std::optional<TEliminatedDefence> e = ChooseDefenceByElimination(problem, *after.node, after.replies, after.n);
-    ASSERT_TRUE(e);
-    EXPECT_EQ(e->m_survivor, unknown);
-    EXPECT_TRUE(e->m_bSeparated);
-    EXPECT_TRUE(e->m_bByRegisters);
-    EXPECT_EQ(e->m_wStage, left);
-    EXPECT_TRUE(e->m_LastDropped.empty());
-    // The lone rook does not mate the central king in five: it escapes.
-    const TBestDefence d = FindBestDefence(problem, *after.node);
-    EXPECT_TRUE(d.m_bRefutes);
-    EXPECT_EQ(d.m_move, unknown);
+    }
 }
 
 // The mate-in-five test keeps to the node's plies and stores what it searched:
@@ -872,7 +1001,10 @@ TEST(DefenceChoice, TheMateInFiveTestStoresNoMoreThanItSearched)
 // Four plies left and every reply mated in one (Rb1-b8 after each): the
 // count asked for one-ply mates must not drop the replies that a mate in one
 // answers, or no candidate would ever be left and the choice would never
-// end.  Every reply leaves White one mate, so all are shown.
+// end.  Every reply leaves White one mate, so all are shown.  Where a reply
+// escapes the mate in one (Kh8-h7 after Kg6-f6), no reply qualifies: one
+// sweep, and the zero move, for no later sweep could find a mate in one
+// after it either.
 TEST(DefenceChoice, TheCountOfOnePlyMatesEnds)
 {
     TRepliesAfter after("7k/p7/6K1/8/8/8/1R6/8", PackMove(9, 1));
@@ -886,12 +1018,28 @@ TEST(DefenceChoice, TheCountOfOnePlyMatesEnds)
         ASSERT_EQ(OracleShortestMate(*child, 2), 1) << MoveToCoordinates(r);
     }
     std::vector<TMove> answers;
-    const TMoveTexts list =
-        FindBestDefenceWithShortMates(problem, *after.node, 1, replies, [] { return std::optional<TMove>(); }, &answers);
+    TMoveTexts list;
+    const TMove best =
+        FindBestDefenceWithShortMates(problem, *after.node, 1, [] { return std::optional<TMove>(); }, &list, &answers);
     ASSERT_EQ(list.size(), replies.size());
+    EXPECT_EQ(best, list.front().m_move);
+    std::vector<TMove> listed;
     for (size_t i = 0; i < list.size(); ++i) {
-        EXPECT_EQ(list[i].m_move, replies[i]);
+        listed.push_back(list[i].m_move);
         EXPECT_EQ(answers[i], PackMove(1, 57));
+    }
+    EXPECT_EQ(Sorted(listed), Sorted(replies));
+    {
+        TRepliesAfter escape("7k/p7/6K1/8/8/8/1R6/8", PackMove(46, 45));
+        ASSERT_NE(escape.node, nullptr);
+        TChessboard* child = Play(*escape.node, PackMove(63, 55), false);
+        ASSERT_NE(child, nullptr);
+        ASSERT_EQ(OracleShortestMate(*child, 1), 0);
+        TMoveTexts none{{PackMove(63, 55), "stale", 0}};
+        EXPECT_EQ(FindBestDefenceWithShortMates(*escape.collection.Find(1), *escape.node, 1,
+                                                [] { return std::optional<TMove>(); }, &none),
+                  TMove{});
+        EXPECT_TRUE(none.empty());
     }
     // The whole analysis of the node shows the first of them, the others as
     // equivalent.
@@ -940,11 +1088,14 @@ TEST(DefenceChoice, TheEliminationWarnsOnceWhenNothingIsKnownDeepDown)
         const std::optional<TMove> first = after.FirstLegal();
         ASSERT_TRUE(first);
         if (c.bKnown) {
-            // Known to escape: the register has a no-mate for the last reply.
+            // Known to escape: the temporary register has a no-mate for the
+            // last reply.
             TChessboard* child = Play(*after.node, after.replies[after.n - 1], false);
             ASSERT_NE(child, nullptr);
-            problem.m_Register->Insert(static_cast<uint16_t>(after.node->m_shPliesLeft - 1), child->m_squares, false,
-                                       nullptr, false);
+            SetTemporaryRegisterHashTableSize(problem.m_TempRegister.get(), TemporaryRegisterHashSize(problem.m_wPlies),
+                                              true);
+            ASSERT_TRUE(problem.m_TempRegister->StoreLoaded(static_cast<uint16_t>(after.node->m_shPliesLeft - 1),
+                                                            child->m_squares, false));
         }
         const std::optional<TEliminatedDefence> e =
             ChooseDefenceByElimination(problem, *after.node, after.replies, after.n);
