@@ -70,11 +70,10 @@ uint8_t TChessProblem::SchedulerLevelsInForce(const TChessboard* pLengthBoard) c
     const TSolveSettingsOverride* pOverride = m_pSettingsOverride;
     if (pOverride && pOverride->m_bySchedulerLevels >= 0)
         return static_cast<uint8_t>(pOverride->m_bySchedulerLevels);
-    int16_t levels = m_shSchedulerLevels >= 0 ? m_shSchedulerLevels
-                                              : static_cast<int16_t>(SchedulerLevels.load(std::memory_order_relaxed));
-    if (pLengthBoard)
-        levels = EffectiveSchedulerLevels(*pLengthBoard, levels);
-    return static_cast<uint8_t>(levels & 0xFF);
+    const int16_t levels = m_shSchedulerLevels >= 0
+                               ? m_shSchedulerLevels
+                               : static_cast<int16_t>(SchedulerLevels.load(std::memory_order_relaxed));
+    return pLengthBoard ? SchedulerLevelsForLength(*pLengthBoard, levels) : static_cast<uint8_t>(levels & 0xFF);
 }
 
 TChessboard* TChessProblem::PrepareForSolving(uint8_t byForcedThreads)
