@@ -12,6 +12,7 @@
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/TableType.h"
 #include "board/nodetests/BlackImmobility.h"
+#include "board/nodetests/PrecalculatedTableProbe.h"
 
 namespace {
 
@@ -232,7 +233,7 @@ uint64_t GetPositionTypeNumber(const TChessboard& board, TCustomTypeLists& lists
     if (const uint64_t simple = GetPositionTypeNumberSimple(board); simple != 0 || MenOnBoard(board) <= 7)
         return simple;
     if ((bPrecalcMode && (board.m_specialHeuristics & SH_SINGLEQUEENMATE)) ||
-        (board.m_pContext && board.m_pContext->Fields().m_bSingleQueenMatePawnMode >= 0)) {
+        AllowsLargerTableTypes(board)) {
         return CustomNumberOfBoard(board, lists);
     }
     if (board.m_shPliesLeft != board.m_shPliesAtRoot)

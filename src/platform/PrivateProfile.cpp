@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/CodePoints.h"
 #include "platform/SafeFile.h"
 
 namespace platform {
@@ -252,20 +253,6 @@ private:
 };
 
 } // namespace
-
-std::string_view CutToCodePoints(std::string_view s, size_t nMax)
-{
-    size_t nCount = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-            if (nCount == nMax)
-                return s.substr(0, i);
-            ++nCount;
-        }
-    }
-    return s;
-}
-
 
 bool ParseProfileInt(std::string_view text, uint32_t& result)
 {

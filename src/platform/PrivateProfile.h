@@ -62,9 +62,6 @@ private:
 uint32_t GetPrivateProfileInt(std::string_view section, std::string_view key, int32_t nDefault,
                               const std::filesystem::path& file);
 
-// The text cut after nMax UTF-8 code points.
-std::string_view CutToCodePoints(std::string_view s, size_t nMax);
-
 // GetPrivateProfileString: the value, else the default, cut to at most
 // nMaxChars characters (code points).
 std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view defaultText,

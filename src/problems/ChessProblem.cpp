@@ -13,7 +13,6 @@
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/preselection/HeuristicDirectives.h"
-#include "search/main/FirstMoveScheduler.h"
 #include "search/runtime/SearchContext.h"
 #include "settings/Options.h"
 #include "settings/ProcessorCounts.h"
@@ -104,8 +103,7 @@ TChessProblem::TChessProblem() : m_pFirstMoveMap(std::make_unique<TFirstMoveMap>
 
     m_byLevels = MultithreadingLevels.load(std::memory_order_relaxed);
     m_bSafeMode = QuickMode.load(std::memory_order_relaxed) ? 0 : 1;
-    m_bySchedulerLevels = ClampSchedulerLevels(m_shSchedulerLevels >= 0 ? m_shSchedulerLevels
-                                                                        : SchedulerLevels.load(std::memory_order_relaxed));
+    m_bySchedulerLevels = SchedulerLevelsInForce();
     m_bCustomScheduler = (CustomScheduler.load(std::memory_order_relaxed) && m_shSchedulerLevels != 0) ? 1 : 0;
     m_byUseMainVariantAsSortIndications = UseMainVariantAsSortIndications.load(std::memory_order_relaxed);
     m_nLastCleanupTick.store(platform::GetTickCount());

@@ -255,6 +255,14 @@ public:
     // count of the settings override when it gives one, else the forced
     // count, else the requested one (SetThreadCount then applies THREADS).
     uint8_t RunThreadCount(uint8_t byForcedThreads) const;
+    // The scheduler levels the problem runs with: a settings override's
+    // count when it gives one, else the problem's own count when it has one,
+    // else the setting as kept in memory.  With a start board the own count
+    // or the setting is bounded by what the board's length leaves room for
+    // (an override's count stands as given).  The levels are held in a byte:
+    // a count is kept as its low byte; the scheduler bounds the levels to its
+    // time tables where it uses them.
+    uint8_t SchedulerLevelsInForce(const TChessboard* pLengthBoard = nullptr) const;
     // Opens a solve: mode, threads, levels and scheduler for this solve.
     // Returns the start node, which may be a new one.
     TChessboard* PrepareForSolving(uint8_t byForcedThreads);

@@ -8,6 +8,7 @@
 #include "platform/Ticks.h"
 #include "problems/SolveSettingsOverride.h"
 #include "problems/StartNode.h"
+#include "problems/StartingPositions.h"
 #include "search/runtime/SearchContext.h"
 #include "settings/LangText.h"
 #include "settings/Options.h"
@@ -64,6 +65,17 @@ uint8_t TChessProblem::RunThreadCount(uint8_t byForcedThreads) const
     return byForcedThreads != 0 ? byForcedThreads : m_byRequestedThreads;
 }
 
+uint8_t TChessProblem::SchedulerLevelsInForce(const TChessboard* pLengthBoard) const
+{
+    const TSolveSettingsOverride* pOverride = m_pSettingsOverride;
+    if (pOverride && pOverride->m_bySchedulerLevels >= 0)
+        return static_cast<uint8_t>(pOverride->m_bySchedulerLevels);
+    const int16_t levels = m_shSchedulerLevels >= 0
+                               ? m_shSchedulerLevels
+                               : static_cast<int16_t>(SchedulerLevels.load(std::memory_order_relaxed));
+    return pLengthBoard ? SchedulerLevelsForLength(*pLengthBoard, levels) : static_cast<uint8_t>(levels & 0xFF);
+}
+
 TChessboard* TChessProblem::PrepareForSolving(uint8_t byForcedThreads)
 {
     m_ReducedPositions.Reset();
@@ -76,18 +88,11 @@ TChessboard* TChessProblem::PrepareForSolving(uint8_t byForcedThreads)
     m_bRepetitionTest.store(0);
 
     const TSolveSettingsOverride* pOverride = m_pSettingsOverride;
-    if (pOverride && pOverride->m_bySchedulerLevels >= 0) {
-        m_bySchedulerLevels = static_cast<uint8_t>(pOverride->m_bySchedulerLevels);
+    m_bySchedulerLevels = SchedulerLevelsInForce();
+    if (pOverride && pOverride->m_bySchedulerLevels >= 0)
         m_bCustomScheduler = m_bySchedulerLevels != 0 ? 1 : 0;
-    } else {
-        // A problem's own count is kept as its low byte; the scheduler bounds
-        // the levels to its time tables where it uses them.
-        m_bySchedulerLevels =
-            m_shSchedulerLevels >= 0 ? static_cast<uint8_t>(m_shSchedulerLevels & 0xFF)
-                                     : static_cast<uint8_t>(SchedulerLevels.load(std::memory_order_relaxed));
-        if (m_bySchedulerLevels == 0)
-            m_bCustomScheduler = 0;
-    }
+    else if (m_bySchedulerLevels == 0)
+        m_bCustomScheduler = 0;
 
     uint8_t byMode;
     if (m_byMode & MODE_KEEP_ONCE)

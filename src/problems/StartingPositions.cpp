@@ -158,3 +158,8 @@ int16_t EffectiveSchedulerLevels(const TChessboard& board, int16_t requested)
         return static_cast<int16_t>(std::min<int>(requested, (p - threshold) / 2));
     return requested < 0 ? requested : 0;
 }
+
+uint8_t SchedulerLevelsForLength(const TChessboard& board, int16_t requested)
+{
+    return static_cast<uint8_t>(EffectiveSchedulerLevels(board, requested) & 0xFF);
+}

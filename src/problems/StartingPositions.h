@@ -24,3 +24,6 @@ void SetInitialPosition(TChessboard& board);
 
 // The scheduler levels a problem of the board's length may use.
 int16_t EffectiveSchedulerLevels(const TChessboard& board, int16_t requested);
+// The same as a problem holds them, in a byte: the low byte of the count.
+// The scheduler bounds the levels to its time tables where it uses them.
+uint8_t SchedulerLevelsForLength(const TChessboard& board, int16_t requested);

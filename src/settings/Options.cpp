@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/CodePoints.h"
 #include "platform/MessageBox.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ProgramLog.h"

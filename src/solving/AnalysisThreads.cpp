@@ -19,7 +19,6 @@
 #include "registers/ProblemRegisters.h"
 #include "search/runtime/Repetition.h"
 #include "search/runtime/SearchContext.h"
-#include "search/main/FirstMoveScheduler.h"
 #include "settings/LangText.h"
 #include "settings/Options.h"
 #include "solving/AnalysisTexts.h"
@@ -173,7 +172,7 @@ void PrepareSettingsForAnalysis(TChessProblem& problem, const TChessboard& node)
     SetTemporaryRegisterHashTableSize(problem.m_TempRegister.get(), TemporaryRegisterHashSize(problem.m_wPlies), true);
     problem.m_bSafeMode = problem.AsksForSafeMode() ? 1 : 0;
     problem.m_bySchedulerLevels =
-        ClampSchedulerLevels(EffectiveSchedulerLevels(node, static_cast<int16_t>(SchedulerLevels.load() + 1)));
+        SchedulerLevelsForLength(node, static_cast<int16_t>(SchedulerLevels.load() + 1));
 }
 
 // The settings a defence search runs with, whatever an earlier solve left:
@@ -199,7 +198,7 @@ void PrepareSettingsForDefence(TChessProblem& problem, const TChessboard& node, 
     problem.m_bSingleSolution = bOneSolution ? 1 : 0;
     problem.m_bSafeMode = problem.AsksForSafeMode() ? 1 : 0;
     problem.m_bySchedulerLevels =
-        ClampSchedulerLevels(EffectiveSchedulerLevels(node, static_cast<int16_t>(SchedulerLevels.load())));
+        SchedulerLevelsForLength(node, static_cast<int16_t>(SchedulerLevels.load()));
     problem.m_wDefencePlies = static_cast<uint16_t>(node.m_shPliesLeft);
     problem.ClearSubtreeSizes();
     // The heuristics dialog is asked afresh, and its time counts from now.

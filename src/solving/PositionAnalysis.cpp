@@ -9,6 +9,7 @@
 #include "endgame/GlobalRegisterManager.h"
 #include "board/node/LineFromRoot.h"
 #include "board/node/NodeStack.h"
+#include "board/nodetests/PrecalculatedTableProbe.h"
 #include "platform/Ticks.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/ChessProblem.h"
@@ -270,7 +271,7 @@ int16_t FindDefenceByTables(TChessboard& node, std::vector<TMove>& out, bool bAl
     const int men = 2 + node.m_nWhiteQueens + node.m_nBlackQueens + node.m_nWhiteRooks + node.m_nBlackRooks +
                     node.m_nWhiteBishops + node.m_nBlackBishops + node.m_nWhiteKnights + node.m_nBlackKnights +
                     node.m_nWhitePawns + node.m_nBlackPawns;
-    if (men > 7 && SolveStateOf(node).m_bSingleQueenMatePawnMode < 0)
+    if (men > 7 && !AllowsLargerTableTypes(node))
         return -1;
     const int plies = node.m_shPliesLeft;
     TMove replies[MOVE_LIST_SIZE];

@@ -32,7 +32,6 @@
 #include "problems/VariantLines.h"
 #include "problems/VariantOperations.h"
 #include "problems/SolveSettingsOverride.h"
-#include "search/main/FirstMoveScheduler.h"
 #include "platform/SystemInfo.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
@@ -401,16 +400,7 @@ private:
     void SetSchedulerLevels(const TChessboard& startBoard)
     {
         TChessProblem& problem = m_problem;
-        const TSolveSettingsOverride* pOverride = problem.m_pSettingsOverride;
-        if (pOverride && pOverride->m_bySchedulerLevels >= 0) {
-            problem.m_bySchedulerLevels = ClampSchedulerLevels(pOverride->m_bySchedulerLevels);
-        } else {
-            // The setting as kept in memory, its file value plus one.
-            int16_t levels = EffectiveSchedulerLevels(startBoard, static_cast<int16_t>(SchedulerLevels.load()));
-            if (problem.m_shSchedulerLevels >= 0)
-                levels = EffectiveSchedulerLevels(startBoard, problem.m_shSchedulerLevels);
-            problem.m_bySchedulerLevels = ClampSchedulerLevels(levels);
-        }
+        problem.m_bySchedulerLevels = problem.SchedulerLevelsInForce(&startBoard);
         if (problem.m_bySchedulerLevels == 0)
             problem.m_bCustomScheduler = 0;
     }

@@ -15,7 +15,6 @@
 #include "problems/StartingPositions.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
-#include "search/main/FirstMoveScheduler.h"
 #include "search/runtime/SearchContext.h"
 #include "settings/LangText.h"
 #include "settings/Options.h"
@@ -189,8 +188,8 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
             g_pDisplayedState.store(nullptr);
         }
         problem.m_bSafeMode = (problem.AsksForSafeMode() || nSolvingMode != 0) ? 1 : 0;
-        problem.m_bySchedulerLevels = ClampSchedulerLevels(
-            EffectiveSchedulerLevels(*problem.GetStartBoard(), static_cast<int16_t>(SchedulerLevels.load())));
+        problem.m_bySchedulerLevels =
+            SchedulerLevelsForLength(*problem.GetStartBoard(), static_cast<int16_t>(SchedulerLevels.load()));
         problem.m_bCustomScheduler = CustomScheduler.load() ? 1 : 0;
         problem.m_byLevels = MultithreadingLevels.load();
         // A plain brute-force run is prepared under its phase's settings, so

@@ -280,6 +280,52 @@ TEST(ChessProblem, PrepareForSolvingTakesTheLowByteOfTheProblemsSchedulerLevels)
     p.m_pSettingsOverride = nullptr;
 }
 
+// Every solve takes its scheduler levels by one rule: an override's count as
+// given, else the problem's own count (its low byte), else the setting; a
+// solve's start board bounds the own count and the setting by its length.
+// Counts above the scheduler's tables are kept: the scheduler bounds them
+// where it uses them.
+TEST(ChessProblem, SchedulerLevelsAreTheOverridesTheProblemsOrTheSetting)
+{
+    struct Case {
+        int16_t own;
+        int8_t override;
+        int16_t plies; // of the start board; 0: no board
+        uint8_t expected;
+    } const cases[] = {
+        {12, -1, 0, 12},  {12, -1, 61, 12}, {300, -1, 0, 44}, {300, -1, 61, 23}, {256, -1, 0, 0},
+        {3, -1, 19, 2},   {3, -1, 15, 0},   {-1, 20, 61, 20}, {-1, 20, 0, 20},   {5, 0, 61, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.own << " " << int(c.override) << " " << c.plies);
+        TChessProblem p;
+        p.m_shSchedulerLevels = c.own;
+        TSolveSettingsOverride over;
+        over.m_bySchedulerLevels = c.override;
+        p.m_pSettingsOverride = &over;
+        TChessboard board;
+        board.m_shPliesAtRoot = c.plies;
+        EXPECT_EQ(p.SchedulerLevelsInForce(c.plies ? &board : nullptr), c.expected);
+        if (c.plies == 0) {
+            p.m_byRequestedMode = 1;
+            p.m_byRequestedThreads = 1;
+            p.PrepareForSolving(0);
+            EXPECT_EQ(p.m_bySchedulerLevels, c.expected);
+        }
+        p.m_pSettingsOverride = nullptr;
+    }
+    // Without a count of its own a problem takes the setting as kept in
+    // memory, also when it is made.
+    const uint16_t setting = SchedulerLevels.load();
+    SchedulerLevels.store(12);
+    TChessProblem fresh;
+    EXPECT_EQ(fresh.m_bySchedulerLevels, 12);
+    TChessboard board;
+    board.m_shPliesAtRoot = 21;
+    EXPECT_EQ(fresh.SchedulerLevelsInForce(&board), 3);
+    SchedulerLevels.store(setting);
+}
+
 TEST(ChessProblem, WarnTooManyQueens)
 {
     TChessProblem p;

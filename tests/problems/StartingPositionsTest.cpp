@@ -151,4 +151,12 @@ TEST(StartingPositions, InitialPositionAndSchedulerLevels)
     p.m_shPliesAtRoot = 5;
     EXPECT_EQ(EffectiveSchedulerLevels(p, -1), -1);
     EXPECT_EQ(EffectiveSchedulerLevels(p, 2), 0);
+    // As a problem holds them: a count above the scheduler's tables stays
+    // (an analysis asks for one level more than the largest setting).
+    p.m_nodeFlags = 0;
+    p.m_shPliesAtRoot = 61; // #31
+    EXPECT_EQ(SchedulerLevelsForLength(p, 10), 10);
+    EXPECT_EQ(SchedulerLevelsForLength(p, 30), 23);
+    p.m_shPliesAtRoot = 15;
+    EXPECT_EQ(SchedulerLevelsForLength(p, 10), 0);
 }

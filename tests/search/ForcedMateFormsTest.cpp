@@ -350,19 +350,27 @@ struct TLoggedNode {
 
 } // namespace
 
-// A node whose kind leaves White nothing to play ends with "no mate found"
-// and says why in the search status; the logged forms write it to the log.
-TEST(ForcedMateForms, ANodeWithoutCandidatesSaysWhyWhenLogged)
+// A node whose kind leaves White nothing to play ends with "no mate found".
+// A logged form names the forced-mate restriction as the reason, in the
+// state and in its doubtful line; a form without the log leaves the reason
+// as it was, for a logged search above it to print its own.
+TEST(ForcedMateForms, ANodeWithoutCandidatesSaysWhyOnlyWhenLogged)
 {
-    for (bool log : {false, true}) {
-        TLoggedNode logged("7k/8/8/8/8/8/P7/K7 w - - 0 1");
-        ASSERT_NE(logged.node, nullptr);
-        ASSERT_NE(logged.file, nullptr);
-        TSolveState& st = SolveStateOf(*logged.node);
-        st.m_nDoubtReason = 7;
-        EXPECT_EQ(FindFFMVariant(ffm_test::Variant(0, 255, log, true, false, 9))(*logged.node, 4), 0);
-        EXPECT_EQ(st.m_nDoubtReason, static_cast<int32_t>(SH_FINDFORCEDMATE)) << log;
-        EXPECT_EQ(logged.Text(), log ? "\t\t1 ...doubtful (SH_FINDFORCEDMATE)\n" : "");
+    struct TCase {
+        int kind, vh;
+    } const cases[] = {{0, 255}, {6, 255}, {7, 1}};
+    for (const TCase& c : cases) {
+        for (bool log : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "kind " << c.kind << " vh " << c.vh << " log " << log);
+            TLoggedNode logged("7k/8/8/8/8/8/P7/K7 w - - 0 1");
+            ASSERT_NE(logged.node, nullptr);
+            ASSERT_NE(logged.file, nullptr);
+            TSolveState& st = SolveStateOf(*logged.node);
+            st.m_nDoubtReason = 7;
+            EXPECT_EQ(FindFFMVariant(ffm_test::Variant(c.kind, c.vh, log, true, false, 9))(*logged.node, 4), 0);
+            EXPECT_EQ(st.m_nDoubtReason, log ? static_cast<int32_t>(SH_FINDFORCEDMATE) : 7);
+            EXPECT_EQ(logged.Text(), log ? "\t\t1 ...doubtful (SH_FINDFORCEDMATE)\n" : "");
+        }
     }
 }
 

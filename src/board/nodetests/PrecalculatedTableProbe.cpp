@@ -135,3 +135,8 @@ TTableProbe GetTableProbe()
 {
     return {g_pfnFindTable.load(std::memory_order_relaxed), g_pfnIsTableInMemory.load(std::memory_order_relaxed)};
 }
+
+bool AllowsLargerTableTypes(const TChessboard& node)
+{
+    return node.m_pContext != nullptr && node.m_pContext->Fields().m_bSingleQueenMatePawnMode >= 0;
+}

@@ -3,6 +3,11 @@
 
 #include "board/node/Chessboard.h"
 
+// The tables know positions of more than seven men (kings included) only
+// while the single-queen pattern of the node's search context is set (its
+// pawn mode is not negative): the larger table types hold its endings.
+bool AllowsLargerTableTypes(const TChessboard& node);
+
 // Endgame steps of the move makers.
 void ProbePrecalculatedTables(TChessboard& node, const TMove& move);
 // The same mark for a solve's start node, which knows only the move that

@@ -578,12 +578,13 @@ int CollectFFMCandidates(TChessboard& node, TSolveState& st, uint8_t source, TSe
         std::copy(st.m_pPendingMoves, st.m_pPendingMoves + count, candidates);
     } else {
         count = GenerateFFMCandidates<kKind, kVerifyHeuristics == TVerifyHeuristics::WithOthers>(node, candidates);
-        // The search status says why a node ends without trying a move: the
-        // forced-mate restriction left White nothing to play.  A logged
-        // search writes it to the log too.
-        if (count == 0) {
-            st.m_nDoubtReason = SH_FINDFORCEDMATE;
-            if constexpr (kLog) {
+        // A logged search says why the node ends without trying a move: the
+        // forced-mate restriction left White nothing to play.  The reason is
+        // the log's alone; a search without the log leaves it as it was, so
+        // that a logged search above it still names its own reason.
+        if constexpr (kLog) {
+            if (count == 0) {
+                st.m_nDoubtReason = SH_FINDFORCEDMATE;
                 LogMoveResult(node, SR_DOUBTFUL);
                 return -1;
             }

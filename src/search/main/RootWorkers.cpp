@@ -11,6 +11,7 @@
 
 #include "board/node/ChessException.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "platform/Thread.h"
 #include "search/heuristics/selection/HeuristicRelaxation.h"
 #include "search/main/RootDriver.h"
@@ -91,18 +92,17 @@ bool ObeyCommands(TSearchProblem& problem, const TSolveState& state, int16_t id)
 // gives the other workers a second before its pass without heuristics.
 bool IsPromotionRaceEnding(const TChessboard& node)
 {
-    int men = 0, white = 0, black = 0;
+    int white = 0, black = 0;
     for (int s = 0; s < 64; ++s) {
         const TPieceCode piece = node.m_squares[s];
-        if (piece == EMPTY)
-            continue;
-        ++men;
         if (piece == WHITE_PAWN && SquareRank(s) >= 6)
             ++white;
         else if (piece == BLACK_PAWN && SquareRank(s) <= 1)
             ++black;
     }
-    return men <= 7 && node.BlackKingEdgeDistance() != 0 && white > 0 && black > 0 && white + black >= 2;
+    // Seven men with the kings.
+    return endgame_material::AllMen(node) + 2 <= 7 && node.BlackKingEdgeDistance() != 0 && white > 0 && black > 0 &&
+           white + black >= 2;
 }
 
 // One worker's run over the table, step by step.

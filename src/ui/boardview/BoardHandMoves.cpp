@@ -5,6 +5,7 @@
 #include "ui/boardview/BoardInputSupport.h"
 #include "board/checks/NodeSafeChecks.h"
 #include "board/nodetests/BlackImmobility.h"
+#include "board/nodetests/PrecalculatedTableProbe.h"
 #include "registers/TemporaryRegister.h"
 
 namespace ui {
@@ -70,8 +71,7 @@ std::optional<uint16_t> PrecalculatedAnswer(const TChessboard& board)
     for (uint8_t code : board.m_squares)
         men += code != EMPTY ? 1u : 0u;
     // Two kings alone have nothing to look up.
-    const bool bLargerTypes = board.m_pContext != nullptr && board.m_pContext->Fields().m_bSingleQueenMatePawnMode >= 0;
-    if (men <= 2 || (men > 7 && !bLargerTypes) || GetCastlingRights(board) != 0)
+    if (men <= 2 || (men > 7 && !AllowsLargerTableTypes(board)) || GetCastlingRights(board) != 0)
         return std::nullopt;
     TGlobalRegisterUse table = TGlobalRegister::GetForPositionType(board);
     if (!table)

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/PrivateProfile.h"
+#include "platform/CodePoints.h"
 
 namespace ui {
 namespace {
@@ -74,12 +74,6 @@ std::string AbbreviateAuthors(const std::string& text)
 
 namespace {
 
-size_t CodePoints(const std::string& text)
-{
-    return static_cast<size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 // The second character is a full stop ("J. Kowalski").
 bool SecondIsFullStop(const std::string& text)
 {
@@ -100,7 +94,7 @@ std::string JoinDescriptionTokens(std::vector<TDescriptionSegment>& tokens, bool
             bLinkSeen = true;
         } else if (!bLinkSeen) {
             std::string shorter = AbbreviateAuthors(token.m_sText);
-            if (CodePoints(shorter) < CodePoints(token.m_sText)) {
+            if (platform::CountCodePoints(shorter) < platform::CountCodePoints(token.m_sText)) {
                 token.m_sThird = token.m_sText;
                 token.m_sText = std::move(shorter);
             }
@@ -140,7 +134,7 @@ std::string FitDescriptionLine(const std::string& description, const TTextWidth&
                 JoinDescriptionTokens(*tokens, true);
         }
         int excess = width(text) - available;
-        size_t length = CodePoints(text);
+        size_t length = platform::CountCodePoints(text);
         while (length > 6) {
             length = std::max<size_t>(6, length - std::min<size_t>(length, static_cast<size_t>(excess + 6) / 7));
             text = std::string(platform::CutToCodePoints(text, length));

@@ -1,5 +1,6 @@
 #include "ui/helpers/ToolTips.h"
 
+#include "platform/CodePoints.h"
 #include "platform/MessageBox.h"
 #include "ui/services/WindowServices.h"
 
@@ -65,10 +66,7 @@ std::string UpdateToolTipLang(int32_t language, const char* english, const char*
     else if (language == 2 && ukrainian != nullptr)
         title = ukrainian;
     // The tooltip window holds a title of fewer than 100 characters.
-    size_t characters = 0;
-    for (const char c : title)
-        characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-    if (characters >= 100)
+    if (platform::CountCodePoints(title) >= 100)
         WindowServices().messageBox("Error in UpdateToolTipLang: text too long", "Warning", platform::MB_OK);
     return title;
 }
