@@ -864,15 +864,21 @@ TEST(HeuristicReplyRules, AnotherOfficerSavesTheThreatenedRook)
     }
 }
 
-TEST(HeuristicReplyRules, TheThreatenedPieceMayBeAMinorOne)
+TEST(HeuristicReplyRules, TheThreatenedPieceIsAQueenOrARook)
 {
-    // The a5 bishop hangs to the a1 rook, nothing of Black covering it: the
-    // ordering watches it as it watches a queen or a rook.  Covered by the
-    // knight from b7, it is safe.
+    // The ordering watches the black queen or rook that White wins.  A minor
+    // piece that hangs just as much is left to the rules of an attacked
+    // officer's escape.
     struct TCase {
         const char* fen;
         const char* threatened;
-    } const cases[] = {{"4k3/8/8/b2n4/8/8/8/R6K b - - 0 1", "a5"}, {"4k3/1n6/8/b7/8/8/8/R6K b - - 0 1", nullptr}};
+    } const cases[] = {
+        {"4k3/8/8/r2n4/8/8/8/R6K b - - 0 1", "a5"},   // the rook hangs to the a1 rook
+        {"4k3/8/8/q2n4/8/8/8/R6K b - - 0 1", "a5"},   // a queen the same
+        {"4k3/8/8/b2n4/8/8/8/R6K b - - 0 1", nullptr}, // a bishop is not watched
+        {"4k3/8/8/n2b4/8/8/8/R6K b - - 0 1", nullptr}, // nor a knight
+        {"4k3/1n6/8/r7/8/8/8/R6K b - - 0 1", nullptr}, // the knight covers the rook
+    };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.fen);
         TSearchRoot position(c.fen, 15);

@@ -260,16 +260,33 @@ TEST(ReplyOrderingMembers, AReplyTheRegisterKnowsEndsTheNodeInEveryPass)
         TMove list[4];
         std::copy(moves, moves + 4, list);
         EXPECT_EQ(OrderMovesByHeuristics(shallow.Node(), 4, list), 4);
+        // Nor inside a preselection's sub-search, which the scoring rules
+        // count as near the leaves too.
+        SolveStateOf(d.Node()).m_nPreselectionNesting = 1;
+        std::copy(moves, moves + 4, list);
+        EXPECT_EQ(OrderMovesByHeuristics(d.Node(), 4, list), 4);
+        SolveStateOf(d.Node()).m_nPreselectionNesting = 0;
     }
-    TDeepNode d("4k3/8/8/8/8/8/4R3/4K3 b - - 0 1");
-    d.Node().m_passState = PASS_HEURISTICS;
-    d.Node().m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
-    d.Node().m_heurParams = d.Node().ComputeHeurParams();
-    const TChessboard after = d.Child("e8f8");
-    d.problem.m_TempRegister->StoreUnderHeuristics(after.m_shPliesLeft, after.m_squares, after.m_specialHeuristics,
-                                                   after.m_heurParams);
-    TMove list[2] = {MoveOf("e8f8"), MoveOf("e8d7")};
-    EXPECT_EQ(OrderMovesByHeuristics(d.Node(), 2, list), SR_DOUBTFUL);
+}
+
+TEST(ReplyOrderingMembers, NoMateUnderTheSameHeuristicsEndsTheNodeOnlyBeforeTheLastPass)
+{
+    // The register knows the position after Kf8 as not mated under the
+    // child's heuristics: a heuristic pass takes that as doubtful, the last
+    // pass searches the reply, as it searches whatever the earlier passes'
+    // guesses left out.
+    for (uint8_t pass : {PASS_HEURISTICS, PASS_FINAL}) {
+        SCOPED_TRACE(pass);
+        TDeepNode d("4k3/8/8/8/8/8/4R3/4K3 b - - 0 1");
+        d.Node().m_passState = pass;
+        d.Node().m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
+        d.Node().m_heurParams = d.Node().ComputeHeurParams();
+        const TChessboard after = d.Child("e8f8");
+        d.problem.m_TempRegister->StoreUnderHeuristics(after.m_shPliesLeft, after.m_squares,
+                                                       after.m_specialHeuristics, after.m_heurParams);
+        TMove list[2] = {MoveOf("e8f8"), MoveOf("e8d7")};
+        EXPECT_EQ(OrderMovesByHeuristics(d.Node(), 2, list), pass == PASS_FINAL ? 2 : SR_DOUBTFUL);
+    }
 }
 
 namespace {
@@ -333,6 +350,15 @@ TEST(ReplyOrderingMembers, ACheckWhiteCanOnlyMeetWithItsKingEndsTheNodeOnlyUnder
             }
         }
     }
+    // Inside a preselection's sub-search the node counts as near the leaves:
+    // the check is left to the search there too.
+    TDeepNode d(kKnightCheck, 20);
+    d.Node().m_passState = PASS_HEURISTICS;
+    d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
+    SolveStateOf(d.Node()).m_nPreselectionNesting = 1;
+    TMove list[3] = {MoveOf("e8d8"), MoveOf("e4g3"), MoveOf("e4d6")};
+    EXPECT_EQ(OrderReplies<om::kReference>(d.Node(), 3, list), 3);
+    SolveStateOf(d.Node()).m_nPreselectionNesting = 0;
 }
 
 // Black's queen checks from f1, two squares from the white king: White

@@ -89,6 +89,27 @@ TEST(TrialReplyTests, BlackCaptureMetByAStrongRecapture)
     EXPECT_EQ(IsBlackCaptureRefuted(weaker.Root(), 45), 0);
 }
 
+TEST(TrialReplyTests, BlackCaptureTestCountsTheOfficersBesidesTheTarget)
+{
+    // Nothing of Black reaches f6, so once White has more than three
+    // officers besides the man there the capture counts as refuted.  A pawn
+    // on f6 is no officer: it takes none off the count.
+    struct TCase {
+        const char* fen;
+        uint8_t expected;
+    } const cases[] = {
+        {"7k/8/5P2/8/8/5Q2/8/B3K1RR b - - 0 1", 1}, // Q B R R besides the pawn
+        {"7k/8/5N2/8/8/5Q2/8/B3K1RR b - - 0 1", 1}, // Q B R R besides the knight
+        {"7k/8/5P2/8/8/5Q2/8/4K1RR b - - 0 1", 0},  // Q R R: too few
+        {"7k/8/5N2/8/8/5Q2/8/4K1RR b - - 0 1", 0},  // Q R R besides the knight
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TSearchRoot root(c.fen, 8);
+        EXPECT_EQ(IsBlackCaptureRefuted(root.Root(), 45), c.expected);
+    }
+}
+
 TEST(TrialReplyTests, BlackCaptureTestCountsOfficersThatCanMove)
 {
     // Two black officers with any legal move end the test at once, however

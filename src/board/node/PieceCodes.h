@@ -94,11 +94,14 @@ constexpr bool IsValidPieceCode(uint8_t code)
     }
 }
 
+// A queen, rook, bishop or knight of either colour.
+constexpr bool IsOfficerKind(int kind)
+{
+    return kind == KIND_BISHOP || kind == KIND_ROOK || kind == KIND_QUEEN || kind == KIND_KNIGHT;
+}
+
 // A black queen, rook, bishop or knight.
 constexpr bool IsBlackOfficer(TPieceCode code)
 {
-    if (!(code & COLOR_BLACK))
-        return false;
-    const int kind = code & KIND_MASK;
-    return kind == KIND_BISHOP || kind == KIND_ROOK || kind == KIND_QUEEN || kind == KIND_KNIGHT;
+    return (code & COLOR_BLACK) && IsOfficerKind(code & KIND_MASK);
 }

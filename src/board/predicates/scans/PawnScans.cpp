@@ -43,8 +43,7 @@ bool StopsPath(const TChessboard& b, int from, int file, int rank)
 
 bool IsOfficerCode(TPieceCode code)
 {
-    const int kind = PieceKind(code);
-    return kind == KIND_BISHOP || kind == KIND_ROOK || kind == KIND_QUEEN || kind == KIND_KNIGHT;
+    return IsOfficerKind(PieceKind(code));
 }
 
 // The four ways a white pawn reaches the check square (f, r) of the black

@@ -140,7 +140,9 @@ uint8_t DoBlackRepliesOntoSquareFail(TChessboard& b, int square)
 uint8_t IsBlackCaptureRefuted(TChessboard& b, int s)
 {
     const TPieceCode piece = b.m_squares[s];
-    const int officers = WhiteOfficers(b) - 1 + (SquareRank(s) == 7 ? 1 : 0);
+    // The officers besides the man on s: a pawn there takes none off.
+    const bool bOfficerOnS = IsWhitePiece(piece) && IsOfficerKind(PieceKind(piece));
+    const int officers = WhiteOfficers(b) - (bOfficerOnS ? 1 : 0) + (SquareRank(s) == 7 ? 1 : 0);
     const int heavy = b.m_nWhiteQueens + b.m_nWhiteRooks - (piece > 0x47 ? 1 : 0);
     if (officers <= 3 || heavy < 1)
         return 0;

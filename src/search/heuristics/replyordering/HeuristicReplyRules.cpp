@@ -264,7 +264,7 @@ void SetUpNodeTerms(TChessboard& node, TNodeTerms& t)
     t.bBlackKingCanCaptureNearWhiteKing = !t.bShallow13 && CanBlackKingCaptureNextToWhiteKing(node);
     t.sqThreatenedBlackPiece = 255;
     if (!t.bShallow13 && t.nBlackOfficers >= 2 && !t.HasBlackPromoPawn() && t.nBlackKingFlights >= 4)
-        t.sqThreatenedBlackPiece = FindHangingBlackPiece(node);
+        t.sqThreatenedBlackPiece = EvaluateBlackQueenMobility(node);
     t.nAttackedBlackPieces = node.m_shPliesLeft > 33
                                  ? CollectAttackedBlackPieces(node, t.attackedBlackSquares, t.attackedBlackFlags)
                                  : 0;

@@ -210,9 +210,6 @@ public:
         m_a.blackOfficers = node.m_nBlackKnights + node.m_nBlackBishops + node.m_nBlackRooks + node.m_nBlackQueens;
         m_a.noHeavyPieces = node.m_nWhiteRooks + node.m_nWhiteQueens + node.m_nBlackRooks + node.m_nBlackQueens == 0;
         m_a.secondPass = false;
-        // Near the leaves, and inside the short searches the ordering starts
-        // itself, the costly early rules stay out.
-        m_bShallow13 = node.m_shPliesLeft <= 13 || SolveStateOf(node).m_nDepthRangeNesting != 0;
         // The rules that end a node on a heuristic guess, not on a proof.
         m_bHeuristicExits = !AreFinalPassRulesInForce(node) && node.m_specialHeuristics != 0;
         if constexpr (kHeuristic)
@@ -458,7 +455,7 @@ private:
     // The reporting members report it in every pass and go on.
     TReplyStep UnanswerableCheckRule(TChessboard& child, const TMove& reply)
     {
-        if (child.m_whiteKingChecker == NO_CHECK || m_bShallow13)
+        if (child.m_whiteKingChecker == NO_CHECK || m_terms.bShallow13)
             return TReplyStep::Score;
         if (!m_bHeuristicExits && !M.bReports)
             return TReplyStep::Score;
@@ -486,10 +483,11 @@ private:
 
     // The temporary register already knows the child: no mate within its
     // plies ends the node with -2 in every pass; no mate under the same
-    // heuristics ends it with -1 only in a search under heuristics.
+    // heuristics ends it with -1 only in a heuristic pass under a mask: the
+    // last pass searches what the earlier passes' guesses left out.
     TReplyStep RegisterRule(TChessboard& child, const TMove& reply)
     {
-        if (m_bShallow13 || !MayLookUpInRegister(child))
+        if (m_terms.bShallow13 || !MayLookUpInRegister(child))
             return TReplyStep::Score;
         TRegisterLookupResult found;
         {
@@ -661,7 +659,6 @@ private:
     heuristic_rules::TNodeTerms m_terms;
     int m_nReplyKingFlights = 0;
     int m_nMaxReplyFlights = 0; // over the whole call
-    bool m_bShallow13 = true;
     bool m_bHeuristicExits = false;
     bool m_bFinalRules = false;
     bool m_bSingleMajorCheck = false; // per pass
