@@ -29,9 +29,13 @@ struct TMoveScript {
     bool m_bClaimStop = false; // the search claimed a stop for its worker
     int m_nUnwindMs = 0;       // how long the search takes to end once stopped
 };
+// A move that works until a stop ends it; the time only guards against a
+// hang, and a worker that runs into it is not counted as stopped.
+constexpr int kUntilStopped = 120000;
 std::array<TMoveScript, 64> g_moves;
 std::array<std::atomic<int>, 64> g_nHandedOut;
 std::atomic<int> g_nSearching{0};
+std::atomic<int> g_nStopped{0}; // searches a stop ended
 std::atomic<int> g_nSawLastWorker{0};
 std::mutex g_mtxWorkers;
 std::set<int16_t> g_WorkerIds;
@@ -67,6 +71,7 @@ int8_t ScriptedWorker(TChessboard& node)
         for (int ms = 0; ms < script.m_nWorkMs || (i == 0 && g_bHoldMoveZero.load()); ++ms) {
             if (Aborted(node)) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(script.m_nUnwindMs));
+                g_nStopped.fetch_add(1);
                 g_nSearching.fetch_sub(1);
                 return result;
             }
@@ -170,6 +175,7 @@ protected:
             m_moves[i] = PackMove(static_cast<uint8_t>(i), static_cast<uint8_t>(i));
         }
         g_nSearching = 0;
+        g_nStopped = 0;
         g_nSawLastWorker = 0;
         g_bHoldMoveZero = false;
         g_WorkerIds.clear();
@@ -195,9 +201,18 @@ protected:
     }
 };
 
-int64_t MsSince(Clock::time_point start)
+// Waits until moves first..last have been handed out (or a minute passed).
+void AwaitHandedOut(int first, int last)
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    const auto deadline = Clock::now() + std::chrono::minutes(1);
+    auto handedOut = [&] {
+        for (int i = first; i <= last; ++i)
+            if (g_nHandedOut[i].load() == 0)
+                return false;
+        return true;
+    };
+    while (!handedOut() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 } // namespace
@@ -256,12 +271,11 @@ TEST_F(LevelDriver, NoWorkersWhoseNumbersWouldNotFit)
 TEST_F(LevelDriver, MateStopsTheOthersAndKeepsTheUsersCommand)
 {
     for (int i = 0; i < 16; ++i)
-        g_moves[i].m_nWorkMs = 20000;
+        g_moves[i].m_nWorkMs = kUntilStopped;
     g_moves[5] = {5, SR_MATE, 0};
     ASSERT_TRUE(m_problem.SetCommand(CMD_PAUSE, 999));
-    const auto start = Clock::now();
     EXPECT_EQ(Run(16), SR_MATE);
-    EXPECT_LT(MsSince(start), 5000);
+    EXPECT_EQ(g_nStopped.load(), 7); // the other seven workers' first moves
     EXPECT_EQ(g_nSearching.load(), 0);
     EXPECT_EQ(m_problem.m_nCommand.load(), CMD_PAUSE);
     EXPECT_EQ(m_problem.m_shSelector.load(), 999);
@@ -295,15 +309,14 @@ TEST_F(LevelDriver, FailedStartLeavesNoThread)
 TEST_F(LevelDriver, StopForTheDriversThread)
 {
     for (int i = 0; i < 8; ++i)
-        g_moves[i].m_nWorkMs = 20000;
+        g_moves[i].m_nWorkMs = kUntilStopped;
     std::thread stopper([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        AwaitHandedOut(0, 7);
         m_problem.SetCommand(CMD_STOP, 0);
     });
-    const auto start = Clock::now();
     EXPECT_EQ(Run(8), SR_NO_MATE);
     stopper.join();
-    EXPECT_LT(MsSince(start), 5000);
+    EXPECT_EQ(g_nStopped.load(), 8);
     EXPECT_EQ(m_problem.m_nCommand.load(), CMD_STOP);
     EXPECT_EQ(m_problem.m_shSelector.load(), 0);
 }
@@ -395,17 +408,19 @@ TEST_F(LevelDriver, ForcedMateStopsFoldAndClaims)
         SolveStateOf(Root()).m_bStopClaimed.store(0);
         g_moves[0] = c.first;
         for (int i = 1; i < 8; ++i)
-            g_moves[i] = {c.bStop ? 20000 : 1, SR_NO_MATE, 0, false, 100};
+            g_moves[i] = {c.bStop ? kUntilStopped : 1, SR_NO_MATE, 0, false, 100};
+        for (int i = 0; i < 8; ++i)
+            g_nHandedOut[i] = 0;
+        g_nStopped = 0;
         std::thread stopper([&] {
             if (!c.bStop)
                 return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            AwaitHandedOut(0, 7);
             problem.SetCommand(CMD_STOP, c.selector);
         });
-        const auto start = Clock::now();
         EXPECT_EQ(RunForcedMate(8), c.expected) << c.name;
         stopper.join();
-        EXPECT_LT(MsSince(start), 5000) << c.name;
+        EXPECT_EQ(g_nStopped.load(), c.bStop ? 7 : 0) << c.name;
         EXPECT_EQ(SolveStateOf(Root()).m_bStopClaimed.load(), c.claimed) << c.name;
         EXPECT_EQ(g_nSearching.load(), 0) << c.name;
     }
@@ -418,9 +433,8 @@ TEST_F(LevelDriver, NestedDriversStopWithoutDeadlock)
 {
     SolveStateOf(Root()).m_nLevelThreads = 3;
     g_moves[2] = {50, SR_MATE, 0};
-    const auto start = Clock::now();
+    // The leaves end only on a stop.
     EXPECT_EQ(Run(3, &ScriptedThreadProc<&NestedDriverWorker>), SR_MATE);
-    EXPECT_LT(MsSince(start), 5000);
     EXPECT_EQ(g_nSearching.load(), 0);
 }
 
