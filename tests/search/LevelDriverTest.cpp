@@ -321,7 +321,8 @@ TEST_F(LevelDriver, StopForTheDriversThread)
     EXPECT_EQ(m_problem.m_shSelector.load(), 0);
 }
 
-// The worker left alone is told so; brute force uses two workers.
+// The worker left alone is told so; brute force gives the main search's
+// level two workers, while a forced-mate level keeps its width.
 TEST_F(LevelDriver, LoneWorkerAndBruteForce)
 {
     SolveStateOf(Root()).m_nLevelThreads = 2;
@@ -335,6 +336,9 @@ TEST_F(LevelDriver, LoneWorkerAndBruteForce)
     m_problem.m_bBruteForce = 1;
     EXPECT_EQ(Run(20), SR_NO_MATE);
     EXPECT_EQ(g_WorkerIds.size(), 2u);
+    g_WorkerIds.clear();
+    EXPECT_EQ(RunForcedMate(20), SR_NO_MATE);
+    EXPECT_EQ(g_WorkerIds.size(), 8u);
 }
 
 // An analysis runs the engine's thread count per level whatever the number

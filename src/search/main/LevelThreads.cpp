@@ -205,7 +205,7 @@ bool SuperviseWorkers(TChessboard& node, TWorkers<TRecord>& workers, int8_t& acc
 
 } // namespace
 
-uint8_t ChooseThreadCount(const TChessboard& node, uint8_t moveCount)
+uint8_t ChooseThreadCount(const TChessboard& node, uint8_t moveCount, bool bTwoInBruteForce)
 {
     const TSearchProblem* pProblem = node.m_pProblem;
     // An analysis runs its full width; workers beyond the moves find the
@@ -217,7 +217,7 @@ uint8_t ChooseThreadCount(const TChessboard& node, uint8_t moveCount)
         const int previous = pProblem->GetPreviousThreadCount();
         if (pProblem->m_byThreads > 1 && previous > 1 && previous < n)
             n = previous;
-        if (pProblem->m_bBruteForce)
+        if (bTwoInBruteForce && pProblem->m_bBruteForce)
             n = 2;
     }
     return static_cast<uint8_t>(std::clamp(n, 1, kMaxLevelThreads));
@@ -337,7 +337,9 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
     // The level's width; under the run's thread bound it starts with the
     // threads the bound leaves and takes more as they come free, while
     // moves are left that no worker has taken.
-    const uint8_t nWidth = ChooseThreadCount(node, moveCount);
+    // Brute force gives the main search's levels two workers; a forced-mate
+    // level keeps its own width there.
+    const uint8_t nWidth = ChooseThreadCount(node, moveCount, !kForcedMateLevel<TRecord>);
     TLevelShare share;
     share.m_pProblem = pProblem;
     const uint8_t n = static_cast<uint8_t>(1 + share.Claim(nWidth - 1));
