@@ -28,6 +28,7 @@ struct TMoveScript {
     int16_t m_nNeededDepth = 0;
     bool m_bClaimStop = false; // the search claimed a stop for its worker
     int m_nUnwindMs = 0;       // how long the search takes to end once stopped
+    bool m_bMateWhenStopped = false; // a proof completes just as the stop comes
 };
 // A move that works until a stop ends it; the time only guards against a
 // hang, and a worker that runs into it is not counted as stopped.
@@ -73,7 +74,7 @@ int8_t ScriptedWorker(TChessboard& node)
                 std::this_thread::sleep_for(std::chrono::milliseconds(script.m_nUnwindMs));
                 g_nStopped.fetch_add(1);
                 g_nSearching.fetch_sub(1);
-                return result;
+                return script.m_bMateWhenStopped ? SR_MATE : result;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -319,6 +320,33 @@ TEST_F(LevelDriver, StopForTheDriversThread)
     EXPECT_EQ(g_nStopped.load(), 8);
     EXPECT_EQ(m_problem.m_nCommand.load(), CMD_STOP);
     EXPECT_EQ(m_problem.m_shSelector.load(), 0);
+}
+
+// A proof that completes just as a stop for the driver's thread comes in
+// counts for nothing: the level was stopped, answers 0 and leaves the stop
+// addressed to that thread, in both searches' levels.
+TEST_F(LevelDriver, AMateProvedUnderTheStopAnswersNoMate)
+{
+    for (const bool bForcedMate : {false, true}) {
+        SCOPED_TRACE(bForcedMate ? "forced-mate level" : "main search level");
+        TSearchProblem problem;
+        Root().m_pProblem = &problem;
+        g_nStopped = 0;
+        for (int i = 0; i < 4; ++i) {
+            g_moves[i] = {kUntilStopped, SR_NO_MATE, 0, false, 0, true};
+            g_nHandedOut[i] = 0;
+        }
+        std::thread stopper([&] {
+            AwaitHandedOut(0, 3);
+            problem.SetCommand(CMD_STOP, 0);
+        });
+        EXPECT_EQ(bForcedMate ? RunForcedMate(4) : Run(4), SR_NO_MATE);
+        stopper.join();
+        EXPECT_EQ(g_nStopped.load(), 4);
+        EXPECT_EQ(problem.m_nCommand.load(), CMD_STOP);
+        EXPECT_EQ(problem.m_shSelector.load(), 0);
+    }
+    Root().m_pProblem = &m_problem;
 }
 
 // The worker left alone is told so; brute force gives the main search's

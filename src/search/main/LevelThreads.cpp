@@ -427,7 +427,9 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
         if (r == SR_DEPTH_PROBLEM)
             nNeeded = std::max(nNeeded, record.m_shNeededDepth.load());
     }
-    const TSearchResult result = bAnyMate ? TSearchResult{SR_MATE} : bStopped ? TSearchResult{SR_NO_MATE} : accumulator;
+    // A level that handed a stop down answers 0 even when a worker proved a
+    // mate meanwhile: the caller leaves without a result, as the stop asks.
+    const TSearchResult result = bStopped ? TSearchResult{SR_NO_MATE} : bAnyMate ? TSearchResult{SR_MATE} : accumulator;
     NotifyWorkersEnded(workers);
     if (result == SR_DEPTH_PROBLEM)
         context.m_state.m_NeededDepth[node.m_shPliesLeft] = nNeeded;

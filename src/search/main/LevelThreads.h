@@ -16,7 +16,8 @@ using TWorkerThreadProc = uint32_t (*)(TRecord* pRecord);
 // Spreads the White moves of a node over up to 64 worker threads, each on a
 // clone of the caller's context, sharing one move list.  1 when a worker
 // proved a mate (the others are stopped); 0 when none did or the search was
-// stopped (at once when count is 0 or a stop for this thread is pending; a
+// stopped, also when a worker proved a mate after the stop came (at once
+// when count is 0 or a stop for this thread is pending; a
 // forced-mate level folds its workers' answers under a stop for every
 // thread, which each worker's search sees for itself);
 // the smallest worker result otherwise, with the largest needed depth of
