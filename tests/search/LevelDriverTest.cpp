@@ -259,12 +259,23 @@ TEST_F(LevelDriver, NoWorkersForNoMovesOrAPendingStop)
 }
 
 // Deep in a line the level's worker numbers would pass the 16-bit range:
-// no worker starts, and the node searches its moves alone.
+// no worker starts, and the node searches its moves alone.  Taken in 16
+// bits they would wrap: five moves below a root of eight threads, thread
+// 7462's block is 65528..65535, whose last number reads as "every thread".
 TEST_F(LevelDriver, NoWorkersWhoseNumbersWouldNotFit)
 {
     Root().m_shPliesAtRoot = 31; // eight moves played below the root
     EXPECT_EQ(Run(10), SR_NO_WORKER_THREADS);
     EXPECT_TRUE(g_WorkerIds.empty());
+
+    Root().m_shPliesAtRoot = Root().m_shPliesLeft + 10;
+    SolveStateOf(Root()).m_nWorkerId = 7462;
+    const int64_t first = 8 * 9 * 9 * 9 * 9 + (7462 - 8 * 9 * 9 * 9) * 8;
+    ASSERT_EQ(static_cast<int16_t>(first + 7), ALL_WORKERS);
+    for (const bool bForcedMate : {false, true}) {
+        EXPECT_EQ(bForcedMate ? RunForcedMate(10) : Run(10), SR_NO_WORKER_THREADS);
+        EXPECT_TRUE(g_WorkerIds.empty());
+    }
 }
 
 // A mate ends the others at once; a user's pause for another thread stays
