@@ -335,28 +335,31 @@ TEST_F(LevelDriver, StopForTheDriversThread)
 
 // A proof that completes just as a stop for the driver's thread comes in
 // counts for nothing: the level was stopped, answers 0 and leaves the stop
-// addressed to that thread, in both searches' levels.
+// addressed to that thread, in both searches' levels.  Under a stop for
+// every thread the proof still counts.
 TEST_F(LevelDriver, AMateProvedUnderTheStopAnswersNoMate)
 {
-    for (const bool bForcedMate : {false, true}) {
-        SCOPED_TRACE(bForcedMate ? "forced-mate level" : "main search level");
-        TSearchProblem problem;
-        Root().m_pProblem = &problem;
-        g_nStopped = 0;
-        for (int i = 0; i < 4; ++i) {
-            g_moves[i] = {kUntilStopped, SR_NO_MATE, 0, false, 0, true};
-            g_nHandedOut[i] = 0;
+    for (const int16_t selector : {int16_t{0}, ALL_WORKERS})
+        for (const bool bForcedMate : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (bForcedMate ? "forced-mate level" : "main search level")
+                                            << ", stop for " << selector);
+            TSearchProblem problem;
+            Root().m_pProblem = &problem;
+            g_nStopped = 0;
+            for (int i = 0; i < 4; ++i) {
+                g_moves[i] = {kUntilStopped, SR_NO_MATE, 0, false, 0, true};
+                g_nHandedOut[i] = 0;
+            }
+            std::thread stopper([&] {
+                AwaitHandedOut(0, 3);
+                problem.SetCommand(CMD_STOP, selector);
+            });
+            EXPECT_EQ(bForcedMate ? RunForcedMate(4) : Run(4), selector == ALL_WORKERS ? SR_MATE : SR_NO_MATE);
+            stopper.join();
+            EXPECT_EQ(g_nStopped.load(), 4);
+            EXPECT_EQ(problem.m_nCommand.load(), CMD_STOP);
+            EXPECT_EQ(problem.m_shSelector.load(), selector);
         }
-        std::thread stopper([&] {
-            AwaitHandedOut(0, 3);
-            problem.SetCommand(CMD_STOP, 0);
-        });
-        EXPECT_EQ(bForcedMate ? RunForcedMate(4) : Run(4), SR_NO_MATE);
-        stopper.join();
-        EXPECT_EQ(g_nStopped.load(), 4);
-        EXPECT_EQ(problem.m_nCommand.load(), CMD_STOP);
-        EXPECT_EQ(problem.m_shSelector.load(), 0);
-    }
     Root().m_pProblem = &m_problem;
 }
 

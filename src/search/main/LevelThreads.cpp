@@ -427,9 +427,15 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
         if (r == SR_DEPTH_PROBLEM)
             nNeeded = std::max(nNeeded, record.m_shNeededDepth.load());
     }
-    // A level that handed a stop down answers 0 even when a worker proved a
-    // mate meanwhile: the caller leaves without a result, as the stop asks.
-    const TSearchResult result = bStopped ? TSearchResult{SR_NO_MATE} : bAnyMate ? TSearchResult{SR_MATE} : accumulator;
+    // A level that handed a stop for this thread down (or was aborted from
+    // above) answers 0 even when a worker proved a mate meanwhile: the
+    // caller leaves without a result, as the stop asks.  Under a stop for
+    // every thread a proved mate still counts.
+    const bool bStopsAll = pProblem && pProblem->StopsAll() && context.m_state.m_nAbortLevel.load() < 2;
+    const TSearchResult result = bStopped && !bStopsAll ? TSearchResult{SR_NO_MATE}
+                                 : bAnyMate             ? TSearchResult{SR_MATE}
+                                 : bStopped             ? TSearchResult{SR_NO_MATE}
+                                                        : accumulator;
     NotifyWorkersEnded(workers);
     if (result == SR_DEPTH_PROBLEM)
         context.m_state.m_NeededDepth[node.m_shPliesLeft] = nNeeded;
