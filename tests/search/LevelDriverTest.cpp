@@ -28,10 +28,15 @@ struct TMoveScript {
     int16_t m_nNeededDepth = 0;
     bool m_bClaimStop = false; // the search claimed a stop for its worker
     int m_nUnwindMs = 0;       // how long the search takes to end once stopped
+    bool m_bMateWhenStopped = false; // a proof completes just as the stop comes
 };
+// A move that works until a stop ends it; the time only guards against a
+// hang, and a worker that runs into it is not counted as stopped.
+constexpr int kUntilStopped = 120000;
 std::array<TMoveScript, 64> g_moves;
 std::array<std::atomic<int>, 64> g_nHandedOut;
 std::atomic<int> g_nSearching{0};
+std::atomic<int> g_nStopped{0}; // searches a stop ended
 std::atomic<int> g_nSawLastWorker{0};
 std::mutex g_mtxWorkers;
 std::set<int16_t> g_WorkerIds;
@@ -67,8 +72,9 @@ int8_t ScriptedWorker(TChessboard& node)
         for (int ms = 0; ms < script.m_nWorkMs || (i == 0 && g_bHoldMoveZero.load()); ++ms) {
             if (Aborted(node)) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(script.m_nUnwindMs));
+                g_nStopped.fetch_add(1);
                 g_nSearching.fetch_sub(1);
-                return result;
+                return script.m_bMateWhenStopped ? SR_MATE : result;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -170,6 +176,7 @@ protected:
             m_moves[i] = PackMove(static_cast<uint8_t>(i), static_cast<uint8_t>(i));
         }
         g_nSearching = 0;
+        g_nStopped = 0;
         g_nSawLastWorker = 0;
         g_bHoldMoveZero = false;
         g_WorkerIds.clear();
@@ -195,9 +202,18 @@ protected:
     }
 };
 
-int64_t MsSince(Clock::time_point start)
+// Waits until moves first..last have been handed out (or a minute passed).
+void AwaitHandedOut(int first, int last)
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    const auto deadline = Clock::now() + std::chrono::minutes(1);
+    auto handedOut = [&] {
+        for (int i = first; i <= last; ++i)
+            if (g_nHandedOut[i].load() == 0)
+                return false;
+        return true;
+    };
+    while (!handedOut() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 } // namespace
@@ -243,12 +259,23 @@ TEST_F(LevelDriver, NoWorkersForNoMovesOrAPendingStop)
 }
 
 // Deep in a line the level's worker numbers would pass the 16-bit range:
-// no worker starts, and the node searches its moves alone.
+// no worker starts, and the node searches its moves alone.  Taken in 16
+// bits they would wrap: five moves below a root of eight threads, thread
+// 7462's block is 65528..65535, whose last number reads as "every thread".
 TEST_F(LevelDriver, NoWorkersWhoseNumbersWouldNotFit)
 {
     Root().m_shPliesAtRoot = 31; // eight moves played below the root
     EXPECT_EQ(Run(10), SR_NO_WORKER_THREADS);
     EXPECT_TRUE(g_WorkerIds.empty());
+
+    Root().m_shPliesAtRoot = Root().m_shPliesLeft + 10;
+    SolveStateOf(Root()).m_nWorkerId = 7462;
+    const int64_t first = 8 * 9 * 9 * 9 * 9 + (7462 - 8 * 9 * 9 * 9) * 8;
+    ASSERT_EQ(static_cast<int16_t>(first + 7), ALL_WORKERS);
+    for (const bool bForcedMate : {false, true}) {
+        EXPECT_EQ(bForcedMate ? RunForcedMate(10) : Run(10), SR_NO_WORKER_THREADS);
+        EXPECT_TRUE(g_WorkerIds.empty());
+    }
 }
 
 // A mate ends the others at once; a user's pause for another thread stays
@@ -256,12 +283,11 @@ TEST_F(LevelDriver, NoWorkersWhoseNumbersWouldNotFit)
 TEST_F(LevelDriver, MateStopsTheOthersAndKeepsTheUsersCommand)
 {
     for (int i = 0; i < 16; ++i)
-        g_moves[i].m_nWorkMs = 20000;
+        g_moves[i].m_nWorkMs = kUntilStopped;
     g_moves[5] = {5, SR_MATE, 0};
     ASSERT_TRUE(m_problem.SetCommand(CMD_PAUSE, 999));
-    const auto start = Clock::now();
     EXPECT_EQ(Run(16), SR_MATE);
-    EXPECT_LT(MsSince(start), 5000);
+    EXPECT_EQ(g_nStopped.load(), 7); // the other seven workers' first moves
     EXPECT_EQ(g_nSearching.load(), 0);
     EXPECT_EQ(m_problem.m_nCommand.load(), CMD_PAUSE);
     EXPECT_EQ(m_problem.m_shSelector.load(), 999);
@@ -295,20 +321,50 @@ TEST_F(LevelDriver, FailedStartLeavesNoThread)
 TEST_F(LevelDriver, StopForTheDriversThread)
 {
     for (int i = 0; i < 8; ++i)
-        g_moves[i].m_nWorkMs = 20000;
+        g_moves[i].m_nWorkMs = kUntilStopped;
     std::thread stopper([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        AwaitHandedOut(0, 7);
         m_problem.SetCommand(CMD_STOP, 0);
     });
-    const auto start = Clock::now();
     EXPECT_EQ(Run(8), SR_NO_MATE);
     stopper.join();
-    EXPECT_LT(MsSince(start), 5000);
+    EXPECT_EQ(g_nStopped.load(), 8);
     EXPECT_EQ(m_problem.m_nCommand.load(), CMD_STOP);
     EXPECT_EQ(m_problem.m_shSelector.load(), 0);
 }
 
-// The worker left alone is told so; brute force uses two workers.
+// A proof that completes just as a stop for the driver's thread comes in
+// counts for nothing: the level was stopped, answers 0 and leaves the stop
+// addressed to that thread, in both searches' levels.  Under a stop for
+// every thread the proof still counts.
+TEST_F(LevelDriver, AMateProvedUnderTheStopAnswersNoMate)
+{
+    for (const int16_t selector : {int16_t{0}, ALL_WORKERS})
+        for (const bool bForcedMate : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (bForcedMate ? "forced-mate level" : "main search level")
+                                            << ", stop for " << selector);
+            TSearchProblem problem;
+            Root().m_pProblem = &problem;
+            g_nStopped = 0;
+            for (int i = 0; i < 4; ++i) {
+                g_moves[i] = {kUntilStopped, SR_NO_MATE, 0, false, 0, true};
+                g_nHandedOut[i] = 0;
+            }
+            std::thread stopper([&] {
+                AwaitHandedOut(0, 3);
+                problem.SetCommand(CMD_STOP, selector);
+            });
+            EXPECT_EQ(bForcedMate ? RunForcedMate(4) : Run(4), selector == ALL_WORKERS ? SR_MATE : SR_NO_MATE);
+            stopper.join();
+            EXPECT_EQ(g_nStopped.load(), 4);
+            EXPECT_EQ(problem.m_nCommand.load(), CMD_STOP);
+            EXPECT_EQ(problem.m_shSelector.load(), selector);
+        }
+    Root().m_pProblem = &m_problem;
+}
+
+// The worker left alone is told so; brute force gives the main search's
+// level two workers, while a forced-mate level keeps its width.
 TEST_F(LevelDriver, LoneWorkerAndBruteForce)
 {
     SolveStateOf(Root()).m_nLevelThreads = 2;
@@ -322,6 +378,9 @@ TEST_F(LevelDriver, LoneWorkerAndBruteForce)
     m_problem.m_bBruteForce = 1;
     EXPECT_EQ(Run(20), SR_NO_MATE);
     EXPECT_EQ(g_WorkerIds.size(), 2u);
+    g_WorkerIds.clear();
+    EXPECT_EQ(RunForcedMate(20), SR_NO_MATE);
+    EXPECT_EQ(g_WorkerIds.size(), 8u);
 }
 
 // An analysis runs the engine's thread count per level whatever the number
@@ -344,9 +403,9 @@ TEST_F(LevelDriver, AnalysisRunsTheEnginesWidth)
     EXPECT_EQ(g_WorkerIds.size(), 2u);
 }
 
-// A forced-mate level's analysis: kinds 1 and 3 run one worker per
-// processor core, the others the threads-per-level setting; the workers are
-// numbered from the node's block of the level numbering (width -1).
+// A forced-mate level's analysis runs the threads-per-level setting, not the
+// processor cores, whatever the kind; the workers are numbered from the
+// node's block of the level numbering (width -1).
 TEST_F(LevelDriver, ForcedMateAnalysisWidthAndNumbers)
 {
     SolveStateOf(Root()).m_nLevelThreads = 2;
@@ -356,7 +415,7 @@ TEST_F(LevelDriver, ForcedMateAnalysisWidthAndNumbers)
     const uint32_t savedCores = ProcessorCoreCount.load();
     NumberOfThreads.store(16);
     ProcessorCoreCount.store(5);
-    for (const auto& [nKind, nWorkers] : {std::pair<uint8_t, size_t>{0, 16}, {1, 5}, {3, 5}, {4, 16}}) {
+    for (const auto& [nKind, nWorkers] : {std::pair<uint8_t, size_t>{0, 16}, {1, 16}, {3, 16}, {4, 16}}) {
         g_WorkerIds.clear();
         EXPECT_EQ(RunForcedMate(2, nKind), SR_NO_MATE);
         EXPECT_EQ(g_WorkerIds.size(), nWorkers) << int(nKind);
@@ -395,17 +454,19 @@ TEST_F(LevelDriver, ForcedMateStopsFoldAndClaims)
         SolveStateOf(Root()).m_bStopClaimed.store(0);
         g_moves[0] = c.first;
         for (int i = 1; i < 8; ++i)
-            g_moves[i] = {c.bStop ? 20000 : 1, SR_NO_MATE, 0, false, 100};
+            g_moves[i] = {c.bStop ? kUntilStopped : 1, SR_NO_MATE, 0, false, 100};
+        for (int i = 0; i < 8; ++i)
+            g_nHandedOut[i] = 0;
+        g_nStopped = 0;
         std::thread stopper([&] {
             if (!c.bStop)
                 return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            AwaitHandedOut(0, 7);
             problem.SetCommand(CMD_STOP, c.selector);
         });
-        const auto start = Clock::now();
         EXPECT_EQ(RunForcedMate(8), c.expected) << c.name;
         stopper.join();
-        EXPECT_LT(MsSince(start), 5000) << c.name;
+        EXPECT_EQ(g_nStopped.load(), c.bStop ? 7 : 0) << c.name;
         EXPECT_EQ(SolveStateOf(Root()).m_bStopClaimed.load(), c.claimed) << c.name;
         EXPECT_EQ(g_nSearching.load(), 0) << c.name;
     }
@@ -418,9 +479,8 @@ TEST_F(LevelDriver, NestedDriversStopWithoutDeadlock)
 {
     SolveStateOf(Root()).m_nLevelThreads = 3;
     g_moves[2] = {50, SR_MATE, 0};
-    const auto start = Clock::now();
+    // The leaves end only on a stop.
     EXPECT_EQ(Run(3, &ScriptedThreadProc<&NestedDriverWorker>), SR_MATE);
-    EXPECT_LT(MsSince(start), 5000);
     EXPECT_EQ(g_nSearching.load(), 0);
 }
 

@@ -205,22 +205,19 @@ bool SuperviseWorkers(TChessboard& node, TWorkers<TRecord>& workers, int8_t& acc
 
 } // namespace
 
-uint8_t ChooseThreadCount(const TChessboard& node, uint8_t moveCount, bool bCoresInAnalysis)
+uint8_t ChooseThreadCount(const TChessboard& node, uint8_t moveCount, bool bTwoInBruteForce)
 {
     const TSearchProblem* pProblem = node.m_pProblem;
     // An analysis runs its full width; workers beyond the moves find the
     // list empty at once.
-    if (pProblem && pProblem->m_bPrecalcMode.load()) {
-        if (bCoresInAnalysis)
-            return static_cast<uint8_t>(std::clamp<uint32_t>(ProcessorCoreCount.load(), 1, kMaxLevelThreads));
+    if (pProblem && pProblem->m_bPrecalcMode.load())
         return static_cast<uint8_t>(std::clamp(GetEngineThreadCountPerLevel(), 1, kMaxLevelThreads));
-    }
     int n = std::min<int>(moveCount, SolveStateOf(node).m_nLevelThreads);
     if (pProblem) {
         const int previous = pProblem->GetPreviousThreadCount();
         if (pProblem->m_byThreads > 1 && previous > 1 && previous < n)
             n = previous;
-        if (pProblem->m_bBruteForce)
+        if (bTwoInBruteForce && pProblem->m_bBruteForce)
             n = 2;
     }
     return static_cast<uint8_t>(std::clamp(n, 1, kMaxLevelThreads));
@@ -340,17 +337,9 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
     // The level's width; under the run's thread bound it starts with the
     // threads the bound leaves and takes more as they come free, while
     // moves are left that no worker has taken.
-    // The forced-mate levels of kinds 1 and 3 run an analysis over the
-    // processor cores, the others over the threads-per-level setting.
-    bool bCoresInAnalysis = false;
-    if constexpr (kForcedMateLevel<TRecord>) {
-        if (pfnPrepare) {
-            TRecord probe;
-            pfnPrepare(probe);
-            bCoresInAnalysis = probe.m_nKind == 1 || probe.m_nKind == 3;
-        }
-    }
-    const uint8_t nWidth = ChooseThreadCount(node, moveCount, bCoresInAnalysis);
+    // Brute force gives the main search's levels two workers; a forced-mate
+    // level keeps its own width there.
+    const uint8_t nWidth = ChooseThreadCount(node, moveCount, !kForcedMateLevel<TRecord>);
     TLevelShare share;
     share.m_pProblem = pProblem;
     const uint8_t n = static_cast<uint8_t>(1 + share.Claim(nWidth - 1));
@@ -438,7 +427,15 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
         if (r == SR_DEPTH_PROBLEM)
             nNeeded = std::max(nNeeded, record.m_shNeededDepth.load());
     }
-    const TSearchResult result = bAnyMate ? TSearchResult{SR_MATE} : bStopped ? TSearchResult{SR_NO_MATE} : accumulator;
+    // A level that handed a stop for this thread down (or was aborted from
+    // above) answers 0 even when a worker proved a mate meanwhile: the
+    // caller leaves without a result, as the stop asks.  Under a stop for
+    // every thread a proved mate still counts.
+    const bool bStopsAll = pProblem && pProblem->StopsAll() && context.m_state.m_nAbortLevel.load() < 2;
+    const TSearchResult result = bStopped && !bStopsAll ? TSearchResult{SR_NO_MATE}
+                                 : bAnyMate             ? TSearchResult{SR_MATE}
+                                 : bStopped             ? TSearchResult{SR_NO_MATE}
+                                                        : accumulator;
     NotifyWorkersEnded(workers);
     if (result == SR_DEPTH_PROBLEM)
         context.m_state.m_NeededDepth[node.m_shPliesLeft] = nNeeded;

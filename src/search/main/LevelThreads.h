@@ -16,7 +16,8 @@ using TWorkerThreadProc = uint32_t (*)(TRecord* pRecord);
 // Spreads the White moves of a node over up to 64 worker threads, each on a
 // clone of the caller's context, sharing one move list.  1 when a worker
 // proved a mate (the others are stopped); 0 when none did or the search was
-// stopped (at once when count is 0 or a stop for this thread is pending; a
+// stopped, also when a worker proved a mate after the stop came (at once
+// when count is 0 or a stop for this thread is pending; a
 // forced-mate level folds its workers' answers under a stop for every
 // thread, which each worker's search sees for itself);
 // the smallest worker result otherwise, with the largest needed depth of
@@ -39,9 +40,11 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
 // to 64: an analysis its full width (the engine's count per level);
 // otherwise no more than the moves or the context's level setting, nor than
 // the problem's previous thread count when that is smaller and the problem
-// runs several threads; 2 in brute-force mode.  With bCoresInAnalysis an
-// analysis runs the processor cores instead.
-uint8_t ChooseThreadCount(const TChessboard& node, uint8_t moveCount, bool bCoresInAnalysis = false);
+// runs several threads; with bTwoInBruteForce (the main search's levels) 2
+// in brute-force mode.  Every level's analysis, the forced-mate ones' too,
+// follows the threads-per-level setting, which the user may have changed
+// since start-up, not the processor cores.
+uint8_t ChooseThreadCount(const TChessboard& node, uint8_t moveCount, bool bTwoInBruteForce = true);
 
 // The engine's thread count per multithreading level: the threads-per-level
 // setting (NumberOfThreads, which start-up and the options set), 1 to 64.
