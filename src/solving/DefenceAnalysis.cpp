@@ -51,18 +51,19 @@ TNodeVerdict RegisterVerdictAmong(TChessProblem& problem, const TChessboard& nod
     if (!problem.m_Register || IsRegisterKeyAmbiguous(node))
         return TNodeVerdict::Unknown;
     TMove stored{};
-    switch (problem.m_Register->FindDepth(static_cast<uint16_t>(node.m_shPliesLeft), node.m_squares, &stored)) {
-    case kRegisterDefence:
-        // Only a move of this position is taken as its defence.
-        for (int i = 0; i < nReplies; ++i)
-            if (replies[i] == stored) {
-                defence = replies[i];
-                return TNodeVerdict::Defence;
-            }
+    const TRegisterLookupResult found =
+        problem.m_Register->FindDepth(static_cast<uint16_t>(node.m_shPliesLeft), node.m_squares, &stored);
+    if (found != kRegisterDefence && found != kRegisterMated)
         return TNodeVerdict::Unknown;
-    case kRegisterMated: return TNodeVerdict::Mated;
-    default: return TNodeVerdict::Unknown;
-    }
+    // Only a move of this position is taken as its defence, or as the reply
+    // kept with a mate.
+    const TMove* const pEnd = replies + nReplies;
+    const bool bReply = std::find(replies, pEnd, stored) != pEnd;
+    if (bReply)
+        defence = stored;
+    if (found == kRegisterMated)
+        return TNodeVerdict::Mated;
+    return bReply ? TNodeVerdict::Defence : TNodeVerdict::Unknown;
 }
 
 // White's fewest plies after one reply, every depth in turn (the length is

@@ -202,11 +202,11 @@ namespace {
 // Results below this many plies are cheaper to search again than to keep.
 constexpr uint16_t kMinStoredDefencePlies = 13;
 
-// The classification takes only exact results of every reply, and the
-// whole-node search answers from its pass without heuristics, so either
-// verdict is proved and is kept for the node; a run that was stopped or
-// left meanwhile may have cut a reply's result short, and nothing of it is
-// kept.
+// The classification's escapes and mates are proofs (only the order of the
+// mated replies is rough), and the whole-node search answers from its pass
+// without heuristics, so either verdict is proved and is kept for the node;
+// a run that was stopped or left meanwhile may have cut a reply's result
+// short, and nothing of it is kept.
 void StoreProvedDefence(TChessProblem& problem, const TChessboard& node, const TBestDefence& d)
 {
     const uint16_t plies = static_cast<uint16_t>(node.m_shPliesLeft);
@@ -229,18 +229,23 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
             *pbRepetition = true;
         return {};
     }
+    // The defence list is this analysis' own from here: it holds the reply
+    // that a verdict drawn before the search names.
+    ClearDefenceList(problem);
     // The only reply is named without a search; asked for every solution,
-    // only where the register already knows White's mate after it.
+    // only where the register already knows White's mate after it.  The
+    // only reply that avoids every short mate is reported as such even
+    // where the node is analysed after all and White mates after it.
     std::optional<TBestDefence> known = OnlyReply(node);
-    // Searched after all, the reply that alone avoids a short mate is still
-    // reported as such when White mates after it.
     const bool bOnlyAvoidsShortMate = known && known->m_bOnlyAvoidsShortMate;
     if (known && !bOneSolution && !known->m_bKnownMated)
         known.reset();
     if (!known) {
         known = ClassifiedDefence(problem, node, bOneSolution);
-        if (known)
+        if (known) {
+            problem.SetMoveMark(known->m_move, false);
             StoreProvedDefence(problem, node, *known);
+        }
     }
     if (known)
         return std::move(*known);
@@ -252,6 +257,8 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     TBestDefence fromRegister;
     if (!bTablesDecide && g_bUseSolvedProblemsDB.load())
         stored = RegisterDefenceVerdict(problem, node, fromRegister.m_move);
+    if (stored != TNodeVerdict::Unknown && fromRegister.m_move != TMove{})
+        problem.SetMoveMark(fromRegister.m_move, false);
     if (stored == TNodeVerdict::Defence) {
         TMove replies[MOVE_LIST_SIZE];
         fromRegister.m_nReplies = node.GenerateBlackMoves(replies);
@@ -260,6 +267,9 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
         return fromRegister;
     }
     TTemporaryRegisterSwap swap(problem);
+    // Every search of the verdict, the weighing of the replies included,
+    // runs as the defence analysis.
+    TRestoreAtomicOnExit<uint8_t> analysis(problem.m_bDefenceAnalysis, 1);
     // The tables answer each reply inside the weighing without a search.
     TNodeDefenceSearch whole;
     if (stored == TNodeVerdict::Mated)

@@ -24,6 +24,7 @@
 #include "solving/DefenceChoice.h"
 #include "solving/DefenceNodeSearch.h"
 #include "solving/PositionAnalysis.h"
+#include "solving/ScopedRestore.h"
 #include "search/main/MainMateSearch.h"
 #include "search/runtime/SearchContext.h"
 #include "solving/SolvingHost.h"
@@ -529,11 +530,13 @@ TEST(DefenceChoice, AClassifiedDefenceIsKeptInTheRegister)
                 break;
             const uint16_t p = static_cast<uint16_t>(after->m_shPliesLeft);
             ASSERT_EQ(problem.m_Register->FindDepth(p, after->m_squares, nullptr), REGISTER_UNKNOWN) << fen;
-            const TReplyClassification c = ClassifyBlackReplies(problem, *after);
+            const TReplyClassification c = ClassifyBlackReplies(problem, *after, false);
             ASSERT_EQ(c.m_verdict, TReplyVerdict::AllMated) << fen;
             after = Play(start, keys.front(), true);
             const TBestDefence d = FindBestDefenceOfNode(problem, *after, true, nullptr);
             EXPECT_FALSE(d.m_bRefutes) << fen;
+            // The defence list names the classification's first reply alone.
+            EXPECT_EQ(problem.m_MarkedMoves, std::vector<TMove>{d.m_move}) << fen;
             const uint8_t stored = problem.m_Register->FindDepth(p, after->m_squares, nullptr);
             if (p < 13) {
                 EXPECT_EQ(stored, REGISTER_UNKNOWN) << fen;
@@ -1168,4 +1171,45 @@ TEST(DefenceChoice, TheShownDefenceIsTheLongestNotTheMostSearched)
     TChessboard* child = Play(*node(), *laboured, false);
     ASSERT_NE(child, nullptr);
     EXPECT_LT(OracleShortestMate(*child, 4), resistance);
+}
+
+namespace {
+
+// How many progress reports of the searches came while their problem's
+// defence-analysis flag was off, or on.
+std::atomic<int> s_nReportsOutside{0}, s_nReportsInside{0};
+
+void CountProgressReport(TChessboard* node, uint64_t)
+{
+    if (node && node->m_pProblem)
+        (node->m_pProblem->m_bDefenceAnalysis.load() ? s_nReportsInside : s_nReportsOutside).fetch_add(1);
+}
+
+} // namespace
+
+// The whole verdict of the defence thread runs as the defence analysis, the
+// weighing of each reply after the search of the whole node included: every
+// search it starts reports its progress while the flag is on, and the flag
+// is off again afterwards.
+TEST(DefenceChoice, TheRepliesAreWeighedAsTheDefenceAnalysis)
+{
+    TCorpusProblems problems;
+    size_t weighed = 0;
+    for (const auto& [problem, start, n, fen] : problems.ShortMates(6, 3, 4)) {
+        const std::vector<TMove> keys = OracleMatingKeys(start, n);
+        TChessboard* after = Play(start, keys.front(), true);
+        ASSERT_NE(after, nullptr) << fen;
+        if (OnlyReply(*after))
+            continue;
+        s_nReportsOutside.store(0);
+        s_nReportsInside.store(0);
+        SetProgressCallback(&CountProgressReport);
+        const TBestDefence d = FindBestDefenceOfNode(problem, *after, true, nullptr);
+        SetProgressCallback(nullptr);
+        ASSERT_FALSE(d.m_bRefutes) << fen;
+        EXPECT_EQ(s_nReportsOutside.load(), 0) << fen;
+        EXPECT_EQ(problem.m_bDefenceAnalysis.load(), 0) << fen;
+        weighed += s_nReportsInside.load() > 0 ? 1 : 0;
+    }
+    EXPECT_GT(weighed, 0u);
 }
