@@ -155,21 +155,27 @@ TNodeDefenceSearch SearchDefenceNode(TChessProblem& problem, TChessboard& node, 
     };
     // Under heuristics only a mate is taken; a no-mate there may come from a
     // White move the heuristics left out, so they are relaxed and the
-    // search repeats.
-    for (int relaxations = 0; node.m_specialHeuristics != 0; ++relaxations) {
+    // search repeats, last with none of them left: that run settles the
+    // node either way.
+    for (int relaxations = 0;; ++relaxations) {
         if (runEnds())
             return out;
+        if (node.m_specialHeuristics == 0)
+            break;
         if (RelaxNodeHeuristics(node) == 0 || relaxations >= kMaxRelaxations)
             node.m_specialHeuristics = 0;
     }
-    // The pass without heuristics decides.
-    node.m_passState = PASS_FINAL;
-    node.m_specialHeuristics = 0;
-    node.m_heurParams = node.ComputeHeurParams();
-    if (runEnds() || v != SR_NO_MATE)
+    // A result left in doubt goes to the pass without heuristics.
+    if (v < 0) {
+        node.m_passState = PASS_FINAL;
+        node.m_heurParams = node.ComputeHeurParams();
+        if (runEnds() || v != SR_NO_MATE)
+            return out;
+    }
+    if (v != SR_NO_MATE)
         return out;
-    // Without heuristics a no-mate is the node's answer, and the replies
-    // the search reported are its refutations.
+    // Without special heuristics a no-mate is the node's answer, and the
+    // replies the search reported are its refutations.
     const std::vector<TMove> listed = ListedRefutations(problem);
     node = saved;
     out.m_Refutations = ReportedRefutations(node, listed, bFirstRefutation);

@@ -9,10 +9,11 @@ class TChessboard;
 
 // The best-defence root search over a whole Black-to-move node, the way the
 // defence thread asks it: first under the heuristics a solve of the problem
-// would use, relaxed step by step while no mate is found, then once without
-// any.  A mate found under heuristics is a proof; an escape counts only
-// where the pass without heuristics found it and a search of that reply
-// alone confirmed it.
+// would use, relaxed step by step while no mate is found until none is left,
+// and, only where that last run left its result in doubt, once more in the
+// pass without heuristics.  A mate found under heuristics is a proof; an
+// escape counts only where no special heuristic was left, and a result still
+// in doubt proves nothing.
 enum class TNodeDefenceVerdict : uint8_t {
     Mated,   // every reply is mated within the node's plies
     Refuted, // m_Refutations: the replies proved to escape
