@@ -209,10 +209,10 @@ namespace {
 constexpr uint16_t kMinStoredDefencePlies = 13;
 
 // The classification's escapes and mates are proofs (only the order of the
-// mated replies is rough), and the whole-node search answers from its pass
-// without heuristics, so either verdict is proved and is kept for the node;
-// a run that was stopped or left meanwhile may have cut a reply's result
-// short, and nothing of it is kept.
+// mated replies is rough), and the whole-node search answers only from a
+// run with no special heuristic left, so either verdict is proved and is
+// kept for the node; a run that was stopped or left meanwhile may have cut
+// a reply's result short, and nothing of it is kept.
 void StoreProvedDefence(TChessProblem& problem, const TChessboard& node, const TBestDefence& d)
 {
     const uint16_t plies = static_cast<uint16_t>(node.m_shPliesLeft);
