@@ -1213,3 +1213,53 @@ TEST(DefenceChoice, TheRepliesAreWeighedAsTheDefenceAnalysis)
     }
     EXPECT_GT(weighed, 0u);
 }
+
+namespace {
+
+// The node whose whole-node search is watched, and the passes its
+// refutations were announced in.
+std::atomic<TChessboard*> s_pSearched{nullptr};
+std::atomic<int> s_nFinalPassRefutations{0}, s_nHeuristicsPassRefutations{0};
+
+void CountRefutationByPass(uint32_t, const char*, int32_t, const char*, int64_t)
+{
+    if (TChessboard* node = s_pSearched.load())
+        (node->m_passState == PASS_FINAL ? s_nFinalPassRefutations : s_nHeuristicsPassRefutations).fetch_add(1);
+}
+
+} // namespace
+
+// The search of the whole node ends with its run under no special heuristic
+// where that run settles the node: after the tries of these mates the
+// escapes that run finds are the answer, and the pass without heuristics is
+// left out.  Each verdict is the oracle's.
+TEST(DefenceChoice, ARunWithoutSpecialHeuristicsSettlesTheNode)
+{
+    TCorpusProblems problems;
+    size_t settled = 0;
+    for (const auto& [problem, start, n, fen] : problems.ShortMates(4, 2, 3)) {
+        TRestoreOnExit<TFoundMoveCallback> watch(problem.m_pfnFoundRefutation, &CountRefutationByPass);
+        TMove moves[1024];
+        const int nMoves = GeneratePseudoLegalMoves(start, moves);
+        for (int i = 0; i < nMoves; ++i) {
+            TChessboard* after = Play(start, moves[i], true);
+            std::vector<TMove> longest;
+            if (!after || OracleLongestResistance(*after, n - 1, longest) != 0)
+                continue;
+            after = Play(start, moves[i], true);
+            s_nFinalPassRefutations.store(0);
+            s_nHeuristicsPassRefutations.store(0);
+            s_pSearched.store(after);
+            const TNodeDefenceSearch whole = SearchDefenceNode(problem, *after, false);
+            s_pSearched.store(nullptr);
+            const std::string what = fen + " " + MoveToCoordinates(moves[i]);
+            ASSERT_NE(whole.m_verdict, TNodeDefenceVerdict::Mated) << what;
+            if (whole.m_verdict == TNodeDefenceVerdict::Refuted) {
+                EXPECT_EQ(Sorted(whole.m_Refutations), Sorted(longest)) << what;
+            }
+            if (s_nHeuristicsPassRefutations.load() > 0 && s_nFinalPassRefutations.load() == 0)
+                ++settled;
+        }
+    }
+    EXPECT_GT(settled, 10u);
+}
