@@ -3,6 +3,7 @@
 #include "solving/PositionAnalysis.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 
 #include "board/texts/Fen.h"
@@ -11,6 +12,7 @@
 #include "endgame/GlobalRegisterManager.h"
 #include "board/node/LineFromRoot.h"
 #include "board/node/NodeStack.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "platform/Ticks.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/ChessProblem.h"
@@ -19,6 +21,7 @@
 #include "problems/StartingPositions.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/selection/HeuristicRelaxation.h"
+#include "search/main/MainSearchNodeSteps.h"
 #include "search/main/RootMoveTests.h"
 #include "search/main/RootSolve.h"
 #include "search/runtime/SearchContext.h"
@@ -48,18 +51,19 @@ TNodeVerdict RegisterVerdictAmong(TChessProblem& problem, const TChessboard& nod
     if (!problem.m_Register || IsRegisterKeyAmbiguous(node))
         return TNodeVerdict::Unknown;
     TMove stored{};
-    switch (problem.m_Register->FindDepth(static_cast<uint16_t>(node.m_shPliesLeft), node.m_squares, &stored)) {
-    case kRegisterDefence:
-        // Only a move of this position is taken as its defence.
-        for (int i = 0; i < nReplies; ++i)
-            if (replies[i] == stored) {
-                defence = replies[i];
-                return TNodeVerdict::Defence;
-            }
+    const TRegisterLookupResult found =
+        problem.m_Register->FindDepth(static_cast<uint16_t>(node.m_shPliesLeft), node.m_squares, &stored);
+    if (found != kRegisterDefence && found != kRegisterMated)
         return TNodeVerdict::Unknown;
-    case kRegisterMated: return TNodeVerdict::Mated;
-    default: return TNodeVerdict::Unknown;
-    }
+    // Only a move of this position is taken as its defence, or as the reply
+    // kept with a mate.
+    const TMove* const pEnd = replies + nReplies;
+    const bool bReply = std::find(replies, pEnd, stored) != pEnd;
+    if (bReply)
+        defence = stored;
+    if (found == kRegisterMated)
+        return TNodeVerdict::Mated;
+    return bReply ? TNodeVerdict::Defence : TNodeVerdict::Unknown;
 }
 
 // White's fewest plies after one reply, every depth in turn (the length is
@@ -90,7 +94,7 @@ std::optional<TMove> QuickestAnswer(const TWhiteAnalysis& a)
     return a.m_Keys.front().m_move;
 }
 
-struct TDefenceSearch {
+struct TReplyWeighing {
     TChessProblem& m_problem;
     TChessboard& m_node;
     const std::vector<uint16_t>& m_depths;
@@ -200,15 +204,23 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFi
         out.m_bFromRegister = true;
         return out;
     }
-    // Every reply known exactly without a search, or else searched.
-    if (std::optional<TBestDefence> classified = ClassifiedDefence(problem, node, bFirstRefutation)) {
-        out = std::move(*classified);
+    // What the classification proves spares searches: its defences are
+    // every reply that escapes, and where it finds every reply mated no
+    // reply's last depth is searched.  Its lengths are bounds, so the
+    // weighing still finds each reply's own.
+    const TReplyClassification classified = plies > 11 ? ClassifyBlackReplies(problem, node, true) : TReplyClassification{};
+    if (classified.m_verdict == TReplyVerdict::Defence) {
+        out.m_move = classified.m_Replies.front();
+        if (!bFirstRefutation)
+            out.m_Equivalent.assign(classified.m_Replies.begin() + 1, classified.m_Replies.end());
+        out.m_bRefutes = true;
     } else {
         // The shortest mate of each reply is all that counts: one key is enough.
         TRestoreOnExit<uint8_t> mode(problem.m_byMode,
                                      static_cast<uint8_t>((problem.m_byMode & ~MODE_ALL_SOLUTIONS) | MODE_FIRST_SOLUTION));
-        const bool bAllMated = knowledge == TNodeKnowledge::AllMated || known == TNodeVerdict::Mated;
-        TDefenceSearch search{problem, node, depths, bAllMated, bFirstRefutation, out};
+        const bool bAllMated = knowledge == TNodeKnowledge::AllMated || known == TNodeVerdict::Mated ||
+                               classified.m_verdict == TReplyVerdict::AllMated;
+        TReplyWeighing search{problem, node, depths, bAllMated, bFirstRefutation, out};
         search.WeighAll(replies, nReplies);
         // The weighing named no reply though it was not stopped: the staged
         // elimination names one, with no claim on how long it holds out.
@@ -229,72 +241,136 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFi
 
 namespace {
 
-// A reply's exact result from what is known: its mate length in plies, 0
-// for a proved escape, nothing when only a bound or nothing is known.
-std::optional<uint16_t> KnownReplyResult(TChessProblem& problem, TChessboard& child)
+// What the problem's temporary register holds for a reply's position (White
+// to move, c plies left): a mate within m <= c plies gives m, a no-mate for at
+// least c plies 0, anything else -2.
+int ProbeReplyInTemporaryRegister(TChessProblem& problem, TChessboard& child)
 {
+    if (!problem.m_TempRegister)
+        return -2;
     const uint16_t c = static_cast<uint16_t>(child.m_shPliesLeft);
-    // The short solvers in turn: the first that mates gives the length.
-    for (uint16_t d = 1; d <= std::min<uint16_t>(c, 5); d += 2)
-        if (MatesWithinShort(child, d))
-            return d;
-    if (c <= 5)
+    TPassMarkerGuard marker(child);
+    if (!marker.IsKeyComplete())
+        return -2;
+    const TRegisterDepthWord word = problem.m_TempRegister->GetDepthWord(child.m_squares);
+    const uint16_t m = MateDepth(word), t = NoMateDepth(word);
+    if (m != 0 && m <= c)
+        return m;
+    if (t != 0 && t >= c)
         return 0;
-    // Beyond them, depth by depth: a mate proved right after a depth proved
-    // to have none.
-    for (uint16_t d = 7; d <= c; d += 2) {
-        switch (KnownWithinDepth(problem, child, d)) {
-        case TKnownResult::Mate: return d;
-        case TKnownResult::NoMate:
-            if (d == c)
-                return 0;
-            break;
-        case TKnownResult::Open:
-            // Nothing at this depth: only a proved escape at the full
-            // depth can still settle the reply.
-            if (d < c && KnownWithinDepth(problem, child, c) == TKnownResult::NoMate)
-                return 0;
-            return std::nullopt;
+    return -2;
+}
+
+// A reply's class: White's mate within n plies after it (an upper bound;
+// exact where a short solver gave it), 0 when the register proves none within
+// the plies left, nothing when neither the register nor the short solvers
+// settle it.  With bShorten a bound the registers can lower two plies at a
+// time is lowered.
+std::optional<int> ReplyClass(TChessProblem& problem, TChessboard& child, bool bShorten)
+{
+    const int c = child.m_shPliesLeft;
+    int n = ProbeReplyInTemporaryRegister(problem, child);
+    // A stored bound of a mate in two to four may hide a shorter mate; an
+    // exact short mate is found first.
+    if (n < 0 || n == 3 || n == 5 || n == 7) {
+        if (FindMateInOne(child))
+            n = 1;
+        else if (n != 3) {
+            if (c == 1 ? FindMateInOne(child) : FindMateInTwoCapped(child))
+                n = 3;
+            else if (n == 5 || FindMateInThree(child))
+                n = 5;
+            else if (n < 0) {
+                if (FindMoveProvenByRegisters(child, 0).IsNoMove())
+                    return std::nullopt;
+                n = c;
+            }
         }
     }
-    return std::nullopt;
+    while (bShorten && n > 3 && !FindMoveProvenByRegisters(child, static_cast<uint16_t>(n - 2)).IsNoMove())
+        n -= 2;
+    return n;
+}
+
+// The quicker-mate test of a length class: a mate within the class's bound
+// after the reply, searched without heuristics in the final pass.
+bool MatesQuickerThanClass(TChessboard& node, const TMove& reply, unsigned lengthClass)
+{
+    TChessboard& child = CopyToChildSlot(node);
+    TMove made = reply;
+    if (child.MakeBlackMove(made, true) != BLACK_MOVE_MADE)
+        return false;
+    child.m_shPliesLeft = static_cast<uint16_t>(node.m_shPliesLeft - 1);
+    child.m_specialHeuristics = 0;
+    child.m_heurParams = 0;
+    child.m_passState = PASS_FINAL;
+    return main_search::RunQuickerMateSolver(child, lengthClass) != 0;
 }
 
 } // namespace
 
-TReplyClassification ClassifyBlackReplies(TChessProblem& problem, TChessboard& node)
+TReplyClassification ClassifyBlackReplies(TChessProblem& problem, TChessboard& node, bool bNoApproximation)
 {
     TReplyClassification out;
     const uint16_t plies = static_cast<uint16_t>(node.m_shPliesLeft);
     if (plies <= 2)
         return out;
     TMove replies[MOVE_LIST_SIZE];
-    const int n = node.GenerateBlackMoves(replies);
-    bool bDefence = false;
-    uint16_t longest = 0;
-    std::vector<std::pair<TMove, uint16_t>> results;
-    TLegalBlackReplies walk(node, replies, n, true);
-    while (walk.Next()) {
-        TChessboard& child = walk.Child();
-        child.m_shPliesLeft = static_cast<uint16_t>(plies - 1);
-        if (IsRegisterKeyAmbiguous(child))
+    const int nReplies = node.GenerateBlackMoves(replies);
+    // Mate length -> the replies of that length, in generation order.
+    std::map<int, std::vector<TMove>> lengths;
+    std::vector<TMove> defences;
+    // The first sweep looks for defences; only when it finds none does the
+    // second lower the replies' bounds and sort them by length.
+    for (const bool bShorten : {false, true}) {
+        TLegalBlackReplies walk(node, replies, nReplies, true);
+        while (walk.Next()) {
+            TChessboard& child = walk.Child();
+            child.m_shPliesLeft = static_cast<uint16_t>(plies - 1);
+            if (IsRegisterKeyAmbiguous(child))
+                return out;
+            const std::optional<int> n = ReplyClass(problem, child, bShorten);
+            if (!n)
+                return out;
+            if (*n == 0)
+                defences.push_back(walk.Reply());
+            else if (bShorten)
+                lengths[*n].push_back(walk.Reply());
+        }
+        // White can no longer force a mate after a reply: no class says so.
+        if (walk.Refuted())
             return out;
-        const std::optional<uint16_t> r = KnownReplyResult(problem, child);
-        if (!r)
+        if (!defences.empty()) {
+            out.m_verdict = TReplyVerdict::Defence;
+            out.m_Replies = std::move(defences);
             return out;
-        bDefence = bDefence || *r == 0;
-        longest = std::max(longest, *r);
-        results.emplace_back(walk.Reply(), *r);
+        }
     }
-    // A reply that leaves White no forced mate at all is no exact length
-    // either: the search settles it.
-    if (walk.Refuted() || results.empty())
+    if (lengths.empty())
         return out;
-    for (const auto& [reply, r] : results)
-        if (bDefence ? r == 0 : r == longest)
-            out.m_Replies.push_back(reply);
-    out.m_verdict = bDefence ? TReplyVerdict::Defence : TReplyVerdict::AllMated;
-    out.m_wMatePlies = bDefence ? 0 : longest;
+    int longest = lengths.rbegin()->first;
+    std::vector<TMove> group = lengths.rbegin()->second;
+    if (lengths.size() >= 2) {
+        int second = std::next(lengths.rbegin())->first;
+        const bool bManyPieces = endgame_material::AllMen(node) + 2 > 12;
+        if (second > 13 || (second == 13 && bManyPieces)) {
+            // Long mates are told apart only roughly: within one move of each
+            // other not at all, and never where no approximation is wanted.
+            if (bNoApproximation || longest == second + 2)
+                return out;
+            second = bManyPieces ? 11 : 13;
+        }
+        // A reply of the longest group that White mates within the second
+        // length is no longer than the others.
+        std::erase_if(group, [&](const TMove& reply) {
+            return MatesQuickerThanClass(node, reply, static_cast<unsigned>(second));
+        });
+        if (group.empty())
+            return out;
+    }
+    out.m_verdict = TReplyVerdict::AllMated;
+    out.m_Replies = std::move(group);
+    out.m_wMatePlies = static_cast<uint16_t>(longest);
     return out;
 }
 
@@ -302,7 +378,8 @@ std::optional<TBestDefence> ClassifiedDefence(TChessProblem& problem, TChessboar
 {
     if (node.m_shPliesLeft <= 11)
         return std::nullopt;
-    const TReplyClassification known = ClassifyBlackReplies(problem, node);
+    // Asked for every solution, long mates are not told apart roughly.
+    const TReplyClassification known = ClassifyBlackReplies(problem, node, !bFirstRefutation);
     if (known.m_verdict == TReplyVerdict::Undecided)
         return std::nullopt;
     TBestDefence out;

@@ -155,21 +155,27 @@ TNodeDefenceSearch SearchDefenceNode(TChessProblem& problem, TChessboard& node, 
     };
     // Under heuristics only a mate is taken; a no-mate there may come from a
     // White move the heuristics left out, so they are relaxed and the
-    // search repeats.
-    for (int relaxations = 0; node.m_specialHeuristics != 0; ++relaxations) {
+    // search repeats, last with none of them left: that run settles the
+    // node either way.
+    for (int relaxations = 0;; ++relaxations) {
         if (runEnds())
             return out;
+        if (node.m_specialHeuristics == 0)
+            break;
         if (RelaxNodeHeuristics(node) == 0 || relaxations >= kMaxRelaxations)
             node.m_specialHeuristics = 0;
     }
-    // The pass without heuristics decides.
-    node.m_passState = PASS_FINAL;
-    node.m_specialHeuristics = 0;
-    node.m_heurParams = node.ComputeHeurParams();
-    if (runEnds() || v != SR_NO_MATE)
+    // A result left in doubt goes to the pass without heuristics.
+    if (v < 0) {
+        node.m_passState = PASS_FINAL;
+        node.m_heurParams = node.ComputeHeurParams();
+        if (runEnds() || v != SR_NO_MATE)
+            return out;
+    }
+    if (v != SR_NO_MATE)
         return out;
-    // Without heuristics a no-mate is the node's answer, and the replies
-    // the search reported are its refutations.
+    // Without special heuristics a no-mate is the node's answer, and the
+    // replies the search reported are its refutations.
     const std::vector<TMove> listed = ListedRefutations(problem);
     node = saved;
     out.m_Refutations = ReportedRefutations(node, listed, bFirstRefutation);
@@ -202,11 +208,11 @@ namespace {
 // Results below this many plies are cheaper to search again than to keep.
 constexpr uint16_t kMinStoredDefencePlies = 13;
 
-// The classification takes only exact results of every reply, and the
-// whole-node search answers from its pass without heuristics, so either
-// verdict is proved and is kept for the node; a run that was stopped or
-// left meanwhile may have cut a reply's result short, and nothing of it is
-// kept.
+// The classification's escapes and mates are proofs (only the order of the
+// mated replies is rough), and the whole-node search answers only from a
+// run with no special heuristic left, so either verdict is proved and is
+// kept for the node; a run that was stopped or left meanwhile may have cut
+// a reply's result short, and nothing of it is kept.
 void StoreProvedDefence(TChessProblem& problem, const TChessboard& node, const TBestDefence& d)
 {
     const uint16_t plies = static_cast<uint16_t>(node.m_shPliesLeft);
@@ -229,18 +235,23 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
             *pbRepetition = true;
         return {};
     }
+    // The defence list is this analysis' own from here: it holds the reply
+    // that a verdict drawn before the search names.
+    ClearDefenceList(problem);
     // The only reply is named without a search; asked for every solution,
-    // only where the register already knows White's mate after it.
+    // only where the register already knows White's mate after it.  The
+    // only reply that avoids every short mate is reported as such even
+    // where the node is analysed after all and White mates after it.
     std::optional<TBestDefence> known = OnlyReply(node);
-    // Searched after all, the reply that alone avoids a short mate is still
-    // reported as such when White mates after it.
     const bool bOnlyAvoidsShortMate = known && known->m_bOnlyAvoidsShortMate;
     if (known && !bOneSolution && !known->m_bKnownMated)
         known.reset();
     if (!known) {
         known = ClassifiedDefence(problem, node, bOneSolution);
-        if (known)
+        if (known) {
+            problem.SetMoveMark(known->m_move, false);
             StoreProvedDefence(problem, node, *known);
+        }
     }
     if (known)
         return std::move(*known);
@@ -252,6 +263,8 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     TBestDefence fromRegister;
     if (!bTablesDecide && g_bUseSolvedProblemsDB.load())
         stored = RegisterDefenceVerdict(problem, node, fromRegister.m_move);
+    if (stored != TNodeVerdict::Unknown && fromRegister.m_move != TMove{})
+        problem.SetMoveMark(fromRegister.m_move, false);
     if (stored == TNodeVerdict::Defence) {
         TMove replies[MOVE_LIST_SIZE];
         fromRegister.m_nReplies = node.GenerateBlackMoves(replies);
@@ -260,6 +273,9 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
         return fromRegister;
     }
     TTemporaryRegisterSwap swap(problem);
+    // Every search of the verdict, the weighing of the replies included,
+    // runs as the defence analysis.
+    TRestoreAtomicOnExit<uint8_t> analysis(problem.m_bDefenceAnalysis, 1);
     // The tables answer each reply inside the weighing without a search.
     TNodeDefenceSearch whole;
     if (stored == TNodeVerdict::Mated)

@@ -9,10 +9,11 @@ class TChessboard;
 
 // The best-defence root search over a whole Black-to-move node, the way the
 // defence thread asks it: first under the heuristics a solve of the problem
-// would use, relaxed step by step while no mate is found, then once without
-// any.  A mate found under heuristics is a proof; an escape counts only
-// where the pass without heuristics found it and a search of that reply
-// alone confirmed it.
+// would use, relaxed step by step while no mate is found until none is left,
+// and, only where that last run left its result in doubt, once more in the
+// pass without heuristics.  A mate found under heuristics is a proof; an
+// escape counts only where no special heuristic was left, and a result still
+// in doubt proves nothing.
 enum class TNodeDefenceVerdict : uint8_t {
     Mated,   // every reply is mated within the node's plies
     Refuted, // m_Refutations: the replies proved to escape
@@ -33,20 +34,26 @@ TNodeDefenceSearch SearchDefenceNode(TChessProblem& problem, TChessboard& node, 
 struct TBestDefence;
 
 // The best defence at a Black-to-move node as the defence thread finds it:
-// after the repetition test, a sole reply named without a search when one
-// solution is asked for, the
-// classification's exact verdict, then, on a temporary register of its own,
-// the search over the whole node.  Its proved escapes are the defence at
-// once; where it proved every reply mated, each reply's exact length is
-// searched without its last depth, and among the replies that hold out
-// longest the one whose proof took the root search the most nodes is shown
-// first (where more than eight plies are left; below, the detailed choice
-// orders them); where it proved nothing, every reply is
-// weighed depth by depth (FindBestDefence).  Where the precalculated tables
-// settle every reply, they decide without a search.  A node that repeats a
-// position of its line within the problem's search plies is not analysed:
-// the search counts such a repetition as preventing mate; *pbRepetition is
-// then set and the result says nothing.
+// after the repetition test, the only reply (Black's single legal reply, or
+// the one that alone avoids every short mate) named without a search when
+// one solution is asked for, and asked for every solution only where the
+// temporary register knows White's mate after it; where the node is analysed
+// after all, the reply that alone avoids every short mate keeps that report
+// (m_bOnlyAvoidsShortMate).  Then the classification's verdict, the register
+// of solved positions in the window's look-up mode, and, on a temporary
+// register of its own and as the defence analysis, the search over the whole
+// node.  Its proved escapes are the defence at once; where it proved every
+// reply mated, each reply's exact length is searched without its last depth,
+// and among the replies that hold out longest the one whose proof took the
+// root search the most nodes is shown first (where more than eight plies are
+// left; below, the detailed choice orders them); where it proved nothing,
+// every reply is weighed depth by depth (FindBestDefence).  Where the
+// precalculated tables settle every reply, they decide without a search.
+// The problem's defence list starts empty and holds the reply that the
+// classification or the register named.  A node that repeats a position of
+// its line within the problem's search plies is not analysed: the search
+// counts such a repetition as preventing mate; *pbRepetition is then set and
+// the result says nothing.
 TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bool bOneSolution,
                                    bool* pbRepetition = nullptr);
 

@@ -190,7 +190,8 @@ struct TBestDefence {
     uint8_t m_nSeparator = 0;
     // The reply refutes: no mate of White within the remaining plies after it
     // was found (proved unless m_bUndecided).  Otherwise m_wMatePlies is
-    // White's fewest plies after it.
+    // White's fewest plies after it (only a bound where ClassifiedDefence
+    // answered).
     bool m_bRefutes = false;
     uint16_t m_wMatePlies = 0;
     // White's quickest mating move after m_move, when the search of that
@@ -234,8 +235,8 @@ struct TBestDefence {
 // node (a defence it holds; every reply mated, so that no reply's last depth
 // is searched) and the tables and registers on each reply; the staged
 // elimination by short mates names a reply only where the weighing named
-// none.  Where more than eleven plies are left,
-// ClassifyBlackReplies may settle the node first.  With bFirstRefutation the
+// none.  Where more than eleven plies are left, ClassifyBlackReplies may
+// prove the defences first, or every reply mated.  With bFirstRefutation the
 // first reply proved to refute ends the search, and no other refutation is
 // listed.  A settled result of 13 plies or more goes into the problem's
 // register.  The node is left as it was.
@@ -250,35 +251,46 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFi
 
 // What the problem's register of solved positions knows of a whole
 // Black-to-move node: a defence (a reply of this position, which is put in
-// `defence`), every reply mated within the node's plies, or nothing (also
-// where the node's key is ambiguous).
+// `defence`), every reply mated within the node's plies (the reply kept
+// with it put in `defence` when it is one of this position's), or nothing
+// (also where the node's key is ambiguous).
 enum class TNodeVerdict : uint8_t { Unknown, Defence, Mated };
 TNodeVerdict RegisterDefenceVerdict(TChessProblem& problem, TChessboard& node, TMove& defence);
 
-// What the registers, the tables and the short solvers prove of every Black
-// reply at a node, without a search.
+// The classes of Black's replies at a node, without a search.
 enum class TReplyVerdict : uint8_t {
     Defence = 0,     // m_Replies: the replies after which White has no mate
-    AllMated = 1,    // m_Replies: the replies whose mate is longest, m_wMatePlies
-    Undecided = 254, // some reply's exact result is not known
+    AllMated = 1,    // every reply is mated; m_Replies: those of the longest class
+    Undecided = 254, // no class settles the node
 };
 
 struct TReplyClassification {
     TReplyVerdict m_verdict = TReplyVerdict::Undecided;
     std::vector<TMove> m_Replies;
+    // With AllMated: the bound of the listed replies' mate, in plies.
     uint16_t m_wMatePlies = 0;
 };
 
-// Black to move with more than two plies left: each reply's exact mate
-// length (the short solvers up to a mate in three, then the first depth a
-// register or table proves a mate where the depth before is proved to have
-// none) or its proved escape; in generation order.  Only exact results
-// count: one reply known only by a bound, or not at all, leaves the node
-// undecided.
-TReplyClassification ClassifyBlackReplies(TChessProblem& problem, TChessboard& node);
+// Black to move with more than two plies left, from the problem's temporary
+// register and the short solvers alone, without a search: each reply's
+// class is a mate within n plies (the register's stored mate, a mate in one
+// to three, or the length the registers prove a mating move for, lowered
+// while they prove a shorter one) or a proved escape (the register holds no
+// mate for the plies left).  The escapes are the defences; where every reply
+// is mated, the replies of the longest class are listed, less those that a
+// quicker-mate test by the second-longest class mates sooner.  Long classes
+// (the second beyond 13 plies, or 13 with more than twelve men) are told
+// apart only roughly, and not at all with bNoApproximation or where the two
+// longest are one move apart.  A reply no class fits, one after which White
+// can no longer force mate, or an ambiguous register key leaves the node
+// undecided.  In generation order.
+TReplyClassification ClassifyBlackReplies(TChessProblem& problem, TChessboard& node, bool bNoApproximation);
 
 // Where more than eleven plies are left and ClassifyBlackReplies settles
-// every reply: the best defence it proves, without a search.
+// the node: its answer, without a search.  Its defences are proved; where
+// every reply is mated, the replies shown are those of the longest class and
+// m_wMatePlies is that class's bound, not a proved length.  With
+// bFirstRefutation long classes may be told apart roughly.
 std::optional<TBestDefence> ClassifiedDefence(TChessProblem& problem, TChessboard& node, bool bFirstRefutation);
 
 // Black's single legal reply at a Black-to-move node, named without a search,

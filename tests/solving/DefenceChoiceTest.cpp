@@ -24,6 +24,7 @@
 #include "solving/DefenceChoice.h"
 #include "solving/DefenceNodeSearch.h"
 #include "solving/PositionAnalysis.h"
+#include "solving/ScopedRestore.h"
 #include "search/main/MainMateSearch.h"
 #include "search/runtime/SearchContext.h"
 #include "solving/SolvingHost.h"
@@ -432,20 +433,51 @@ TEST(DefenceChoice, TheHardestOfTheFewestMatesGroupIsShownFirst)
     }
 }
 
-// The classification without a search: after a key of a mate in three or
-// four, given twelve plies, the short solvers know every reply exactly and
-// the longest are the oracle's; after a try, the replies no short mate
-// answers decide nothing until the register proves their escape.
-TEST(DefenceChoice, ClassificationTakesOnlyExactResults)
+namespace {
+
+// Stores in the problem's temporary register, for the position after
+// `reply` at `node`, White's mate within `plies` (bMate) or none for them.
+bool StoreAfterReply(TChessProblem& problem, TChessboard& node, const TMove& reply, uint16_t plies, bool bMate)
+{
+    TChessboard* child = Play(node, reply, false);
+    if (!child || IsRegisterKeyAmbiguous(*child))
+        return false;
+    TPassMarkerGuard marker(*child);
+    problem.m_TempRegister->Store(plies, *child, bMate);
+    const TRegisterDepthWord word = problem.m_TempRegister->GetDepthWord(child->m_squares);
+    return bMate ? MateDepth(word) == plies : NoMateDepth(word) >= plies;
+}
+
+// Black's legal replies at `node` with the oracle's fewest White moves after
+// each (0: no mate within maxMoves).
+std::vector<std::pair<TMove, int>> OracleReplyLengths(TChessboard& node, int maxMoves)
+{
+    std::vector<std::pair<TMove, int>> out;
+    TMove replies[MOVE_LIST_SIZE];
+    const int n = node.GenerateBlackMoves(replies);
+    for (int i = 0; i < n; ++i)
+        if (TChessboard* child = Play(node, replies[i], false))
+            out.emplace_back(replies[i], OracleShortestMate(*child, maxMoves));
+    return out;
+}
+
+} // namespace
+
+// The classification without a search: after a key of a mate in three,
+// given twelve plies, the short solvers know every reply exactly and the
+// longest are the oracle's; after a try, the replies no short mate answers
+// decide nothing until the temporary register proves their escape.
+TEST(DefenceChoice, ClassificationOfShortMatesAgreesWithTheOracle)
 {
     TCorpusProblems problems;
     size_t tries = 0;
-    for (const auto& [problem, start, n, fen] : problems.ShortMates(8, 3, 4)) {
+    for (const auto& [problem, start, n, fen] : problems.ShortMates(8, 3, 3)) {
         const std::vector<TMove> keys = OracleMatingKeys(start, n);
+        problem.m_TempRegister->SetHashTableSize(0x4000, true);
         CheckStartingPosition(start, 13, true, nullptr);
         TChessboard* after = Play(start, keys.front(), true);
         ASSERT_NE(after, nullptr) << fen;
-        const TReplyClassification c = ClassifyBlackReplies(problem, *after);
+        const TReplyClassification c = ClassifyBlackReplies(problem, *after, true);
         std::vector<TMove> longest;
         const int resistance = OracleLongestResistance(*after, n - 1, longest);
         ASSERT_EQ(c.m_verdict, TReplyVerdict::AllMated) << fen;
@@ -459,29 +491,28 @@ TEST(DefenceChoice, ClassificationTakesOnlyExactResults)
             TChessboard* tryNode = Play(start, moves[i], true);
             if (!tryNode || IsRegisterKeyAmbiguous(*tryNode))
                 continue;
-            TMove replies[MOVE_LIST_SIZE];
-            const int nReplies = tryNode->GenerateBlackMoves(replies);
             std::vector<TMove> escapes;
-            bool bUsable = nReplies > 0;
-            for (int k = 0; k < nReplies && bUsable; ++k) {
+            const auto lengths = OracleReplyLengths(*tryNode, 3);
+            bool bUsable = !lengths.empty();
+            for (const auto& [reply, moves3] : lengths) {
+                if (moves3 == 0)
+                    escapes.push_back(reply);
                 tryNode = Play(start, moves[i], true);
-                TChessboard* child = Play(*tryNode, replies[k], false);
-                bUsable = child && !IsRegisterKeyAmbiguous(*child);
-                if (bUsable && OracleShortestMate(*child, 3) == 0)
-                    escapes.push_back(replies[k]);
+                const TChessboard* child = Play(*tryNode, reply, false);
+                bUsable = bUsable && child && !IsRegisterKeyAmbiguous(*child);
             }
             if (!bUsable || escapes.empty())
                 continue;
             ++tries;
             tryNode = Play(start, moves[i], true);
-            EXPECT_EQ(ClassifyBlackReplies(problem, *tryNode).m_verdict, TReplyVerdict::Undecided) << fen;
+            EXPECT_EQ(ClassifyBlackReplies(problem, *tryNode, true).m_verdict, TReplyVerdict::Undecided) << fen;
             for (const TMove& e : escapes) {
                 tryNode = Play(start, moves[i], true);
-                TChessboard* child = Play(*tryNode, e, false);
-                problem.m_Register->Insert(11, child->m_squares, false, nullptr, false);
+                bUsable = StoreAfterReply(problem, *tryNode, e, 11, false) && bUsable;
             }
+            ASSERT_TRUE(bUsable) << fen;
             tryNode = Play(start, moves[i], true);
-            const TReplyClassification d = ClassifyBlackReplies(problem, *tryNode);
+            const TReplyClassification d = ClassifyBlackReplies(problem, *tryNode, true);
             EXPECT_EQ(d.m_verdict, TReplyVerdict::Defence) << fen;
             EXPECT_EQ(Sorted(d.m_Replies), Sorted(escapes)) << fen;
             break;
@@ -490,14 +521,124 @@ TEST(DefenceChoice, ClassificationTakesOnlyExactResults)
     EXPECT_GT(tries, 0u);
 }
 
-// A defence the classification settles from exact results of every reply
-// is proved and kept for the node in the problem's register, as a searched
-// one is, but only where enough plies are left for the record to pay.
+// The replies after a key of a mate in four that White mates in three
+// moves more, and whether every reply is mated within three.
+struct TLongestAfterKey {
+    std::vector<TMove> longest;
+    bool bAllMated = true;
+};
+
+TLongestAfterKey MatesInThreeAfter(TChessboard& node)
+{
+    TLongestAfterKey out;
+    for (const auto& [reply, moves] : OracleReplyLengths(node, 3)) {
+        out.bAllMated = out.bAllMated && moves > 0;
+        if (moves == 3)
+            out.longest.push_back(reply);
+    }
+    return out;
+}
+
+// A mate the temporary register holds within the plies left classes a reply
+// at once, before any short solver: after a key of a mate in four, the
+// replies of a mate in three more stored with the bound of the plies left
+// are listed with that bound, as no register proof lowers it.  Where one of
+// them keeps its exact class of five plies, the quicker-mate test of that
+// class mates every stored one sooner, and nothing is decided.
+TEST(DefenceChoice, ClassificationTakesTheRegistersBoundsAndTheQuickerMateTest)
+{
+    TCorpusProblems problems;
+    size_t listed = 0, emptied = 0;
+    for (const auto& [problem, start, n, fen] : problems.ShortMates(12, 4, 4)) {
+        const std::vector<TMove> keys = OracleMatingKeys(start, n);
+        problem.m_TempRegister->SetHashTableSize(0x4000, true);
+        CheckStartingPosition(start, 13, true, nullptr);
+        TChessboard* after = Play(start, keys.front(), true);
+        ASSERT_NE(after, nullptr) << fen;
+        if (IsRegisterKeyAmbiguous(*after))
+            continue;
+        const TLongestAfterKey oracle = MatesInThreeAfter(*after);
+        ASSERT_TRUE(oracle.bAllMated) << fen;
+        ASSERT_FALSE(oracle.longest.empty()) << fen;
+        for (const bool bKeepOneExact : {false, true}) {
+            if (bKeepOneExact && oracle.longest.size() < 2)
+                continue;
+            problem.m_TempRegister->Clear(1, true);
+            bool bStored = true;
+            for (size_t i = bKeepOneExact ? 1 : 0; i < oracle.longest.size(); ++i) {
+                after = Play(start, keys.front(), true);
+                bStored = StoreAfterReply(problem, *after, oracle.longest[i], 11, true) && bStored;
+            }
+            ASSERT_TRUE(bStored) << fen;
+            after = Play(start, keys.front(), true);
+            const TReplyClassification c = ClassifyBlackReplies(problem, *after, true);
+            if (bKeepOneExact) {
+                EXPECT_EQ(c.m_verdict, TReplyVerdict::Undecided) << fen;
+                ++emptied;
+            } else {
+                ASSERT_EQ(c.m_verdict, TReplyVerdict::AllMated) << fen;
+                EXPECT_EQ(c.m_wMatePlies, 11) << fen;
+                EXPECT_EQ(Sorted(c.m_Replies), Sorted(oracle.longest)) << fen;
+                ++listed;
+            }
+        }
+        if (listed >= 2 && emptied >= 1)
+            break;
+    }
+    EXPECT_GT(listed, 0u);
+    EXPECT_GT(emptied, 0u);
+}
+
+// Long classes: the two longest one move apart are not told apart, and
+// asked for no approximation no long class is; farther apart, the longest
+// class goes through the quicker-mate test of thirteen plies at most, which
+// here mates its reply sooner, so the node stays undecided too.
+TEST(DefenceChoice, LongClassesAreToldApartOnlyRoughly)
+{
+    TCorpusProblems problems;
+    size_t checked = 0;
+    for (const auto& [problem, start, n, fen] : problems.ShortMates(12, 4, 4)) {
+        const std::vector<TMove> keys = OracleMatingKeys(start, n);
+        problem.m_TempRegister->SetHashTableSize(0x4000, true);
+        CheckStartingPosition(start, 21, true, nullptr);
+        TChessboard* after = Play(start, keys.front(), true);
+        ASSERT_NE(after, nullptr) << fen;
+        if (IsRegisterKeyAmbiguous(*after))
+            continue;
+        const TLongestAfterKey oracle = MatesInThreeAfter(*after);
+        if (oracle.longest.size() < 2)
+            continue;
+        struct TCase {
+            uint16_t first, second;
+            bool bNoApproximation;
+        };
+        for (const TCase& k : {TCase{17, 15, false}, TCase{17, 15, true}, TCase{19, 15, true}, TCase{19, 15, false}}) {
+            problem.m_TempRegister->Clear(1, true);
+            bool bStored = true;
+            for (size_t i = 0; i < oracle.longest.size(); ++i) {
+                after = Play(start, keys.front(), true);
+                bStored = StoreAfterReply(problem, *after, oracle.longest[i], i == 0 ? k.first : k.second, true) &&
+                          bStored;
+            }
+            ASSERT_TRUE(bStored) << fen;
+            after = Play(start, keys.front(), true);
+            EXPECT_EQ(ClassifyBlackReplies(problem, *after, k.bNoApproximation).m_verdict, TReplyVerdict::Undecided)
+                << fen << " " << k.first << "/" << k.second << " " << k.bNoApproximation;
+        }
+        ++checked;
+        break;
+    }
+    EXPECT_GT(checked, 0u);
+}
+
+// A verdict the classification settles is proved and kept for the node in
+// the problem's register, as a searched one is, but only where enough plies
+// are left for the record to pay.
 TEST(DefenceChoice, AClassifiedDefenceIsKeptInTheRegister)
 {
     TCorpusProblems problems;
     size_t kept = 0;
-    for (const auto& [problem, start, n, fen] : problems.ShortMates(8, 3, 4)) {
+    for (const auto& [problem, start, n, fen] : problems.ShortMates(8, 3, 3)) {
         const std::vector<TMove> keys = OracleMatingKeys(start, n);
         for (const int rootPlies : {13, 15}) {
             CheckStartingPosition(start, rootPlies, true, nullptr);
@@ -507,11 +648,13 @@ TEST(DefenceChoice, AClassifiedDefenceIsKeptInTheRegister)
                 break;
             const uint16_t p = static_cast<uint16_t>(after->m_shPliesLeft);
             ASSERT_EQ(problem.m_Register->FindDepth(p, after->m_squares, nullptr), REGISTER_UNKNOWN) << fen;
-            const TReplyClassification c = ClassifyBlackReplies(problem, *after);
+            const TReplyClassification c = ClassifyBlackReplies(problem, *after, false);
             ASSERT_EQ(c.m_verdict, TReplyVerdict::AllMated) << fen;
             after = Play(start, keys.front(), true);
             const TBestDefence d = FindBestDefenceOfNode(problem, *after, true, nullptr);
             EXPECT_FALSE(d.m_bRefutes) << fen;
+            // The defence list names the classification's first reply alone.
+            EXPECT_EQ(problem.m_MarkedMoves, std::vector<TMove>{d.m_move}) << fen;
             const uint8_t stored = problem.m_Register->FindDepth(p, after->m_squares, nullptr);
             if (p < 13) {
                 EXPECT_EQ(stored, REGISTER_UNKNOWN) << fen;
@@ -1179,4 +1322,95 @@ TEST(DefenceChoice, TheShownDefenceIsTheLongestNotTheMostSearched)
     TChessboard* child = Play(*node(), *laboured, false);
     ASSERT_NE(child, nullptr);
     EXPECT_LT(OracleShortestMate(*child, 4), resistance);
+}
+
+namespace {
+
+// How many progress reports of the searches came while their problem's
+// defence-analysis flag was off, or on.
+std::atomic<int> s_nReportsOutside{0}, s_nReportsInside{0};
+
+void CountProgressReport(TChessboard* node, uint64_t)
+{
+    if (node && node->m_pProblem)
+        (node->m_pProblem->m_bDefenceAnalysis.load() ? s_nReportsInside : s_nReportsOutside).fetch_add(1);
+}
+
+} // namespace
+
+// The whole verdict of the defence thread runs as the defence analysis, the
+// weighing of each reply after the search of the whole node included: every
+// search it starts reports its progress while the flag is on, and the flag
+// is off again afterwards.
+TEST(DefenceChoice, TheRepliesAreWeighedAsTheDefenceAnalysis)
+{
+    TCorpusProblems problems;
+    size_t weighed = 0;
+    for (const auto& [problem, start, n, fen] : problems.ShortMates(6, 3, 4)) {
+        const std::vector<TMove> keys = OracleMatingKeys(start, n);
+        TChessboard* after = Play(start, keys.front(), true);
+        ASSERT_NE(after, nullptr) << fen;
+        if (OnlyReply(*after))
+            continue;
+        s_nReportsOutside.store(0);
+        s_nReportsInside.store(0);
+        SetProgressCallback(&CountProgressReport);
+        const TBestDefence d = FindBestDefenceOfNode(problem, *after, true, nullptr);
+        SetProgressCallback(nullptr);
+        ASSERT_FALSE(d.m_bRefutes) << fen;
+        EXPECT_EQ(s_nReportsOutside.load(), 0) << fen;
+        EXPECT_EQ(problem.m_bDefenceAnalysis.load(), 0) << fen;
+        weighed += s_nReportsInside.load() > 0 ? 1 : 0;
+    }
+    EXPECT_GT(weighed, 0u);
+}
+
+namespace {
+
+// The node whose whole-node search is watched, and the passes its
+// refutations were announced in.
+std::atomic<TChessboard*> s_pSearched{nullptr};
+std::atomic<int> s_nFinalPassRefutations{0}, s_nHeuristicsPassRefutations{0};
+
+void CountRefutationByPass(uint32_t, const char*, int32_t, const char*, int64_t)
+{
+    if (TChessboard* node = s_pSearched.load())
+        (node->m_passState == PASS_FINAL ? s_nFinalPassRefutations : s_nHeuristicsPassRefutations).fetch_add(1);
+}
+
+} // namespace
+
+// The search of the whole node ends with its run under no special heuristic
+// where that run settles the node: after the tries of these mates the
+// escapes that run finds are the answer, and the pass without heuristics is
+// left out.  Each verdict is the oracle's.
+TEST(DefenceChoice, ARunWithoutSpecialHeuristicsSettlesTheNode)
+{
+    TCorpusProblems problems;
+    size_t settled = 0;
+    for (const auto& [problem, start, n, fen] : problems.ShortMates(4, 2, 3)) {
+        TRestoreOnExit<TFoundMoveCallback> watch(problem.m_pfnFoundRefutation, &CountRefutationByPass);
+        TMove moves[1024];
+        const int nMoves = GeneratePseudoLegalMoves(start, moves);
+        for (int i = 0; i < nMoves; ++i) {
+            TChessboard* after = Play(start, moves[i], true);
+            std::vector<TMove> longest;
+            if (!after || OracleLongestResistance(*after, n - 1, longest) != 0)
+                continue;
+            after = Play(start, moves[i], true);
+            s_nFinalPassRefutations.store(0);
+            s_nHeuristicsPassRefutations.store(0);
+            s_pSearched.store(after);
+            const TNodeDefenceSearch whole = SearchDefenceNode(problem, *after, false);
+            s_pSearched.store(nullptr);
+            const std::string what = fen + " " + MoveToCoordinates(moves[i]);
+            ASSERT_NE(whole.m_verdict, TNodeDefenceVerdict::Mated) << what;
+            if (whole.m_verdict == TNodeDefenceVerdict::Refuted) {
+                EXPECT_EQ(Sorted(whole.m_Refutations), Sorted(longest)) << what;
+            }
+            if (s_nHeuristicsPassRefutations.load() > 0 && s_nFinalPassRefutations.load() == 0)
+                ++settled;
+        }
+    }
+    EXPECT_GT(settled, 10u);
 }

@@ -751,7 +751,7 @@ TEST(PositionAnalysis, TheTablesSayNothingWhileBlackMayPass)
 // or without: its verdict is the oracle's (every reply mated, or the
 // escapes, all of them when all are asked for),
 // the best defence built on it is the oracle's longest resistance, and the
-// node, the defence list and the search plies are as they were.
+// search leaves the node, the defence list and the search plies as they were.
 TEST(PositionAnalysis, TheWholeNodeSearchAgreesWithTheLongestResistance)
 {
     TCorpusProblems problems;
@@ -768,9 +768,10 @@ TEST(PositionAnalysis, TheWholeNodeSearchAgreesWithTheLongestResistance)
             const int resistance = OracleLongestResistance(*after, n - 1, longest);
             if (resistance < 0)
                 continue;
-            problem.SetMoveMark(moves[i], true);
             const auto squares = std::to_array(after->m_squares);
             for (const bool bOne : {true, false}) {
+                // The best defence below starts its own defence list.
+                problem.SetMoveMark(moves[i], true);
                 // Started under a heuristic, the search relaxes it and
                 // answers as without.
                 const uint32_t mask = bOne ? static_cast<uint32_t>(SH_KEEPKINGONTHEEDGE) : 0u;
@@ -906,6 +907,8 @@ TEST(PositionAnalysis, TheDefenceThreadAsksTheRegisterFirstInLookUpMode)
                 EXPECT_EQ(problem.m_nProgressNodes.load() == nodes, bLookUp) << what << ": searched";
                 if (bLookUp) {
                     EXPECT_EQ(d.m_move, kept) << what;
+                    // The defence list names the register's reply alone.
+                    EXPECT_EQ(problem.m_MarkedMoves, std::vector<TMove>{kept}) << what;
                 }
             }
             bTry = true;
