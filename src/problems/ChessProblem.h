@@ -186,7 +186,6 @@ public:
     // Accessors.
     TChessboard* GetStartBoard() const { return m_pStartBoard; }
     const uint8_t* GetStartSquares() const override;
-    const std::string& GetDescription() const { return m_sDescription; }
     TChessboard* GetCurrentBoard() const { return m_pCurrentBoard; }
     uint8_t GetBoardThreads() const { return m_byBoardThreads; }
     // The start node when it is made for several threads, else null.

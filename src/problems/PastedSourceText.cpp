@@ -279,7 +279,7 @@ void ApplyImportedSource(TChessboard& board, const TImportedSourceFields& fields
         if (pTag)
             pProblem->m_Tags.insert(pTag);
         if (bDescription)
-            pProblem->m_sDescription = std::move(description);
+            pProblem->SetDescription(std::move(description));
         if (plies != 0)
             pProblem->m_wPlies = pProblem->m_wSearchPlies = plies;
     }

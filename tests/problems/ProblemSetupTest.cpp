@@ -109,7 +109,7 @@ TEST(ChessProblem, CopyForATrialSolve)
     source.m_byThreadsOption = 4;
     source.m_shSchedulerLevels = 7;
     source.m_bySchedulerLevels = 2;
-    source.m_sDescription = "not copied";
+    source.SetDescription("not copied");
     source.m_Tags = {"tag"};
     source.m_Variants["Main variant"] = TVariant{"Main variant", {}};
     source.m_SortIndications.Parse("1.Ra1-a8");

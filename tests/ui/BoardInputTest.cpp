@@ -28,6 +28,8 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <tuple>
 #include <deque>
@@ -959,6 +961,50 @@ TEST_F(BoardInputTest, AClickOnTheDescriptionEditsIt)
     EXPECT_EQ(m_pWindow->EditHistory().undo.size(), undo) << "the same text is no edit";
     m_pWindow->OnCommand(ID_UNDO_CHANGE);
     EXPECT_EQ(problem.GetDescription(), "First");
+}
+
+// The description may be edited while its problem is solved: the solving
+// thread goes on reading it, the panel shows the new text and the save
+// control the change, and the edit is undone as one step.
+TEST_F(BoardInputTest, TheDescriptionIsEditedWhileItsProblemIsSolved)
+{
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    const int32_t n = static_cast<int32_t>(problem.GetNumber());
+    std::atomic<bool> bStop{false};
+    std::string lastRead;
+    SolvingProblems.Insert(n);
+    m_Solver = std::thread([&] {
+        // A solving thread puts the description into its reports.
+        while (!bStop.load()) {
+            lastRead = problem.GetDescription();
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        lastRead = problem.GetDescription();
+    });
+    ASSERT_TRUE(m_pWindow->IsCurrentProblemSolving());
+    ASSERT_FALSE(m_pWindow->PaintState().bModified);
+    const size_t undo = m_pWindow->EditHistory().undo.size();
+    Script().dialog = [](QDialog& d) {
+        auto& dialog = static_cast<TLineDialog&>(d);
+        static_cast<QLineEdit*>(ControlOf(dialog, 1009))->setText("Edited while solved");
+        static_cast<QPushButton*>(ControlOf(dialog, 1))->click();
+        return dialog.result();
+    };
+    m_pWindow->OnCommand(ID_EDIT_DESCRIPTION);
+    EXPECT_EQ(problem.GetDescription(), "Edited while solved");
+    EXPECT_EQ(m_pWindow->PaintState().sDescription, "Edited while solved");
+    EXPECT_TRUE(m_pWindow->PaintState().bModified);
+    EXPECT_EQ(m_pWindow->EditHistory().undo.size(), undo + 1);
+    m_pWindow->OnCommand(ID_UNDO_CHANGE);
+    EXPECT_EQ(problem.GetDescription(), "First");
+    EXPECT_EQ(m_pWindow->PaintState().sDescription, "First");
+    m_pWindow->OnCommand(ID_REDO_CHANGE);
+    EXPECT_EQ(m_pWindow->PaintState().sDescription, "Edited while solved");
+    bStop = true;
+    m_Solver.join();
+    EXPECT_EQ(lastRead, "Edited while solved");
+    SolvingProblems.Erase(n);
 }
 
 } // namespace

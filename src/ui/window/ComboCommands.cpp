@@ -142,16 +142,21 @@ void TMainWindow::ShowTagCombo(bool bRemove)
 
 void TMainWindow::EditDescription()
 {
+    // The description may change while the problem is solved: the solving
+    // threads take their own copy of it for each report.
     TChessProblem* problem = CurrentProblem();
-    if (problem == nullptr || IsCurrentProblemSolving())
+    if (problem == nullptr)
         return;
+    const std::string before = problem->GetDescription();
     std::string typed;
-    TLineDialog dialog(this, Lang("Opis", "Description", "Опис"), problem->GetDescription(), {},
+    TLineDialog dialog(this, Lang("Opis", "Description", "Опис"), before, {},
                        [&typed](const std::string& text) { typed = text; });
-    if (WindowServices().runDialog(dialog) != QDialog::Accepted || typed == problem->GetDescription())
+    // The problems may have been replaced while the box was open.
+    if (WindowServices().runDialog(dialog) != QDialog::Accepted || CurrentProblem() != problem ||
+        typed == problem->GetDescription())
         return;
     PushUndoSnapshot();
-    problem->m_sDescription = typed;
+    problem->SetDescription(typed);
     UpdateToolbar();
     m_pView->update();
 }
