@@ -963,6 +963,24 @@ TEST_F(BoardInputTest, AClickOnTheDescriptionEditsIt)
     EXPECT_EQ(problem.GetDescription(), "First");
 }
 
+// The list with descriptions cuts a long one after 1000 characters, not
+// bytes: a letter of two bytes is kept whole or left out whole.
+TEST_F(BoardInputTest, TheProblemListCutsADescriptionAfterAThousandCharacters)
+{
+    const std::string description = std::string(999, 'd') + "\xC5\x82\xC5\x82"; // 999 letters and "łł"
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n\tDesc: " + description + "\n\tWhite: Kg6, Rb1\n\tBlack: Kh8\n}\n");
+    Open(m_File.string());
+    std::vector<std::string> listed;
+    Script().dialog = [&](QDialog& d) {
+        auto* combo = static_cast<QComboBox*>(ControlOf(static_cast<TComboDialog&>(d), 501));
+        for (int i = 0; i < combo->count(); ++i)
+            listed.push_back(combo->itemText(i).toStdString());
+        return static_cast<int>(QDialog::Rejected);
+    };
+    m_pWindow->OnCommand(ID_SELECT_PROBLEM_FROM_LIST);
+    EXPECT_EQ(listed, (std::vector<std::string>{"1. #2 " + std::string(999, 'd') + "\xC5\x82"}));
+}
+
 // The description may be edited while its problem is solved: the solving
 // thread goes on reading it, the panel shows the new text and the save
 // control the change, and the edit is undone as one step.

@@ -7,6 +7,7 @@
 
 #include "board/node/ChessException.h"
 #include "platform/MessageBox.h"
+#include "platform/PrivateProfile.h"
 #include "problems/ChessProblem.h"
 #include "problems/ProblemCollection.h"
 #include "ui/dialogs/LineDialogs.h"
@@ -41,7 +42,9 @@ void TMainWindow::ShowProblemCombo(bool bWithDescriptions)
         std::string item = std::to_string(number);
         if (bWithDescriptions) {
             const TChessProblem* pProblem = entry.Look(scratch);
-            item += ". #" + std::to_string(pProblem->GetStipulationMoveCount()) + " " + pProblem->GetDescription().substr(0, 1000);
+            // The cut counts characters, and never splits one.
+            item += ". #" + std::to_string(pProblem->GetStipulationMoveCount()) + " " +
+                    std::string(platform::CutToCodePoints(pProblem->GetDescription(), 1000));
         }
         items.push_back(std::move(item));
     }
