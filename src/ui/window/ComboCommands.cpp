@@ -104,7 +104,7 @@ bool TMainWindow::TagCommand(const std::string& tag, bool bRemove)
     }
     PushUndoSnapshot();
     if (bRemove) {
-        problem->m_Tags.erase(tag);
+        problem->EditTags([&tag](std::set<std::string>& tags) { tags.erase(tag); });
         bool bUsed = false;
         std::unique_ptr<TChessProblem> scratch;
         for (const auto& [number, entry] : GetProgramCollection().m_Collection) {
@@ -116,7 +116,7 @@ bool TMainWindow::TagCommand(const std::string& tag, bool bRemove)
         if (!bUsed)
             GlobalTagSet.Erase(tag);
     } else {
-        problem->m_Tags.insert(tag);
+        problem->EditTags([&tag](std::set<std::string>& tags) { tags.insert(tag); });
         GlobalTagSet.Insert(tag);
     }
     UpdateToolbar();
