@@ -185,7 +185,10 @@ TChessProblem::TChessProblem(const TChessProblem& other)
     m_ReducedPositions = other.m_ReducedPositions.Clone();
     m_KeySquares = other.m_KeySquares.Clone();
     m_setRestrictedMoves = other.m_setRestrictedMoves;
-    m_Tags = other.m_Tags;
+    {
+        std::lock_guard<std::mutex> lock(other.m_mtxTags);
+        m_Tags = other.m_Tags;
+    }
     {
         TCriticalSectionGuard guard(&other.m_cs);
         m_ReplyValues = other.m_ReplyValues;

@@ -152,7 +152,17 @@ public:
     TOpaqueOwner<TReducedPositionMap> m_ReducedPositions;
     TOpaqueOwner<TKeySquareSet> m_KeySquares;
     std::set<TMove, TMoveLess> m_AllowedSecondMoves;
+    // The tags change on the window's thread only, and under this lock, as
+    // the user may edit them while the problem is solved: a solve's trial
+    // copy of the problem reads them on its own thread under the lock.
+    mutable std::mutex m_mtxTags;
     std::set<std::string> m_Tags;
+    template <class F>
+    void EditTags(F&& edit)
+    {
+        std::lock_guard<std::mutex> lock(m_mtxTags);
+        edit(m_Tags);
+    }
     std::unique_ptr<TFirstMoveMap> m_pFirstMoveMap;
     TSortIndications m_SortIndications;
     TSortIndications m_PredefinedSortIndications;
@@ -186,7 +196,6 @@ public:
     // Accessors.
     TChessboard* GetStartBoard() const { return m_pStartBoard; }
     const uint8_t* GetStartSquares() const override;
-    const std::string& GetDescription() const { return m_sDescription; }
     TChessboard* GetCurrentBoard() const { return m_pCurrentBoard; }
     uint8_t GetBoardThreads() const { return m_byBoardThreads; }
     // The start node when it is made for several threads, else null.

@@ -51,7 +51,8 @@ void TChessProblem::OnSolutionFound(const TMove& move, const TChessboard& root)
     AddFoundSolution(move);
     if (TFoundMoveCallback pfn = m_pfnFoundMove) {
         const std::string text = MoveToStringOnBoard(root, move);
-        pfn(move.AsWord(), text.c_str(), static_cast<int32_t>(m_nNumber), m_sDescription.c_str(), 0);
+        const std::string description = GetDescription();
+        pfn(move.AsWord(), text.c_str(), static_cast<int32_t>(m_nNumber), description.c_str(), 0);
     }
 }
 
@@ -63,8 +64,10 @@ void TChessProblem::OnSolveEnd(const TMove& firstRootMove)
 
 void TChessProblem::OnRefutationFound(const TMove& reply, const char* pszText)
 {
-    if (TFoundMoveCallback pfn = m_pfnFoundRefutation)
-        pfn(reply.AsWord(), pszText, static_cast<int32_t>(m_nNumber), m_sDescription.c_str(), 0);
+    if (TFoundMoveCallback pfn = m_pfnFoundRefutation) {
+        const std::string description = GetDescription();
+        pfn(reply.AsWord(), pszText, static_cast<int32_t>(m_nNumber), description.c_str(), 0);
+    }
 }
 
 void TChessProblem::ResetFoundSolutions()

@@ -42,7 +42,7 @@ std::string ParsePastedProblem(TChessboard& board, const std::string& text)
     problem->m_nType = read.m_nType;
     problem->m_wPlies = read.m_wPlies;
     problem->SaveSearchPlies();
-    problem->m_Tags = read.m_Tags;
+    problem->EditTags([&read](std::set<std::string>& tags) { tags = read.m_Tags; });
     problem->m_Variants = read.m_Variants;
     problem->m_SortIndications = read.m_SortIndications;
     if (problem->m_Register)

@@ -277,9 +277,9 @@ void ApplyImportedSource(TChessboard& board, const TImportedSourceFields& fields
     // Everything is known to fit: now the problem and the board change.
     if (pProblem) {
         if (pTag)
-            pProblem->m_Tags.insert(pTag);
+            pProblem->EditTags([&pTag](std::set<std::string>& tags) { tags.insert(pTag); });
         if (bDescription)
-            pProblem->m_sDescription = std::move(description);
+            pProblem->SetDescription(std::move(description));
         if (plies != 0)
             pProblem->m_wPlies = pProblem->m_wSearchPlies = plies;
     }

@@ -86,7 +86,7 @@ void TChessProblem::SwapColors()
         return;
     SwapColorsAndMirror(*m_pStartBoard);
     AfterTransform();
-    m_sDescription = "B&Wh.swapped: " + GetDescription();
+    SetDescription("B&Wh.swapped: " + GetDescription());
 }
 
 void TChessProblem::ShiftPieces(int32_t delta)
@@ -103,5 +103,5 @@ void TChessProblem::Rotate()
         return;
     SetSquares(*m_pStartBoard, RotateSquares90(SquaresOf(*m_pStartBoard)));
     AfterTransform();
-    m_sDescription = RotatedDescription(GetDescription());
+    SetDescription(RotatedDescription(GetDescription()));
 }

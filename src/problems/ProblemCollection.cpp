@@ -335,13 +335,13 @@ void TranslateProblemTags(TChessProblem& problem, uint8_t byLanguageId, std::set
     std::set<std::string> toRemove, toAdd;
     TagTranslation(problem, byLanguageId, toRemove, toAdd);
     for (const std::string& sTag : toRemove) {
-        problem.m_Tags.erase(sTag);
+        problem.EditTags([&sTag](std::set<std::string>& tags) { tags.erase(sTag); });
         GlobalTagSet.Erase(sTag);
         if (pSnapshotTags)
             pSnapshotTags->erase(sTag);
     }
     for (const std::string& sTag : toAdd) {
-        problem.m_Tags.insert(sTag);
+        problem.EditTags([&sTag](std::set<std::string>& tags) { tags.insert(sTag); });
         GlobalTagSet.Insert(sTag);
         if (pSnapshotTags)
             pSnapshotTags->insert(sTag);
@@ -352,10 +352,12 @@ void TranslateKeptProblemTags(TChessProblem& problem, uint8_t byLanguageId)
 {
     std::set<std::string> toRemove, toAdd;
     TagTranslation(problem, byLanguageId, toRemove, toAdd);
-    for (const std::string& sTag : toRemove)
-        problem.m_Tags.erase(sTag);
-    for (const std::string& sTag : toAdd)
-        problem.m_Tags.insert(sTag);
+    problem.EditTags([&](std::set<std::string>& tags) {
+        for (const std::string& sTag : toRemove)
+            tags.erase(sTag);
+        for (const std::string& sTag : toAdd)
+            tags.insert(sTag);
+    });
 }
 
 void SwitchCollectionLanguage(TProblemCollection& collection, uint8_t byLanguage,

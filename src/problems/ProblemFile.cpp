@@ -398,8 +398,8 @@ void AppendProblem(std::string& out, const TChessProblem& p, bool bVariantCommen
     out += VariantsBlock(p.m_Variants, NAME_ENGLISH_MAIN, bVariantComments);
     out += WriteSortIndicationsLine(p.m_SortIndications);
     out += "{\n";
-    if (!p.m_sDescription.empty())
-        out += "\tDescription: " + p.m_sDescription + "\n";
+    if (const std::string description = p.GetDescription(); !description.empty())
+        out += "\tDescription: " + description + "\n";
     const TChessboard& start = *p.GetStartBoard();
     const bool bMoves = (p.m_nType == PROBLEM_NO_STIPULATION && p.GetCurrentBoard() != p.GetStartBoard()) ||
                         HasPlayedMovesFromFile(p);

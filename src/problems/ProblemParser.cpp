@@ -304,7 +304,7 @@ private:
             // A pasted line may end in CR LF.
             const char* textEnd = bPasted ? std::find(m_p, lineEnd, '\r') : lineEnd;
             const std::string text = DecodeFreeText(std::string_view(m_p, static_cast<size_t>(textEnd - m_p)), m_bUtf8);
-            m_problem.m_sDescription = TrimLeadingCharW(text, ' ');
+            m_problem.SetDescription(TrimLeadingCharW(text, ' '));
             m_p = lineEnd + 1;
             id = UpperIdentifier();
         }

@@ -215,7 +215,7 @@ std::string PeekedPositionProblemText(const TPieceCode squares[64], uint16_t nMa
         if ((nRemaining & 1) == 0)
             description += '*';
         description += " move(s): " + sDescription;
-        problem.m_sDescription = description;
+        problem.SetDescription(description);
         const uint16_t odd = static_cast<uint16_t>(nRemaining | 1);
         problem.m_wPlies = problem.m_wSearchPlies = odd;
         TChessboard& start = *problem.GetStartBoard();

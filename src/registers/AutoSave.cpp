@@ -79,7 +79,7 @@ bool WriteAutoSaveInfo(const TRegisterSettings& problem, const fs::path& iniFile
     const std::pair<std::string, std::string> values[] = {
         {"FEN", fen},
         {"Stipulation", std::to_string(nMoves)},
-        {"Description", problem.m_sDescription},
+        {"Description", problem.GetDescription()},
         {"HybridBruteForce", std::to_string(nHybrid)},
         {"BruteForce", nHybrid != 0 || bBruteForce ? "1" : "0"},
         {"AllSolutions", bAllSolutions ? "1" : "0"},

@@ -1,7 +1,9 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <utility>
 
 #include "board/node/SolvingControl.h"
 
@@ -26,7 +28,6 @@ public:
     // Stipulation in plies: 2n - 1 for #n, 2n + 1 for s#n, 255 for none.
     uint16_t m_wPlies = 3;
     TChessboard* m_pStartBoard = nullptr; // owned by the problem, with its search context
-    std::string m_sDescription;
     uint8_t m_byMode = MODE_FIRST_SOLUTION;
     uint8_t m_byHybridPhase = 0;
     uint8_t m_bBruteForce = 0;
@@ -35,4 +36,22 @@ public:
     // The register's root position changed; the solved-problems files are
     // read when the solve starts.
     std::atomic<uint8_t> m_bRegisterRootChanged{0};
+
+    // The window edits the description while solving threads put it into
+    // their reports and logs: each side takes or replaces it whole, under
+    // its lock, and a reader keeps its own copy.
+    std::string GetDescription() const
+    {
+        std::lock_guard<std::mutex> lock(m_mtxDescription);
+        return m_sDescription;
+    }
+    void SetDescription(std::string description)
+    {
+        std::lock_guard<std::mutex> lock(m_mtxDescription);
+        m_sDescription = std::move(description);
+    }
+
+private:
+    mutable std::mutex m_mtxDescription;
+    std::string m_sDescription;
 };

@@ -274,7 +274,7 @@ bool PrepareConsoleRun(TChessProblem& problem)
         MirrorProblemFiles(problem);
         problem.m_bMirroredPass = 1;
         problem.m_bMirroredRun = 1;
-        problem.m_sDescription = "Mirror: " + problem.m_sDescription;
+        problem.SetDescription("Mirror: " + problem.GetDescription());
     }
     std::fflush(stdout);
     return true;

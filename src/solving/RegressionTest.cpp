@@ -232,12 +232,12 @@ void CheckMainVariantOnTheBoard(TChessProblem& problem, TSolvingHost& host, cons
 void RunProblem(TChessProblem& problem, TSolvingHost& host, int run)
 {
     host.ShowProblemAtStart(problem);
-    const std::string description = problem.m_sDescription;
+    const std::string description = problem.GetDescription();
     if (run == 1)
         host.RunOnDisplay([&problem, &description] {
             MirrorProblemFiles(problem);
             problem.m_bMirroredPass = 1;
-            problem.m_sDescription = "Mirror: " + description;
+            problem.SetDescription("Mirror: " + description);
         });
     host.Refresh();
     problem.m_bMirroredRun = run == 1 ? 1 : 0;
@@ -264,7 +264,7 @@ void RunProblem(TChessProblem& problem, TSolvingHost& host, int run)
     host.RunOnDisplay([&problem, &description, run] {
         if (run == 1) {
             MirrorProblemFiles(problem);
-            problem.m_sDescription = description;
+            problem.SetDescription(description);
             problem.m_bMirroredPass = 0;
         }
         problem.m_bMirroredRun = 0;

@@ -23,7 +23,7 @@ namespace {
 std::string Fields(const TChessProblem& p)
 {
     std::string out = std::to_string(p.GetNumber()) + " plies " + std::to_string(p.m_wPlies) + " options " +
-                      std::to_string(p.m_nOptions) + " desc[" + p.m_sDescription + "]";
+                      std::to_string(p.m_nOptions) + " desc[" + p.GetDescription() + "]";
     for (const std::string& tag : p.m_Tags)
         out += " tag[" + tag + "]";
     for (const auto& [name, variant] : p.m_Variants)

@@ -41,7 +41,7 @@ TEST(PastedSourceText, AwardSourceYearStipulationAndPosition)
     EXPECT_EQ(problem.m_wSearchPlies, 5);
     EXPECT_EQ(board.m_shPliesLeft, 5);
     EXPECT_EQ(board.m_shPliesAtRoot, 5);
-    EXPECT_EQ(problem.m_sDescription, "1985");
+    EXPECT_EQ(problem.GetDescription(), "1985");
     EXPECT_EQ(problem.m_Tags.count("1st prize"), 1u);
     EXPECT_EQ(ToFen(board, true), "4k3/8/8/8/8/8/8/4K2R");
 }
@@ -52,7 +52,7 @@ TEST(PastedSourceText, RefusedPositionChangesNothing)
     TChessboard& board = *problem.GetStartBoard();
     bool bRestricted = false, bEnPassant = false;
     ASSERT_TRUE(SetFromFen(board, "4k3/8/8/8/8/8/8/4K3", bRestricted, bEnPassant));
-    problem.m_sDescription = "kept";
+    problem.SetDescription("kept");
     const TChessboard before = board;
 
     TImportedSourceFields fields;
@@ -67,7 +67,7 @@ TEST(PastedSourceText, RefusedPositionChangesNothing)
         EXPECT_STREQ(e.what(), "Improper FEN code");
     }
     EXPECT_EQ(0, std::memcmp(&before, &board, sizeof before));
-    EXPECT_EQ(problem.m_sDescription, "kept");
+    EXPECT_EQ(problem.GetDescription(), "kept");
     EXPECT_TRUE(problem.m_Tags.empty());
     EXPECT_EQ(problem.m_wPlies, 3);
 
@@ -77,7 +77,7 @@ TEST(PastedSourceText, RefusedPositionChangesNothing)
     fields.m_nMateMoves = -2;
     EXPECT_THROW(ApplyImportedSource(board, fields), ChessException);
     EXPECT_EQ(0, std::memcmp(&before, &board, sizeof before));
-    EXPECT_EQ(problem.m_sDescription, "kept");
+    EXPECT_EQ(problem.GetDescription(), "kept");
 }
 
 TEST(PastedSourceText, AwardLines)

@@ -20,7 +20,7 @@ TChessProblem* NewProblem(uint32_t number, const char* placement, int moves = 2,
     auto* p = new TChessProblem;
     p->m_nNumber = number;
     p->SetStipulationMoves(moves);
-    p->m_sDescription = description;
+    p->SetDescription(description);
     bool r = false, e = false;
     EXPECT_TRUE(SetFromFen(*p->GetStartBoard(), placement, r, e));
     return p;

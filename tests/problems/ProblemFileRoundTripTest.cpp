@@ -51,7 +51,7 @@ std::string Describe(const TProblemCollection& c)
                 out << " " << int(m.m_move.m_from) << "-" << int(m.m_move.m_to) << "/" << int(m.m_move.m_flags) << "["
                     << m.m_sText << "|" << m.m_sComment << "]";
         }
-        out << "\n sort[" << p->m_SortIndications.ToText() << "] desc[" << p->m_sDescription << "]\n";
+        out << "\n sort[" << p->m_SortIndications.ToText() << "] desc[" << p->GetDescription() << "]\n";
         const TChessboard* start = p->GetStartBoard();
         out << " start " << std::string(reinterpret_cast<const char*>(start->m_squares), 64);
         for (const TMove& m : p->m_Answer.m_Moves)

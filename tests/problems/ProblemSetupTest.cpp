@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -109,7 +112,7 @@ TEST(ChessProblem, CopyForATrialSolve)
     source.m_byThreadsOption = 4;
     source.m_shSchedulerLevels = 7;
     source.m_bySchedulerLevels = 2;
-    source.m_sDescription = "not copied";
+    source.SetDescription("not copied");
     source.m_Tags = {"tag"};
     source.m_Variants["Main variant"] = TVariant{"Main variant", {}};
     source.m_SortIndications.Parse("1.Ra1-a8");
@@ -159,6 +162,34 @@ TEST(ChessProblem, CopyForATrialSolve)
     EXPECT_EQ(copy.m_nCommand.load(), CMD_STOP);
     EXPECT_EQ(copy.m_bSolveIdle.load(), 1);
     EXPECT_EQ(copy.m_nProofNodeCount.load(), 0u);
+}
+
+// A solve copies its problem on its own thread while the user adds and
+// removes a tag in the window: each copy has the tags of one moment.
+TEST(ChessProblem, ACopyTakenWhileTheTagsAreEditedHasWholeTags)
+{
+    TChessProblem source;
+    source.SetStipulationMoves(2);
+    SetPosition(source, "4k3/8/8/8/8/8/8/R3K2R");
+    source.m_Tags = {"Miniature"};
+    const std::set<std::string> without = {"Miniature"}, with = {"Miniature", "Zugzwang"};
+    std::atomic<bool> bDone{false};
+    std::vector<std::set<std::string>> seen;
+    std::thread solver([&] {
+        for (int i = 0; i < 40; ++i)
+            seen.push_back(TChessProblem(source).m_Tags);
+        bDone = true;
+    });
+    for (uint32_t i = 0; !bDone.load(); ++i)
+        source.EditTags([i](std::set<std::string>& tags) {
+            if (i % 2 == 0)
+                tags.insert("Zugzwang");
+            else
+                tags.erase("Zugzwang");
+        });
+    solver.join();
+    for (const std::set<std::string>& tags : seen)
+        EXPECT_TRUE(tags == without || tags == with) << tags.size();
 }
 
 TEST(ChessProblem, SetThreadCountRebuildsTheStartNode)

@@ -129,7 +129,7 @@ TEST(SolutionTexts, ProblemTextAfterMoves)
     ASSERT_TRUE(SetFromFen(*p.GetStartBoard(), "4k3/8/8/8/8/8/8/4K2R", r, e));
     TChessboard& start = *p.GetStartBoard();
     start.m_shPliesAtRoot = start.m_shPliesLeft = 9;
-    p.m_sDescription = "Author 1900";
+    p.SetDescription("Author 1900");
     p.m_Tags = {"t"};
     p.m_Variants["V"] = TVariant{"V", {VM(7, 63, "Rh1-h8")}};
     p.m_SortIndications.Parse("1.Rh1-h8");
@@ -142,17 +142,16 @@ TEST(SolutionTexts, ProblemTextAfterMoves)
     EXPECT_EQ(UpdateAfterMovesNote(after, true, 1, false),
               "#4\n{  Description: After 2* move(s): Author 1900\n  FEN: 4k3/8/8/8/8/8/8/4K2R\n}");
 
-    p.m_sDescription = "x After 2* moves: Study";
+    p.SetDescription("x After 2* moves: Study");
     after.m_shPliesLeft = 7;
     EXPECT_NE(UpdateAfterMovesNote(after, false, 1, false).find("Description: After 3* move(s): Study\n"), std::string::npos);
-    p.m_sDescription = "After 4 move(s): Study";
+    p.SetDescription("After 4 move(s): Study");
     EXPECT_NE(UpdateAfterMovesNote(after, false, 1, false).find("Description: After 5 move(s): Study\n"), std::string::npos);
 
-    p.m_sDescription = std::string(600, 'd');
+    p.SetDescription(std::string(600, 'd'));
     const std::string text = UpdateAfterMovesNote(start, false, 1, false);
     EXPECT_NE(text.find("Description: " + std::string(512, 'd') + "\n"), std::string::npos);
-    p.m_sDescription = std::string(600, 'd') + "ł";
-    p.m_sDescription.insert(0, "ł");
+    p.SetDescription("ł" + std::string(600, 'd') + "ł");
     const std::string cut = UpdateAfterMovesNote(start, false, 1, false);
     EXPECT_NE(cut.find("Description: ł" + std::string(511, 'd') + "\n"), std::string::npos);
 }

@@ -535,7 +535,7 @@ struct AutoSave : RegisterFiles {
         temp->m_nMaxElements.store(0);
         Fill(*temp, 3000, 300, 9);
         problem.m_wPlies = 15;
-        problem.m_sDescription = "Study\nof a long mate";
+        problem.SetDescription("Study\nof a long mate");
         problem.m_pStartBoard->m_squares[4] = WHITE_KING;
         problem.m_pStartBoard->m_squares[7] = WHITE_ROOK;
         problem.m_pStartBoard->m_squares[60] = BLACK_KING;

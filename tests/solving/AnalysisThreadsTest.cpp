@@ -16,6 +16,7 @@
 #include <mutex>
 #include <thread>
 #include <tuple>
+#include <utility>
 
 #include "SolvingFixtures.h"
 #include "board/node/ChessException.h"
@@ -776,6 +777,68 @@ TEST_F(AnalysisThreads, TheDefenceSearchNamesItsRefutationsAsItFindsThem)
     EXPECT_EQ(g_nFoundSolutions, 0);
     p.m_pfnFoundMove = nullptr;
     p.m_pfnFoundRefutation = nullptr;
+}
+
+// The user edits the description while the problem is solved: every report
+// of the solving thread carries one whole description, the one in force or
+// the one before, never a text taken apart while it was replaced.
+std::atomic<uint32_t> g_nDescriptionEdits{0};
+std::vector<std::string> g_ReportedDescriptions;
+
+void RecordReportedDescription(uint32_t, const char*, int32_t, const char* pszDescription, int64_t)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_FoundMutex);
+        g_ReportedDescriptions.push_back(pszDescription ? pszDescription : "(none)");
+    }
+    // The next report waits for the next edit, so that reports and edits interleave.
+    const uint32_t seen = g_nDescriptionEdits.load();
+    for (int i = 0; i < 1000 && g_nDescriptionEdits.load() == seen; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST_F(AnalysisThreads, TheDescriptionEditedDuringASolveReachesTheReportsWhole)
+{
+    TChessProblem& p = Load("UTF-8\n1 #2\n{\n FEN: 7k/8/5K2/8/8/8/8/1R6\n}\n", 1);
+    TChessboard* pAfter = MakeMove(*p.GetStartBoard(), "Rb1-a1");
+    ASSERT_NE(pAfter, nullptr);
+    TChessboard* pReply = MakeMove(*pAfter, "Kh8-h7");
+    ASSERT_NE(pReply, nullptr);
+    // Long enough to live outside the string's own buffer.
+    const std::array<std::string, 2> texts = {std::string(300, 'a'), std::string(300, 'b')};
+    // The window has gone to another problem: the result box names this one
+    // with its description.
+    m_host.m_bWindow = true;
+    m_host.m_pShown = nullptr;
+    p.m_pfnFoundRefutation = &RecordReportedDescription;
+    g_ReportedDescriptions.clear();
+    // Black's defence reports each refutation with the description; White's
+    // analysis after the reply ends with the result box.
+    for (const auto& [pFrom, bAll] : {std::pair{pAfter, true}, std::pair{pReply, false}}) {
+        p.SetDescription(texts[0]);
+        std::atomic<bool> bSolved{false};
+        std::thread editor([&] {
+            for (uint32_t i = 1; !bSolved.load(); ++i) {
+                p.SetDescription(texts[i % 2]);
+                g_nDescriptionEdits.fetch_add(1);
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+        const TStartResult started = StartSolving(p, pFrom, bAll, SOLVING_NORMAL);
+        if (started == TStartResult::Started)
+            WaitForSolvingThread(p);
+        bSolved = true;
+        editor.join();
+        ASSERT_EQ(started, TStartResult::Started);
+    }
+    p.m_pfnFoundRefutation = nullptr;
+    ASSERT_GE(g_ReportedDescriptions.size(), 2u);
+    for (const std::string& reported : g_ReportedDescriptions)
+        EXPECT_TRUE(reported == texts[0] || reported == texts[1]) << reported;
+    ASSERT_FALSE(m_host.m_Messages.empty());
+    const std::string& box = m_host.m_Messages.back();
+    const std::string prefix = "No solution found of the problem 1. ";
+    EXPECT_TRUE(box == prefix + texts[0] || box == prefix + texts[1]) << box;
 }
 
 // A long analysis paused, resumed and stopped: it claims nothing, plays

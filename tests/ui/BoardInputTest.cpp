@@ -29,6 +29,8 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <tuple>
 #include <deque>
@@ -1010,6 +1012,68 @@ TEST_F(BoardInputTest, AClickOnTheDescriptionEditsIt)
     EXPECT_EQ(m_pWindow->EditHistory().undo.size(), undo) << "the same text is no edit";
     m_pWindow->OnCommand(ID_UNDO_CHANGE);
     EXPECT_EQ(problem.GetDescription(), "First");
+}
+
+// The list with descriptions cuts a long one after 1000 characters, not
+// bytes: a letter of two bytes is kept whole or left out whole.
+TEST_F(BoardInputTest, TheProblemListCutsADescriptionAfterAThousandCharacters)
+{
+    const std::string description = std::string(999, 'd') + "\xC5\x82\xC5\x82"; // 999 letters and "łł"
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n\tDesc: " + description + "\n\tWhite: Kg6, Rb1\n\tBlack: Kh8\n}\n");
+    Open(m_File.string());
+    std::vector<std::string> listed;
+    Script().dialog = [&](QDialog& d) {
+        auto* combo = static_cast<QComboBox*>(ControlOf(static_cast<TComboDialog&>(d), 501));
+        for (int i = 0; i < combo->count(); ++i)
+            listed.push_back(combo->itemText(i).toStdString());
+        return static_cast<int>(QDialog::Rejected);
+    };
+    m_pWindow->OnCommand(ID_SELECT_PROBLEM_FROM_LIST);
+    EXPECT_EQ(listed, (std::vector<std::string>{"1. #2 " + std::string(999, 'd') + "\xC5\x82"}));
+}
+
+// The description may be edited while its problem is solved: the solving
+// thread goes on reading it, the panel shows the new text and the save
+// control the change, and the edit is undone as one step.
+TEST_F(BoardInputTest, TheDescriptionIsEditedWhileItsProblemIsSolved)
+{
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    const int32_t n = static_cast<int32_t>(problem.GetNumber());
+    std::atomic<bool> bStop{false};
+    std::string lastRead;
+    SolvingProblems.Insert(n);
+    m_Solver = std::thread([&] {
+        // A solving thread puts the description into its reports.
+        while (!bStop.load()) {
+            lastRead = problem.GetDescription();
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        lastRead = problem.GetDescription();
+    });
+    ASSERT_TRUE(m_pWindow->IsCurrentProblemSolving());
+    ASSERT_FALSE(m_pWindow->PaintState().bModified);
+    const size_t undo = m_pWindow->EditHistory().undo.size();
+    Script().dialog = [](QDialog& d) {
+        auto& dialog = static_cast<TLineDialog&>(d);
+        static_cast<QLineEdit*>(ControlOf(dialog, 1009))->setText("Edited while solved");
+        static_cast<QPushButton*>(ControlOf(dialog, 1))->click();
+        return dialog.result();
+    };
+    m_pWindow->OnCommand(ID_EDIT_DESCRIPTION);
+    EXPECT_EQ(problem.GetDescription(), "Edited while solved");
+    EXPECT_EQ(m_pWindow->PaintState().sDescription, "Edited while solved");
+    EXPECT_TRUE(m_pWindow->PaintState().bModified);
+    EXPECT_EQ(m_pWindow->EditHistory().undo.size(), undo + 1);
+    m_pWindow->OnCommand(ID_UNDO_CHANGE);
+    EXPECT_EQ(problem.GetDescription(), "First");
+    EXPECT_EQ(m_pWindow->PaintState().sDescription, "First");
+    m_pWindow->OnCommand(ID_REDO_CHANGE);
+    EXPECT_EQ(m_pWindow->PaintState().sDescription, "Edited while solved");
+    bStop = true;
+    m_Solver.join();
+    EXPECT_EQ(lastRead, "Edited while solved");
+    SolvingProblems.Erase(n);
 }
 
 } // namespace

@@ -284,7 +284,7 @@ namespace {
 TEST_F(ClipboardTest, AProblemTextWithoutADescriptionKeepsTheOldOne)
 {
     Open(m_File.string());
-    m_pWindow->CurrentProblem()->m_sDescription = "Kept";
+    m_pWindow->CurrentProblem()->SetDescription("Kept");
     Paste("#3\n{\n\tWhite: Kc1, Rd7\n\tBlack: Ka1\n}");
     EXPECT_EQ(ToFen(*m_pWindow->DisplayedBoard(), true), "8/3R4/8/8/8/8/8/k1K5");
     EXPECT_EQ(m_pWindow->CurrentProblem()->GetDescription(), "Kept");
@@ -308,7 +308,7 @@ TEST_F(ClipboardTest, ADatabaseEntryPastesOnlyWithItsPosition)
 {
     Open(m_File.string());
     TChessProblem& problem = *m_pWindow->CurrentProblem();
-    problem.m_sDescription = "Kept";
+    problem.SetDescription("Kept");
     const std::string before = Placement();
     const uint16_t wPlies = problem.m_wPlies;
     Script().asked.clear();

@@ -714,7 +714,7 @@ TEST_F(WindowTest, OpenSaveAndSaveAsWithScriptedDialogs)
     EXPECT_TRUE(m_pWindow->ViewedProblems().m_Numbers.empty());
 
     // A change asks before leaving; Yes saves it.
-    m_pWindow->CurrentProblem()->m_sDescription = "edited";
+    m_pWindow->CurrentProblem()->SetDescription("edited");
     EXPECT_TRUE(m_pWindow->IsCurrentProblemModified());
     EXPECT_TRUE(m_pWindow->Action(ID_SAVE)->isEnabled() || true);
     Script().answers = {platform::IDYES};
@@ -924,7 +924,7 @@ TEST_F(WindowTest, OutsideChangeAsksToReloadAndAFailedReloadKeepsTheFile)
     EXPECT_NE(GetProgramCollection().Find(9), nullptr);
 
     // With unsaved changes only a warning.
-    m_pWindow->CurrentProblem()->m_sDescription = "mine";
+    m_pWindow->CurrentProblem()->SetDescription("mine");
     std::filesystem::last_write_time(m_File, std::filesystem::last_write_time(m_File) + std::chrono::seconds(10));
     Script().asked.clear();
     m_pWindow->OnWatchedFileChanged();
@@ -1015,7 +1015,7 @@ TEST_F(WindowTest, AFileWithARefusedProblemDoesNotOpen)
 TEST_F(WindowTest, CloseAsksAboutChangesAndPendingSearches)
 {
     Open(m_File.string());
-    m_pWindow->CurrentProblem()->m_sDescription = "changed";
+    m_pWindow->CurrentProblem()->SetDescription("changed");
     Script().answers = {platform::IDCANCEL};
     EXPECT_FALSE(m_pWindow->CanCloseMainWindow());
     EXPECT_EQ(m_pWindow->CurrentProblem()->GetDescription(), "changed");
@@ -2108,7 +2108,7 @@ TEST_F(WindowTest, TheProblemListPassesThroughProblemsWithoutQuestions)
     SolvingProblems.Insert(1);
     Script().asked.clear();
     Script().dialog = [&](QDialog& d) {
-        m_pWindow->CurrentProblem()->m_sDescription = "edited"; // a change made meanwhile
+        m_pWindow->CurrentProblem()->SetDescription("edited"); // a change made meanwhile
         auto* combo = static_cast<QComboBox*>(ControlOf(d, 501));
         emit combo->highlighted(1); // problem 2
         return static_cast<int>(QDialog::Rejected);

@@ -257,7 +257,7 @@ TEST_F(SolveReportTest, TheRegressionRunVisitsEveryProblemAndChecksTheMainVarian
     Open(m_File.string());
     // The test goes to each problem as a navigation does, which drops the
     // unsaved changes of the problem left without a question.
-    m_pWindow->CurrentProblem()->m_sDescription = "edited";
+    m_pWindow->CurrentProblem()->SetDescription("edited");
     ASSERT_TRUE(m_pWindow->IsCurrentProblemModified());
     Script().answers = {platform::IDNO};
     const auto cwd = std::filesystem::current_path();
@@ -275,7 +275,7 @@ TEST_F(SolveReportTest, TheRegressionRunVisitsEveryProblemAndChecksTheMainVarian
     for (const uint32_t n : {1u, 2u, 3u})
         EXPECT_NE(std::find(viewed.begin(), viewed.end(), n), viewed.end()) << n;
     EXPECT_EQ(m_pWindow->CurrentNumber(), 3);
-    EXPECT_EQ(GetProgramCollection().Find(1)->m_sDescription, "");
+    EXPECT_EQ(GetProgramCollection().Find(1)->GetDescription(), "");
 
     const std::string log = ReadFile(m_Folder / "RegressionTest.log");
     EXPECT_NE(log.find("Test #1 M0 ok"), std::string::npos) << log;

@@ -229,7 +229,7 @@ TEST(ProblemState, TagChangedAndBackIsNotModified)
     EXPECT_TRUE(IsProblemModified(saved, p));
     p->m_Tags.erase("miniature");
     EXPECT_FALSE(IsProblemModified(saved, p));
-    p->m_sDescription = "changed";
+    p->SetDescription("changed");
     p->GetStartBoard()->m_squares[3] = 0;
     EXPECT_TRUE(IsProblemModified(saved, p));
     p->SetStipulationMoves(4);

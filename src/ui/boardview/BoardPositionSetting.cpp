@@ -225,9 +225,9 @@ void TMainWindow::ApplySnapshot(bool bUndo)
         start->RecountPieces(true);
         problem->m_Variants = s.variants;
     }
-    problem->m_sDescription = s.sDescription;
+    problem->SetDescription(s.sDescription);
     if (TagSetsDiffer(s.tags, problem->m_Tags))
-        problem->m_Tags = s.tags;
+        problem->EditTags([&s](std::set<std::string>& tags) { tags = s.tags; });
     // Variants given back are offered again as a new problem's are.
     if (!bSolving && bVariantsDiffer)
         ShowMainVariantIfAsked();

@@ -122,7 +122,7 @@ TRegisterLoadReport ResumeAutoSave(TProblemCollection& collection)
     const std::filesystem::path ini = reg.string() + ".ini";
     TChessProblem* first = collection.m_Collection.empty() ? nullptr : collection.m_Collection.begin()->second.get();
     if (first != nullptr)
-        first->m_sDescription = platform::GetPrivateProfileString("AutoSave", "Description", "", ini, 2047);
+        first->SetDescription(platform::GetPrivateProfileString("AutoSave", "Description", "", ini, 2047));
     const int32_t nPrecalcRatio =
         static_cast<int32_t>(platform::GetPrivateProfileInt("AutoSave", "MaxMemRatioForPrecalculatedData", -1, ini));
     const int32_t nTempRatio =

@@ -104,8 +104,8 @@ bool IsProblemModified(const TSavedProblemState& saved, const TChessProblem* pPr
 void RestoreProblemState(const TSavedProblemState& saved, TChessProblem& problem)
 {
     problem.m_nType = static_cast<uint8_t>(saved.m_nKind);
-    problem.m_sDescription = saved.m_sDescription;
-    problem.m_Tags = saved.m_Tags;
+    problem.SetDescription(saved.m_sDescription);
+    problem.EditTags([&saved](std::set<std::string>& tags) { tags = saved.m_Tags; });
     problem.m_Variants = saved.m_Variants;
     problem.m_SortIndications = saved.m_SortIndications;
     // Both ply counts: the one the searches take and the one the file is

@@ -373,7 +373,7 @@ void TMainWindow::PasteFromClipboardText(bool bMirror)
                     std::string sDescription = ParsePastedProblem(*start, CutLeadingProblemNumber(text));
                     bProblemText = !sDescription.empty();
                     if (bProblemText)
-                        problem->m_sDescription = std::move(sDescription);
+                        problem->SetDescription(std::move(sDescription));
                 } catch (const ChessException&) {
                     // A problem entry copied from a database's page.
                     const TImportedSource source = ParsePastedSourceText(text);
@@ -390,9 +390,9 @@ void TMainWindow::PasteFromClipboardText(bool bMirror)
                                 "Note: in the mirror position possibilities of castling are changed");
             ShowMirroredMainVariant(*problem);
             static const std::string mirror = "Mirror: ";
-            const std::string& d = problem->GetDescription();
+            const std::string d = problem->GetDescription();
             if (bProblemText)
-                problem->m_sDescription = d.rfind(mirror, 0) == 0 ? d.substr(mirror.size()) : mirror + d;
+                problem->SetDescription(d.rfind(mirror, 0) == 0 ? d.substr(mirror.size()) : mirror + d);
         }
         // What is solved or analysed from here on is filed under the new position.
         RootRegisterAtStart(*problem);

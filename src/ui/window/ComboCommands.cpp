@@ -7,6 +7,7 @@
 
 #include "board/node/ChessException.h"
 #include "platform/MessageBox.h"
+#include "platform/PrivateProfile.h"
 #include "problems/ChessProblem.h"
 #include "problems/ProblemCollection.h"
 #include "ui/dialogs/LineDialogs.h"
@@ -41,7 +42,9 @@ void TMainWindow::ShowProblemCombo(bool bWithDescriptions)
         std::string item = std::to_string(number);
         if (bWithDescriptions) {
             const TChessProblem* pProblem = entry.Look(scratch);
-            item += ". #" + std::to_string(pProblem->GetStipulationMoveCount()) + " " + pProblem->GetDescription().substr(0, 1000);
+            // The cut counts characters, and never splits one.
+            item += ". #" + std::to_string(pProblem->GetStipulationMoveCount()) + " " +
+                    std::string(platform::CutToCodePoints(pProblem->GetDescription(), 1000));
         }
         items.push_back(std::move(item));
     }
@@ -101,7 +104,7 @@ bool TMainWindow::TagCommand(const std::string& tag, bool bRemove)
     }
     PushUndoSnapshot();
     if (bRemove) {
-        problem->m_Tags.erase(tag);
+        problem->EditTags([&tag](std::set<std::string>& tags) { tags.erase(tag); });
         bool bUsed = false;
         std::unique_ptr<TChessProblem> scratch;
         for (const auto& [number, entry] : GetProgramCollection().m_Collection) {
@@ -113,7 +116,7 @@ bool TMainWindow::TagCommand(const std::string& tag, bool bRemove)
         if (!bUsed)
             GlobalTagSet.Erase(tag);
     } else {
-        problem->m_Tags.insert(tag);
+        problem->EditTags([&tag](std::set<std::string>& tags) { tags.insert(tag); });
         GlobalTagSet.Insert(tag);
     }
     UpdateToolbar();
@@ -142,16 +145,21 @@ void TMainWindow::ShowTagCombo(bool bRemove)
 
 void TMainWindow::EditDescription()
 {
+    // The description may change while the problem is solved: the solving
+    // threads take their own copy of it for each report.
     TChessProblem* problem = CurrentProblem();
-    if (problem == nullptr || IsCurrentProblemSolving())
+    if (problem == nullptr)
         return;
+    const std::string before = problem->GetDescription();
     std::string typed;
-    TLineDialog dialog(this, Lang("Opis", "Description", "Опис"), problem->GetDescription(), {},
+    TLineDialog dialog(this, Lang("Opis", "Description", "Опис"), before, {},
                        [&typed](const std::string& text) { typed = text; });
-    if (WindowServices().runDialog(dialog) != QDialog::Accepted || typed == problem->GetDescription())
+    // The problems may have been replaced while the box was open.
+    if (WindowServices().runDialog(dialog) != QDialog::Accepted || CurrentProblem() != problem ||
+        typed == problem->GetDescription())
         return;
     PushUndoSnapshot();
-    problem->m_sDescription = typed;
+    problem->SetDescription(typed);
     UpdateToolbar();
     m_pView->update();
 }

@@ -215,8 +215,15 @@ void TMainWindow::RefreshDisplayCache()
     // so does every problem while a regression test solves them one by one.
     const bool bOwnedElsewhere = problem != nullptr && (IsProblemSolving(problem->GetNumber()) ||
                                                         g_bRegressionTestRunning.load() || g_bRegressionThreadAlive.load());
-    if (bOwnedElsewhere && m_Cache.nProblem == n)
+    if (bOwnedElsewhere && m_Cache.nProblem == n) {
+        // The texts the user edits meanwhile still show: the description is
+        // taken whole under its lock, and the tags only ever change here.
+        m_Cache.sDescription = problem->GetDescription();
+        m_Cache.tags.assign(problem->m_Tags.begin(), problem->m_Tags.end());
+        m_Cache.bModified = m_Cache.bModified || m_Cache.sDescription != m_Saved.m_sDescription ||
+                            problem->m_Tags != m_Saved.m_Tags;
         return;
+    }
     TDisplayCache c;
     c.nProblem = n;
     if (problem != nullptr) {
