@@ -7,7 +7,7 @@
 
 #include "board/node/ChessException.h"
 #include "platform/MessageBox.h"
-#include "platform/PrivateProfile.h"
+#include "platform/CodePoints.h"
 #include "problems/ChessProblem.h"
 #include "problems/ProblemCollection.h"
 #include "ui/dialogs/LineDialogs.h"
