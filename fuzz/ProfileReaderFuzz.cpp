@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/CodePoints.h"
 #include "platform/PrivateProfile.h"
 
 namespace {

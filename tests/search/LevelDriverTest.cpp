@@ -339,10 +339,19 @@ TEST_F(LevelDriver, StopForTheDriversThread)
 // every thread the proof still counts.
 TEST_F(LevelDriver, AMateProvedUnderTheStopAnswersNoMate)
 {
-    for (const int16_t selector : {int16_t{0}, ALL_WORKERS})
+    // A stop for the driver's thread, a stop for every thread, and a stop
+    // for the driver's thread that a stop for every thread replaces while
+    // the workers end: only a level that never handed a stop down counts
+    // the mate.
+    struct TCase {
+        int16_t m_shFirst;
+        bool m_bThenAll;
+        TSearchResult m_result;
+    };
+    for (const TCase c : {TCase{0, false, SR_NO_MATE}, TCase{ALL_WORKERS, false, SR_MATE}, TCase{0, true, SR_NO_MATE}})
         for (const bool bForcedMate : {false, true}) {
             SCOPED_TRACE(testing::Message() << (bForcedMate ? "forced-mate level" : "main search level")
-                                            << ", stop for " << selector);
+                                            << ", stop for " << c.m_shFirst << (c.m_bThenAll ? " then all" : ""));
             TSearchProblem problem;
             Root().m_pProblem = &problem;
             g_nStopped = 0;
@@ -352,13 +361,18 @@ TEST_F(LevelDriver, AMateProvedUnderTheStopAnswersNoMate)
             }
             std::thread stopper([&] {
                 AwaitHandedOut(0, 3);
-                problem.SetCommand(CMD_STOP, selector);
+                problem.SetCommand(CMD_STOP, c.m_shFirst);
+                if (c.m_bThenAll) {
+                    while (g_nStopped.load() == 0)
+                        std::this_thread::yield();
+                    problem.RaiseCommand(CMD_STOP, ALL_WORKERS);
+                }
             });
-            EXPECT_EQ(bForcedMate ? RunForcedMate(4) : Run(4), selector == ALL_WORKERS ? SR_MATE : SR_NO_MATE);
+            EXPECT_EQ(bForcedMate ? RunForcedMate(4) : Run(4), c.m_result);
             stopper.join();
             EXPECT_EQ(g_nStopped.load(), 4);
             EXPECT_EQ(problem.m_nCommand.load(), CMD_STOP);
-            EXPECT_EQ(problem.m_shSelector.load(), selector);
+            EXPECT_EQ(problem.m_shSelector.load(), c.m_bThenAll ? ALL_WORKERS : c.m_shFirst);
         }
     Root().m_pProblem = &m_problem;
 }

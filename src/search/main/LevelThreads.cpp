@@ -147,10 +147,11 @@ void PrepareWorker(TWorker<TRecord>& worker, TChessboard& node, const TChessboar
 // sees it and ends by itself, and their answers are folded as usual.
 // Between waits grow(live) may start more workers on the moves left.
 // True on a mate; the smallest answer and the largest needed depth of the
-// workers that ended before are kept, bStopped tells a stop.
+// workers that ended before are kept, bStopped tells a stop, bOwnStop one
+// addressed to this thread (or an abort from above) rather than to all.
 template <class TRecord, class TGrow>
 bool SuperviseWorkers(TChessboard& node, TWorkers<TRecord>& workers, int8_t& accumulator, int16_t& nNeeded,
-                      bool& bStopped, const TGrow& grow)
+                      bool& bStopped, bool& bOwnStop, const TGrow& grow)
 {
     std::vector<TWorker<TRecord>*> live;
     for (auto& pWorker : workers)
@@ -166,6 +167,7 @@ bool SuperviseWorkers(TChessboard& node, TWorkers<TRecord>& workers, int8_t& acc
         if (index == platform::kWaitTimeout) {
             if (!bStopped && StopForThisThread(node, !kForcedMateLevel<TRecord>)) {
                 bStopped = true;
+                bOwnStop = StopForThisThread(node, false);
                 for (auto& pWorker : workers)
                     AbortWorker(*pWorker);
             }
@@ -407,8 +409,8 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
 
     int8_t accumulator = SR_NO_MATE;
     int16_t nNeeded = 0;
-    bool bStopped = false;
-    const bool bMate = SuperviseWorkers(node, workers, accumulator, nNeeded, bStopped, grow);
+    bool bStopped = false, bOwnStop = false;
+    const bool bMate = SuperviseWorkers(node, workers, accumulator, nNeeded, bStopped, bOwnStop, grow);
     if (bMate)
         for (auto& pWorker : workers)
             AbortWorker(*pWorker);
@@ -428,14 +430,14 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
             nNeeded = std::max(nNeeded, record.m_shNeededDepth.load());
     }
     // A level that handed a stop for this thread down (or was aborted from
-    // above) answers 0 even when a worker proved a mate meanwhile: the
-    // caller leaves without a result, as the stop asks.  Under a stop for
-    // every thread a proved mate still counts.
-    const bool bStopsAll = pProblem && pProblem->StopsAll() && context.m_state.m_nAbortLevel.load() < 2;
-    const TSearchResult result = bStopped && !bStopsAll ? TSearchResult{SR_NO_MATE}
-                                 : bAnyMate             ? TSearchResult{SR_MATE}
-                                 : bStopped             ? TSearchResult{SR_NO_MATE}
-                                                        : accumulator;
+    // above) answers 0 even when a worker proved a mate meanwhile, and even
+    // when a stop for every thread came after it: the caller leaves without
+    // a result, as the stop asks.  A level that only saw a stop for every
+    // thread still counts a proved mate.
+    const TSearchResult result = bOwnStop   ? TSearchResult{SR_NO_MATE}
+                                 : bAnyMate ? TSearchResult{SR_MATE}
+                                 : bStopped ? TSearchResult{SR_NO_MATE}
+                                            : accumulator;
     NotifyWorkersEnded(workers);
     if (result == SR_DEPTH_PROBLEM)
         context.m_state.m_NeededDepth[node.m_shPliesLeft] = nNeeded;
