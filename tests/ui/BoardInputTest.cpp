@@ -647,7 +647,9 @@ TEST_F(BoardInputTest, VariantMarksCycleThroughTheBranchingVariants)
     };
     // While the problem is solved its search owns the boards a played line
     // would take: a mark still recorded from the paint before the solve
-    // began plays nothing.
+    // began plays nothing.  Played, the variant would rewrite in place the
+    // very board object shown (the child slot the search walks through),
+    // so the squares below would change under the running search.
     const TChessboard* shown = m_pWindow->DisplayedBoard();
     const auto squares = Squares();
     Grab();
