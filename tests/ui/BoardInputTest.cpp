@@ -235,13 +235,30 @@ TEST_F(BoardInputTest, PromotionPieceIsChosenByTheQuarterOnTheScreen)
     }
 }
 
+// The first move from a start position that a solve would refuse is not
+// made; a black king in check is what the line names, also when the
+// position is refused for another reason too (here a pawn on the eighth
+// rank, met in the board's scan before the king and the checking rook).
 TEST_F(BoardInputTest, FirstMoveWithBlackInCheckIsRefused)
 {
-    WriteFile(m_File, "UTF-8\n1 #2\n{\n\tWhite: Ka1, Qe1\n\tBlack: Ke8\n}\n");
-    Open(m_File.string());
-    Drag(Centre(Sq("a1")), Centre(Sq("b1")));
-    EXPECT_EQ(m_pWindow->DisplayedBoard(), m_pWindow->CurrentProblem()->GetStartBoard());
-    EXPECT_EQ(ShownStatusText(), "Invalid position: Black king cannot be checked in starting position.");
+    const struct {
+        const char* white;
+        const char* status;
+    } cases[] = {
+        {"Ka1, Qe1", "Invalid position: Black king cannot be checked in starting position."},
+        {"Ka1, Rh8, Pb8", "Invalid position: Black king cannot be checked in starting position."},
+        {"Ka1, Rh7, Pb8", "Invalid position: Pawns cannot occupy 1st nor 8th line of the chessboard."},
+    };
+    for (const auto& c : cases) {
+        WriteFile(m_File, std::string("UTF-8\n1 #2\n{\n\tWhite: ") + c.white + "\n\tBlack: Ke8\n}\n");
+        if (m_pWindow)
+            Reopen();
+        else
+            Open(m_File.string());
+        Drag(Centre(Sq("a1")), Centre(Sq("b1")));
+        EXPECT_EQ(m_pWindow->DisplayedBoard(), m_pWindow->CurrentProblem()->GetStartBoard()) << c.white;
+        EXPECT_EQ(ShownStatusText(), c.status) << c.white;
+    }
 }
 
 // Choosing a board's piece as the tool is an edit step of its own: one

@@ -202,21 +202,28 @@ void TMainWindow::MakeMoveByHand(QPoint pos)
 
     if (board.m_shPliesLeft == board.m_shPliesAtRoot) {
         // The first move: the start position must be one a solve would take.
+        // A black king in check is named even when the position is refused
+        // for another reason too.
+        bool bRefused = false;
         try {
             board.CheckValidity(true);
         } catch (const ChessException& e) {
             ShowStatus(Lang("Niepoprawna pozycja: ", "Invalid position: ", "Неправильна позиція: ") + e.what());
-            return EndDrag();
+            bRefused = true;
         } catch (...) {
             ShowStatus(Lang("Niepoprawna pozycja", "Invalid position", "Неправильна позиція"));
-            return EndDrag();
+            bRefused = true;
         }
-        if (board.m_blackKingChecker != NO_CHECK) {
+        const int8_t kf = board.m_blackKingFile, kr = board.m_blackKingRank;
+        if (kf >= 0 && kf < 8 && kr >= 0 && kr < 8 && board.m_squares[kf + 8 * kr] == BLACK_KING &&
+            board.IsSquareAttackedByWhite(kf, kr)) {
             ShowStatus(Lang("Niepoprawna pozycja: Czarny król nie może być szachowany w pozycji wyjściowej.",
                             "Invalid position: Black king cannot be checked in starting position.",
                             "Неправильна позиція: Чорному королю не можна давати шах у початковій позиції."));
-            return EndDrag();
+            bRefused = true;
         }
+        if (bRefused)
+            return EndDrag();
     }
     const TMove move = PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), promotion);
     const bool bWhite = board.IsWhiteToMove();
