@@ -382,6 +382,25 @@ TEST_F(BoardClicksTest, ABlackMoveShowsWhatThePrecalculatedTableSays)
     EXPECT_EQ(afterBlackMove(0), "#1 in current position") << "without the table, Rd8#";
 }
 
+// The table knows only the squares: after a Black double step that White may
+// take en passant it is not asked, and the mate in one is shown instead.
+TEST_F(BoardClicksTest, AnOpenEnPassantCaptureKeepsThePrecalculatedTableOut)
+{
+    WriteFile(m_File, "UTF-8\n1 #3\n{\n\tWhite: Kb6, Rd1, Pg5\n\tBlack: Ka8, Ph7\n}\n");
+    const uint16_t answer = 0;
+    Open(m_File.string());
+    TGlobalRegisterManager::Instance().AddLoaded(TypeNumberOfLetters("RPp"), std::make_unique<TFixedAnswerTable>(answer));
+    for (const auto& [to, expected] : {std::pair<const char*, const char*>{"h6", "No mate in this position"},
+                                       {"h5", "#1 in current position"}}) {
+        Drag(Centre("d1"), Centre("d2"));
+        Drag(Centre("h7"), Centre(to));
+        EXPECT_EQ(ShownStatusText(), expected) << "h7-" << to;
+        m_pWindow->OnCommand(ID_MOVE_BACK);
+        m_pWindow->OnCommand(ID_MOVE_BACK);
+    }
+    TGlobalRegisterManager::Instance().ReleaseAll(false);
+}
+
 // While a piece is dragged the square under it is framed: green for a legal
 // move, red for an illegal one; over a promotion square a pawn shows the
 // four pieces it may become in a one-pixel frame.  A double click's second

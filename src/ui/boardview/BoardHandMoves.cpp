@@ -62,8 +62,9 @@ std::string TextAfterWhiteMove(TChessboard& child, bool bDirectMate)
 
 // What the precalculated table of the position's type says, when one applies:
 // the mate length in plies, 0 for no mate, TABLE_NO_ANSWER for a position
-// the table does not hold; none when no table applies.  Castling rights keep
-// the table out: it knows no castling.  Beyond seven men only the search's
+// the table does not hold; none when no table applies.  A castling right, an
+// open en-passant capture or one-colour play keeps the table out: it knows
+// only the squares.  Beyond seven men only the search's
 // switch for larger (reduced) table types lets the tables be asked.
 std::optional<uint16_t> PrecalculatedAnswer(const TChessboard& board)
 {
@@ -71,7 +72,7 @@ std::optional<uint16_t> PrecalculatedAnswer(const TChessboard& board)
     for (uint8_t code : board.m_squares)
         men += code != EMPTY ? 1u : 0u;
     // Two kings alone have nothing to look up.
-    if (men <= 2 || (men > 7 && !AllowsLargerTableTypes(board)) || GetCastlingRights(board) != 0)
+    if (men <= 2 || (men > 7 && !AllowsLargerTableTypes(board)) || !IsFreeOfCastlingAndEnPassant(board))
         return std::nullopt;
     TGlobalRegisterUse table = TGlobalRegister::GetForPositionType(board);
     if (!table)
