@@ -689,6 +689,17 @@ TEST_F(BoardInputTest, VariantMarksCycleThroughTheBranchingVariants)
     EXPECT_EQ(clickMark(), "a7-a6") << "after every variant the first again";
     EXPECT_EQ(m_pWindow->PaintState().movesMade.size(), 3u) << "the variant is played to its end";
     SaveGrab(Grab(), "variant_marks");
+
+    // A release on the mark with a piece in the hand plays the next variant
+    // too, and lets the piece go.
+    m_pWindow->OnCommand(ID_MOVE_BACK);
+    ASSERT_EQ(m_pWindow->PaintState().movesMade.size(), 2u);
+    Grab();
+    ASSERT_EQ(m_pWindow->View().Layout().variantMarks.size(), 1u);
+    const TRectRecord r = m_pWindow->View().Layout().variantMarks[0].first;
+    Drag(Centre(Sq("b2")), QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    EXPECT_EQ(m_pWindow->PaintState().movesMade.at(1), "a7-a5");
+    EXPECT_EQ(m_pWindow->PaintState().nMarkedSquare, -1);
 }
 
 } // namespace

@@ -283,12 +283,13 @@ bool TMainWindow::OnBoardControlClick(int x, int y, bool bHeld, bool bSolving, T
         for (const auto& [rect, move] : l.detailCells)
             if (rect.RectContainsPoint(x, y))
                 return MakeDetailsMove(PackMove(move[0], move[1], move[2]));
-    // A variant mark plays the next variant that branches off there: never
-    // while the problem is solved, whose search owns the board's child slots
-    // that a played line fills.
-    if (!bHeld && !bSolving && !m_bPositionDetails)
+    // A variant mark plays the next variant that branches off there (a piece
+    // held is let go first): never while the problem is solved, whose search
+    // owns the board's child slots that a played line fills.
+    if (!bSolving && !m_bPositionDetails)
         for (const auto& [rect, nHalfMove] : l.variantMarks)
             if (rect.RectContainsPoint(x, y)) {
+                EndDrag();
                 OnVariantMarkClick(nHalfMove);
                 return true;
             }
