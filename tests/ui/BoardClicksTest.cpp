@@ -156,6 +156,59 @@ TEST_F(BoardClicksTest, TheThreadsControlStepsTheThreadsWithinTheirLimits)
     MultithreadingLevels.store(levelsBefore);
 }
 
+// A release over a control beside the board acts on it even while a piece
+// is held, and the drag ends with it: the piece stays on its square, and a
+// later release without a press moves nothing.
+TEST_F(BoardClicksTest, AControlActsOnAReleaseThatEndsADrag)
+{
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    int shown = 0;
+    Script().dialog = [&shown](QDialog&) {
+        ++shown;
+        return static_cast<int>(QDialog::Rejected);
+    };
+    const uint64_t threadsBefore = NumberOfThreads.load();
+    const uint32_t levelsBefore = MultithreadingLevels.load();
+    MultithreadingLevels.store(1);
+    NumberOfThreads.store(4);
+    const auto centre = [](const TRectRecord& r) { return QPoint((r.left + r.right) / 2, r.top + 2); };
+    const struct {
+        const char* name;
+        TRectRecord TWindowLayout::*control;
+        bool bBlackHolds; // after Rh1-h2 Black holds a7, else White holds h1 at the start
+        std::function<bool()> acted;
+    } cases[] = {
+        {"options", &TWindowLayout::options, true, [&] { return shown == 1; }},
+        {"description", &TWindowLayout::description, true, [&] { return shown == 1; }},
+        {"problem number", &TWindowLayout::problemNumber, true, [&] { return shown == 1; }},
+        {"add tag", &TWindowLayout::addTag, true, [&] { return shown == 1; }},
+        {"main variant", &TWindowLayout::mainVariantMark, true,
+         [&] { return problem.m_Variants.count(CurrentMainVariantName()) == 1; }},
+        {"threads", &TWindowLayout::threadsControl, false, [&] { return NumberOfThreads.load() == 5; }},
+    };
+    for (const auto& c : cases) {
+        shown = 0;
+        problem.m_Variants.clear();
+        NumberOfThreads.store(4);
+        while (m_pWindow->DisplayedBoard() != problem.GetStartBoard())
+            m_pWindow->OnCommand(ID_MOVE_BACK);
+        if (c.bBlackHolds)
+            Drag(Centre("h1"), Centre("h2"));
+        const auto squares = SquaresOf(m_pWindow->DisplayedBoard());
+        Grab();
+        const TRectRecord r = m_pWindow->View().Layout().*c.control;
+        ASSERT_FALSE(r.IsEmpty()) << c.name;
+        Drag(Centre(c.bBlackHolds ? "a7" : "h1"), centre(r));
+        EXPECT_TRUE(c.acted()) << c.name;
+        EXPECT_EQ(m_pWindow->PaintState().nMarkedSquare, -1) << c.name;
+        Mouse(QEvent::MouseButtonRelease, Centre(c.bBlackHolds ? "a6" : "h3"));
+        EXPECT_EQ(SquaresOf(m_pWindow->DisplayedBoard()), squares) << c.name << ": a drag outlived its release";
+    }
+    NumberOfThreads.store(threadsBefore);
+    MultithreadingLevels.store(levelsBefore);
+}
+
 // The engine button: the left button solves (all solutions with Shift), the
 // middle button solves and shows the main variant; the middle button does
 // nothing anywhere else.  A click in the button's top-left corner asks the
@@ -327,6 +380,25 @@ TEST_F(BoardClicksTest, ABlackMoveShowsWhatThePrecalculatedTableSays)
     EXPECT_EQ(afterBlackMove(TABLE_NO_ANSWER), "");
     TGlobalRegisterManager::Instance().ReleaseAll(false);
     EXPECT_EQ(afterBlackMove(0), "#1 in current position") << "without the table, Rd8#";
+}
+
+// The table knows only the squares: after a Black double step that White may
+// take en passant it is not asked, and the mate in one is shown instead.
+TEST_F(BoardClicksTest, AnOpenEnPassantCaptureKeepsThePrecalculatedTableOut)
+{
+    WriteFile(m_File, "UTF-8\n1 #3\n{\n\tWhite: Kb6, Rd1, Pg5\n\tBlack: Ka8, Ph7\n}\n");
+    const uint16_t answer = 0;
+    Open(m_File.string());
+    TGlobalRegisterManager::Instance().AddLoaded(TypeNumberOfLetters("RPp"), std::make_unique<TFixedAnswerTable>(answer));
+    for (const auto& [to, expected] : {std::pair<const char*, const char*>{"h6", "No mate in this position"},
+                                       {"h5", "#1 in current position"}}) {
+        Drag(Centre("d1"), Centre("d2"));
+        Drag(Centre("h7"), Centre(to));
+        EXPECT_EQ(ShownStatusText(), expected) << "h7-" << to;
+        m_pWindow->OnCommand(ID_MOVE_BACK);
+        m_pWindow->OnCommand(ID_MOVE_BACK);
+    }
+    TGlobalRegisterManager::Instance().ReleaseAll(false);
 }
 
 // While a piece is dragged the square under it is framed: green for a legal

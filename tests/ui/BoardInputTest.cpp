@@ -237,13 +237,30 @@ TEST_F(BoardInputTest, PromotionPieceIsChosenByTheQuarterOnTheScreen)
     }
 }
 
+// The first move from a start position that a solve would refuse is not
+// made; a black king in check is what the line names, also when the
+// position is refused for another reason too (here a pawn on the eighth
+// rank, met in the board's scan before the king and the checking rook).
 TEST_F(BoardInputTest, FirstMoveWithBlackInCheckIsRefused)
 {
-    WriteFile(m_File, "UTF-8\n1 #2\n{\n\tWhite: Ka1, Qe1\n\tBlack: Ke8\n}\n");
-    Open(m_File.string());
-    Drag(Centre(Sq("a1")), Centre(Sq("b1")));
-    EXPECT_EQ(m_pWindow->DisplayedBoard(), m_pWindow->CurrentProblem()->GetStartBoard());
-    EXPECT_EQ(ShownStatusText(), "Invalid position: Black king cannot be checked in starting position.");
+    const struct {
+        const char* white;
+        const char* status;
+    } cases[] = {
+        {"Ka1, Qe1", "Invalid position: Black king cannot be checked in starting position."},
+        {"Ka1, Rh8, Pb8", "Invalid position: Black king cannot be checked in starting position."},
+        {"Ka1, Rh7, Pb8", "Invalid position: Pawns cannot occupy 1st nor 8th line of the chessboard."},
+    };
+    for (const auto& c : cases) {
+        WriteFile(m_File, std::string("UTF-8\n1 #2\n{\n\tWhite: ") + c.white + "\n\tBlack: Ke8\n}\n");
+        if (m_pWindow)
+            Reopen();
+        else
+            Open(m_File.string());
+        Drag(Centre(Sq("a1")), Centre(Sq("b1")));
+        EXPECT_EQ(m_pWindow->DisplayedBoard(), m_pWindow->CurrentProblem()->GetStartBoard()) << c.white;
+        EXPECT_EQ(ShownStatusText(), c.status) << c.white;
+    }
 }
 
 // Choosing a board's piece as the tool is an edit step of its own: one
@@ -649,7 +666,9 @@ TEST_F(BoardInputTest, VariantMarksCycleThroughTheBranchingVariants)
     };
     // While the problem is solved its search owns the boards a played line
     // would take: a mark still recorded from the paint before the solve
-    // began plays nothing.
+    // began plays nothing.  Played, the variant would rewrite in place the
+    // very board object shown (the child slot the search walks through),
+    // so the squares below would change under the running search.
     const TChessboard* shown = m_pWindow->DisplayedBoard();
     const auto squares = Squares();
     Grab();
@@ -672,6 +691,17 @@ TEST_F(BoardInputTest, VariantMarksCycleThroughTheBranchingVariants)
     EXPECT_EQ(clickMark(), "a7-a6") << "after every variant the first again";
     EXPECT_EQ(m_pWindow->PaintState().movesMade.size(), 3u) << "the variant is played to its end";
     SaveGrab(Grab(), "variant_marks");
+
+    // A release on the mark with a piece in the hand plays the next variant
+    // too, and lets the piece go.
+    m_pWindow->OnCommand(ID_MOVE_BACK);
+    ASSERT_EQ(m_pWindow->PaintState().movesMade.size(), 2u);
+    Grab();
+    ASSERT_EQ(m_pWindow->View().Layout().variantMarks.size(), 1u);
+    const TRectRecord r = m_pWindow->View().Layout().variantMarks[0].first;
+    Drag(Centre(Sq("b2")), QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    EXPECT_EQ(m_pWindow->PaintState().movesMade.at(1), "a7-a5");
+    EXPECT_EQ(m_pWindow->PaintState().nMarkedSquare, -1);
 }
 
 } // namespace

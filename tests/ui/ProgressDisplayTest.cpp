@@ -128,7 +128,10 @@ TEST(ProgressDisplay, ThePeekControlStepsThroughTheThreads)
     EXPECT_EQ(HighestPeekThread(4, 3, true), 16);
     EXPECT_EQ(HighestPeekThread(4, 1, true), 4);
     // A first level rebuilt for another count takes one factor's place
-    // (not with one level or one thread); the pool's slots count on top.
+    // (not with one level or one thread); the pool's slots count on top,
+    // one number each from the pool's first number (the pool numbers its
+    // workers apart from the levels, so a count from the processors would
+    // put the last thread near the pool's own numbers).
     EXPECT_EQ(HighestPeekThread(4, 2, false, 6), 24);
     EXPECT_EQ(HighestPeekThread(4, 3, true, 6), 48);
     EXPECT_EQ(HighestPeekThread(4, 1, false, 6), 4);

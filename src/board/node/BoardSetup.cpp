@@ -50,6 +50,7 @@ TSetupFault Rebuild(TChessboard& b, bool bResetFlags)
     b.m_nWhitePawns = b.m_nBlackPawns = 0;
     b.m_bWhitePieceSquaresValid = 1;
     int whiteKings = 0, blackKings = 0, blockedBlackPawns = 0;
+    bool bPawnOnBackRank = false;
 
     for (int sq = 0; sq < 64; ++sq) {
         TPieceCode code = b.m_squares[sq];
@@ -74,8 +75,10 @@ TSetupFault Rebuild(TChessboard& b, bool bResetFlags)
             break;
         case WHITE_PAWN:
         case BLACK_PAWN:
-            if (rank == 0 || rank == 7)
-                return TSetupFault::PawnOnBackRank;
+            // The scan goes on past a pawn on a back rank: the counts and the
+            // king squares stay whole for what a caller still asks of the
+            // refused position (whether its black king is attacked).
+            bPawnOnBackRank = bPawnOnBackRank || rank == 0 || rank == 7;
             ++(code == WHITE_PAWN ? b.m_nWhitePawns : b.m_nBlackPawns);
             break;
         case BLACK_BISHOP: ++b.m_nBlackBishops; break;
@@ -119,6 +122,8 @@ TSetupFault Rebuild(TChessboard& b, bool bResetFlags)
         }
     }
 
+    if (bPawnOnBackRank)
+        return TSetupFault::PawnOnBackRank;
     if (whiteKings != 1 || blackKings != 1)
         return TSetupFault::KingCount;
 

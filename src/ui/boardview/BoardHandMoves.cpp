@@ -62,8 +62,9 @@ std::string TextAfterWhiteMove(TChessboard& child, bool bDirectMate)
 
 // What the precalculated table of the position's type says, when one applies:
 // the mate length in plies, 0 for no mate, TABLE_NO_ANSWER for a position
-// the table does not hold; none when no table applies.  Castling rights keep
-// the table out: it knows no castling.  Beyond seven men only the search's
+// the table does not hold; none when no table applies.  A castling right, an
+// open en-passant capture or one-colour play keeps the table out: it knows
+// only the squares.  Beyond seven men only the search's
 // switch for larger (reduced) table types lets the tables be asked.
 std::optional<uint16_t> PrecalculatedAnswer(const TChessboard& board)
 {
@@ -71,7 +72,7 @@ std::optional<uint16_t> PrecalculatedAnswer(const TChessboard& board)
     for (uint8_t code : board.m_squares)
         men += code != EMPTY ? 1u : 0u;
     // Two kings alone have nothing to look up.
-    if (men <= 2 || (men > 7 && !AllowsLargerTableTypes(board)) || GetCastlingRights(board) != 0)
+    if (men <= 2 || (men > 7 && !AllowsLargerTableTypes(board)) || !IsFreeOfCastlingAndEnPassant(board))
         return std::nullopt;
     TGlobalRegisterUse table = TGlobalRegister::GetForPositionType(board);
     if (!table)
@@ -202,21 +203,28 @@ void TMainWindow::MakeMoveByHand(QPoint pos)
 
     if (board.m_shPliesLeft == board.m_shPliesAtRoot) {
         // The first move: the start position must be one a solve would take.
+        // A black king in check is named even when the position is refused
+        // for another reason too.
+        bool bRefused = false;
         try {
             board.CheckValidity(true);
         } catch (const ChessException& e) {
             ShowStatus(Lang("Niepoprawna pozycja: ", "Invalid position: ", "Неправильна позиція: ") + e.what());
-            return EndDrag();
+            bRefused = true;
         } catch (...) {
             ShowStatus(Lang("Niepoprawna pozycja", "Invalid position", "Неправильна позиція"));
-            return EndDrag();
+            bRefused = true;
         }
-        if (board.m_blackKingChecker != NO_CHECK) {
+        const int8_t kf = board.m_blackKingFile, kr = board.m_blackKingRank;
+        if (kf >= 0 && kf < 8 && kr >= 0 && kr < 8 && board.m_squares[kf + 8 * kr] == BLACK_KING &&
+            board.IsSquareAttackedByWhite(kf, kr)) {
             ShowStatus(Lang("Niepoprawna pozycja: Czarny król nie może być szachowany w pozycji wyjściowej.",
                             "Invalid position: Black king cannot be checked in starting position.",
                             "Неправильна позиція: Чорному королю не можна давати шах у початковій позиції."));
-            return EndDrag();
+            bRefused = true;
         }
+        if (bRefused)
+            return EndDrag();
     }
     const TMove move = PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), promotion);
     const bool bWhite = board.IsWhiteToMove();

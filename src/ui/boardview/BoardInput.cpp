@@ -230,29 +230,38 @@ bool TMainWindow::OnBoardControlClick(int x, int y, bool bHeld, bool bSolving, T
             EndDrag();
             return true;
         }
+    // These controls act whether or not a piece is held: the release ends
+    // the drag first (a drag never outlives its release, and a box they open
+    // must not find a piece still in the hand).
     if (l.options.RectContainsPoint(x, y)) {
+        EndDrag();
         OnCommand(ID_OPTIONS);
         return true;
     }
-    if (!bHeld && l.description.RectContainsPoint(x, y)) {
+    if (l.description.RectContainsPoint(x, y)) {
+        EndDrag();
         EditDescription();
         return true;
     }
-    if (!bHeld && l.problemNumber.RectContainsPoint(x, y)) {
+    if (l.problemNumber.RectContainsPoint(x, y)) {
+        EndDrag();
         ShowProblemCombo(false);
         return true;
     }
-    if (!bHeld && l.addTag.RectContainsPoint(x, y)) {
+    if (l.addTag.RectContainsPoint(x, y)) {
+        EndDrag();
         ShowTagCombo(false);
         return true;
     }
-    if (!bHeld && l.mainVariantMark.RectContainsPoint(x, y)) {
+    if (l.mainVariantMark.RectContainsPoint(x, y)) {
+        EndDrag();
         SaveMovesAsMainVariant();
         return true;
     }
     // The threads control: the upper half one thread more per level, the
     // lower half one less; only at the start with White to move.
-    if (!bHeld && !bSolving && l.threadsControl.RectContainsPoint(x, y)) {
+    if (!bSolving && l.threadsControl.RectContainsPoint(x, y)) {
+        EndDrag();
         if (problem != nullptr && m_pDisplayed != nullptr && m_pDisplayed == problem->GetStartBoard() &&
             m_pDisplayed->IsWhiteToMove()) {
             const bool bUp = y < l.threadsControl.top + (l.threadsControl.bottom - l.threadsControl.top) / 2;
@@ -274,12 +283,13 @@ bool TMainWindow::OnBoardControlClick(int x, int y, bool bHeld, bool bSolving, T
         for (const auto& [rect, move] : l.detailCells)
             if (rect.RectContainsPoint(x, y))
                 return MakeDetailsMove(PackMove(move[0], move[1], move[2]));
-    // A variant mark plays the next variant that branches off there: never
-    // while the problem is solved, whose search owns the board's child slots
-    // that a played line fills.
-    if (!bHeld && !bSolving && !m_bPositionDetails)
+    // A variant mark plays the next variant that branches off there (a piece
+    // held is let go first): never while the problem is solved, whose search
+    // owns the board's child slots that a played line fills.
+    if (!bSolving && !m_bPositionDetails)
         for (const auto& [rect, nHalfMove] : l.variantMarks)
             if (rect.RectContainsPoint(x, y)) {
+                EndDrag();
                 OnVariantMarkClick(nHalfMove);
                 return true;
             }
