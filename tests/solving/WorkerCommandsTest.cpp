@@ -225,3 +225,20 @@ TEST(WorkerCommands, GivingBackAClaimedStopKeepsOtherWorkersCommands)
         EXPECT_EQ(rig.pRecord->m_nResult.load(), 1) << "worker 0 searched on: " << int(nCommand);
     }
 }
+
+// A worker takes its own node as the root of its searches, and ends with its
+// per-ply tables at their start values and the driver's vectors forgotten.
+TEST(WorkerRun, EndsWithItsTablesReset)
+{
+    TWorkerRig rig(0);
+    TChessboard& node = *rig.pRecord->m_pNode;
+    const uint16_t plies = node.m_shPliesLeft;
+    RunRootWorker(*rig.pRecord);
+    ASSERT_EQ(rig.pRecord->m_nResult.load(), 1);
+    const TSolveState& state = rig.State();
+    EXPECT_EQ(state.m_pRootBoard, &node);
+    EXPECT_EQ(state.m_PlyMoveIndex[plies].Get(), 255);
+    EXPECT_EQ(state.m_PlyMoveCount[plies].Get(), 0);
+    EXPECT_EQ(state.m_PlyMoveList[plies].Get(), nullptr);
+    EXPECT_EQ(state.m_pMoveStates, nullptr);
+}
