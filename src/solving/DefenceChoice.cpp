@@ -328,9 +328,9 @@ TMove FindBestDefenceWithShortMates(TChessProblem& problem, TChessboard& node, u
     for (const TCounted& c : counted)
         if (c.m_nMates == fewest)
             best.push_back(c);
-    // Replies after which White's only mate is the expected move go last;
-    // it is asked for only where it can tell two such replies apart.
-    if (best.size() > 1 && fewest <= 1) {
+    // Replies after which White's only mate is the expected move are flagged
+    // (a sole candidate too) and go last.
+    if (fewest <= 1) {
         const std::optional<TMove> move = expected();
         bool bMatched = false;
         for (TCounted& c : best)

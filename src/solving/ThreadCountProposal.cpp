@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "board/movegen/WhitePawnCaptures.h"
 #include "board/nodetests/EndgameMaterial.h"
 #include "search/main/RootSolve.h"
 #include "search/short/RegisterProbes.h"
@@ -25,15 +26,6 @@ int ProposeThreadCount(const TThreadProposalInput& in)
 }
 
 namespace {
-
-// White pawns whose next square is free.
-int CountAdvancingWhitePawns(const TChessboard& node)
-{
-    int n = 0;
-    for (int s = 8; s < 56; ++s)
-        n += node.m_squares[s] == WHITE_PAWN && node.m_squares[s + 8] == EMPTY ? 1 : 0;
-    return n;
-}
 
 bool IsLoneHeavyDefender(const TChessboard& node)
 {
@@ -64,7 +56,7 @@ TThreadProposalInput GatherThreadProposalInput(TChessboard& root, int nThreads, 
     const int forcing = CountForcingMovesInList(root, count, moves);
     in.nWeightedMoves = forcing > flagged ? flagged + 2 * (forcing - flagged) / 3 : flagged;
     const int officers = endgame_material::WhiteOfficers(root) + endgame_material::BlackOfficers(root);
-    in.bOfficersOrAdvancingPawns = officers > 0 || CountAdvancingWhitePawns(root) >= 2;
+    in.bOfficersOrAdvancingPawns = officers > 0 || CountWhitePawnsWithLegalMove(root) >= 2;
     in.bLoneHeavyDefender = IsLoneHeavyDefender(root);
     return in;
 }

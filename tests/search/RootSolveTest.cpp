@@ -204,6 +204,19 @@ TEST(RootSolve, NoMateOneMoveShorter)
     EXPECT_GT(nChecked, 20);
 }
 
+// The castling rights of the position the solve starts from hold through the
+// solve: with the black rooks and king at home, Qc3 mates in four only while
+// Black may not castle.
+TEST(RootSolve, CastlingRightsOfTheStartPositionHold)
+{
+    const std::string placement = "r3k2r/p2p4/p1pP2p1/5pN1/5p2/1Q3p2/PP4b1/KB6 w ";
+    TRootSolveRun forbidden(placement + "- - 0 1", 4);
+    EXPECT_EQ(forbidden.Solve(), SR_MATE);
+    EXPECT_EQ(forbidden.Keys(), std::vector<std::string>{"b3c3"});
+    TRootSolveRun allowed(placement + "kq - 0 1", 4);
+    EXPECT_EQ(allowed.Solve(), SR_NO_MATE) << "castling refutes every first move";
+}
+
 // The first-solution mode ends at the first key; StopOnDual at the second.
 TEST(RootSolve, FirstSolutionAndStopOnDual)
 {

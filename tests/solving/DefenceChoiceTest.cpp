@@ -221,12 +221,12 @@ TEST(DefenceChoice, TheCountOverEveryReplyKeepsTheLongestWithFewestMates)
     EXPECT_GT(sooner, 0u) << "no position where a reply mated sooner leaves White fewer mates";
 }
 
-// Where several replies each leave White a single mate, those whose mate is
-// the expected move are flagged and go last, so that the answer is a reply
-// whose mate is another; the records stay the same.
+// Where replies each leave White a single mate, those whose mate is the
+// expected move are flagged (a sole such reply too) and go last, so that the
+// answer is a reply whose mate is another; the records stay the same.
 TEST(DefenceChoice, RepliesMatedOnlyByTheExpectedMoveGoLast)
 {
-    size_t split = 0;
+    size_t split = 0, sole = 0;
     ForEveryPositionAfterAWhiteMove(24, [&](TChessProblem& problem, TChessboard& start, const TMove& key, int n,
                                            const std::string& what) {
         TChessboard* after = Play(start, key, true);
@@ -239,8 +239,9 @@ TEST(DefenceChoice, RepliesMatedOnlyByTheExpectedMoveGoLast)
         TMoveTexts plain;
         std::vector<TMove> answers;
         FindBestDefenceWithShortMates(problem, *after, plies, [] { return std::optional<TMove>{}; }, &plain, &answers);
-        if (plain.size() < 2 || OracleMatesAfter(*Play(start, key, true), plain.front().m_move, resistance) != 1)
+        if (plain.empty() || OracleMatesAfter(*Play(start, key, true), plain.front().m_move, resistance) != 1)
             return;
+        sole += plain.size() == 1 ? 1 : 0;
         const TMove expected = answers.front();
         const bool bOtherMate =
             std::any_of(answers.begin(), answers.end(), [&](const TMove& m) { return !(m == expected); });
@@ -267,6 +268,7 @@ TEST(DefenceChoice, RepliesMatedOnlyByTheExpectedMoveGoLast)
         }
     });
     EXPECT_GT(split, 0u) << "no position where two single mates differ";
+    EXPECT_GT(sole, 0u) << "no position with a sole reply leaving a single mate";
 }
 
 namespace {

@@ -60,4 +60,17 @@ TEST(ThreadCountProposal, GatheredAtTheRoot)
     const TThreadProposalInput bare = GatherThreadProposalInput(pawns.Root(), 4, moves, 0);
     EXPECT_TRUE(bare.bOfficersOrAdvancingPawns) << "two pawns that can advance";
     EXPECT_FALSE(bare.bLoneHeavyDefender);
+    // Pawns held by the men in front of them still count when they can take.
+    struct TPawnCase {
+        const char* fen;
+        bool counted;
+    } const pawnCases[] = {
+        {"7k/8/8/8/ppp5/P1P5/8/K7 w - - 0 1", true}, // a3 and c3 blocked, both take b4
+        {"7k/8/8/8/p1p5/P1P5/8/K7 w - - 0 1", false}, // blocked, nothing to take
+        {"7k/8/8/8/pp6/P7/2P5/K7 w - - 0 1", true}, // a3 takes b4, c2 steps
+    };
+    for (const TPawnCase& c : pawnCases) {
+        TSearchRoot r(c.fen, 15);
+        EXPECT_EQ(GatherThreadProposalInput(r.Root(), 4, moves, 0).bOfficersOrAdvancingPawns, c.counted) << c.fen;
+    }
 }

@@ -10,6 +10,7 @@
 #include "SolvingFixtures.h"
 #include "board/movegen/SideMoves.h"
 #include "board/node/SpecialHeuristics.h"
+#include "problems/ProblemParser.h"
 #include "problems/StartNode.h"
 #include "search/main/RootWorkers.h"
 #include "search/runtime/SearchContext.h"
@@ -17,6 +18,8 @@
 using namespace solving_test;
 
 namespace {
+
+constexpr const char* kProblemText = "1 #2 AllSolutions\n{\n  FEN: 6k1/8/6K1/8/8/8/8/R7\n}\n";
 
 // A mate in two with its root's first moves published, and worker 0's
 // record on a copy of the root, as the drivers make it.
@@ -27,32 +30,51 @@ struct TWorkerRig {
     TMove moves[MOVE_LIST_SIZE];
     uint8_t count = 0;
     TSolveThreadParams* pRecord = nullptr;
+    std::vector<TSolveThreadParams*> others;
 
-    explicit TWorkerRig(uint32_t mask)
+    // The problem comes from the collection unless one is given.
+    explicit TWorkerRig(uint32_t mask, TChessProblem* pGiven = nullptr, int passState = -1)
     {
-        LoadText(collection, "UTF-8\n1 #2 AllSolutions\n{\n  FEN: 6k1/8/6K1/8/8/8/8/R7\n}\n");
-        pProblem = collection.Find(1);
+        if (pGiven) {
+            ParseProblem(*pGiven, kProblemText, true, {});
+            pProblem = pGiven;
+        } else {
+            LoadText(collection, std::string("UTF-8\n") + kProblemText);
+            pProblem = collection.Find(1);
+        }
         pProblem->m_byRequestedThreads = 2;
         pRoot = static_cast<TMultithreadedChessboard*>(pProblem->PrepareForSolving(2));
         CheckStartingPosition(*pRoot, pProblem->m_wPlies, true, nullptr);
         pRoot->m_specialHeuristics = mask;
         pRoot->m_heurParams = pRoot->ComputeHeurParams();
         count = GenerateWhiteMovesBySquare(*pRoot, moves);
+        if (passState >= 0)
+            pRoot->m_passState = static_cast<uint8_t>(passState);
         pRoot->Publish(moves, count);
-        pRecord = CloneRootNodeWithContext(new TSolveThreadParams, *pRoot, pRoot);
-        pRecord->m_pNode->m_pProblem = pRoot->m_pProblem;
-        TSolveState& state = State();
-        state.m_nWorkerId = 0;
-        state.m_nLevelThreads = 2;
-        state.m_nSolveThreads = 2;
-        state.SetLogFile(nullptr, -1);
-        state.m_PlyMoveCount[pRecord->m_pNode->m_shPliesLeft].store(count);
-        state.m_PlyMoveList[pRecord->m_pNode->m_shPliesLeft].store(moves);
+        pRecord = MakeRecord(0);
     }
     ~TWorkerRig()
     {
+        for (TSolveThreadParams* p : others)
+            DestroySolveThreadParams(p);
         DestroySolveThreadParams(pRecord);
         pRoot->Withdraw();
+    }
+    // Worker id's record on a copy of the root, as the drivers make it.
+    TSolveThreadParams* MakeRecord(int16_t id)
+    {
+        TSolveThreadParams* p = CloneRootNodeWithContext(new TSolveThreadParams, *pRoot, pRoot);
+        p->m_pNode->m_pProblem = pRoot->m_pProblem;
+        TSolveState& state = SolveStateOf(*p->m_pNode);
+        state.m_nWorkerId = id;
+        state.m_nLevelThreads = 2;
+        state.m_nSolveThreads = 2;
+        state.SetLogFile(nullptr, -1);
+        state.m_PlyMoveCount[p->m_pNode->m_shPliesLeft].store(count);
+        state.m_PlyMoveList[p->m_pNode->m_shPliesLeft].store(moves);
+        if (id != 0)
+            others.push_back(p);
+        return p;
     }
     TSolveState& State() { return SolveStateOf(*pRecord->m_pNode); }
     TSearchProblem& Control() { return *pRoot->m_pProblem; }
@@ -137,4 +159,86 @@ TEST(WorkerCommands, UnderTheSeaSnakeSwitchAWorkerWaitsForTheFirstSearches)
         EXPECT_TRUE(WaitUntil([&] { return rig.Ended(); }, 5000)) << bStop;
         worker.join();
     }
+}
+
+namespace {
+
+// Under SH_ZUGZWANG the worker asks the per-move map for each first move just
+// before its search.  The first time it asks for the chosen move, this problem
+// posts a stop for the worker as a search does when its move is watched:
+// claimed by that worker's state.
+class TClaimsAStopOnAMove : public TChessProblem {
+public:
+    TSolveState* m_pClaimer = nullptr;
+    TMove m_chosen{};
+    mutable std::atomic<int> m_nAsked{0};
+
+    bool HasMoveEntry(const TMove& move) const override
+    {
+        if (m_pClaimer && move == m_chosen && m_nAsked.fetch_add(1) == 0) {
+            auto& control = const_cast<TClaimsAStopOnAMove&>(*this);
+            if (control.RaiseCommand(CMD_STOP, m_pClaimer->m_nWorkerId))
+                m_pClaimer->m_bStopClaimed.store(1);
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+// A stop addressed to the worker cuts the search of a key short in the pass
+// without heuristics.  The cut search proves nothing either way: the key stays
+// open, the worker takes it again once the claim is given back, and the solve
+// ends with every key of an undisturbed run.
+TEST(WorkerCommands, AKeyWhoseSearchAStopForItsWorkerCutIsSearchedAgain)
+{
+    TWorkerRig plain(0, nullptr, PASS_FINAL);
+    RunRootWorker(*plain.pRecord);
+    const std::vector<std::string> keys = KeyTexts(plain.pRecord->m_FoundMoves.m_Moves);
+    ASSERT_FALSE(keys.empty());
+
+    TClaimsAStopOnAMove problem;
+    TWorkerRig rig(SH_ZUGZWANG, &problem, PASS_FINAL);
+    problem.m_pClaimer = &rig.State();
+    problem.m_chosen = plain.pRecord->m_FoundMoves.m_Moves[0];
+    RunRootWorker(*rig.pRecord);
+    ASSERT_EQ(problem.m_nAsked.load(), 1);
+    EXPECT_EQ(KeyTexts(rig.pRecord->m_FoundMoves.m_Moves), keys);
+    EXPECT_EQ(rig.Control().m_nCommand.load(), CMD_RUN);
+}
+
+// The claimed stop is given back as the worker ends, and only that stop: a
+// command addressed to another worker, posted after the claim was made, stays
+// in force.
+TEST(WorkerCommands, GivingBackAClaimedStopKeepsOtherWorkersCommands)
+{
+    for (const uint8_t nCommand : {CMD_PAUSE, CMD_JUMP, CMD_STOP}) {
+        TWorkerRig rig(0);
+        rig.Control().m_wSavedCommand = CMD_RUN;
+        rig.Control().m_shSavedSelector = ALL_WORKERS;
+        rig.State().m_bStopClaimed.store(1);
+        rig.Post(nCommand, 1);
+        RunRootWorker(*rig.pRecord);
+        EXPECT_EQ(rig.Control().m_nCommand.load(), nCommand) << int(nCommand);
+        EXPECT_EQ(rig.Control().m_shSelector.load(), 1) << int(nCommand);
+        EXPECT_EQ(rig.State().m_bStopClaimed.load(), 0) << int(nCommand);
+        EXPECT_EQ(rig.pRecord->m_nResult.load(), 1) << "worker 0 searched on: " << int(nCommand);
+    }
+}
+
+// A worker takes its own node as the root of its searches, and ends with its
+// per-ply tables at their start values and the driver's vectors forgotten.
+TEST(WorkerRun, EndsWithItsTablesReset)
+{
+    TWorkerRig rig(0);
+    TChessboard& node = *rig.pRecord->m_pNode;
+    const uint16_t plies = node.m_shPliesLeft;
+    RunRootWorker(*rig.pRecord);
+    ASSERT_EQ(rig.pRecord->m_nResult.load(), 1);
+    const TSolveState& state = rig.State();
+    EXPECT_EQ(state.m_pRootBoard, &node);
+    EXPECT_EQ(state.m_PlyMoveIndex[plies].Get(), 255);
+    EXPECT_EQ(state.m_PlyMoveCount[plies].Get(), 0);
+    EXPECT_EQ(state.m_PlyMoveList[plies].Get(), nullptr);
+    EXPECT_EQ(state.m_pMoveStates, nullptr);
 }

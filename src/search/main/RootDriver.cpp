@@ -19,6 +19,9 @@ void BeginRootSolve(TChessboard& root)
     TSolveState& state = SolveStateOf(root);
     if (!root.m_pProblem->m_bPrecalcMode.load())
         ResetSolvingStatistics(state, true);
+    // A root pointer already set names the board the castling rights are read
+    // from (a position given with restricted rights); replacing it by the
+    // root would hand Black castlings the position forbids.
     if (!state.m_pRootBoard)
         state.m_pRootBoard = &root;
 }

@@ -118,6 +118,8 @@ public:
     void Run()
     {
         const TRunningRootSolve running;
+        if (m_node.m_shPliesLeft == m_node.m_shPliesAtRoot)
+            m_state.m_pRootBoard = &m_node;
         m_nStartMask = m_node.m_specialHeuristics;
         m_record.m_nResult.store(0);
         UpdatePrecalcMark(m_node, TPrecalcMarkRule::Worker);
@@ -131,6 +133,9 @@ public:
                 m_record.m_nResult.store(m_bMate ? 1 : 2);
         }
         m_state.CloseLogFile();
+        // The worker's per-ply tables go back to their start values and the
+        // driver's per-move vectors are no longer its own.
+        m_state.ResetPerPlyTables();
         m_problem.m_byFinishedThreads.fetch_add(1);
         // A stop the worker's search claimed for itself is given back as
         // the worker ends, so that the other workers are not held by it.
