@@ -406,15 +406,25 @@ void ChooseShownDefence(TChessProblem& problem, TChessboard& node, TBestDefence&
         const uint16_t plies = byShortTests != 0 ? byShortTests : defence.m_wMatePlies;
         TMoveTexts list;
         std::vector<TMove> answers;
-        const TMove best = FindBestDefenceWithShortMates(problem, node, plies, [&node] { return SingleThreat(node); },
-                                                         &list, &answers, defence.m_ProvedAnswers);
+        FindBestDefenceWithShortMates(problem, node, plies, [&node] { return SingleThreat(node); },
+                                      &list, &answers, defence.m_ProvedAnswers);
+        // Beyond four moves the count's short tests cannot rule out every
+        // sooner mate: only the replies the search proved to hold out as long
+        // may be shown.
+        std::vector<TMove> proved{defence.m_move};
+        proved.insert(proved.end(), defence.m_Equivalent.begin(), defence.m_Equivalent.end());
+        for (size_t i = list.size(); i-- > 0;)
+            if (std::find(proved.begin(), proved.end(), list[i].m_move) == proved.end()) {
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                answers.erase(answers.begin() + static_cast<std::ptrdiff_t>(i));
+            }
         if (list.empty())
             return;
         // The answers follow their replies through the swaps.
         std::vector<std::pair<TMove, TMove>> answerOf;
         for (size_t i = 0; i < list.size(); ++i)
             answerOf.emplace_back(list[i].m_move, answers[i]);
-        TMove chosen = best;
+        TMove chosen = list.front().m_move;
         if (list.size() > 1) {
             PutHardestDefenceRecordFirst(problem, list);
             TakeFirstDefenceRecord(list);

@@ -1416,3 +1416,24 @@ TEST(DefenceChoice, ARunWithoutSpecialHeuristicsSettlesTheNode)
     }
     EXPECT_GT(settled, 10u);
 }
+
+// Beyond four moves the count's short tests leave replies White mates
+// sooner in the count; the shown defence stays one the search proved to
+// hold out longest.  After Nd7-b6 (a #6), a7-b6 and c7-b8 last nine plies,
+// e2-d1=Q and e2-d1=B seven.
+TEST(DefenceChoiceLong, TheShownDefenceBeyondFourMovesIsOneThatHoldsOutLongest)
+{
+    TRepliesAfter after("1N3b2/p1kN3p/K4PPP/P1p1P3/2R2P2/1P1P4/3pppBB/3Q1R2", PackMove(51, 41), 6);
+    ASSERT_NE(after.node, nullptr);
+    TChessProblem& problem = *after.collection.Find(1);
+    const TMove a7b6 = PackMove(48, 41), c7b8 = PackMove(50, 57);
+    TBestDefence d;
+    d.m_nReplies = after.n;
+    d.m_move = a7b6;
+    d.m_Equivalent = {c7b8};
+    d.m_wMatePlies = 9;
+    ChooseShownDefence(problem, *after.node, d, true);
+    EXPECT_TRUE(d.m_move == a7b6 || d.m_move == c7b8) << int(d.m_move.m_from) << "-" << int(d.m_move.m_to);
+    for (const TMove& m : d.m_Equivalent)
+        EXPECT_TRUE(m == a7b6 || m == c7b8) << int(m.m_from) << "-" << int(m.m_to);
+}
