@@ -6,6 +6,7 @@
 #include "board/node/Chessboard.h"
 #include "board/node/Locks.h"
 #include "board/node/NodeStack.h"
+#include "board/nodetests/PrecalculatedTableProbe.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/ChessProblem.h"
 #include "problems/HeuristicsProbe.h"
@@ -169,6 +170,9 @@ TNodeDefenceSearch SearchDefenceNode(TChessProblem& problem, TChessboard& node, 
     if (v < 0) {
         node.m_passState = PASS_FINAL;
         node.m_heurParams = node.ComputeHeurParams();
+        // Whether the tables answer inside this run is decided afresh for
+        // the node, as for a worker's start node.
+        UpdatePrecalcMark(node, TPrecalcMarkRule::Worker);
         if (runEnds() || v != SR_NO_MATE)
             return out;
     }
@@ -272,6 +276,10 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
         fromRegister.m_bFromRegister = true;
         return fromRegister;
     }
+    // The search starts from the position as it stands, not from the
+    // heuristics and flags of the line it was reached by: with no mask left,
+    // the search probes the heuristics a solve of the problem would use.
+    node.CheckValidity(true);
     TTemporaryRegisterSwap swap(problem);
     // Every search of the verdict, the weighing of the replies included,
     // runs as the defence analysis.

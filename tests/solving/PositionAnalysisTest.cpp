@@ -789,9 +789,16 @@ TEST(PositionAnalysis, TheWholeNodeSearchAgreesWithTheLongestResistance)
                 EXPECT_EQ(problem.m_MarkedMoves, std::vector<TMove>{moves[i]}) << what;
                 EXPECT_EQ(problem.m_wSearchPlies, problem.m_wPlies) << what;
                 EXPECT_EQ(problem.m_bDefenceAnalysis.load(), 0) << what;
+                // The analysis starts its search from the position alone:
+                // the mask and flags the board carried in are gone, and the
+                // answer is still the oracle's.
+                after->m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
+                after->m_nodeFlags |= NF_PRECALCULATED;
                 const TBestDefence d = FindBestDefenceOfNode(problem, *after, bOne);
                 if (d.m_bUnsearched)
                     continue;
+                EXPECT_EQ(after->m_specialHeuristics, 0u) << what;
+                EXPECT_EQ(after->m_nodeFlags, 0u) << what;
                 after = Play(start, moves[i], true);
                 ExpectLongestResistance(d, *after, n - 1, what);
                 if (resistance == 0 && !bOne) {
