@@ -409,10 +409,10 @@ TEST_F(AnalysisThreads, NoValidReplyIsSaidOnlyForTheProblemShown)
     m_host.m_pShown = nullptr;
 }
 
-// A defence analysis stopped before it chose any reply has no move to show
-// either: the status line says that the user stopped it, and the problem
-// still shown gets the same box as when Black has no reply.
-TEST_F(AnalysisThreads, AStopBeforeAnyReplyIsChosenSaysNoValidMove)
+// A defence analysis stopped before it chose any reply ends quietly: the
+// status line says that the user stopped it, no box comes up, nothing is
+// played, and the problem's command is back at running.
+TEST_F(AnalysisThreads, AStopBeforeAnyReplyIsChosenEndsQuietly)
 {
     TChessProblem& p = Load("UTF-8\n7 #7\n{\n FEN: r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR\n}\n", 7);
     TChessboard* pAfter = MakeMove(*p.GetStartBoard(), "Bc4-b5");
@@ -429,9 +429,8 @@ TEST_F(AnalysisThreads, AStopBeforeAnyReplyIsChosenSaysNoValidMove)
     const std::string status = m_host.Status();
     ASSERT_EQ(status.rfind("Analysis stopped by user", 0), 0u) << status;
     EXPECT_TRUE(m_host.m_Played.empty());
-    ASSERT_EQ(m_host.m_Messages.size(), 1u);
-    EXPECT_EQ(m_host.m_Captions[0], "Information");
-    EXPECT_EQ(m_host.m_Messages[0], "No valid move found");
+    EXPECT_TRUE(m_host.m_Messages.empty()) << m_host.m_Messages.front();
+    EXPECT_EQ(p.m_nCommand.load(), CMD_RUN);
 }
 
 // A proved analysis of 13 plies or more goes into the problem's register
