@@ -226,6 +226,23 @@ void StoreProvedDefence(TChessProblem& problem, const TChessboard& node, const T
     problem.m_Register->InsertDefence(plies, node.m_squares, d.m_bRefutes, &d.m_move, true);
 }
 
+// The tables' verdict as they give it: the reply they name first, beside it
+// the others they list as refuting, and no search.  r is their verdict: 0
+// an escape, else the longest mate in plies after a reply, which refutes
+// when it does not fit the plies left.
+TBestDefence TableDefence(TChessboard& node, int16_t r, const std::vector<TMove>& listed)
+{
+    TBestDefence out;
+    TMove replies[MOVE_LIST_SIZE];
+    out.m_nReplies = node.GenerateBlackMoves(replies);
+    out.m_bFromTables = true;
+    out.m_move = listed.front();
+    out.m_Equivalent.assign(listed.begin() + 1, listed.end());
+    out.m_bRefutes = r == 0 || r > node.m_shPliesLeft;
+    out.m_wMatePlies = out.m_bRefutes ? 0 : static_cast<uint16_t>(r);
+    return out;
+}
+
 } // namespace
 
 TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bool bOneSolution, bool* pbRepetition)
@@ -233,7 +250,8 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     if (pbRepetition)
         *pbRepetition = false;
     std::vector<TMove> tableReplies;
-    const bool bTablesDecide = FindDefenceByTables(node, tableReplies, !bOneSolution) >= 0;
+    const int16_t tables = FindDefenceByTables(node, tableReplies, !bOneSolution);
+    const bool bTablesDecide = tables >= 0;
     if (!bTablesDecide && RepeatsEarlierPosition(node)) {
         if (pbRepetition)
             *pbRepetition = true;
@@ -276,6 +294,11 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
         fromRegister.m_bFromRegister = true;
         return fromRegister;
     }
+    if (bTablesDecide) {
+        TBestDefence d = TableDefence(node, tables, tableReplies);
+        d.m_bOnlyAvoidsShortMate = bOnlyAvoidsShortMate;
+        return d;
+    }
     // The search starts from the position as it stands, not from the
     // heuristics and flags of the line it was reached by: with no mask left,
     // the search probes the heuristics a solve of the problem would use.
@@ -284,16 +307,14 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     // Every search of the verdict, the weighing of the replies included,
     // runs as the defence analysis.
     TRestoreAtomicOnExit<uint8_t> analysis(problem.m_bDefenceAnalysis, 1);
-    // The tables answer each reply inside the weighing without a search.
     TNodeDefenceSearch whole;
     if (stored == TNodeVerdict::Mated)
         whole.m_verdict = TNodeDefenceVerdict::Mated;
-    else if (!bTablesDecide)
+    else
         whole = SearchDefenceNode(problem, node, bOneSolution);
     if (whole.m_verdict == TNodeDefenceVerdict::Open) {
         // The register was asked above, or not to be asked.
         TBestDefence d = FindBestDefence(problem, node, bOneSolution, TNodeKnowledge::Unknown);
-        d.m_bFromTables = bTablesDecide;
         d.m_bOnlyAvoidsShortMate = bOnlyAvoidsShortMate;
         return d;
     }

@@ -680,6 +680,19 @@ TEST(PositionAnalysis, TheTablesDefenceIsTheLongestResistance)
         }
         ASSERT_EQ(best.size(), 1u) << what;
         EXPECT_TRUE(Contains(longest, best.front())) << what;
+        // The defence analysis answers with the tables' own verdict.
+        for (const bool bOne : {true, false}) {
+            after = Play(start, moves[i], true);
+            const TBestDefence d = FindBestDefenceOfNode(*collection.Find(1), *after, bOne);
+            if (d.m_bUnsearched)
+                continue;
+            EXPECT_TRUE(d.m_bFromTables) << what;
+            EXPECT_EQ(d.m_bRefutes, resistance == 0) << what;
+            std::vector<TMove> named{d.m_move};
+            named.insert(named.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
+            EXPECT_EQ(named, bOne ? best : all) << what;
+        }
+        after = Play(start, moves[i], true);
         if (resistance > 0) {
             EXPECT_EQ(r, 2 * resistance - 1) << what;
             EXPECT_EQ(all, best) << what;
@@ -715,6 +728,14 @@ TEST(PositionAnalysis, TheTablesDefenceIsTheLongestResistance)
     SolveStateOf(*offered).m_bSingleQueenMatePawnMode = 0;
     EXPECT_EQ(FindDefenceByTables(*offered, none, true), 0);
     EXPECT_EQ(none, (std::vector<TMove>{PackMove(49, 40)}));
+    // The escape the tables know is the answer: the replies no table
+    // answers are not searched for another.
+    TChessProblem& eightProblem = *eight.Find(1);
+    const uint64_t nodes = eightProblem.m_nProgressNodes.load();
+    const TBestDefence d = FindBestDefenceOfNode(eightProblem, *offered, true);
+    EXPECT_TRUE(d.m_bFromTables && d.m_bRefutes);
+    EXPECT_EQ(d.m_move, PackMove(49, 40));
+    EXPECT_EQ(eightProblem.m_nProgressNodes.load(), nodes);
 }
 
 // A Black right to pass (the one-colour play's stand-in for a removed
