@@ -338,8 +338,9 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
         TSolvingHost& host = SolvingHost();
         TChessboard work = *pDisplayed;
         // A position edited on the board may break the rules: it is refused
-        // before any verdict is drawn from it.  The check runs on a copy, as
-        // it resets the flags the analysis starts from.
+        // before any verdict is drawn from it.  The check runs on a copy:
+        // the verdicts drawn without a search read the board's flags, which
+        // the analysis clears only before its search.
         {
             TChessboard checked = work;
             checked.CheckValidity(true);
@@ -386,9 +387,18 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
         if (IsProblemShown(host, problem))
             host.SetStatusText(DefenceText(d, work));
         session.End();
-        if (d.m_bNoReply || (d.m_bStopped && d.m_move == TMove{})) {
-            // No move to show, for want of a reply or after a stop: only the
-            // problem still shown hears of it (the status line says which).
+        if (d.m_bStopped && d.m_move == TMove{} && !d.m_bNoReply) {
+            // Stopped before anything was found: the status line says so and
+            // nothing else does; the stop is spent, so the problem's command
+            // goes back to running.
+            problem.LockSpin();
+            problem.m_nCommand.store(CMD_RUN);
+            problem.UnlockSpin();
+            host.Refresh();
+            return;
+        }
+        if (d.m_bNoReply) {
+            // Black has no reply: only the problem still shown hears of it.
             if (IsProblemShown(host, problem)) {
                 g_bShowVariant.store(false);
                 if (host.HasWindow())

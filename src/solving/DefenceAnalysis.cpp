@@ -435,6 +435,10 @@ std::optional<TBestDefence> OnlyReply(TChessboard& node)
 {
     if (std::optional<TBestDefence> sole = SoleReply(node))
         return sole;
+    // The short solvers key what they store and look up by the node's
+    // parameters: those of the position itself, not of whatever the board
+    // carried in.
+    node.m_heurParams = node.ComputeHeurParams();
     const std::optional<TMove> only = FindOnlyReplyAvoidingShortMate(node);
     if (!only)
         return std::nullopt;

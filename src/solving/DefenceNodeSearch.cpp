@@ -6,6 +6,7 @@
 #include "board/node/Chessboard.h"
 #include "board/node/Locks.h"
 #include "board/node/NodeStack.h"
+#include "board/nodetests/PrecalculatedTableProbe.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/ChessProblem.h"
 #include "problems/HeuristicsProbe.h"
@@ -97,6 +98,24 @@ std::vector<TMove> ReportedRefutations(TChessboard& node, const std::vector<TMov
     return out;
 }
 
+// A run the user stopped keeps what it had proved: in a run without
+// special heuristics each reply it listed was searched to the end before it
+// was listed (a reply cut short by the stop is not), so those replies are
+// refutations.  A jumped run, or one under heuristics, keeps nothing.
+void KeepRefutationsOfStoppedRun(TChessProblem& problem, TChessboard& node, const TChessboard& saved,
+                                 bool bFirstRefutation, TNodeDefenceSearch& out)
+{
+    if (node.m_specialHeuristics != 0 || problem.m_nCommand.load() != CMD_STOP || problem.m_bLineSkipped.load() != 0)
+        return;
+    const std::vector<TMove> listed = ListedRefutations(problem);
+    TChessboard fresh = saved;
+    out.m_Refutations = ReportedRefutations(fresh, listed, bFirstRefutation);
+    if (!out.m_Refutations.empty()) {
+        out.m_verdict = TNodeDefenceVerdict::Refuted;
+        out.m_bStopped = true;
+    }
+}
+
 } // namespace
 
 TNodeDefenceSearch SearchDefenceNode(TChessProblem& problem, TChessboard& node, bool bFirstRefutation)
@@ -151,6 +170,8 @@ TNodeDefenceSearch SearchDefenceNode(TChessProblem& problem, TChessboard& node, 
         v = RunDefenceRoot(problem, node);
         if (v == SR_MATE && !RunWasDisturbed(problem))
             out.m_verdict = TNodeDefenceVerdict::Mated;
+        if (RunWasDisturbed(problem))
+            KeepRefutationsOfStoppedRun(problem, node, saved, bFirstRefutation, out);
         return v == SR_MATE || RunWasDisturbed(problem);
     };
     // Under heuristics only a mate is taken; a no-mate there may come from a
@@ -169,6 +190,9 @@ TNodeDefenceSearch SearchDefenceNode(TChessProblem& problem, TChessboard& node, 
     if (v < 0) {
         node.m_passState = PASS_FINAL;
         node.m_heurParams = node.ComputeHeurParams();
+        // Whether the tables answer inside this run is decided afresh for
+        // the node, as for a worker's start node.
+        UpdatePrecalcMark(node, TPrecalcMarkRule::Worker);
         if (runEnds() || v != SR_NO_MATE)
             return out;
     }
@@ -222,6 +246,23 @@ void StoreProvedDefence(TChessProblem& problem, const TChessboard& node, const T
     problem.m_Register->InsertDefence(plies, node.m_squares, d.m_bRefutes, &d.m_move, true);
 }
 
+// The tables' verdict as they give it: the reply they name first, beside it
+// the others they list as refuting, and no search.  r is their verdict: 0
+// an escape, else the longest mate in plies after a reply, which refutes
+// when it does not fit the plies left.
+TBestDefence TableDefence(TChessboard& node, int16_t r, const std::vector<TMove>& listed)
+{
+    TBestDefence out;
+    TMove replies[MOVE_LIST_SIZE];
+    out.m_nReplies = node.GenerateBlackMoves(replies);
+    out.m_bFromTables = true;
+    out.m_move = listed.front();
+    out.m_Equivalent.assign(listed.begin() + 1, listed.end());
+    out.m_bRefutes = r == 0 || r > node.m_shPliesLeft;
+    out.m_wMatePlies = out.m_bRefutes ? 0 : static_cast<uint16_t>(r);
+    return out;
+}
+
 } // namespace
 
 TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bool bOneSolution, bool* pbRepetition)
@@ -229,7 +270,8 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     if (pbRepetition)
         *pbRepetition = false;
     std::vector<TMove> tableReplies;
-    const bool bTablesDecide = FindDefenceByTables(node, tableReplies, !bOneSolution) >= 0;
+    const int16_t tables = FindDefenceByTables(node, tableReplies, !bOneSolution);
+    const bool bTablesDecide = tables >= 0;
     if (!bTablesDecide && RepeatsEarlierPosition(node)) {
         if (pbRepetition)
             *pbRepetition = true;
@@ -272,20 +314,27 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
         fromRegister.m_bFromRegister = true;
         return fromRegister;
     }
+    if (bTablesDecide) {
+        TBestDefence d = TableDefence(node, tables, tableReplies);
+        d.m_bOnlyAvoidsShortMate = bOnlyAvoidsShortMate;
+        return d;
+    }
+    // The search starts from the position as it stands, not from the
+    // heuristics and flags of the line it was reached by: with no mask left,
+    // the search probes the heuristics a solve of the problem would use.
+    node.CheckValidity(true);
     TTemporaryRegisterSwap swap(problem);
     // Every search of the verdict, the weighing of the replies included,
     // runs as the defence analysis.
     TRestoreAtomicOnExit<uint8_t> analysis(problem.m_bDefenceAnalysis, 1);
-    // The tables answer each reply inside the weighing without a search.
     TNodeDefenceSearch whole;
     if (stored == TNodeVerdict::Mated)
         whole.m_verdict = TNodeDefenceVerdict::Mated;
-    else if (!bTablesDecide)
+    else
         whole = SearchDefenceNode(problem, node, bOneSolution);
     if (whole.m_verdict == TNodeDefenceVerdict::Open) {
         // The register was asked above, or not to be asked.
         TBestDefence d = FindBestDefence(problem, node, bOneSolution, TNodeKnowledge::Unknown);
-        d.m_bFromTables = bTablesDecide;
         d.m_bOnlyAvoidsShortMate = bOnlyAvoidsShortMate;
         return d;
     }
@@ -306,6 +355,9 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     out.m_bRefutes = true;
     out.m_move = whole.m_Refutations.front();
     out.m_Equivalent.assign(whole.m_Refutations.begin() + 1, whole.m_Refutations.end());
+    // A stopped run's refutations are what it found so far: they are
+    // shown as such, and kept nowhere.
+    out.m_bStopped = whole.m_bStopped;
     StoreProvedDefence(problem, node, out);
     return out;
 }

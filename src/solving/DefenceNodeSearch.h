@@ -24,6 +24,9 @@ struct TNodeDefenceSearch {
     TNodeDefenceVerdict m_verdict = TNodeDefenceVerdict::Open;
     // In generation order; with bFirstRefutation only the first one.
     std::vector<TMove> m_Refutations;
+    // The user stopped the search: m_Refutations are those it had proved
+    // by then, searched without special heuristics.
+    bool m_bStopped = false;
 };
 
 // The node (Black to move, plies left) is left as it was, and so are the
@@ -48,7 +51,10 @@ struct TBestDefence;
 // root search the most nodes is shown first (where more than eight plies are
 // left; below, the detailed choice orders them); where it proved nothing,
 // every reply is weighed depth by depth (FindBestDefence).  Where the
-// precalculated tables settle every reply, they decide without a search.
+// precalculated tables decide the node (an escape they know, or every reply
+// mated), their verdict is the answer without a search: the reply they name
+// first, and the other refutations they list as equivalent.  Before its
+// search the node is checked and its heuristics mask and flag word cleared.
 // The problem's defence list starts empty and holds the reply that the
 // classification or the register named.  A node that repeats a position of
 // its line within the problem's search plies is not analysed: the search

@@ -409,10 +409,10 @@ TEST_F(AnalysisThreads, NoValidReplyIsSaidOnlyForTheProblemShown)
     m_host.m_pShown = nullptr;
 }
 
-// A defence analysis stopped before it chose any reply has no move to show
-// either: the status line says that the user stopped it, and the problem
-// still shown gets the same box as when Black has no reply.
-TEST_F(AnalysisThreads, AStopBeforeAnyReplyIsChosenSaysNoValidMove)
+// A defence analysis stopped before it chose any reply ends quietly: the
+// status line says that the user stopped it, no box comes up, nothing is
+// played, and the problem's command is back at running.
+TEST_F(AnalysisThreads, AStopBeforeAnyReplyIsChosenEndsQuietly)
 {
     TChessProblem& p = Load("UTF-8\n7 #7\n{\n FEN: r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR\n}\n", 7);
     TChessboard* pAfter = MakeMove(*p.GetStartBoard(), "Bc4-b5");
@@ -429,9 +429,8 @@ TEST_F(AnalysisThreads, AStopBeforeAnyReplyIsChosenSaysNoValidMove)
     const std::string status = m_host.Status();
     ASSERT_EQ(status.rfind("Analysis stopped by user", 0), 0u) << status;
     EXPECT_TRUE(m_host.m_Played.empty());
-    ASSERT_EQ(m_host.m_Messages.size(), 1u);
-    EXPECT_EQ(m_host.m_Captions[0], "Information");
-    EXPECT_EQ(m_host.m_Messages[0], "No valid move found");
+    EXPECT_TRUE(m_host.m_Messages.empty()) << m_host.m_Messages.front();
+    EXPECT_EQ(p.m_nCommand.load(), CMD_RUN);
 }
 
 // A proved analysis of 13 plies or more goes into the problem's register
@@ -865,8 +864,8 @@ TEST_F(AnalysisThreads, PauseResumeAndStopOfALongAnalysis)
     EXPECT_EQ(status.find("No solution"), std::string::npos) << status;
     EXPECT_FALSE(SolvingProblems.Contains(7));
 
-    // Black to move: the defence thread, paused, resumed and stopped, claims
-    // no refutation and plays nothing.
+    // Black to move: the defence thread, paused, resumed and stopped, names
+    // at most the refutations it had proved, said to be stopped.
     ASSERT_EQ(StartSolving(p, pAfter, false, SOLVING_NORMAL), TStartResult::Started);
     for (int i = 0; i < 2000 && BusyCount() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -876,8 +875,8 @@ TEST_F(AnalysisThreads, PauseResumeAndStopOfALongAnalysis)
     EXPECT_TRUE(ResumeSolving(p));
     StopSolving(p);
     WaitForSolvingThread(p);
-    EXPECT_TRUE(m_host.m_Played.empty());
-    EXPECT_EQ(m_host.Status().find("refuted"), std::string::npos) << m_host.Status();
+    if (!m_host.m_Played.empty() || m_host.Status().find("refuted") != std::string::npos)
+        EXPECT_NE(m_host.Status().find(" (stopped by user)"), std::string::npos) << m_host.Status();
     EXPECT_FALSE(SolvingProblems.Contains(7));
 }
 

@@ -865,6 +865,33 @@ TEST(DefenceChoice, TheOnlyReplyAvoidingShortMateAgreesWithTheOracle)
     EXPECT_GT(positions, named + 20);
 }
 
+// The short-mate test of the only reply runs with the parameters of the
+// position itself: a board that carries stale ones (a line played on the
+// board after a solve) has them recomputed, and the named reply is the same
+// as from a fresh board.
+TEST(DefenceChoice, TheShortMateTestOfTheOnlyReplyRecomputesTheParameters)
+{
+    size_t checked = 0;
+    ForEveryPositionAfterAWhiteMove(6, [&](TChessProblem&, TChessboard& start, const TMove& key, int,
+                                          const std::string& what) {
+        TChessboard* after = Play(start, key, true);
+        TMove replies[MOVE_LIST_SIZE];
+        if (after->GenerateBlackMoves(replies) < 2)
+            return;
+        const uint32_t own = after->ComputeHeurParams();
+        const std::optional<TBestDefence> fresh = OnlyReply(*after);
+        after = Play(start, key, true);
+        after->m_heurParams = ~own;
+        const std::optional<TBestDefence> stale = OnlyReply(*after);
+        EXPECT_EQ(after->m_heurParams, own) << what;
+        ASSERT_EQ(stale.has_value(), fresh.has_value()) << what;
+        if (fresh)
+            EXPECT_EQ(MoveToCoordinates(stale->m_move), MoveToCoordinates(fresh->m_move)) << what;
+        ++checked;
+    });
+    EXPECT_GT(checked, 3u);
+}
+
 // The length the shown-defence choice takes for White's mate after the
 // chosen reply comes from the short tests.  With a move more to spare than
 // the corpus mates need, the best defence after each key still allows a mate

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <unistd.h>
 #include <tuple>
@@ -680,6 +681,19 @@ TEST(PositionAnalysis, TheTablesDefenceIsTheLongestResistance)
         }
         ASSERT_EQ(best.size(), 1u) << what;
         EXPECT_TRUE(Contains(longest, best.front())) << what;
+        // The defence analysis answers with the tables' own verdict.
+        for (const bool bOne : {true, false}) {
+            after = Play(start, moves[i], true);
+            const TBestDefence d = FindBestDefenceOfNode(*collection.Find(1), *after, bOne);
+            if (d.m_bUnsearched)
+                continue;
+            EXPECT_TRUE(d.m_bFromTables) << what;
+            EXPECT_EQ(d.m_bRefutes, resistance == 0) << what;
+            std::vector<TMove> named{d.m_move};
+            named.insert(named.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
+            EXPECT_EQ(named, bOne ? best : all) << what;
+        }
+        after = Play(start, moves[i], true);
         if (resistance > 0) {
             EXPECT_EQ(r, 2 * resistance - 1) << what;
             EXPECT_EQ(all, best) << what;
@@ -715,6 +729,14 @@ TEST(PositionAnalysis, TheTablesDefenceIsTheLongestResistance)
     SolveStateOf(*offered).m_bSingleQueenMatePawnMode = 0;
     EXPECT_EQ(FindDefenceByTables(*offered, none, true), 0);
     EXPECT_EQ(none, (std::vector<TMove>{PackMove(49, 40)}));
+    // The escape the tables know is the answer: the replies no table
+    // answers are not searched for another.
+    TChessProblem& eightProblem = *eight.Find(1);
+    const uint64_t nodes = eightProblem.m_nProgressNodes.load();
+    const TBestDefence d = FindBestDefenceOfNode(eightProblem, *offered, true);
+    EXPECT_TRUE(d.m_bFromTables && d.m_bRefutes);
+    EXPECT_EQ(d.m_move, PackMove(49, 40));
+    EXPECT_EQ(eightProblem.m_nProgressNodes.load(), nodes);
 }
 
 // A Black right to pass (the one-colour play's stand-in for a removed
@@ -789,9 +811,16 @@ TEST(PositionAnalysis, TheWholeNodeSearchAgreesWithTheLongestResistance)
                 EXPECT_EQ(problem.m_MarkedMoves, std::vector<TMove>{moves[i]}) << what;
                 EXPECT_EQ(problem.m_wSearchPlies, problem.m_wPlies) << what;
                 EXPECT_EQ(problem.m_bDefenceAnalysis.load(), 0) << what;
+                // The analysis starts its search from the position alone:
+                // the mask and flags the board carried in are gone, and the
+                // answer is still the oracle's.
+                after->m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
+                after->m_nodeFlags |= NF_PRECALCULATED;
                 const TBestDefence d = FindBestDefenceOfNode(problem, *after, bOne);
                 if (d.m_bUnsearched)
                     continue;
+                EXPECT_EQ(after->m_specialHeuristics, 0u) << what;
+                EXPECT_EQ(after->m_nodeFlags, 0u) << what;
                 after = Play(start, moves[i], true);
                 ExpectLongestResistance(d, *after, n - 1, what);
                 if (resistance == 0 && !bOne) {
@@ -806,6 +835,67 @@ TEST(PositionAnalysis, TheWholeNodeSearchAgreesWithTheLongestResistance)
     }
     EXPECT_GE(mated, 6u);
     EXPECT_GE(refuted, 30u);
+}
+
+// A stop pressed as soon as the search names a refutation keeps what it had
+// proved: where it names any, each is an escape by the oracle, and the
+// result says that it was stopped; a stop under heuristics proves nothing.
+std::atomic<TChessProblem*> g_pStoppedOnRefutation{nullptr};
+
+void StopOnRefutation(uint32_t, const char*, int32_t, const char*, int64_t)
+{
+    if (TChessProblem* p = g_pStoppedOnRefutation.load())
+        p->m_nCommand.store(CMD_STOP);
+}
+
+TEST(PositionAnalysis, AStopAfterARefutationKeepsTheRefutationsProved)
+{
+    TCorpusProblems problems;
+    size_t kept = 0, escapes = 0, named = 0;
+    for (const auto& [problem, start, n, fen] : problems.ShortMates(6, 2, 3)) {
+        TRestoreOnExit<TFoundMoveCallback> callback(problem.m_pfnFoundRefutation, &StopOnRefutation);
+        g_pStoppedOnRefutation.store(&problem);
+        TMove moves[1024];
+        const int nMoves = GeneratePseudoLegalMoves(start, moves);
+        for (int i = 0; i < nMoves; ++i) {
+            TChessboard* after = Play(start, moves[i], true);
+            if (!after)
+                continue;
+            const std::string what = fen + " " + MoveToCoordinates(moves[i]);
+            std::vector<TMove> longest;
+            if (OracleLongestResistance(*after, n - 1, longest) != 0)
+                continue;
+            ++escapes;
+            for (const bool bOne : {true, false}) {
+                problem.m_nCommand.store(CMD_RUN);
+                const TNodeDefenceSearch whole = SearchDefenceNode(problem, *after, bOne);
+                problem.m_nCommand.store(CMD_RUN);
+                EXPECT_NE(whole.m_verdict, TNodeDefenceVerdict::Mated) << what;
+                EXPECT_EQ(whole.m_bStopped, whole.m_verdict == TNodeDefenceVerdict::Refuted) << what;
+                if (whole.m_verdict != TNodeDefenceVerdict::Refuted)
+                    continue;
+                ++kept;
+                for (const TMove& r : whole.m_Refutations)
+                    EXPECT_TRUE(Contains(longest, r)) << what << " " << MoveToCoordinates(r);
+                // The defence analysis names a stopped search's refutation as
+                // such, and only a true one.
+                problem.m_nCommand.store(CMD_RUN);
+                const TBestDefence d = FindBestDefenceOfNode(problem, *after, bOne);
+                problem.m_nCommand.store(CMD_RUN);
+                if (d.m_bUnsearched || !d.m_bStopped)
+                    continue;
+                ++named;
+                EXPECT_TRUE(d.m_bRefutes && Contains(longest, d.m_move)) << what;
+                const std::string text = DefenceText(d, *after);
+                EXPECT_NE(text.find(" (stopped by user)"), std::string::npos) << text;
+            }
+            problem.ClearMarkedMoves();
+        }
+        g_pStoppedOnRefutation.store(nullptr);
+    }
+    EXPECT_GE(escapes, 30u);
+    EXPECT_GE(kept, 10u);
+    EXPECT_GE(named, 5u);
 }
 
 // The replies proved equally long are ordered by the root search's node
