@@ -204,11 +204,15 @@ TEST(GlobalRegisterManager, ConcurrentUsesAndReleases)
     std::atomic<uint64_t> usesTaken{0};
     std::vector<std::thread> users;
     for (int t = 0; t < 8; ++t) {
+        // Each user goes on until it has held a table often enough, however
+        // the releaser's turns fall on a busy machine.
         users.emplace_back([&, t] {
-            for (int i = 0; i < 4000; ++i) {
+            int taken = 0;
+            for (int i = 0; i < 4000 || (taken < 200 && i < 4000000); ++i) {
                 TGlobalRegisterUse use = manager.AcquireForBoard(boards[(i + t) % 3]);
                 if (!use)
                     continue;
+                ++taken;
                 auto* table = static_cast<TWatchedTable*>(use.Get());
                 ++table->m_nHeld;
                 table->m_nReads.fetch_add(1);
