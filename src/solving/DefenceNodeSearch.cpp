@@ -249,6 +249,7 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     if (!known) {
         known = ClassifiedDefence(problem, node, bOneSolution);
         if (known) {
+            known->m_bOnlyAvoidsShortMate = bOnlyAvoidsShortMate;
             problem.SetMoveMark(known->m_move, false);
             StoreProvedDefence(problem, node, *known);
         }

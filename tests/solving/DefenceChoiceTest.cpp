@@ -20,6 +20,7 @@
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "settings/Options.h"
+#include "solving/AnalysisSteps.h"
 #include "solving/AnalysisTexts.h"
 #include "solving/DefenceChoice.h"
 #include "solving/DefenceNodeSearch.h"
@@ -861,6 +862,42 @@ TEST(DefenceChoice, TheOnlyReplyAvoidingShortMateAgreesWithTheOracle)
     });
     EXPECT_GT(named, 5u);
     EXPECT_GT(positions, named + 20);
+}
+
+// Asked for every solution, the node is classified after all where the
+// register knows nothing of White's mate after the one reply that avoids
+// every short mate: the report still names it as that reply.  After 1. Qd5+
+// with a move more to spare, the king's capture alone escapes a mate in
+// four (the oracle), and White still mates after it.
+TEST(DefenceChoice, TheClassifiedNodeKeepsTheOnlyReplyAvoidingShortMate)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #2\n{\n  FEN: 5R2/1N3p2/3pk3/6PR/3Q4/B3K3/8/8\n}\n");
+    TChessboard& start = PreparedStart(collection, 1);
+    TChessProblem& problem = *collection.Find(1);
+    CheckStartingPosition(start, 13, true, nullptr);
+    const TMove key = MoveOf("d4d5");
+    TChessboard* after = Play(start, key, true);
+    ASSERT_NE(after, nullptr);
+    std::vector<std::string> escapes;
+    for (const auto& [reply, moves] : OracleReplyLengths(*after, 4))
+        if (moves == 0)
+            escapes.push_back(MoveToCoordinates(reply));
+    ASSERT_EQ(escapes, std::vector<std::string>{"e6d5"});
+    // The search proves White's mate after it within the plies left, as the
+    // root search would have before the defence is asked.
+    after = Play(start, key, true);
+    TChessboard* escaped = Play(*after, MoveOf("e6d5"), false);
+    ASSERT_NE(escaped, nullptr);
+    ASSERT_EQ(analysis_steps::AnalyzeAtDepths(problem, *escaped, {9, 11}, false).m_verdict, TMateVerdict::Mate);
+    after = Play(start, key, true);
+    const std::optional<TBestDefence> classified = ClassifiedDefence(problem, *after, false);
+    ASSERT_TRUE(classified && !classified->m_bRefutes);
+    after = Play(start, key, true);
+    const TBestDefence d = FindBestDefenceOfNode(problem, *after, false, nullptr);
+    EXPECT_FALSE(d.m_bUnsearched || d.m_bRefutes);
+    EXPECT_EQ(MoveToCoordinates(d.m_move), "e6d5");
+    EXPECT_EQ(DefenceText(d, *after), "The only reply that prevents short mate (not a defence against mate) : Ke6:d5");
 }
 
 // The length the shown-defence choice takes for White's mate after the
