@@ -291,8 +291,10 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
         return d;
     }
     if (whole.m_verdict == TNodeDefenceVerdict::Mated) {
-        TBestDefence d = FindBestDefence(problem, node, bOneSolution, TNodeKnowledge::AllMated);
-        d.m_bFromRegister = stored == TNodeVerdict::Mated;
+        const bool bFromRegister = stored == TNodeVerdict::Mated;
+        TBestDefence d = FindBestDefence(problem, node, bOneSolution,
+                                         bFromRegister ? TNodeKnowledge::RegisterMated : TNodeKnowledge::AllMated);
+        d.m_bFromRegister = bFromRegister;
         d.m_bOnlyAvoidsShortMate = bOnlyAvoidsShortMate;
         // Where few plies are left the detailed choice has ordered them.
         const int p = node.m_shPliesLeft;

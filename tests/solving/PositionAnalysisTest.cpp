@@ -934,6 +934,36 @@ TEST(PositionAnalysis, TheDefenceThreadAsksTheRegisterFirstInLookUpMode)
     EXPECT_TRUE(bKey) << "a mate in 3 whose replies the squares state";
 }
 
+// Where the register knows every reply after the key of a mate in five
+// mated, with plies enough for a record and no short test settling the
+// replies, they are weighed and the reply shown is the oracle's longest
+// resistance, named as the register's; its entry stays as it was.
+TEST(PositionAnalysis, TheRegistersAllMatedVerdictIsNotStoredAgain)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #5\n{\n  FEN: 4k3/8/8/2K5/8/8/R7/7B\n}\n");
+    TChessboard& start = PreparedStart(collection, 1);
+    TChessProblem& problem = *collection.Find(1);
+    // Plies enough for the verdict to be worth a record.
+    CheckStartingPosition(start, 15, true, nullptr);
+    TChessboard* afterKey = PlayMove(start, "a2a7");
+    ASSERT_NE(afterKey, nullptr);
+    const uint16_t p = static_cast<uint16_t>(afterKey->m_shPliesLeft);
+    ASSERT_EQ(p, 14);
+    ASSERT_FALSE(IsRegisterKeyAmbiguous(*afterKey));
+    ASSERT_FALSE(OnlyReply(*afterKey));
+    ASSERT_FALSE(ClassifiedDefence(problem, *afterKey, false));
+    problem.m_Register->InsertDefence(p, afterKey->m_squares, false, nullptr, false);
+    TRestoreAtomicOnExit<bool> mode(g_bUseSolvedProblemsDB, true);
+    const TBestDefence d = FindBestDefenceOfNode(problem, *afterKey, false);
+    ASSERT_FALSE(d.m_bUnsearched || d.m_bStopped || d.m_bUndecided);
+    EXPECT_TRUE(d.m_bFromRegister);
+    ExpectLongestResistance(d, *afterKey, 4, "4k3/8/8/2K5/8/8/R7/7B a2a7");
+    TMove stored = MoveOf("a1a2");
+    EXPECT_EQ(problem.m_Register->FindDepth(p, afterKey->m_squares, &stored), REGISTER_NO_MATE);
+    EXPECT_EQ(stored, TMove{});
+}
+
 // What the best defence settles at 13 plies or more goes into the problem's
 // register the way the register reads it (on even depths its flag is Black's
 // defence), and a defence kept there is taken without a search: the queen's
