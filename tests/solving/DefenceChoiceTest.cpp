@@ -128,22 +128,35 @@ TEST(DefenceChoice, EliminationDropsOnlyRepliesMatedWithinTheStage)
 
 // Among replies that hold out equally long, the one shown leaves White the
 // fewest mating first moves (by the oracle), and where that ties, the ones
-// whose only mate is the threat come last.
+// whose only mate is the threat come last.  The equivalent moves are the
+// others of that choice: a reply as long that leaves White more mates than
+// the shown one is not named.
 TEST(DefenceChoice, TheShownDefenceLeavesWhiteTheFewestMates)
 {
     size_t ties = 0;
     size_t reordered = 0;
+    size_t leftOut = 0;
     ForEveryTie(24, [&](TChessProblem&, TChessboard& start, const TMove& key, const TBestDefence& d,
                         const std::string& what) {
         ++ties;
         TChessboard* after = Play(start, key, true);
         const int moves = (d.m_wMatePlies + 1) / 2;
-        std::vector<size_t> counts;
         std::vector<TMove> all{d.m_move};
         all.insert(all.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
+        std::vector<TMove> longest;
+        ASSERT_EQ(OracleLongestResistance(*after, moves, longest), moves) << what;
+        after = Play(start, key, true);
+        const size_t shownCount = OracleMatesAfter(*after, d.m_move, moves);
+        for (const TMove& reply : longest) {
+            const size_t count = OracleMatesAfter(*after, reply, moves);
+            EXPECT_GE(count, shownCount) << what;
+            if (std::find(all.begin(), all.end(), reply) == all.end()) {
+                EXPECT_GT(count, shownCount) << what << ": an equal reply left out";
+                ++leftOut;
+            }
+        }
         for (const TMove& reply : all)
-            counts.push_back(OracleMatesAfter(*after, reply, moves));
-        EXPECT_EQ(counts.front(), *std::min_element(counts.begin(), counts.end())) << what;
+            EXPECT_NE(std::find(longest.begin(), longest.end(), reply), longest.end()) << what;
         // The search alone lists them in generation order.
         TMove replies[MOVE_LIST_SIZE];
         after = Play(start, key, true);
@@ -163,6 +176,7 @@ TEST(DefenceChoice, TheShownDefenceLeavesWhiteTheFewestMates)
     });
     EXPECT_GT(ties, 5u);
     EXPECT_GT(reordered, 0u) << "no tie where the generation order's first reply leaves more mates";
+    EXPECT_GT(leftOut, 0u) << "no tie where a reply as long leaves White more mates";
 }
 
 // Asked of every reply with White's longest resistance as the plies, the
