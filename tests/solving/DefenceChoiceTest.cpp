@@ -755,6 +755,10 @@ TEST(DefenceChoice, TheReportWordsEachVerdict)
     searchStopped.m_bStopped = true;
     TBestDefence tables = searched;
     tables.m_bFromTables = true;
+    // A reply the elimination named where some reply was settled neither
+    // way: the mate after every reply is not proved, and the text says so.
+    TBestDefence undecided = defence(false);
+    undecided.m_bUndecided = true;
     const struct {
         const TBestDefence& d;
         std::string text;
@@ -769,6 +773,7 @@ TEST(DefenceChoice, TheReportWordsEachVerdict)
         {searched, "Mate in the requested stipulation was refuted with: Kh8-g8, a7-a6, a7-a5"},
         {searchStopped, "Mate in the requested stipulation was refuted with: Kh8-g8, a7-a6, a7-a5 (stopped by user)"},
         {tables, "Mate in the requested stipulation was refuted with: Kh8-g8\nEquivalent moves: a7-a6, a7-a5"},
+        {undecided, "Not found any defence against mate. The best looks: Kh8-g8 (not proved)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DefenceText(c.d, *node), c.text) << c.text;
