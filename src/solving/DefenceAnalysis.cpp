@@ -218,8 +218,8 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFi
         // The shortest mate of each reply is all that counts: one key is enough.
         TRestoreOnExit<uint8_t> mode(problem.m_byMode,
                                      static_cast<uint8_t>((problem.m_byMode & ~MODE_ALL_SOLUTIONS) | MODE_FIRST_SOLUTION));
-        const bool bAllMated = knowledge == TNodeKnowledge::AllMated || known == TNodeVerdict::Mated ||
-                               classified.m_verdict == TReplyVerdict::AllMated;
+        const bool bAllMated = knowledge == TNodeKnowledge::AllMated || knowledge == TNodeKnowledge::RegisterMated ||
+                               known == TNodeVerdict::Mated || classified.m_verdict == TReplyVerdict::AllMated;
         TReplyWeighing search{problem, node, depths, bAllMated, bFirstRefutation, out};
         search.WeighAll(replies, nReplies);
         // The weighing named no reply though it was not stopped: the staged
@@ -233,7 +233,9 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFi
         ChooseShownDefence(problem, node, out, bAllSolutions);
     }
     // Stored as the register reads it: the defence flag set when Black holds.
-    if (!out.m_bStopped && !out.m_bUndecided && problem.m_Register && plies >= kMinStoredPlies &&
+    // A verdict the register gave is its own already.
+    const bool bFromRegister = knowledge == TNodeKnowledge::RegisterMated || known != TNodeVerdict::Unknown;
+    if (!bFromRegister && !out.m_bStopped && !out.m_bUndecided && problem.m_Register && plies >= kMinStoredPlies &&
         !IsRegisterKeyAmbiguous(node))
         problem.m_Register->InsertDefence(plies, node.m_squares, out.m_bRefutes, &out.m_move, true);
     return out;

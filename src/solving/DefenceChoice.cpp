@@ -430,17 +430,12 @@ void ChooseShownDefence(TChessProblem& problem, TChessboard& node, TBestDefence&
             TakeFirstDefenceRecord(list);
             chosen = list.front().m_move;
         }
-        // The shown reply, the others of the defence list, then the other
-        // replies the search proved to hold out as long.
+        // The shown reply, then the others of the defence list: a reply that
+        // holds out as long but leaves White more mates is not its equal.
         std::vector<TMove> shown{chosen};
         for (const TMoveText& t : list)
             if (std::find(shown.begin(), shown.end(), t.m_move) == shown.end())
                 shown.push_back(t.m_move);
-        if (std::find(shown.begin(), shown.end(), defence.m_move) == shown.end())
-            shown.push_back(defence.m_move);
-        for (const TMove& m : defence.m_Equivalent)
-            if (std::find(shown.begin(), shown.end(), m) == shown.end())
-                shown.push_back(m);
         const size_t unflagged = CountUnflaggedMoveTexts(list.begin(), list.end());
         defence.m_move = chosen;
         defence.m_Equivalent.assign(shown.begin() + 1, shown.end());

@@ -291,6 +291,7 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     if (!known) {
         known = ClassifiedDefence(problem, node, bOneSolution);
         if (known) {
+            known->m_bOnlyAvoidsShortMate = bOnlyAvoidsShortMate;
             problem.SetMoveMark(known->m_move, false);
             StoreProvedDefence(problem, node, *known);
         }
@@ -339,8 +340,10 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
         return d;
     }
     if (whole.m_verdict == TNodeDefenceVerdict::Mated) {
-        TBestDefence d = FindBestDefence(problem, node, bOneSolution, TNodeKnowledge::AllMated);
-        d.m_bFromRegister = stored == TNodeVerdict::Mated;
+        const bool bFromRegister = stored == TNodeVerdict::Mated;
+        TBestDefence d = FindBestDefence(problem, node, bOneSolution,
+                                         bFromRegister ? TNodeKnowledge::RegisterMated : TNodeKnowledge::AllMated);
+        d.m_bFromRegister = bFromRegister;
         d.m_bOnlyAvoidsShortMate = bOnlyAvoidsShortMate;
         // Where few plies are left the detailed choice has ordered them.
         const int p = node.m_shPliesLeft;

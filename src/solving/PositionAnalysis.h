@@ -243,9 +243,11 @@ struct TBestDefence {
 // What the caller already knows of the whole node: with AskRegister the
 // problem's register is asked here; with AllMated the caller proved every
 // reply mated within the plies left, so that, as with the register's
-// verdict, no reply's last depth is searched; with Unknown the caller has
-// asked the register (or chose not to) and it is not asked again.
-enum class TNodeKnowledge : uint8_t { AskRegister, AllMated, Unknown };
+// verdict, no reply's last depth is searched; RegisterMated is AllMated read
+// from the register, which is not told again what it already holds; with
+// Unknown the caller has asked the register (or chose not to) and it is not
+// asked again.
+enum class TNodeKnowledge : uint8_t { AskRegister, AllMated, RegisterMated, Unknown };
 TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFirstRefutation = false,
                              TNodeKnowledge knowledge = TNodeKnowledge::AskRegister);
 

@@ -20,6 +20,7 @@
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "settings/Options.h"
+#include "solving/AnalysisSteps.h"
 #include "solving/AnalysisTexts.h"
 #include "solving/DefenceChoice.h"
 #include "solving/DefenceNodeSearch.h"
@@ -127,22 +128,35 @@ TEST(DefenceChoice, EliminationDropsOnlyRepliesMatedWithinTheStage)
 
 // Among replies that hold out equally long, the one shown leaves White the
 // fewest mating first moves (by the oracle), and where that ties, the ones
-// whose only mate is the threat come last.
+// whose only mate is the threat come last.  The equivalent moves are the
+// others of that choice: a reply as long that leaves White more mates than
+// the shown one is not named.
 TEST(DefenceChoice, TheShownDefenceLeavesWhiteTheFewestMates)
 {
     size_t ties = 0;
     size_t reordered = 0;
+    size_t leftOut = 0;
     ForEveryTie(24, [&](TChessProblem&, TChessboard& start, const TMove& key, const TBestDefence& d,
                         const std::string& what) {
         ++ties;
         TChessboard* after = Play(start, key, true);
         const int moves = (d.m_wMatePlies + 1) / 2;
-        std::vector<size_t> counts;
         std::vector<TMove> all{d.m_move};
         all.insert(all.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
+        std::vector<TMove> longest;
+        ASSERT_EQ(OracleLongestResistance(*after, moves, longest), moves) << what;
+        after = Play(start, key, true);
+        const size_t shownCount = OracleMatesAfter(*after, d.m_move, moves);
+        for (const TMove& reply : longest) {
+            const size_t count = OracleMatesAfter(*after, reply, moves);
+            EXPECT_GE(count, shownCount) << what;
+            if (std::find(all.begin(), all.end(), reply) == all.end()) {
+                EXPECT_GT(count, shownCount) << what << ": an equal reply left out";
+                ++leftOut;
+            }
+        }
         for (const TMove& reply : all)
-            counts.push_back(OracleMatesAfter(*after, reply, moves));
-        EXPECT_EQ(counts.front(), *std::min_element(counts.begin(), counts.end())) << what;
+            EXPECT_NE(std::find(longest.begin(), longest.end(), reply), longest.end()) << what;
         // The search alone lists them in generation order.
         TMove replies[MOVE_LIST_SIZE];
         after = Play(start, key, true);
@@ -162,6 +176,7 @@ TEST(DefenceChoice, TheShownDefenceLeavesWhiteTheFewestMates)
     });
     EXPECT_GT(ties, 5u);
     EXPECT_GT(reordered, 0u) << "no tie where the generation order's first reply leaves more mates";
+    EXPECT_GT(leftOut, 0u) << "no tie where a reply as long leaves White more mates";
 }
 
 // Asked of every reply with White's longest resistance as the plies, the
@@ -742,6 +757,10 @@ TEST(DefenceChoice, TheReportWordsEachVerdict)
     searchStopped.m_bStopped = true;
     TBestDefence tables = searched;
     tables.m_bFromTables = true;
+    // A reply the elimination named where some reply was settled neither
+    // way: the mate after every reply is not proved, and the text says so.
+    TBestDefence undecided = defence(false);
+    undecided.m_bUndecided = true;
     const struct {
         const TBestDefence& d;
         std::string text;
@@ -756,6 +775,7 @@ TEST(DefenceChoice, TheReportWordsEachVerdict)
         {searched, "Mate in the requested stipulation was refuted with: Kh8-g8, a7-a6, a7-a5"},
         {searchStopped, "Mate in the requested stipulation was refuted with: Kh8-g8, a7-a6, a7-a5 (stopped by user)"},
         {tables, "Mate in the requested stipulation was refuted with: Kh8-g8\nEquivalent moves: a7-a6, a7-a5"},
+        {undecided, "Not found any defence against mate. The best looks: Kh8-g8 (not proved)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DefenceText(c.d, *node), c.text) << c.text;
@@ -890,6 +910,42 @@ TEST(DefenceChoice, TheShortMateTestOfTheOnlyReplyRecomputesTheParameters)
         ++checked;
     });
     EXPECT_GT(checked, 3u);
+}
+
+// Asked for every solution, the node is classified after all where the
+// register knows nothing of White's mate after the one reply that avoids
+// every short mate: the report still names it as that reply.  After 1. Qd5+
+// with a move more to spare, the king's capture alone escapes a mate in
+// four (the oracle), and White still mates after it.
+TEST(DefenceChoice, TheClassifiedNodeKeepsTheOnlyReplyAvoidingShortMate)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #2\n{\n  FEN: 5R2/1N3p2/3pk3/6PR/3Q4/B3K3/8/8\n}\n");
+    TChessboard& start = PreparedStart(collection, 1);
+    TChessProblem& problem = *collection.Find(1);
+    CheckStartingPosition(start, 13, true, nullptr);
+    const TMove key = MoveOf("d4d5");
+    TChessboard* after = Play(start, key, true);
+    ASSERT_NE(after, nullptr);
+    std::vector<std::string> escapes;
+    for (const auto& [reply, moves] : OracleReplyLengths(*after, 4))
+        if (moves == 0)
+            escapes.push_back(MoveToCoordinates(reply));
+    ASSERT_EQ(escapes, std::vector<std::string>{"e6d5"});
+    // The search proves White's mate after it within the plies left, as the
+    // root search would have before the defence is asked.
+    after = Play(start, key, true);
+    TChessboard* escaped = Play(*after, MoveOf("e6d5"), false);
+    ASSERT_NE(escaped, nullptr);
+    ASSERT_EQ(analysis_steps::AnalyzeAtDepths(problem, *escaped, {9, 11}, false).m_verdict, TMateVerdict::Mate);
+    after = Play(start, key, true);
+    const std::optional<TBestDefence> classified = ClassifiedDefence(problem, *after, false);
+    ASSERT_TRUE(classified && !classified->m_bRefutes);
+    after = Play(start, key, true);
+    const TBestDefence d = FindBestDefenceOfNode(problem, *after, false, nullptr);
+    EXPECT_FALSE(d.m_bUnsearched || d.m_bRefutes);
+    EXPECT_EQ(MoveToCoordinates(d.m_move), "e6d5");
+    EXPECT_EQ(DefenceText(d, *after), "The only reply that prevents short mate (not a defence against mate) : Ke6:d5");
 }
 
 // The length the shown-defence choice takes for White's mate after the

@@ -124,9 +124,31 @@ TEST(PositionAnalysis, WhiteToMoveAgreesWithTheOracle)
     }
 }
 
+namespace {
+
+// The shown reply and its equivalents, each once, all of the oracle's
+// longest resistance; where few plies are left the shown ones are those
+// that leave White the fewest mates, elsewhere every one of them.
+void ExpectAmongTheLongest(const TBestDefence& d, const TChessboard& node, const std::vector<TMove>& longest,
+                           const std::string& what)
+{
+    std::vector<TMove> chosen{d.m_move};
+    chosen.insert(chosen.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
+    const std::vector<TMove> sorted = Sorted(chosen);
+    const std::vector<TMove> all = Sorted(longest);
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << what;
+    for (const TMove& m : sorted)
+        EXPECT_TRUE(Contains(all, m)) << what;
+    const int p = node.m_shPliesLeft;
+    if (p == 9 || p > 10)
+        EXPECT_EQ(sorted, all) << what;
+}
+
+} // namespace
+
 // Black to move after the key: the reply chosen holds out as long as the
-// longest resistance of the oracle, and the equivalent replies are exactly the
-// others that do.  After a try that fails, the reply chosen refutes it.
+// longest resistance of the oracle, and the equivalent replies are others
+// that do.  After a try that fails, the reply chosen refutes it.
 TEST(PositionAnalysis, BestDefenceIsTheLongestResistance)
 {
     TCorpusProblems problems;
@@ -147,9 +169,7 @@ TEST(PositionAnalysis, BestDefenceIsTheLongestResistance)
         {
             EXPECT_FALSE(d.m_bRefutes) << fen;
             EXPECT_EQ(d.m_wMatePlies, 2 * resistance - 1) << fen;
-            std::vector<TMove> chosen{d.m_move};
-            chosen.insert(chosen.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
-            EXPECT_EQ(Sorted(chosen), Sorted(longest)) << fen;
+            ExpectAmongTheLongest(d, *afterKey, longest, fen);
         }
 
         // A White move that is no key: Black has a refutation.
@@ -512,9 +532,7 @@ void ExpectLongestResistance(const TBestDefence& d, TChessboard& node, int maxMo
     if (resistance == 0)
         return;
     EXPECT_EQ(d.m_wMatePlies, 2 * resistance - 1) << what;
-    std::vector<TMove> chosen{d.m_move};
-    chosen.insert(chosen.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
-    EXPECT_EQ(Sorted(chosen), Sorted(longest)) << what;
+    ExpectAmongTheLongest(d, node, longest, what);
     // White's answer the search found is a quickest mate after the reply:
     // the main line takes it as its next move.
     if (d.m_answer) {
@@ -1022,6 +1040,36 @@ TEST(PositionAnalysis, TheDefenceThreadAsksTheRegisterFirstInLookUpMode)
     }
     EXPECT_TRUE(bTry) << "a try of a mate in 3 with an escape";
     EXPECT_TRUE(bKey) << "a mate in 3 whose replies the squares state";
+}
+
+// Where the register knows every reply after the key of a mate in five
+// mated, with plies enough for a record and no short test settling the
+// replies, they are weighed and the reply shown is the oracle's longest
+// resistance, named as the register's; its entry stays as it was.
+TEST(PositionAnalysis, TheRegistersAllMatedVerdictIsNotStoredAgain)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #5\n{\n  FEN: 4k3/8/8/2K5/8/8/R7/7B\n}\n");
+    TChessboard& start = PreparedStart(collection, 1);
+    TChessProblem& problem = *collection.Find(1);
+    // Plies enough for the verdict to be worth a record.
+    CheckStartingPosition(start, 15, true, nullptr);
+    TChessboard* afterKey = PlayMove(start, "a2a7");
+    ASSERT_NE(afterKey, nullptr);
+    const uint16_t p = static_cast<uint16_t>(afterKey->m_shPliesLeft);
+    ASSERT_EQ(p, 14);
+    ASSERT_FALSE(IsRegisterKeyAmbiguous(*afterKey));
+    ASSERT_FALSE(OnlyReply(*afterKey));
+    ASSERT_FALSE(ClassifiedDefence(problem, *afterKey, false));
+    problem.m_Register->InsertDefence(p, afterKey->m_squares, false, nullptr, false);
+    TRestoreAtomicOnExit<bool> mode(g_bUseSolvedProblemsDB, true);
+    const TBestDefence d = FindBestDefenceOfNode(problem, *afterKey, false);
+    ASSERT_FALSE(d.m_bUnsearched || d.m_bStopped || d.m_bUndecided);
+    EXPECT_TRUE(d.m_bFromRegister);
+    ExpectLongestResistance(d, *afterKey, 4, "4k3/8/8/2K5/8/8/R7/7B a2a7");
+    TMove stored = MoveOf("a1a2");
+    EXPECT_EQ(problem.m_Register->FindDepth(p, afterKey->m_squares, &stored), REGISTER_NO_MATE);
+    EXPECT_EQ(stored, TMove{});
 }
 
 // What the best defence settles at 13 plies or more goes into the problem's
