@@ -301,8 +301,11 @@ TMove FindBestDefenceWithShortMates(TChessProblem& problem, TChessboard& node, u
             for (const auto& [known, answer] : proved)
                 if (known == replies[k])
                     found.AddUnique(answer);
-            SolveAtDepth(problem, child, plies, plies != left, found, !found.Empty());
+            // A count the solve did not settle could hide a mating move.
+            const bool bSettled = SolveAtDepth(problem, child, plies, plies != left, found, !found.Empty());
             ThrowIfStopped(problem);
+            if (!bSettled)
+                return TMove{};
             if (found.Empty()) {
                 bDefended = true;
                 break;

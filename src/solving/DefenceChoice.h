@@ -113,7 +113,9 @@ std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessProblem& prob
 // which those tests do not see: only the replies of `longest` (those a
 // search proved to hold out as long) count there, and none without them.
 // The answer is the first record of *pList, the zero move when no reply
-// qualifies; *pAnswers gets a mating move after each record.  A stop throws ChessException "Thread stopped".
+// qualifies or a solve of the count leaves a first move undecided (a mating
+// move could be missing from the count); *pAnswers gets a mating move after
+// each record.  A stop throws ChessException "Thread stopped".
 // `proved` pairs a reply with a mate of White within `plies` after it that an
 // earlier search proved: the count takes it as found and does not search it
 // again.

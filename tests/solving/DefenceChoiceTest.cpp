@@ -1199,6 +1199,40 @@ TEST(DefenceChoice, TheCountOfOnePlyMatesEnds)
     EXPECT_EQ(Sorted(std::vector<TMove>{d.m_move, d.m_Equivalent.at(0), d.m_Equivalent.at(1)}), Sorted(replies));
 }
 
+// A count whose solve leaves a first move undecided (here: a line was
+// skipped, so what the solve stored may rest on lines nobody searched) could
+// be missing a mating move, and a reply would look harder than it is: the
+// count names no reply, and the shown defence stays as the search gave it.
+TEST(DefenceChoice, ACountTheSolveLeftUnsettledChoosesNothing)
+{
+    TRepliesAfter after("7k/p7/6K1/8/8/8/1R6/8", PackMove(9, 1));
+    ASSERT_NE(after.node, nullptr);
+    TChessProblem& problem = *after.collection.Find(1);
+    std::vector<TMove> legal;
+    for (int i = 0; i < after.n; ++i)
+        if (Play(*after.node, after.replies[i], false))
+            legal.push_back(after.replies[i]);
+    ASSERT_EQ(legal.size(), 3u);
+    for (const uint8_t bSkipped : {0, 1}) {
+        problem.m_bLineSkipped.store(bSkipped);
+        TMoveTexts list{{legal[0], "stale", 0}};
+        const TMove best =
+            FindBestDefenceWithShortMates(problem, *after.node, 1, [] { return std::optional<TMove>(); }, &list);
+        EXPECT_EQ(best == TMove{}, bSkipped != 0) << int(bSkipped);
+        EXPECT_EQ(list.empty(), bSkipped != 0) << int(bSkipped);
+        // The search's order puts the last generated reply first; the count
+        // would show the first.
+        TBestDefence d;
+        d.m_nReplies = after.n;
+        d.m_move = legal[2];
+        d.m_Equivalent = {legal[0], legal[1]};
+        d.m_wMatePlies = 1;
+        ChooseShownDefence(problem, *after.node, d, false);
+        EXPECT_EQ(d.m_move, bSkipped ? legal[2] : legal[0]) << int(bSkipped);
+    }
+    problem.m_bLineSkipped.store(0);
+}
+
 namespace {
 
 // A window that only notes the messages shown to it.
