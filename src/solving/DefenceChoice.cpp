@@ -227,11 +227,16 @@ std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessProblem&, TCh
 
 namespace {
 
+// The longest mate the cheap tests below look for: a mate in three.
+constexpr uint16_t kCheapTestsReach = 5;
+
 // A reply after which White mates sooner than in `plies`, by the cheap tests
 // (a mate in one, two and three), is no candidate: its mate is no defence.
 // Later sweeps (`sweep`, the plies they are at) test less.  A mate in one is
 // no sooner mate where one ply is all that is asked: every reply would go,
-// and no sweep would ever end.
+// and no sweep would ever end.  Where `plies` is a mate in five or longer,
+// a sooner mate may be a mate in four, which these tests do not look for:
+// the caller then names the candidates.
 bool IsMatedSooner(TChessboard& child, uint16_t plies, uint16_t sweep)
 {
     if (plies > 1 && child.m_shPliesLeft > 1 && FindMateInOne(child))
@@ -245,7 +250,8 @@ bool IsMatedSooner(TChessboard& child, uint16_t plies, uint16_t sweep)
 
 TMove FindBestDefenceWithShortMates(TChessProblem& problem, TChessboard& node, uint16_t plies,
                                     const std::function<std::optional<TMove>()>& expected, TMoveTexts* pList,
-                                    std::vector<TMove>* pAnswers, const std::vector<std::pair<TMove, TMove>>& proved)
+                                    std::vector<TMove>* pAnswers, const std::vector<std::pair<TMove, TMove>>& proved,
+                                    const std::vector<TMove>& longest)
 {
     // Every mating first move counts, and the window hears of none; the
     // nested solves do not move the progress shown.
@@ -265,6 +271,10 @@ TMove FindBestDefenceWithShortMates(TChessProblem& problem, TChessboard& node, u
     TMove replies[MOVE_LIST_SIZE];
     const int nReplies = node.GenerateBlackMoves(replies);
     const uint16_t left = static_cast<uint16_t>(node.m_shPliesLeft - 1);
+    // Where a sooner mate may be longer than any the cheap tests look for, a
+    // reply they pass could still be mated sooner: only the replies proved
+    // to hold out as long count.
+    const bool bOnlyLongest = plies > kCheapTestsReach + 2;
     // Sweeps at 1, 3, 5 ... plies, each testing fewer sooner mates, until one
     // finds candidates; a reply that holds out beyond `plies` ends a sweep at
     // once.  One ply asked: a single sweep.
@@ -282,6 +292,8 @@ TMove FindBestDefenceWithShortMates(TChessProblem& problem, TChessboard& node, u
                 bDefended = true;
                 break;
             }
+            if (bOnlyLongest && std::find(longest.begin(), longest.end(), replies[k]) == longest.end())
+                continue;
             child.m_shPliesLeft = left;
             if (IsMatedSooner(child, plies, sweep))
                 continue;
@@ -289,8 +301,11 @@ TMove FindBestDefenceWithShortMates(TChessProblem& problem, TChessboard& node, u
             for (const auto& [known, answer] : proved)
                 if (known == replies[k])
                     found.AddUnique(answer);
-            SolveAtDepth(problem, child, plies, plies != left, found, !found.Empty());
+            // A count the solve did not settle could hide a mating move.
+            const bool bSettled = SolveAtDepth(problem, child, plies, plies != left, found, !found.Empty());
             ThrowIfStopped(problem);
+            if (!bSettled)
+                return TMove{};
             if (found.Empty()) {
                 bDefended = true;
                 break;
@@ -406,25 +421,17 @@ void ChooseShownDefence(TChessProblem& problem, TChessboard& node, TBestDefence&
         const uint16_t plies = byShortTests != 0 ? byShortTests : defence.m_wMatePlies;
         TMoveTexts list;
         std::vector<TMove> answers;
-        FindBestDefenceWithShortMates(problem, node, plies, [&node] { return SingleThreat(node); },
-                                      &list, &answers, defence.m_ProvedAnswers);
-        // Beyond four moves the count's short tests cannot rule out every
-        // sooner mate: only the replies the search proved to hold out as long
-        // may be shown.
-        std::vector<TMove> proved{defence.m_move};
-        proved.insert(proved.end(), defence.m_Equivalent.begin(), defence.m_Equivalent.end());
-        for (size_t i = list.size(); i-- > 0;)
-            if (std::find(proved.begin(), proved.end(), list[i].m_move) == proved.end()) {
-                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-                answers.erase(answers.begin() + static_cast<std::ptrdiff_t>(i));
-            }
+        std::vector<TMove> longest{defence.m_move};
+        longest.insert(longest.end(), defence.m_Equivalent.begin(), defence.m_Equivalent.end());
+        const TMove best = FindBestDefenceWithShortMates(problem, node, plies, [&node] { return SingleThreat(node); },
+                                                         &list, &answers, defence.m_ProvedAnswers, longest);
         if (list.empty())
             return;
         // The answers follow their replies through the swaps.
         std::vector<std::pair<TMove, TMove>> answerOf;
         for (size_t i = 0; i < list.size(); ++i)
             answerOf.emplace_back(list[i].m_move, answers[i]);
-        TMove chosen = list.front().m_move;
+        TMove chosen = best;
         if (list.size() > 1) {
             PutHardestDefenceRecordFirst(problem, list);
             TakeFirstDefenceRecord(list);

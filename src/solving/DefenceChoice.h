@@ -18,7 +18,9 @@ struct TBestDefence;
 // Which of Black's replies to show, once the search has proved how long each
 // holds out.  Nothing here decides a length: the staged elimination drops
 // only replies a search proves mated, and the choice among replies of equal
-// length counts White's mates after every reply mated no sooner.
+// length counts White's mates only after replies that hold out as long: those
+// the cheap short-mate tests show mated no sooner, and, where a sooner mate
+// lies beyond those tests, only those the search proved as long.
 
 // A candidate defence: the reply, its text on the board, and whether White's
 // only mate after it is the move expected (the position's threat).
@@ -102,28 +104,36 @@ std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessProblem& prob
 // Black to move, White mating within `plies` after the replies that count:
 // among Black's replies, those that leave White the fewest mating first
 // moves within `plies` (one that leads to a unique continuation counts as
-// none), in reply order, those whose only mate is the move `expected` names
-// last (it is asked only where it can tell two such replies apart).  A reply
-// the cheap tests (mates in one, two and three) mate sooner does not count;
-// one that holds out longer than `plies` starts the sweep again with fewer
-// such tests, until the plies are reached.  The answer is the first record
-// of *pList, the zero move when no reply qualifies; *pAnswers gets a mating
-// move after each record.  A stop throws ChessException "Thread stopped".
+// none), in the order the node generates them, those whose only mate is the
+// move `expected` names last (it is asked only where it can tell two such
+// replies apart).  A reply the cheap tests (mates in one, two and three)
+// mate sooner does not count; one that holds out longer than `plies` starts
+// the sweep again with fewer such tests, until the plies are reached.  Where
+// `plies` is more than seven, a sooner mate may be a mate in four or longer,
+// which those tests do not see: only the replies of `longest` (those a
+// search proved to hold out as long) count there, and none without them.
+// The answer is the first record of *pList, the zero move when no reply
+// qualifies or a solve of the count leaves a first move undecided (a mating
+// move could be missing from the count); *pAnswers gets a mating move after
+// each record.  A stop throws ChessException "Thread stopped".
 // `proved` pairs a reply with a mate of White within `plies` after it that an
 // earlier search proved: the count takes it as found and does not search it
 // again.
 TMove FindBestDefenceWithShortMates(TChessProblem& problem, TChessboard& node, uint16_t plies,
                                     const std::function<std::optional<TMove>()>& expected, TMoveTexts* pList,
                                     std::vector<TMove>* pAnswers = nullptr,
-                                    const std::vector<std::pair<TMove, TMove>>& proved = {});
+                                    const std::vector<std::pair<TMove, TMove>>& proved = {},
+                                    const std::vector<TMove>& longest = {});
 
 // The reply to show among those the search found equally long: where at most
 // eight plies are left (ten when all solutions are asked), the defence list
-// of FindBestDefenceWithShortMates guided by the position's single threat,
-// the hardest for the root search first, the queen promotion before an
-// underpromotion.  `defence` gets the shown reply and, as its equivalents,
-// the rest of the defence list, then the other replies proved as long; its
-// length and verdict stay as proved.
+// of FindBestDefenceWithShortMates guided by the position's single threat
+// (with the replies proved as long as its `longest`), the hardest for the
+// root search first, the queen promotion before an underpromotion.
+// `defence` gets the shown reply and, as its equivalents, the rest of the
+// defence list, then the other replies proved as long; its length and
+// verdict stay as proved.  Where the count names no reply, `defence` stays
+// as the search gave it.
 void ChooseShownDefence(TChessProblem& problem, TChessboard& node, TBestDefence& defence, bool bAllSolutions);
 // Black to move, White mating after every reply within the plies left: the
 // plies of White's mate after the reply by the short tests, the shortest of

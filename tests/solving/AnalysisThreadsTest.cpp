@@ -25,6 +25,7 @@
 #include "registers/ChessboardId.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
+#include "search/runtime/ProgressCallback.h"
 #include "search/runtime/SearchContext.h"
 #include "platform/TestTempDirectory.h"
 #include "solving/AnalysisThreads.h"
@@ -409,9 +410,29 @@ TEST_F(AnalysisThreads, NoValidReplyIsSaidOnlyForTheProblemShown)
     m_host.m_pShown = nullptr;
 }
 
+namespace {
+
+// The problem whose analysis is held at its first progress report, before it
+// has chosen any reply, until a stop is posted for it.
+std::atomic<TChessProblem*> s_pHeldProblem{nullptr};
+std::atomic<bool> s_bHeld{false};
+
+void HoldUntilStopped(TChessboard* node, uint64_t)
+{
+    TChessProblem* p = s_pHeldProblem.load();
+    if (!node || !p || node->m_pProblem != p)
+        return;
+    s_bHeld.store(true);
+    while (p->m_nCommand.load() < CMD_STOP)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+} // namespace
+
 // A defence analysis stopped before it chose any reply ends quietly: the
 // status line says that the user stopped it, no box comes up, nothing is
-// played, and the problem's command is back at running.
+// played, and the problem's command is back at running.  The analysis is
+// held in its first search until the stop is posted.
 TEST_F(AnalysisThreads, AStopBeforeAnyReplyIsChosenEndsQuietly)
 {
     TChessProblem& p = Load("UTF-8\n7 #7\n{\n FEN: r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR\n}\n", 7);
@@ -419,13 +440,20 @@ TEST_F(AnalysisThreads, AStopBeforeAnyReplyIsChosenEndsQuietly)
     ASSERT_NE(pAfter, nullptr);
     m_host.m_bWindow = true;
     m_host.m_pShown = &p;
+    s_bHeld.store(false);
+    s_pHeldProblem.store(&p);
+    SetProgressCallback(&HoldUntilStopped);
     ASSERT_EQ(StartSolving(p, pAfter, false, SOLVING_NORMAL), TStartResult::Started);
-    for (int i = 0; i < 2000 && BusyCount() == 0; ++i)
+    while (!s_bHeld.load() && HasSolvingThread(p))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool bHeld = s_bHeld.load();
     StopSolving(p);
     WaitForSolvingThread(p);
+    SetProgressCallback(nullptr);
+    s_pHeldProblem.store(nullptr);
     m_host.m_pShown = nullptr;
     m_host.m_bWindow = false;
+    ASSERT_TRUE(bHeld) << "the analysis ended without a search";
     const std::string status = m_host.Status();
     ASSERT_EQ(status.rfind("Analysis stopped by user", 0), 0u) << status;
     EXPECT_TRUE(m_host.m_Played.empty());

@@ -1012,9 +1012,9 @@ struct TRepliesAfter {
     TMove replies[MOVE_LIST_SIZE];
     int n = 0;
 
-    TRepliesAfter(const std::string& fen, const TMove& white, int moves = 3)
+    TRepliesAfter(const std::string& fen, const TMove& white, int moves = 3, const std::string& options = "")
     {
-        LoadText(collection, "UTF-8\n1 #" + std::to_string(moves) + "\n{\n  FEN: " + fen + "\n}\n");
+        LoadText(collection, "UTF-8\n1 #" + std::to_string(moves) + options + "\n{\n  FEN: " + fen + "\n}\n");
         node = Play(PreparedStart(collection, 1), white, true);
         if (node)
             n = node->GenerateBlackMoves(replies);
@@ -1229,7 +1229,8 @@ TEST(DefenceChoice, TheMateInFiveTestStoresNoMoreThanItSearched)
 // Four plies left and every reply mated in one (Rb1-b8 after each): the
 // count asked for one-ply mates must not drop the replies that a mate in one
 // answers, or no candidate would ever be left and the choice would never
-// end.  Every reply leaves White one mate, so all are shown.  Where a reply
+// end.  Every reply leaves White one mate, so all are shown, in the order
+// the node generates them.  Where a reply
 // escapes the mate in one (Kh8-h7 after Kg6-f6), no reply qualifies: one
 // sweep, and the zero move, for no later sweep could find a mate in one
 // after it either.
@@ -1256,7 +1257,12 @@ TEST(DefenceChoice, TheCountOfOnePlyMatesEnds)
         listed.push_back(list[i].m_move);
         EXPECT_EQ(answers[i], PackMove(1, 57));
     }
-    EXPECT_EQ(Sorted(listed), Sorted(replies));
+    std::vector<TMove> generated;
+    for (int i = 0; i < after.n; ++i)
+        if (Play(*after.node, after.replies[i], false))
+            generated.push_back(after.replies[i]);
+    EXPECT_EQ(Sorted(generated), Sorted(replies));
+    EXPECT_EQ(listed, generated);
     {
         TRepliesAfter escape("7k/p7/6K1/8/8/8/1R6/8", PackMove(46, 45));
         ASSERT_NE(escape.node, nullptr);
@@ -1276,6 +1282,40 @@ TEST(DefenceChoice, TheCountOfOnePlyMatesEnds)
     EXPECT_FALSE(d.m_bRefutes);
     EXPECT_EQ(d.m_wMatePlies, 1);
     EXPECT_EQ(Sorted(std::vector<TMove>{d.m_move, d.m_Equivalent.at(0), d.m_Equivalent.at(1)}), Sorted(replies));
+}
+
+// A count whose solve leaves a first move undecided (here: a line was
+// skipped, so what the solve stored may rest on lines nobody searched) could
+// be missing a mating move, and a reply would look harder than it is: the
+// count names no reply, and the shown defence stays as the search gave it.
+TEST(DefenceChoice, ACountTheSolveLeftUnsettledChoosesNothing)
+{
+    TRepliesAfter after("7k/p7/6K1/8/8/8/1R6/8", PackMove(9, 1));
+    ASSERT_NE(after.node, nullptr);
+    TChessProblem& problem = *after.collection.Find(1);
+    std::vector<TMove> legal;
+    for (int i = 0; i < after.n; ++i)
+        if (Play(*after.node, after.replies[i], false))
+            legal.push_back(after.replies[i]);
+    ASSERT_EQ(legal.size(), 3u);
+    for (const uint8_t bSkipped : {0, 1}) {
+        problem.m_bLineSkipped.store(bSkipped);
+        TMoveTexts list{{legal[0], "stale", 0}};
+        const TMove best =
+            FindBestDefenceWithShortMates(problem, *after.node, 1, [] { return std::optional<TMove>(); }, &list);
+        EXPECT_EQ(best == TMove{}, bSkipped != 0) << int(bSkipped);
+        EXPECT_EQ(list.empty(), bSkipped != 0) << int(bSkipped);
+        // The search's order puts the last generated reply first; the count
+        // would show the first.
+        TBestDefence d;
+        d.m_nReplies = after.n;
+        d.m_move = legal[2];
+        d.m_Equivalent = {legal[0], legal[1]};
+        d.m_wMatePlies = 1;
+        ChooseShownDefence(problem, *after.node, d, false);
+        EXPECT_EQ(d.m_move, bSkipped ? legal[2] : legal[0]) << int(bSkipped);
+    }
+    problem.m_bLineSkipped.store(0);
 }
 
 namespace {
@@ -1500,23 +1540,41 @@ TEST(DefenceChoice, ARunWithoutSpecialHeuristicsSettlesTheNode)
     EXPECT_GT(settled, 10u);
 }
 
-// Beyond four moves the count's short tests leave replies White mates
-// sooner in the count; the shown defence stays one the search proved to
-// hold out longest.  After Nd7-b6 (a #6), a7-b6 and c7-b8 last nine plies,
-// e2-d1=Q and e2-d1=B seven.
-TEST(DefenceChoiceLong, TheShownDefenceBeyondFourMovesIsOneThatHoldsOutLongest)
+// Ten plies left with every solution asked: after Nd7-b6 Black's longest
+// resistance is a7-b6 or Kc7-b8 (White mates in nine plies), while after
+// e2-d1=Q or e2-d1=B White mates in seven yet has fewer ways to mate within
+// nine.  The reply shown must be one of the longest, as the analysis that
+// asks one solution (which leaves the order to the search) proves them, and
+// White must not mate it within seven plies.
+TEST(DefenceChoiceLong, TheShownDefenceAtTenPliesIsOneOfTheLongest)
 {
-    TRepliesAfter after("1N3b2/p1kN3p/K4PPP/P1p1P3/2R2P2/1P1P4/3pppBB/3Q1R2", PackMove(51, 41), 6);
-    ASSERT_NE(after.node, nullptr);
-    TChessProblem& problem = *after.collection.Find(1);
-    const TMove a7b6 = PackMove(48, 41), c7b8 = PackMove(50, 57);
-    TBestDefence d;
-    d.m_nReplies = after.n;
-    d.m_move = a7b6;
-    d.m_Equivalent = {c7b8};
-    d.m_wMatePlies = 9;
-    ChooseShownDefence(problem, *after.node, d, true);
-    EXPECT_TRUE(d.m_move == a7b6 || d.m_move == c7b8) << int(d.m_move.m_from) << "-" << int(d.m_move.m_to);
-    for (const TMove& m : d.m_Equivalent)
-        EXPECT_TRUE(m == a7b6 || m == c7b8) << int(m.m_from) << "-" << int(m.m_to);
+    const std::string fen = "1N3b2/p1kN3p/K4PPP/P1p1P3/2R2P2/1P1P4/3pppBB/3Q1R2";
+    auto analyse = [&](const std::string& options) {
+        TRepliesAfter after(fen, MoveOf("d7b6"), 6, options);
+        EXPECT_NE(after.node, nullptr);
+        EXPECT_EQ(after.node->m_shPliesLeft, 10);
+        return FindBestDefence(*after.collection.Find(1), *after.node);
+    };
+    const TBestDefence one = analyse("");
+    ASSERT_FALSE(one.m_bRefutes);
+    ASSERT_FALSE(one.m_bUndecided);
+    ASSERT_EQ(one.m_wMatePlies, 9);
+    std::vector<TMove> longest{one.m_move};
+    longest.insert(longest.end(), one.m_Equivalent.begin(), one.m_Equivalent.end());
+    EXPECT_EQ(Sorted(longest), Sorted({MoveOf("a7b6"), MoveOf("c7b8")}));
+
+    const TBestDefence all = analyse(" AllSolutions");
+    ASSERT_FALSE(all.m_bRefutes);
+    EXPECT_EQ(all.m_wMatePlies, 9);
+    EXPECT_NE(std::find(longest.begin(), longest.end(), all.m_move), longest.end()) << MoveToCoordinates(all.m_move);
+    std::vector<TMove> shown{all.m_move};
+    shown.insert(shown.end(), all.m_Equivalent.begin(), all.m_Equivalent.end());
+    EXPECT_EQ(Sorted(shown), Sorted(longest));
+
+    TRepliesAfter after(fen, MoveOf("d7b6"), 6, " AllSolutions");
+    TChessboard* child = Play(*after.node, all.m_move, false);
+    ASSERT_NE(child, nullptr);
+    TMoveVector sooner(true);
+    SolveAtDepth(*after.collection.Find(1), *child, 7, false, sooner, false, PASS_FINAL);
+    EXPECT_TRUE(sooner.Empty()) << MoveToCoordinates(all.m_move) << " is mated within seven plies";
 }
