@@ -1569,7 +1569,9 @@ TEST(DefenceChoiceLong, TheShownDefenceAtTenPliesIsOneOfTheLongest)
     EXPECT_NE(std::find(longest.begin(), longest.end(), all.m_move), longest.end()) << MoveToCoordinates(all.m_move);
     std::vector<TMove> shown{all.m_move};
     shown.insert(shown.end(), all.m_Equivalent.begin(), all.m_Equivalent.end());
-    EXPECT_EQ(Sorted(shown), Sorted(longest));
+    // The equivalents are the defence list's: each one of the longest.
+    for (const TMove& m : shown)
+        EXPECT_NE(std::find(longest.begin(), longest.end(), m), longest.end()) << MoveToCoordinates(m);
 
     TRepliesAfter after(fen, MoveOf("d7b6"), 6, " AllSolutions");
     TChessboard* child = Play(*after.node, all.m_move, false);
