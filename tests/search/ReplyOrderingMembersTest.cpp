@@ -630,6 +630,32 @@ TEST(ReplyOrderingMembers, TheForcedMateShapeRejectsAReplyThatFreesTheSurrounded
     EXPECT_EQ(OrderReplies<om::kReference>(d.Node(), 1, list), 1);
 }
 
+namespace {
+
+// The replies ordered by every member that ends nodes (not the reporting
+// ones), in a heuristic pass and in the last pass, under a mask; check sees
+// each pass and result.
+template <class F>
+void OrderInBothPasses(const char* fen, int plies, std::vector<TMove> replies, F check)
+{
+    for (const uint8_t pass : {PASS_HEURISTICS, PASS_FINAL}) {
+        SCOPED_TRACE(int(pass));
+        for (const auto& member : kHeuristicMembers) {
+            if (std::strstr(member.name, "reports"))
+                continue;
+            SCOPED_TRACE(member.name);
+            TTestWorkingDirectory dir;
+            TDeepNode d(fen, plies);
+            d.Node().m_passState = pass;
+            d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
+            std::vector<TMove> list = replies;
+            check(pass, member.order(d.Node(), static_cast<int>(list.size()), list.data()));
+        }
+    }
+}
+
+} // namespace
+
 // Nf2+ can be met only by a king step, yet White mates whatever Black
 // plays: taking the check as a refutation ("no mate") would throw away a
 // mating White move.  A heuristic pass may give the node up as doubtful;
@@ -641,26 +667,16 @@ TEST(ReplyOrderingMembers, ACheckOnlyTheKingCanMeetIsNoRefutationOfAMate)
         TSearchRoot position(fen, 6);
         ASSERT_TRUE(OracleAllRepliesMated(position.Root(), 3));
     }
-    for (const uint8_t pass : {PASS_HEURISTICS, PASS_FINAL}) {
-        SCOPED_TRACE(int(pass));
-        for (const auto& member : kHeuristicMembers) {
-            if (std::strstr(member.name, "reports"))
-                continue;
-            SCOPED_TRACE(member.name);
-            TTestWorkingDirectory dir;
-            TDeepNode d(fen, 20);
-            d.Node().m_passState = pass;
-            d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
-            TMove list[8] = {MoveOf("e4c5"), MoveOf("e4c3"), MoveOf("e4d6"), MoveOf("e4d2"),
-                             MoveOf("e4f6"), MoveOf("e4f2"), MoveOf("e4g5"), MoveOf("e4g3")};
-            const int result = member.order(d.Node(), 8, list);
-            EXPECT_NE(result, SR_NOT_SEARCHED);
-            if (pass == PASS_FINAL)
-                EXPECT_GT(result, 0);
-            else
-                EXPECT_EQ(result, SR_DOUBTFUL);
-        }
-    }
+    OrderInBothPasses(fen, 20,
+                      {MoveOf("e4c5"), MoveOf("e4c3"), MoveOf("e4d6"), MoveOf("e4d2"), MoveOf("e4f6"), MoveOf("e4f2"),
+                       MoveOf("e4g5"), MoveOf("e4g3")},
+                      [](uint8_t pass, int result) {
+                          EXPECT_NE(result, SR_NOT_SEARCHED);
+                          if (pass == PASS_FINAL)
+                              EXPECT_GT(result, 0);
+                          else
+                              EXPECT_EQ(result, SR_DOUBTFUL);
+                      });
 }
 
 // Bh3-g2 checks twice (the bishop and the rook behind it); the white king
@@ -668,20 +684,8 @@ TEST(ReplyOrderingMembers, ACheckOnlyTheKingCanMeetIsNoRefutationOfAMate)
 // between, so a heuristic pass ends the node there as it does for a knight.
 TEST(ReplyOrderingMembers, ADoubleCheckTheKingCanTakeOneCheckerOfEndsTheNodeUnderHeuristics)
 {
-    for (const uint8_t pass : {PASS_HEURISTICS, PASS_FINAL}) {
-        SCOPED_TRACE(int(pass));
-        for (const auto& member : kHeuristicMembers) {
-            if (std::strstr(member.name, "reports"))
-                continue;
-            SCOPED_TRACE(member.name);
-            TTestWorkingDirectory dir;
-            TDeepNode d("4k2r/8/8/8/8/7b/8/Q6K b - - 0 1", 15);
-            d.Node().m_passState = pass;
-            d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
-            TMove list[2] = {MoveOf("e8d8"), MoveOf("h3g2")};
-            EXPECT_EQ(member.order(d.Node(), 2, list), pass == PASS_HEURISTICS ? SR_DOUBTFUL : 2);
-        }
-    }
+    OrderInBothPasses("4k2r/8/8/8/8/7b/8/Q6K b - - 0 1", 15, {MoveOf("e8d8"), MoveOf("h3g2")},
+                      [](uint8_t pass, int result) { EXPECT_EQ(result, pass == PASS_HEURISTICS ? SR_DOUBTFUL : 2); });
 }
 
 TEST(ReplyOrderingMembers, ACheckIsMetByTakingACheckerOrByInterposing)
