@@ -240,6 +240,7 @@ TEST(BoardPredicatesTwin, FlightSquares)
 
 TEST(BoardPredicatesTwin, AttackersOfASquare)
 {
+    int lowSquaresReached = 0;
     ForTestNodes(4, 50, [&](TChessboard& node) {
         for (int s = 0; s < 64; ++s) {
             int f = s & 7, r = s >> 3;
@@ -310,7 +311,23 @@ TEST(BoardPredicatesTwin, AttackersOfASquare)
                 ASSERT_EQ(Squares(list, n, 256), expected) << t;
             }
         }
+        // The men with a move onto a square, whatever stands there: the
+        // list the reply ordering asks for.
+        if (!white)
+            return;
+        for (int t = 0; t < 64; ++t) {
+            std::set<int> movers;
+            for (const TMove& m : legal)
+                if (m.m_to == t && m.m_from != king)
+                    movers.insert(m.m_from);
+            uint8_t list[64];
+            const int n =
+                Unchanged(node, [&] { return ListWhitePiecesReachingSquareForOrdering(node, t & 7, t >> 3, list); });
+            ASSERT_EQ(Squares(list, n, 256), movers) << t << " " << Dump(node);
+            lowSquaresReached += t < 16 && !movers.empty();
+        }
     });
+    EXPECT_GT(lowSquaresReached, 50);
 }
 
 TEST(BoardPredicatesTwin, EnPassantLines)

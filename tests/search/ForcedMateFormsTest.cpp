@@ -215,6 +215,22 @@ TEST(ForcedMateForms, APreSearchMateUnderABarredReplyProvesNothing)
     }
 }
 
+// A long search's node near its end: the depth-11 group runs its
+// pre-search with the bound 11 on a node of 5 plies, the solver looks no
+// further than those 5 plies and finds the back-rank mate.  The entry is
+// kept at the bound the solver was run with.
+TEST(ForcedMateForms, APreSearchMateIsStoredAtTheSolversBound)
+{
+    const char* fen = "6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1";
+    ffm_test::TRegisterProblem problem(21);
+    TSearchRoot position(fen, 5);
+    TChessboard& node = position.Root();
+    problem.Attach(node);
+    ASSERT_TRUE(OracleMatesWithin(node, 1));
+    EXPECT_EQ((FindForcedMate<ffm_test::Variant(6, 255, false, true, false, 11)>(node, 9)), 1);
+    EXPECT_EQ(MateDepth(problem.problem.m_TempRegister->GetDepthWord(node.m_squares)), 11);
+}
+
 // The register answers a forced-mate node at entry: a known mate proves it,
 // a known no-mate ends it, a no-mate known only under the node's heuristics
 // ends it only while the forced-mate switch was on at entry in the first

@@ -1285,6 +1285,8 @@ TEST(HeuristicReplyRules, TheBlackPawnThatPromotesOrRunsThrough)
         {"the king two files off", "2r4k/8/8/8/8/2p5/8/4K3 b - - 0 1", 255},
         {"a white rook reaches c2", "2r4k/8/8/8/8/2p5/7R/3K4 b - - 0 1", 255},
         {"nothing covers c1", "7k/8/8/8/8/2p5/8/3K4 b - - 0 1", 255},
+        // A white man on c1 has no move onto its own square, whatever guards it.
+        {"a knight on c1 the rook guards", "2r4k/8/8/8/8/2p5/8/R1NK4 b - - 0 1", 18},
         {"in check, c2 unstoppable", "7k/6P1/8/8/8/8/2p5/7K b - - 0 1", 10},
         {"in check, the king near c2", "7k/6P1/8/8/8/8/2p5/K7 b - - 0 1", 255},
     };

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "board/predicates/reach/CheckAnswers.h"
+#include "support/MateOracle.h"
 #include "ShortTestSupport.h"
 #include "platform/TestTempDirectory.h"
 #include "board/node/SpecialHeuristics.h"
@@ -285,6 +287,29 @@ TEST(ReplyOrderingMembers, NoMateUnderTheSameHeuristicsEndsTheNodeOnlyBeforeTheL
         d.problem.m_TempRegister->StoreUnderHeuristics(after.m_shPliesLeft, after.m_squares,
                                                        after.m_specialHeuristics, after.m_heurParams);
         TMove list[2] = {MoveOf("e8f8"), MoveOf("e8d7")};
+        EXPECT_EQ(OrderMovesByHeuristics(d.Node(), 2, list), pass == PASS_FINAL ? 2 : SR_DOUBTFUL);
+    }
+}
+
+TEST(ReplyOrderingMembers, NoMateUnderHeuristicsIsNoRefutationOfAMateInTheLastPass)
+{
+    // After Ng5 White mates at once (Qb7), yet the register holds the child
+    // as not mated under the child's heuristics, as a heuristic pass that
+    // left the mating move out would have stored it.  Only a heuristic pass
+    // may take that for a doubt; the last pass must not let it fail White's
+    // move.
+    const char* fen = "k7/2Q5/8/8/4n3/8/8/1R5K b - - 0 1";
+    for (uint8_t pass : {PASS_HEURISTICS, PASS_FINAL}) {
+        SCOPED_TRACE(int(pass));
+        TDeepNode d(fen);
+        d.Node().m_passState = pass;
+        d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
+        d.Node().m_heurParams = d.Node().ComputeHeurParams();
+        TChessboard after = d.Child("e4g5");
+        ASSERT_TRUE(OracleMatesWithin(after, 1));
+        d.problem.m_TempRegister->StoreUnderHeuristics(after.m_shPliesLeft, after.m_squares,
+                                                       after.m_specialHeuristics, after.m_heurParams);
+        TMove list[2] = {MoveOf("e4g5"), MoveOf("e4f6")};
         EXPECT_EQ(OrderMovesByHeuristics(d.Node(), 2, list), pass == PASS_FINAL ? 2 : SR_DOUBTFUL);
     }
 }
@@ -605,6 +630,64 @@ TEST(ReplyOrderingMembers, TheForcedMateShapeRejectsAReplyThatFreesTheSurrounded
     EXPECT_EQ(OrderReplies<om::kReference>(d.Node(), 1, list), 1);
 }
 
+namespace {
+
+// The replies ordered by every member that ends nodes (not the reporting
+// ones), in a heuristic pass and in the last pass, under a mask; check sees
+// each pass and result.
+template <class F>
+void OrderInBothPasses(const char* fen, int plies, std::vector<TMove> replies, F check)
+{
+    for (const uint8_t pass : {PASS_HEURISTICS, PASS_FINAL}) {
+        SCOPED_TRACE(int(pass));
+        for (const auto& member : kHeuristicMembers) {
+            if (std::strstr(member.name, "reports"))
+                continue;
+            SCOPED_TRACE(member.name);
+            TTestWorkingDirectory dir;
+            TDeepNode d(fen, plies);
+            d.Node().m_passState = pass;
+            d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
+            std::vector<TMove> list = replies;
+            check(pass, member.order(d.Node(), static_cast<int>(list.size()), list.data()));
+        }
+    }
+}
+
+} // namespace
+
+// Nf2+ can be met only by a king step, yet White mates whatever Black
+// plays: taking the check as a refutation ("no mate") would throw away a
+// mating White move.  A heuristic pass may give the node up as doubtful;
+// the exact pass searches it, and no pass calls it no mate.
+TEST(ReplyOrderingMembers, ACheckOnlyTheKingCanMeetIsNoRefutationOfAMate)
+{
+    const char* fen = "k7/2Q5/8/8/4n3/8/8/1R5K b - - 0 1";
+    {
+        TSearchRoot position(fen, 6);
+        ASSERT_TRUE(OracleAllRepliesMated(position.Root(), 3));
+    }
+    OrderInBothPasses(fen, 20,
+                      {MoveOf("e4c5"), MoveOf("e4c3"), MoveOf("e4d6"), MoveOf("e4d2"), MoveOf("e4f6"), MoveOf("e4f2"),
+                       MoveOf("e4g5"), MoveOf("e4g3")},
+                      [](uint8_t pass, int result) {
+                          EXPECT_NE(result, SR_NOT_SEARCHED);
+                          if (pass == PASS_FINAL)
+                              EXPECT_GT(result, 0);
+                          else
+                              EXPECT_EQ(result, SR_DOUBTFUL);
+                      });
+}
+
+// Bh3-g2 checks twice (the bishop and the rook behind it); the white king
+// may take the bishop, yet a double check is met by no capture and no man
+// between, so a heuristic pass ends the node there as it does for a knight.
+TEST(ReplyOrderingMembers, ADoubleCheckTheKingCanTakeOneCheckerOfEndsTheNodeUnderHeuristics)
+{
+    OrderInBothPasses("4k2r/8/8/8/8/7b/8/Q6K b - - 0 1", 15, {MoveOf("e8d8"), MoveOf("h3g2")},
+                      [](uint8_t pass, int result) { EXPECT_EQ(result, pass == PASS_HEURISTICS ? SR_DOUBTFUL : 2); });
+}
+
 TEST(ReplyOrderingMembers, ACheckIsMetByTakingACheckerOrByInterposing)
 {
     const struct {
@@ -614,14 +697,15 @@ TEST(ReplyOrderingMembers, ACheckIsMetByTakingACheckerOrByInterposing)
         {"4k3/8/8/8/8/6n1/1R6/Q6K w - - 0 1", false},  // a knight: only the king can step aside
         {"4k3/8/8/8/8/8/1R6/r6K w - - 0 1", true},     // Rb1 between
         {"4k3/8/8/8/8/8/6r1/6K1 w - - 0 1", true},     // the king takes the rook
-        {"4k3/8/8/8/8/6n1/6b1/7K w - - 0 1", true},    // double check: Kxg2 takes one checker
-        {"4k3/8/8/8/8/5pn1/6b1/7K w - - 0 1", false},  // the same with g2 held: Kh2 only
-        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", true},       // no check
+        // A double check is never met by a capture or a man between, not
+        // even when the king may take one of the two checkers.
+        {"4k3/8/8/8/8/6n1/6b1/7K w - - 0 1", false},
+        {"4k3/8/8/8/8/5pn1/6b1/7K w - - 0 1", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fen);
         TSearchRoot position(c.fen, 9);
-        EXPECT_EQ(reply_ordering::CanWhiteMeetCheckByCaptureOrInterposition(position.Root()), c.bMet);
+        EXPECT_EQ(CanWhiteCaptureCheckerOrInterpose(position.Root()), c.bMet);
     }
 }
 

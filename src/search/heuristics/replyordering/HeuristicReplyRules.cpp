@@ -110,7 +110,7 @@ int FindThirdRankPromotionPawn(TChessboard& node)
             bool bHeld = true;
             for (const int q : {p - 8, p - 16})
                 bHeld = bHeld && AttackedByBlack(node, q) &&
-                        ListWhitePiecesReachingSquareExt(node, SquareFile(q), SquareRank(q), takers) == 0;
+                        ListWhitePiecesReachingSquareForOrdering(node, SquareFile(q), SquareRank(q), takers) == 0;
             if (bHeld)
                 return p;
         }

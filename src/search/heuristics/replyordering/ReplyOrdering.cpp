@@ -26,6 +26,7 @@
 #include "board/node/MaterialValue.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/CapturePredicates.h"
+#include "board/predicates/reach/CheckAnswers.h"
 #include "board/predicates/reach/ChecksProbe.h"
 #include "board/predicates/scans/GuardedFigureList.h"
 #include "board/predicates/scans/KingZoneCounts.h"
@@ -73,33 +74,6 @@ int KingEdgeValue(const TChessboard& board, uint16_t nodeFlags)
 int8_t ComposeScore(int major, int minor)
 {
     return static_cast<int8_t>(std::clamp(4 * major + minor, -128, 126));
-}
-
-bool CanWhiteMeetCheckByCaptureOrInterposition(TChessboard& child)
-{
-    const int checker = child.m_whiteKingChecker;
-    if (checker == NO_CHECK)
-        return true;
-    // The checkers: in double check both, found by the attack scan.
-    TAttackerSquare checkers[MAX_ATTACKERS];
-    uint64_t nCheckers = 0;
-    if (checker == DOUBLE_CHECK)
-        child.FindBlackAttackers(child.m_whiteKingFile, child.m_whiteKingRank, checkers, &nCheckers);
-    auto isChecker = [&](int square) {
-        if (checker != DOUBLE_CHECK)
-            return square == checker;
-        for (uint64_t k = 0; k < nCheckers && k < MAX_ATTACKERS; ++k)
-            if (checkers[k].m_file + 8 * checkers[k].m_rank == square)
-                return true;
-        return false;
-    };
-    TMove evasions[MOVE_LIST_SIZE];
-    const uint8_t n = child.FilterLegalWhiteMoves(evasions, child.GenerateWhiteMovesOutOfCheck(evasions));
-    const int king = child.WhiteKingSquare();
-    for (int i = 0; i < n; ++i)
-        if (evasions[i].m_from != king || isChecker(evasions[i].m_to))
-            return true;
-    return false;
 }
 
 namespace {
@@ -467,13 +441,13 @@ private:
                     LogMoveTried(child, reply, true);
                 ReportRefutation(m_node, reply);
             };
-            if (!CanWhiteMeetCheckByCaptureOrInterposition(child))
+            if (!CanWhiteCaptureCheckerOrInterpose(child))
                 refuted();
             if (IsWhiteKingInDanger(child, reply))
                 refuted();
             return TReplyStep::Score;
         }
-        if (CanWhiteMeetCheckByCaptureOrInterposition(child) && !IsWhiteKingInDanger(child, reply))
+        if (CanWhiteCaptureCheckerOrInterpose(child) && !IsWhiteKingInDanger(child, reply))
             return TReplyStep::Score;
         if constexpr (M.bLog)
             LogMoveTried(child, reply, true);

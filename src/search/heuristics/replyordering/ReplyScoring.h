@@ -93,10 +93,6 @@ int KingEdgeValue(const TChessboard& board, uint16_t nodeFlags);
 
 int8_t ComposeScore(int major, int minor);
 
-// White, in check on the child, can take a checker or put a man between; a
-// king step that takes no checker does not count.  True out of check.
-bool CanWhiteMeetCheckByCaptureOrInterposition(TChessboard& child);
-
 // A reply that takes White's pawn on the seventh rank (square), which
 // would have promoted freely: worth more while White has no queen.
 void ScoreCaptureOfPromotingPawn(TChessboard& node, const TChessboard& child, int square, TReplyScore& s);
