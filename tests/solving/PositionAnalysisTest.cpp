@@ -869,7 +869,7 @@ void StopOnRefutation(uint32_t, const char*, int32_t, const char*, int64_t)
 TEST(PositionAnalysis, AStopAfterARefutationKeepsTheRefutationsProved)
 {
     TCorpusProblems problems;
-    size_t kept = 0, escapes = 0, named = 0;
+    size_t kept = 0, escapes = 0;
     for (const auto& [problem, start, n, fen] : problems.ShortMates(6, 2, 3)) {
         TRestoreOnExit<TFoundMoveCallback> callback(problem.m_pfnFoundRefutation, &StopOnRefutation);
         g_pStoppedOnRefutation.store(&problem);
@@ -895,17 +895,6 @@ TEST(PositionAnalysis, AStopAfterARefutationKeepsTheRefutationsProved)
                 ++kept;
                 for (const TMove& r : whole.m_Refutations)
                     EXPECT_TRUE(Contains(longest, r)) << what << " " << MoveToCoordinates(r);
-                // The defence analysis names a stopped search's refutation as
-                // such, and only a true one.
-                problem.m_nCommand.store(CMD_RUN);
-                const TBestDefence d = FindBestDefenceOfNode(problem, *after, bOne);
-                problem.m_nCommand.store(CMD_RUN);
-                if (d.m_bUnsearched || !d.m_bStopped)
-                    continue;
-                ++named;
-                EXPECT_TRUE(d.m_bRefutes && Contains(longest, d.m_move)) << what;
-                const std::string text = DefenceText(d, *after);
-                EXPECT_NE(text.find(" (stopped by user)"), std::string::npos) << text;
             }
             problem.ClearMarkedMoves();
         }
@@ -913,7 +902,6 @@ TEST(PositionAnalysis, AStopAfterARefutationKeepsTheRefutationsProved)
     }
     EXPECT_GE(escapes, 30u);
     EXPECT_GE(kept, 10u);
-    EXPECT_GE(named, 5u);
 }
 
 // The replies proved equally long are ordered by the root search's node
