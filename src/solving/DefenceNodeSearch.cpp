@@ -98,24 +98,6 @@ std::vector<TMove> ReportedRefutations(TChessboard& node, const std::vector<TMov
     return out;
 }
 
-// A run the user stopped keeps what it had proved: in a run without
-// special heuristics each reply it listed was searched to the end before it
-// was listed (a reply cut short by the stop is not), so those replies are
-// refutations.  A jumped run, or one under heuristics, keeps nothing.
-void KeepRefutationsOfStoppedRun(TChessProblem& problem, TChessboard& node, const TChessboard& saved,
-                                 bool bFirstRefutation, TNodeDefenceSearch& out)
-{
-    if (node.m_specialHeuristics != 0 || problem.m_nCommand.load() != CMD_STOP || problem.m_bLineSkipped.load() != 0)
-        return;
-    const std::vector<TMove> listed = ListedRefutations(problem);
-    TChessboard fresh = saved;
-    out.m_Refutations = ReportedRefutations(fresh, listed, bFirstRefutation);
-    if (!out.m_Refutations.empty()) {
-        out.m_verdict = TNodeDefenceVerdict::Refuted;
-        out.m_bStopped = true;
-    }
-}
-
 } // namespace
 
 TNodeDefenceSearch SearchDefenceNode(TChessProblem& problem, TChessboard& node, bool bFirstRefutation)
@@ -170,8 +152,6 @@ TNodeDefenceSearch SearchDefenceNode(TChessProblem& problem, TChessboard& node, 
         v = RunDefenceRoot(problem, node);
         if (v == SR_MATE && !RunWasDisturbed(problem))
             out.m_verdict = TNodeDefenceVerdict::Mated;
-        if (RunWasDisturbed(problem))
-            KeepRefutationsOfStoppedRun(problem, node, saved, bFirstRefutation, out);
         return v == SR_MATE || RunWasDisturbed(problem);
     };
     // Under heuristics only a mate is taken; a no-mate there may come from a
@@ -358,9 +338,6 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     out.m_bRefutes = true;
     out.m_move = whole.m_Refutations.front();
     out.m_Equivalent.assign(whole.m_Refutations.begin() + 1, whole.m_Refutations.end());
-    // A stopped run's refutations are what it found so far: they are
-    // shown as such, and kept nowhere.
-    out.m_bStopped = whole.m_bStopped;
     StoreProvedDefence(problem, node, out);
     return out;
 }

@@ -24,9 +24,6 @@ struct TNodeDefenceSearch {
     TNodeDefenceVerdict m_verdict = TNodeDefenceVerdict::Open;
     // In generation order; with bFirstRefutation only the first one.
     std::vector<TMove> m_Refutations;
-    // The user stopped the search: m_Refutations are those it had proved
-    // by then, searched without special heuristics.
-    bool m_bStopped = false;
 };
 
 // The node (Black to move, plies left) is left as it was, and so are the

@@ -892,8 +892,8 @@ TEST_F(AnalysisThreads, PauseResumeAndStopOfALongAnalysis)
     EXPECT_EQ(status.find("No solution"), std::string::npos) << status;
     EXPECT_FALSE(SolvingProblems.Contains(7));
 
-    // Black to move: the defence thread, paused, resumed and stopped, names
-    // at most the refutations it had proved, said to be stopped.
+    // Black to move: the defence thread, paused, resumed and stopped, claims
+    // no refutation and plays nothing.
     ASSERT_EQ(StartSolving(p, pAfter, false, SOLVING_NORMAL), TStartResult::Started);
     for (int i = 0; i < 2000 && BusyCount() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -903,8 +903,8 @@ TEST_F(AnalysisThreads, PauseResumeAndStopOfALongAnalysis)
     EXPECT_TRUE(ResumeSolving(p));
     StopSolving(p);
     WaitForSolvingThread(p);
-    if (!m_host.m_Played.empty() || m_host.Status().find("refuted") != std::string::npos)
-        EXPECT_NE(m_host.Status().find(" (stopped by user)"), std::string::npos) << m_host.Status();
+    EXPECT_TRUE(m_host.m_Played.empty());
+    EXPECT_EQ(m_host.Status().find("refuted"), std::string::npos) << m_host.Status();
     EXPECT_FALSE(SolvingProblems.Contains(7));
 }
 

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <filesystem>
 #include <unistd.h>
 #include <tuple>
@@ -853,55 +852,6 @@ TEST(PositionAnalysis, TheWholeNodeSearchAgreesWithTheLongestResistance)
     }
     EXPECT_GE(mated, 6u);
     EXPECT_GE(refuted, 30u);
-}
-
-// A stop pressed as soon as the search names a refutation keeps what it had
-// proved: where it names any, each is an escape by the oracle, and the
-// result says that it was stopped; a stop under heuristics proves nothing.
-std::atomic<TChessProblem*> g_pStoppedOnRefutation{nullptr};
-
-void StopOnRefutation(uint32_t, const char*, int32_t, const char*, int64_t)
-{
-    if (TChessProblem* p = g_pStoppedOnRefutation.load())
-        p->m_nCommand.store(CMD_STOP);
-}
-
-TEST(PositionAnalysis, AStopAfterARefutationKeepsTheRefutationsProved)
-{
-    TCorpusProblems problems;
-    size_t kept = 0, escapes = 0;
-    for (const auto& [problem, start, n, fen] : problems.ShortMates(6, 2, 3)) {
-        TRestoreOnExit<TFoundMoveCallback> callback(problem.m_pfnFoundRefutation, &StopOnRefutation);
-        g_pStoppedOnRefutation.store(&problem);
-        TMove moves[1024];
-        const int nMoves = GeneratePseudoLegalMoves(start, moves);
-        for (int i = 0; i < nMoves; ++i) {
-            TChessboard* after = Play(start, moves[i], true);
-            if (!after)
-                continue;
-            const std::string what = fen + " " + MoveToCoordinates(moves[i]);
-            std::vector<TMove> longest;
-            if (OracleLongestResistance(*after, n - 1, longest) != 0)
-                continue;
-            ++escapes;
-            for (const bool bOne : {true, false}) {
-                problem.m_nCommand.store(CMD_RUN);
-                const TNodeDefenceSearch whole = SearchDefenceNode(problem, *after, bOne);
-                problem.m_nCommand.store(CMD_RUN);
-                EXPECT_NE(whole.m_verdict, TNodeDefenceVerdict::Mated) << what;
-                EXPECT_EQ(whole.m_bStopped, whole.m_verdict == TNodeDefenceVerdict::Refuted) << what;
-                if (whole.m_verdict != TNodeDefenceVerdict::Refuted)
-                    continue;
-                ++kept;
-                for (const TMove& r : whole.m_Refutations)
-                    EXPECT_TRUE(Contains(longest, r)) << what << " " << MoveToCoordinates(r);
-            }
-            problem.ClearMarkedMoves();
-        }
-        g_pStoppedOnRefutation.store(nullptr);
-    }
-    EXPECT_GE(escapes, 30u);
-    EXPECT_GE(kept, 10u);
 }
 
 // The replies proved equally long are ordered by the root search's node
