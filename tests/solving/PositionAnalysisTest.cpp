@@ -1500,3 +1500,55 @@ TEST(PositionAnalysis, TheSearchPassSearchesADepthTheRegisterCallsNoMate)
     ASSERT_EQ(a.m_Keys.size(), 1u);
     EXPECT_EQ(a.m_Keys[0].m_wPlies, 3);
 }
+
+namespace {
+
+std::atomic<TChessProblem*> g_pStopOnRefutation{nullptr};
+
+void StopOnRefutation(uint32_t, const char*, int32_t, const char*, int64_t)
+{
+    if (TChessProblem* p = g_pStopOnRefutation.load())
+        p->m_nCommand.store(CMD_STOP);
+}
+
+} // namespace
+
+// The root's reply ordering announces replies its tests take for
+// refutations before any search of them; a run the user stops there has
+// proved none of them, so the stop leaves the node without a verdict rather
+// than refuted.  After a2-a3 White mates after every reply within three
+// moves (the oracle).
+TEST(PositionAnalysis, AStopAfterAnAnnouncedRefutationRefutesNothing)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #8\n{\n  FEN: k2r4/2Q5/8/8/4n3/8/P7/1R5K\n}\n");
+    TChessboard& start = PreparedStart(collection, 1);
+    TChessProblem& problem = *collection.Find(1);
+    CheckStartingPosition(start, 15, true, nullptr);
+    TChessboard* after = PlayMove(start, "a2a3");
+    ASSERT_NE(after, nullptr);
+    TMove replies[1024];
+    const int n = GeneratePseudoLegalMoves(*after, replies);
+    int mated = 0;
+    for (int i = 0; i < n; ++i) {
+        TChessboard* child = Play(*after, replies[i], true);
+        if (!child)
+            continue;
+        EXPECT_TRUE(OracleMatesWithin(*child, 3)) << MoveToCoordinates(replies[i]);
+        ++mated;
+        after = PlayMove(start, "a2a3");
+    }
+    ASSERT_GT(mated, 10);
+    TRestoreOnExit<TFoundMoveCallback> callback(problem.m_pfnFoundRefutation, &StopOnRefutation);
+    g_pStopOnRefutation.store(&problem);
+    for (const bool bFirst : {true, false}) {
+        problem.ClearMarkedMoves();
+        problem.m_nCommand.store(CMD_RUN);
+        const TNodeDefenceSearch whole = SearchDefenceNode(problem, *after, bFirst);
+        problem.m_nCommand.store(CMD_RUN);
+        EXPECT_NE(whole.m_verdict, TNodeDefenceVerdict::Refuted) << bFirst;
+        EXPECT_TRUE(whole.m_Refutations.empty()) << bFirst;
+    }
+    g_pStopOnRefutation.store(nullptr);
+    problem.ClearMarkedMoves();
+}
