@@ -390,9 +390,10 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
         if (d.m_bStopped && d.m_move == TMove{} && !d.m_bNoReply) {
             // Stopped before anything was found: the status line says so and
             // nothing else does; the stop is spent, so the problem's command
-            // goes back to running.
+            // goes back to running (a command given since stays).
             problem.LockSpin();
-            problem.m_nCommand.store(CMD_RUN);
+            if (problem.m_nCommand.load() == CMD_STOP)
+                problem.m_nCommand.store(CMD_RUN);
             problem.UnlockSpin();
             host.Refresh();
             return;
