@@ -384,6 +384,10 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
                     TMessageIcon::Information);
             return;
         }
+        // A stop under way writes its note first: the verdict is the last
+        // thing the status line shows.
+        problem.m_bSolveIdle.store(1);
+        WaitForStopNote(problem);
         if (IsProblemShown(host, problem))
             host.SetStatusText(DefenceText(d, work));
         session.End();
