@@ -1504,20 +1504,22 @@ TEST(PositionAnalysis, TheSearchPassSearchesADepthTheRegisterCallsNoMate)
 namespace {
 
 std::atomic<TChessProblem*> g_pStopOnRefutation{nullptr};
+std::atomic<int> g_nStopsOnRefutation{0};
 
 void StopOnRefutation(uint32_t, const char*, int32_t, const char*, int64_t)
 {
-    if (TChessProblem* p = g_pStopOnRefutation.load())
+    if (TChessProblem* p = g_pStopOnRefutation.load()) {
         p->m_nCommand.store(CMD_STOP);
+        ++g_nStopsOnRefutation;
+    }
 }
 
 } // namespace
 
 // The root's reply ordering announces replies its tests take for
-// refutations before any search of them; a run the user stops there has
-// proved none of them, so the stop leaves the node without a verdict rather
-// than refuted.  After a2-a3 White mates after every reply within three
-// moves (the oracle).
+// refutations before any search of them; a run the user stops at the first
+// announcement has proved none of them, so the stop leaves the node without
+// a verdict rather than refuted.
 TEST(PositionAnalysis, AStopAfterAnAnnouncedRefutationRefutesNothing)
 {
     TProblemCollection collection;
@@ -1527,25 +1529,15 @@ TEST(PositionAnalysis, AStopAfterAnAnnouncedRefutationRefutesNothing)
     CheckStartingPosition(start, 15, true, nullptr);
     TChessboard* after = PlayMove(start, "a2a3");
     ASSERT_NE(after, nullptr);
-    TMove replies[1024];
-    const int n = GeneratePseudoLegalMoves(*after, replies);
-    int mated = 0;
-    for (int i = 0; i < n; ++i) {
-        TChessboard* child = Play(*after, replies[i], true);
-        if (!child)
-            continue;
-        EXPECT_TRUE(OracleMatesWithin(*child, 3)) << MoveToCoordinates(replies[i]);
-        ++mated;
-        after = PlayMove(start, "a2a3");
-    }
-    ASSERT_GT(mated, 10);
     TRestoreOnExit<TFoundMoveCallback> callback(problem.m_pfnFoundRefutation, &StopOnRefutation);
     g_pStopOnRefutation.store(&problem);
     for (const bool bFirst : {true, false}) {
         problem.ClearMarkedMoves();
         problem.m_nCommand.store(CMD_RUN);
+        g_nStopsOnRefutation = 0;
         const TNodeDefenceSearch whole = SearchDefenceNode(problem, *after, bFirst);
         problem.m_nCommand.store(CMD_RUN);
+        ASSERT_GT(g_nStopsOnRefutation.load(), 0) << "no refutation was announced";
         EXPECT_NE(whole.m_verdict, TNodeDefenceVerdict::Refuted) << bFirst;
         EXPECT_TRUE(whole.m_Refutations.empty()) << bFirst;
     }
