@@ -415,6 +415,38 @@ TEST(PositionAnalysis, TheMinorPieceRulesNeverCallAMateLost)
     }
 }
 
+// On the start node of a long problem, prepared for its solve, the oracle
+// answers every Black reply as an exhaustive solver outside this program
+// does: after 1.a3 of this mate in 8, White mates within two moves after all
+// replies but four, and not within three after those four (1...Rd1+ among
+// them).  A reply handed to White's maker is refused: that board knows
+// nothing of White's check, and every reply would seem mated.
+TEST(PositionAnalysis, TheOracleOnAPreparedLongStartAgreesWithAnOutsideSolver)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #8\n{\n  FEN: k2r4/2Q5/8/8/4n3/8/P7/1R5K\n}\n");
+    TChessboard& start = PreparedStart(collection, 1);
+    TChessboard* after = PlayMove(start, "a2a3");
+    ASSERT_NE(after, nullptr);
+    const std::vector<TMove> escapes = {MoveOf("e4f2"), MoveOf("e4g3"), MoveOf("d8d1"), MoveOf("d8h8")};
+    TMove replies[1024];
+    const int n = GeneratePseudoLegalMoves(*after, replies);
+    int legal = 0;
+    for (int i = 0; i < n; ++i) {
+        const TMove reply = PackMove(replies[i].m_from, replies[i].m_to, replies[i].m_flags);
+        for (int moves : {2, 3}) {
+            TChessboard* child = Play(*after, reply, false);
+            if (!child)
+                break;
+            legal += moves == 2;
+            EXPECT_EQ(OracleMatesWithin(*child, moves), !Contains(escapes, reply))
+                << ToFen(*child, false) << " #" << moves;
+        }
+    }
+    EXPECT_EQ(legal, 21);
+    EXPECT_THROW(Play(*after, MoveOf("d8d1"), true), std::logic_error);
+}
+
 // Where White keeps to one colour, the analysis also looks the position up
 // with Black's bishop replaced by the right to pass: a move the register
 // proves there is a key; without the one-colour switch nothing is read.

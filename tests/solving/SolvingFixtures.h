@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stdexcept>
 #include <functional>
 #include <string>
 #include <vector>
@@ -169,8 +170,13 @@ inline TTwoThreadSolve SolveOnTwoThreads(TProblemCollection& collection, uint32_
     return out;
 }
 
+// bWhite names the side to move; a move handed to the other side's maker
+// leaves a board the makers cannot read (White's maker never sets White's
+// checker), so the slip is an error here, not a board.
 inline TChessboard* Play(TChessboard& node, const TMove& m, bool bWhite)
 {
+    if (bWhite != node.IsWhiteToMove())
+        throw std::logic_error("Play: the move is given to the side not to move");
     TChessboard& child = CopyToChildSlot(node);
     TMove move = m;
     if (bWhite ? !child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) != 1)
