@@ -59,9 +59,7 @@ int8_t LookUpReply(TChessboard& child)
     const TSolveState& st = SolveStateOf(child);
     if (!main_search::MayLookUp(child, st) || IsRegisterKeyAmbiguous(child))
         return static_cast<int8_t>(REGISTER_UNKNOWN);
-    const uint16_t p = child.m_shPliesLeft;
-    const uint16_t extra = st.m_bQuickerMateMode ? st.m_nAdditionalPlies : 0;
-    return static_cast<int8_t>(main_search::LookUpNode(child, p, extra ? static_cast<uint16_t>(p + 2 * extra) : 0));
+    return static_cast<int8_t>(main_search::LookUpNodeAtItsPlies(child, st));
 }
 
 } // namespace

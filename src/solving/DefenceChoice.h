@@ -105,8 +105,8 @@ std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessProblem& prob
 // among Black's replies, those that leave White the fewest mating first
 // moves within `plies` (one that leads to a unique continuation counts as
 // none), in the order the node generates them, those whose only mate is the
-// move `expected` names last (it is asked only where it can tell two such
-// replies apart).  A reply the cheap tests (mates in one, two and three)
+// move `expected` names last (it is asked whenever the fewest count is at
+// most one mating move, a sole candidate included).  A reply the cheap tests (mates in one, two and three)
 // mate sooner does not count; one that holds out longer than `plies` starts
 // the sweep again with fewer such tests, until the plies are reached.  Where
 // `plies` is more than seven, a sooner mate may be a mate in four or longer,
@@ -131,7 +131,7 @@ TMove FindBestDefenceWithShortMates(TChessProblem& problem, TChessboard& node, u
 // (with the replies proved as long as its `longest`), the hardest for the
 // root search first, the queen promotion before an underpromotion.
 // `defence` gets the shown reply and, as its equivalents, the rest of the
-// defence list, then the other replies proved as long; its length and
+// defence list (not the other replies proved as long); its length and
 // verdict stay as proved.  Where the count names no reply, `defence` stays
 // as the search gave it.
 void ChooseShownDefence(TChessProblem& problem, TChessboard& node, TBestDefence& defence, bool bAllSolutions);

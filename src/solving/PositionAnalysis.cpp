@@ -6,6 +6,7 @@
 #include "board/texts/Fen.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/movegen/SideMoves.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "board/node/LineFromRoot.h"
 #include "board/node/NodeStack.h"
@@ -268,10 +269,7 @@ int16_t FindDefenceByTables(TChessboard& node, std::vector<TMove>& out, bool bAl
     // Only positions of at most seven men have tables; past them the replies
     // are worth looking up only where the single-queen pattern holds, whose
     // captures lead into the tables' endings.
-    const int men = 2 + node.m_nWhiteQueens + node.m_nBlackQueens + node.m_nWhiteRooks + node.m_nBlackRooks +
-                    node.m_nWhiteBishops + node.m_nBlackBishops + node.m_nWhiteKnights + node.m_nBlackKnights +
-                    node.m_nWhitePawns + node.m_nBlackPawns;
-    if (men > 7 && !AllowsLargerTableTypes(node))
+    if (endgame_material::AllMen(node) + 2 > 7 && !AllowsLargerTableTypes(node))
         return -1;
     const int plies = node.m_shPliesLeft;
     TMove replies[MOVE_LIST_SIZE];

@@ -429,10 +429,10 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
         if (r == SR_DEPTH_PROBLEM)
             nNeeded = std::max(nNeeded, record.m_shNeededDepth.load());
     }
-    // A level that handed a stop for this thread down (or was aborted from
+    // A level whose first stop was one for this thread (or an abort from
     // above) answers 0 even when a worker proved a mate meanwhile, and even
     // when a stop for every thread came after it: the caller leaves without
-    // a result, as the stop asks.  A level that only saw a stop for every
+    // a result, as the stop asks.  A level whose first stop was one for every
     // thread still counts a proved mate.
     const TSearchResult result = bOwnStop   ? TSearchResult{SR_NO_MATE}
                                  : bAnyMate ? TSearchResult{SR_MATE}

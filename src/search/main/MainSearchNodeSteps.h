@@ -79,6 +79,15 @@ inline TRegisterLookupResult LookUpNode(TChessboard& node, uint16_t plies, uint1
     return pRegister->LookUp(plies, node.m_squares, node.m_specialHeuristics, node.m_heurParams);
 }
 
+// The look-up at the node's own plies, to a longer mate by the additional
+// plies a quicker-mate search accepts.
+inline TRegisterLookupResult LookUpNodeAtItsPlies(TChessboard& node, const TSolveState& st)
+{
+    const uint16_t r = node.m_shPliesLeft;
+    const uint16_t a = st.m_bQuickerMateMode ? st.m_nAdditionalPlies : 0;
+    return LookUpNode(node, r, a ? static_cast<uint16_t>(r + 2 * a) : 0);
+}
+
 // Register look-ups are made only below roots of more than 9 plies and at
 // nodes with 3 plies or more (fewer when a quicker-mate search accepts
 // additional plies).

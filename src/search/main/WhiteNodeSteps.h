@@ -293,9 +293,7 @@ inline bool ProbeTemporaryRegister(TChessboard& node, TSolveState& st, TSearchRe
     if (!MayLookUp(node, st))
         return false;
     TSearchProblem* pProblem = node.m_pProblem;
-    const uint16_t r = node.m_shPliesLeft;
-    const uint16_t a = st.m_bQuickerMateMode ? st.m_nAdditionalPlies : 0;
-    const int8_t found = static_cast<int8_t>(LookUpNode(node, r, a ? static_cast<uint16_t>(r + 2 * a) : 0));
+    const int8_t found = static_cast<int8_t>(LookUpNodeAtItsPlies(node, st));
     if (found < -1 || (found == -1 && !short_solvers::MayTakeNoMateUnderHeuristics(node)) ||
         !(!pProblem->m_bDefenceAnalysis.load() || st.m_bQuickerMateMode || CountRegisterHits(*pProblem, node, K::CreditsProofCount)))
         return false;
