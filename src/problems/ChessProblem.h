@@ -314,7 +314,7 @@ public:
     // problems share one lock for it.
     void AddFoundSolution(const TMove& move);
     // The root solve's hook: AddFoundSolution, then the found-move callback.
-    void OnSolutionFound(const TMove& move, const TChessboard& root) override;
+    void OnSolutionFound(const TMove& move, const TChessboard& root, TKeyAnnouncement how) override;
     // The found-move callback hears the first root move, without a text.
     void OnSolveEnd(const TMove& firstRootMove) override;
     // The refutations a defence search finds go to the refutation callback

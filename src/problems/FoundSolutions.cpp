@@ -46,13 +46,14 @@ void TChessProblem::AddFoundSolution(const TMove& move)
     }
 }
 
-void TChessProblem::OnSolutionFound(const TMove& move, const TChessboard& root)
+void TChessProblem::OnSolutionFound(const TMove& move, const TChessboard& root, TKeyAnnouncement how)
 {
     AddFoundSolution(move);
     if (TFoundMoveCallback pfn = m_pfnFoundMove) {
         const std::string text = MoveToStringOnBoard(root, move);
-        const std::string description = GetDescription();
-        pfn(move.AsWord(), text.c_str(), static_cast<int32_t>(m_nNumber), description.c_str(), 0);
+        const bool bDescribed = how == TKeyAnnouncement::WithDescription;
+        const std::string description = bDescribed ? GetDescription() : std::string();
+        pfn(move.AsWord(), text.c_str(), static_cast<int32_t>(m_nNumber), bDescribed ? description.c_str() : nullptr, 0);
     }
 }
 

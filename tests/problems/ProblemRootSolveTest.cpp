@@ -11,6 +11,7 @@
 #include "problems/SolveSettingsOverride.h"
 #include "problems/StartingPositions.h"
 #include "registers/TemporaryRegister.h"
+#include "search/main/RootDriver.h"
 #include "search/main/RootSolve.h"
 #include "settings/Options.h"
 #include "support/ScopedOptions.h"
@@ -30,6 +31,15 @@ std::vector<TCall> g_calls;
 void Record(uint32_t move, const char* text, int32_t problem, const char*, int64_t)
 {
     g_calls.push_back({move, text != nullptr, problem});
+}
+
+// Whether each key the callback heard came with a description.
+std::vector<bool> g_described;
+
+void RecordDescribed(uint32_t, const char* text, int32_t, const char* description, int64_t)
+{
+    if (text)
+        g_described.push_back(description != nullptr);
 }
 
 // A short mate (Ra8 mates at once) asked as a mate in two, and in three so
@@ -81,6 +91,24 @@ TEST(ProblemRootSolve, TheLastCallNamesTheFirstRootMoveWithoutText)
             EXPECT_EQ(g_calls.back().problem, 7);
         }
     }
+}
+
+// A key proved at the root is announced with the problem's description, but
+// the keys that the root's preparation proved go without it.
+TEST(ProblemRootSolve, KeysOfThePreparationAreAnnouncedWithoutTheDescription)
+{
+    auto problem = Parse(kMateInThree);
+    TChessboard& start = Start(*problem);
+    problem->SetDescription("Rook against king");
+    problem->m_byMode = MODE_ALL_SOLUTIONS; // a first solution would end the solve at once
+    problem->m_pfnFoundMove = &RecordDescribed;
+    g_described.clear();
+    const TMove key{0, 56, 0, 0}; // Ra8#
+    TMoveVector prepared(true), searched(true);
+    EXPECT_FALSE(RecordPreparedKeys(*problem, start, &key, 1, prepared));
+    EXPECT_FALSE(RecordRootKey(*problem, start, key, searched));
+    EXPECT_EQ(g_described, (std::vector<bool>{false, true}));
+    EXPECT_EQ(prepared.Size(), 1u);
 }
 
 // The option clears the register at the start of a solve, except for a run

@@ -31,7 +31,7 @@ public:
     std::vector<TMove> m_Reported;
     size_t m_nStopAfter = 0; // 0: never
 
-    void OnSolutionFound(const TMove& move, const TChessboard&) override
+    void OnSolutionFound(const TMove& move, const TChessboard&, TKeyAnnouncement) override
     {
         m_Reported.push_back(move);
         if (m_nStopAfter && m_Reported.size() >= m_nStopAfter)

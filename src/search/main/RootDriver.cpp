@@ -50,7 +50,7 @@ bool RecordRootKey(TSearchProblem& problem, TChessboard& root, const TMove& key,
         return true;
     if (problem.m_bStopRelaxHeuristicsOnFirstSolution)
         problem.SetSolutionFound();
-    problem.OnSolutionFound(key, root);
+    problem.OnSolutionFound(key, root, TKeyAnnouncement::WithDescription);
     return problem.StopsAfterSolutions(solutions.Size());
 }
 
@@ -62,7 +62,7 @@ bool RecordPreparedKeys(TSearchProblem& problem, TChessboard& root, const TMove*
     if ((problem.m_byMode & MODE_FIRST_SOLUTION) || problem.StopsAfterSolutions(solutions.Size()))
         return true;
     for (const TMove& move : solutions)
-        problem.OnSolutionFound(move, root);
+        problem.OnSolutionFound(move, root, TKeyAnnouncement::WithoutDescription);
     return false;
 }
 

@@ -32,7 +32,8 @@ void CountRootPasses(TChessboard& root, bool bKeepHeuristicPass);
 // when the solve ends with it.
 bool RecordRootKey(TSearchProblem& problem, TChessboard& root, const TMove& key, TMoveVector& solutions);
 // The first moves the root preparation proved: into the vector, and every
-// solution to the problem.  True when the solve ends with them.
+// solution to the problem, announced without the problem's description.  True
+// when the solve ends with them.
 bool RecordPreparedKeys(TSearchProblem& problem, TChessboard& root, const TMove* proved, uint8_t nProved,
                         TMoveVector& solutions);
 

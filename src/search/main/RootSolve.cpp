@@ -116,7 +116,7 @@ bool TrySingleQueenMate(TChessboard& board, TMoveVector* pSolutions)
         problem.SetSolutionFound();
     if (pSolutions)
         for (const TMove& move : *pSolutions)
-            problem.OnSolutionFound(move, board);
+            problem.OnSolutionFound(move, board, TKeyAnnouncement::WithDescription);
     return true;
 }
 

@@ -175,7 +175,7 @@ private:
             m_problem.SetSolutionFound();
         for (const TMove& move : m_state.m_vFoundMoves.m_Moves)
             if (m_table.CloseProved(move))
-                m_problem.OnSolutionFound(move, m_node);
+                m_problem.OnSolutionFound(move, m_node, TKeyAnnouncement::WithDescription);
         m_node.m_specialHeuristics = maskOnEntry & ~SH_SINGLEQUEENMATE;
         m_node.m_heurParams = m_node.ComputeHeurParams();
         return false;
@@ -328,7 +328,7 @@ private:
         }
         if (m_problem.m_bStopRelaxHeuristicsOnFirstSolution)
             m_problem.SetSolutionFound();
-        m_problem.OnSolutionFound(move, m_node);
+        m_problem.OnSolutionFound(move, m_node, TKeyAnnouncement::WithDescription);
         return false;
     }
 

@@ -47,6 +47,10 @@ enum : uint32_t {
     OPT_BRUTEFORCE = 0x20000,
 };
 
+// How a proved first move is announced to the found-move sink: the keys the
+// preparation of the root proves go out without the problem's description.
+enum class TKeyAnnouncement : uint8_t { WithDescription, WithoutDescription };
+
 // The problem as the searches see it: its settings, the solving-control
 // block, the shared bookkeeping of its searching threads and its temporary
 // register.  Every search node points to it; the problem object derives from
@@ -262,9 +266,10 @@ public:
     int16_t HighestThreadSlot() const;
 
     // The root solve's sinks, filled in by the problem object: each solution
-    // it proves (with the root it was proved at), and the start of a solve,
-    // which empties the list of found solutions.  Called on the solving thread.
-    virtual void OnSolutionFound(const TMove& /*move*/, const TChessboard& /*root*/) {}
+    // it proves (with the root it was proved at, and whether its announcement
+    // names the problem's description), and the start of a solve, which
+    // empties the list of found solutions.  Called on the solving thread.
+    virtual void OnSolutionFound(const TMove& /*move*/, const TChessboard& /*root*/, TKeyAnnouncement /*how*/) {}
     virtual void ClearFoundSolutions() {}
     // The best-defence analysis's sink for Black replies that refute a White
     // move, with the reply's text; called from any search thread, only while
