@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "board/node/SpecialHeuristics.h"
+#include "board/nodetests/MaterialDrawTests.h"
 #include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
 
@@ -52,4 +54,52 @@ TEST(FirstMovePretest, SafeCaptureDropsTheSweepingRook)
     ASSERT_TRUE(child);
     EXPECT_FALSE(PretestFirstMove(*child));
     EXPECT_FALSE(child->m_specialHeuristics & SH_SWEEPINGWHITEROOK);
+}
+
+// A white officer lost on Black's last move is marked on the child only when
+// the node before the move holds one of the switches the tests serve: the
+// lost-figure switch alone does not open them.
+TEST(FirstMovePretest, OnlyTheServedSwitchesOpenTheTests)
+{
+    const struct {
+        uint32_t mask;
+        bool bMarked;
+    } cases[] = {
+        {SH_DONTLOSEANYFIGURES, false},
+        {SH_DONTLOSEANYFIGURES | SH_KEEPKINGONTHEEDGE, true},
+        {SH_DONTLOSEANYFIGURES | SH_DONTLETPROMOTEDFIGUREMOVE, true},
+    };
+    for (const auto& c : cases) {
+        // Black's rook takes White's on b1 with check; the king takes back.
+        TSearchRoot position("k7/8/8/8/8/8/7P/KRr5 b - - 0 1", 12);
+        TChessboard* child = test_support::PlayLine(position.Root(), {"c1b1", "a1b1"});
+        ASSERT_TRUE(child);
+        for (TChessboard* node : {child->m_pParent, child}) {
+            node->m_specialHeuristics = c.mask;
+            node->m_heurParams = node->ComputeHeurParams();
+            node->m_passState = 1;
+        }
+        EXPECT_FALSE(PretestFirstMove(*child));
+        EXPECT_EQ((child->m_kingFlags & KF_LOST_OFFICER) != 0, c.bMarked) << std::hex << c.mask;
+    }
+}
+
+// In precalculation mode too the tests leave the child's men as they are: the
+// one-colour bishop reduction is no part of them.
+TEST(FirstMovePretest, LeavesTheBlackBishopInPrecalculationMode)
+{
+    // White's bishop on light squares, the king steps onto one; Black's
+    // bishop on a dark square two steps from its king.
+    TSearchRoot position("4k3/8/3b4/8/8/8/8/3BK3 w - - 0 1", 25);
+    TSearchProblem problem;
+    problem.m_bPrecalcMode.store(true);
+    TChessboard& root = position.Root();
+    root.m_pProblem = &problem;
+    RecomputeTrackedWhitePieceSquares(root);
+    TChessboard* child = Play(position, "e1f1", SH_ONECOLORPLAYPOSSIBLE | SH_KEEPKINGONTHEEDGE, 1);
+    ASSERT_TRUE(child);
+    ASSERT_TRUE(child->m_bWhitePieceSquaresValid);
+    EXPECT_FALSE(PretestFirstMove(*child));
+    EXPECT_EQ(child->m_squares[43], BLACK_BISHOP);
+    EXPECT_EQ(child->OneColorPlayMode(), 0);
 }

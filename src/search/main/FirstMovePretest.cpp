@@ -1,10 +1,16 @@
 #include "search/main/FirstMovePretest.h"
 
-#include "search/main/RootMoveTests.h"
+#include "search/heuristics/common/MoveCutoffs.h"
 
-// A worker's first move meets the root solve's own pre-tests, in the pass
-// with heuristics only (pass 1); only the thread that makes it differs.
+// A worker's first move meets the chain only in the pass with heuristics
+// (pass 1) and only while the node before it holds one of the switches the
+// chain serves (the same gate as the search's own cut-offs, read on that
+// node); the chain is the cut-off test the root solve makes on its first
+// moves.
 bool PretestFirstMove(TChessboard& child)
 {
-    return child.m_passState == PASS_HEURISTICS && child.m_pParent && RejectFirstMoveByHeuristics(child, *child.m_pParent) != 0;
+    TChessboard* pParent = child.m_pParent;
+    if (!pParent || pParent->m_passState != PASS_HEURISTICS || !(pParent->m_specialHeuristics & kHeuristicCutSwitches))
+        return false;
+    return FindFirstMoveHeuristicCut(*pParent, child, child.m_lastMove) != 0;
 }

@@ -19,7 +19,7 @@ template <bool bLog>
 TRootMoveStep PretestRootFirstMove(TChessboard& node, TChessboard& child, const TMove& move, const TRootMoveRules& rules)
 {
     if (rules.m_bWorkerPretests) {
-        if (node.m_passState == PASS_HEURISTICS && PretestFirstMove(child))
+        if (PretestFirstMove(child))
             return TRootMoveStep::REJECTED;
         return IsOutsideSeaSnakeMoveSet(child, move) ? TRootMoveStep::OUTSIDE_MOVE_SET : TRootMoveStep::SEARCHED;
     }
