@@ -115,6 +115,14 @@ TEST(ProgressDisplay, PeekedThreadOnly)
     EXPECT_FALSE(display.Report(Report(1, 200, false, 6)));
     clock.now += 500;
     EXPECT_TRUE(display.Report(Report(1, 200, false, 6)));
+    // Back on all threads, or on another one, the worker found before is
+    // no longer the one shown.
+    display.SetPeekThread(-1);
+    EXPECT_EQ(display.PeekedWorkerId(), -1);
+    display.SetPeekThread(2);
+    EXPECT_TRUE(display.Report(Report(1, 200, false, 6)));
+    display.SetPeekThread(1);
+    EXPECT_EQ(display.PeekedWorkerId(), -1);
 }
 
 // The thread-peek control steps through the threads a solve numbers, from

@@ -50,6 +50,10 @@ int32_t TProgressDisplay::CurrentProblem() const
 void TProgressDisplay::SetPeekThread(int16_t shThread)
 {
     std::lock_guard lock(m_mtxStatus);
+    // The worker found for the thread peeked before belongs to that thread:
+    // a pause of "the shown thread" must not reach it after the peek moved.
+    if (shThread != m_shPeekThread)
+        m_shPeekedWorkerId = -1;
     m_shPeekThread = shThread;
     m_nLastRefresh = tick() - REFRESH_RESET_MS;
 }
@@ -150,6 +154,7 @@ void TProgressDisplay::ResetThreads(int32_t nProblem)
     std::lock_guard map(m_mtxMap);
     m_ThreadNumbers.erase(nProblem);
     m_shPeekThread = -1;
+    m_shPeekedWorkerId = -1;
 }
 
 int16_t TProgressDisplay::DisplayNumber(int32_t nProblem, uint64_t threadKey) const
