@@ -1580,3 +1580,39 @@ TEST(DefenceChoiceLong, TheShownDefenceAtTenPliesIsOneOfTheLongest)
     SolveAtDepth(*after.collection.Find(1), *child, 7, false, sooner, false, PASS_FINAL);
     EXPECT_TRUE(sooner.Empty()) << MoveToCoordinates(all.m_move) << " is mated within seven plies";
 }
+
+// A count that a reply holding out beyond the plies asked ends with no
+// choice hands back no candidate either: the replies it had counted before
+// are mated sooner than that reply, and a record of them would be shown as
+// Black's defence.  Each sweep meets them again, so a list kept across the
+// sweeps would name them over and over.  The oracle: after White's move a
+// reply met before the defender is mated in exactly three moves, the
+// defender in no three.
+TEST(DefenceChoice, ACountEndedByALongerDefenceNamesNoCandidate)
+{
+    const struct {
+        const char* fen;
+        TMove white;
+    } cases[] = {{"1B2n3/8/2R5/5p2/3kp1n1/4p3/B3K3/8", PackMove(8, 17)},
+                 {"1B5b/1p1N4/1Pp5/2P3p1/K1pk3p/2N5/2nP1p2/1b3B2", PackMove(57, 50)}};
+    for (const auto& c : cases) {
+        TRepliesAfter after(c.fen, c.white, 4);
+        ASSERT_NE(after.node, nullptr) << c.fen;
+        ASSERT_EQ(after.node->m_shPliesLeft, 6) << c.fen;
+        bool bCounted = false, bDefender = false;
+        for (const auto& [reply, moves] : OracleReplyLengths(*after.node, 3)) {
+            if (moves == 0) {
+                bDefender = true;
+                break;
+            }
+            bCounted = bCounted || moves == 3;
+        }
+        ASSERT_TRUE(bCounted && bDefender) << c.fen;
+        TMoveTexts list{{after.replies[0], "stale", 0}};
+        EXPECT_EQ(FindBestDefenceWithShortMates(*after.collection.Find(1), *after.node, 5,
+                                                [] { return std::optional<TMove>(); }, &list),
+                  TMove{})
+            << c.fen;
+        EXPECT_TRUE(list.empty()) << c.fen << ": " << list.size() << " records";
+    }
+}
