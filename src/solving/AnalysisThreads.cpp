@@ -365,6 +365,9 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
             TBusyPeriod busy(problem.GetNumber());
             d = FindBestDefenceOfNode(problem, work, bOneSolution, &bRepetition);
         }
+        // The defence list leads with the reply shown.
+        if (d.m_move != TMove{})
+            problem.SetShownDefence(d.m_move);
         if (bRepetition) {
             session.End();
             g_bShowVariant.store(false);
