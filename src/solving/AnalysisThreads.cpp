@@ -132,7 +132,7 @@ void ReportDefenceElsewhere(const TChessProblem& problem, const TBestDefence& d,
 {
     const std::string n = std::to_string(problem.GetNumber());
     std::string moves = MoveToStringOnBoard(board, d.m_move);
-    if (d.m_bRefutes && !d.m_bFromTables)
+    if (d.NamesEveryRefutation())
         for (const TMove& m : d.m_Equivalent)
             moves += ", " + MoveToStringOnBoard(board, m);
     const std::string polish = "Wątek poszukujący obrony czarnych dla problemu " + n + " zakończył działanie sukcesem.";

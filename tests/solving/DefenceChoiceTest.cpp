@@ -12,6 +12,7 @@
 #include "board/node/ChessException.h"
 #include "board/node/NodeStack.h"
 #include "problems/BoardVerdicts.h"
+#include "problems/MoveNotation.h"
 #include "problems/StartingPositions.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
@@ -538,6 +539,60 @@ TEST(DefenceChoice, ClassificationOfShortMatesAgreesWithTheOracle)
     EXPECT_GT(tries, 0u);
 }
 
+// A try of a mate in three whose escapes the temporary register proves: the
+// classification answers for the node, and the report names its first
+// escape as the refutation and the other escapes, each as good, as its
+// equivalents.  Every reply named is one the oracle finds no mate after.
+TEST(DefenceChoice, TheClassifiedEscapesBesideTheFirstAreItsEquivalents)
+{
+    TCorpusProblems problems;
+    const int32_t language = LanguageId.load();
+    LanguageId.store(1);
+    size_t reported = 0;
+    for (const auto& [problem, start, n, fen] : problems.ShortMates(16, 3, 3)) {
+        problem.m_TempRegister->SetHashTableSize(0x4000, true);
+        CheckStartingPosition(start, 13, true, nullptr);
+        TMove moves[1024];
+        const int nMoves = GeneratePseudoLegalMoves(start, moves);
+        for (int i = 0; i < nMoves && reported < 2; ++i) {
+            TChessboard* tryNode = Play(start, moves[i], true);
+            if (!tryNode || IsRegisterKeyAmbiguous(*tryNode))
+                continue;
+            std::vector<TMove> escapes;
+            bool bUsable = true;
+            for (const auto& [reply, moves3] : OracleReplyLengths(*tryNode, 3)) {
+                if (moves3 == 0)
+                    escapes.push_back(reply);
+                tryNode = Play(start, moves[i], true);
+                const TChessboard* child = Play(*tryNode, reply, false);
+                bUsable = bUsable && child && !IsRegisterKeyAmbiguous(*child);
+            }
+            if (!bUsable || escapes.size() < 2)
+                continue;
+            for (const TMove& e : escapes) {
+                tryNode = Play(start, moves[i], true);
+                bUsable = StoreAfterReply(problem, *tryNode, e, 11, false) && bUsable;
+            }
+            ASSERT_TRUE(bUsable) << fen;
+            tryNode = Play(start, moves[i], true);
+            const TBestDefence d = FindBestDefenceOfNode(problem, *tryNode, false, nullptr);
+            const std::string what = fen + " " + MoveToCoordinates(moves[i]);
+            ASSERT_TRUE(d.m_bClassified && d.m_bRefutes) << what;
+            std::vector<TMove> named{d.m_move};
+            named.insert(named.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
+            EXPECT_EQ(Sorted(named), Sorted(escapes)) << what;
+            std::string expected = "Mate in the requested stipulation was refuted with: " +
+                                   MoveToStringOnBoard(*tryNode, d.m_move) + "\nEquivalent moves: ";
+            for (size_t k = 0; k < d.m_Equivalent.size(); ++k)
+                expected += (k != 0 ? ", " : "") + MoveToStringOnBoard(*tryNode, d.m_Equivalent[k]);
+            EXPECT_EQ(DefenceText(d, *tryNode), expected) << what;
+            ++reported;
+        }
+    }
+    LanguageId.store(language);
+    EXPECT_GT(reported, 0u);
+}
+
 // The replies after a key of a mate in four that White mates in three
 // moves more, and whether every reply is mated within three.
 struct TLongestAfterKey {
@@ -757,6 +812,8 @@ TEST(DefenceChoice, TheReportWordsEachVerdict)
     searchStopped.m_bStopped = true;
     TBestDefence tables = searched;
     tables.m_bFromTables = true;
+    TBestDefence classified = searched;
+    classified.m_bClassified = true;
     // A reply the elimination named where some reply was settled neither
     // way: the mate after every reply is not proved, and the text says so.
     TBestDefence undecided = defence(false);
@@ -775,6 +832,7 @@ TEST(DefenceChoice, TheReportWordsEachVerdict)
         {searched, "Mate in the requested stipulation was refuted with: Kh8-g8, a7-a6, a7-a5"},
         {searchStopped, "Mate in the requested stipulation was refuted with: Kh8-g8, a7-a6, a7-a5 (stopped by user)"},
         {tables, "Mate in the requested stipulation was refuted with: Kh8-g8\nEquivalent moves: a7-a6, a7-a5"},
+        {classified, "Mate in the requested stipulation was refuted with: Kh8-g8\nEquivalent moves: a7-a6, a7-a5"},
         {undecided, "Not found any defence against mate. The best looks: Kh8-g8 (not proved)"},
     };
     for (const auto& c : cases)
