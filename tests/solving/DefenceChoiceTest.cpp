@@ -27,6 +27,7 @@
 #include "solving/DefenceNodeSearch.h"
 #include "solving/PositionAnalysis.h"
 #include "solving/ScopedRestore.h"
+#include "solving/SolvingCommands.h"
 #include "search/main/MainMateSearch.h"
 #include "search/runtime/SearchContext.h"
 #include "solving/SolvingHost.h"
@@ -537,60 +538,6 @@ TEST(DefenceChoice, ClassificationOfShortMatesAgreesWithTheOracle)
         }
     }
     EXPECT_GT(tries, 0u);
-}
-
-// A try of a mate in three whose escapes the temporary register proves: the
-// classification answers for the node, and the report names its first
-// escape as the refutation and the other escapes, each as good, as its
-// equivalents.  Every reply named is one the oracle finds no mate after.
-TEST(DefenceChoice, TheClassifiedEscapesBesideTheFirstAreItsEquivalents)
-{
-    TCorpusProblems problems;
-    const int32_t language = LanguageId.load();
-    LanguageId.store(1);
-    size_t reported = 0;
-    for (const auto& [problem, start, n, fen] : problems.ShortMates(16, 3, 3)) {
-        problem.m_TempRegister->SetHashTableSize(0x4000, true);
-        CheckStartingPosition(start, 13, true, nullptr);
-        TMove moves[1024];
-        const int nMoves = GeneratePseudoLegalMoves(start, moves);
-        for (int i = 0; i < nMoves && reported < 2; ++i) {
-            TChessboard* tryNode = Play(start, moves[i], true);
-            if (!tryNode || IsRegisterKeyAmbiguous(*tryNode))
-                continue;
-            std::vector<TMove> escapes;
-            bool bUsable = true;
-            for (const auto& [reply, moves3] : OracleReplyLengths(*tryNode, 3)) {
-                if (moves3 == 0)
-                    escapes.push_back(reply);
-                tryNode = Play(start, moves[i], true);
-                const TChessboard* child = Play(*tryNode, reply, false);
-                bUsable = bUsable && child && !IsRegisterKeyAmbiguous(*child);
-            }
-            if (!bUsable || escapes.size() < 2)
-                continue;
-            for (const TMove& e : escapes) {
-                tryNode = Play(start, moves[i], true);
-                bUsable = StoreAfterReply(problem, *tryNode, e, 11, false) && bUsable;
-            }
-            ASSERT_TRUE(bUsable) << fen;
-            tryNode = Play(start, moves[i], true);
-            const TBestDefence d = FindBestDefenceOfNode(problem, *tryNode, false, nullptr);
-            const std::string what = fen + " " + MoveToCoordinates(moves[i]);
-            ASSERT_TRUE(d.m_bClassified && d.m_bRefutes) << what;
-            std::vector<TMove> named{d.m_move};
-            named.insert(named.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
-            EXPECT_EQ(Sorted(named), Sorted(escapes)) << what;
-            std::string expected = "Mate in the requested stipulation was refuted with: " +
-                                   MoveToStringOnBoard(*tryNode, d.m_move) + "\nEquivalent moves: ";
-            for (size_t k = 0; k < d.m_Equivalent.size(); ++k)
-                expected += (k != 0 ? ", " : "") + MoveToStringOnBoard(*tryNode, d.m_Equivalent[k]);
-            EXPECT_EQ(DefenceText(d, *tryNode), expected) << what;
-            ++reported;
-        }
-    }
-    LanguageId.store(language);
-    EXPECT_GT(reported, 0u);
 }
 
 // The replies after a key of a mate in four that White mates in three
@@ -1673,4 +1620,73 @@ TEST(DefenceChoice, ACountEndedByALongerDefenceNamesNoCandidate)
             << c.fen;
         EXPECT_TRUE(list.empty()) << c.fen << ": " << list.size() << " records";
     }
+}
+
+// A try of a mate in three whose escapes the temporary register proves: the
+// classification answers for the node, and the report names its first
+// escape as the refutation and the other escapes, each as good, as its
+// equivalents.  Every reply named is one the oracle finds no mate after.
+TEST(DefenceChoice, TheClassifiedEscapesBesideTheFirstAreItsEquivalents)
+{
+    TCorpusProblems problems;
+    const int32_t language = LanguageId.load();
+    LanguageId.store(1);
+    size_t reported = 0;
+    for (const auto& [problem, start, n, fen] : problems.ShortMates(16, 3, 3)) {
+        problem.m_TempRegister->SetHashTableSize(0x4000, true);
+        CheckStartingPosition(start, 13, true, nullptr);
+        TMove moves[1024];
+        const int nMoves = GeneratePseudoLegalMoves(start, moves);
+        for (int i = 0; i < nMoves && reported < 2; ++i) {
+            TChessboard* tryNode = Play(start, moves[i], true);
+            if (!tryNode || IsRegisterKeyAmbiguous(*tryNode))
+                continue;
+            std::vector<TMove> escapes;
+            bool bUsable = true;
+            for (const auto& [reply, moves3] : OracleReplyLengths(*tryNode, 3)) {
+                if (moves3 == 0)
+                    escapes.push_back(reply);
+                tryNode = Play(start, moves[i], true);
+                const TChessboard* child = Play(*tryNode, reply, false);
+                bUsable = bUsable && child && !IsRegisterKeyAmbiguous(*child);
+            }
+            if (!bUsable || escapes.size() < 2)
+                continue;
+            for (const TMove& e : escapes) {
+                tryNode = Play(start, moves[i], true);
+                bUsable = StoreAfterReply(problem, *tryNode, e, 11, false) && bUsable;
+            }
+            ASSERT_TRUE(bUsable) << fen;
+            tryNode = Play(start, moves[i], true);
+            const TBestDefence d = FindBestDefenceOfNode(problem, *tryNode, false, nullptr);
+            const std::string what = fen + " " + MoveToCoordinates(moves[i]);
+            ASSERT_TRUE(d.m_bClassified && d.m_bRefutes) << what;
+            std::vector<TMove> named{d.m_move};
+            named.insert(named.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
+            EXPECT_EQ(Sorted(named), Sorted(escapes)) << what;
+            std::string expected = "Mate in the requested stipulation was refuted with: " +
+                                   MoveToStringOnBoard(*tryNode, d.m_move) + "\nEquivalent moves: ";
+            for (size_t k = 0; k < d.m_Equivalent.size(); ++k)
+                expected += (k != 0 ? ", " : "") + MoveToStringOnBoard(*tryNode, d.m_Equivalent[k]);
+            EXPECT_EQ(DefenceText(d, *tryNode), expected) << what;
+            // Found for a problem the window no longer shows, the defence is
+            // named alone in the box that reports it.
+            TMessageHost host;
+            InstallSolvingHost(&host);
+            tryNode = Play(start, moves[i], true);
+            const bool bStarted = StartSolving(problem, tryNode, true, SOLVING_NORMAL) == TStartResult::Started;
+            if (bStarted)
+                WaitForSolvingThread(problem);
+            InstallSolvingHost(nullptr);
+            ASSERT_TRUE(bStarted) << what;
+            ASSERT_EQ(host.m_Messages.size(), 1u) << what;
+            const std::string& box = host.m_Messages.front();
+            EXPECT_EQ(box.substr(box.find(": ") + 2),
+                      "The following moves have been found:" + MoveToStringOnBoard(*tryNode, d.m_move))
+                << what;
+            ++reported;
+        }
+    }
+    LanguageId.store(language);
+    EXPECT_GT(reported, 0u);
 }
