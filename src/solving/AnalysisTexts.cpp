@@ -127,9 +127,9 @@ std::string DefenceText(const TBestDefence& defence, const TChessboard& node)
         return defence.m_bStopped
                    ? StoppedByUserText()
                    : Lang("Nie znaleziono żadnego ruchu", "No valid move found", "Не знайдено жодного дійсного ходу ");
-    // The refutations a search found are all the answer; the tables name one
-    // and count the others as equivalent to it.
-    const bool bAllNamed = defence.m_bRefutes && !defence.m_bFromTables;
+    // The refutations a search found are all the answer; the tables and the
+    // classification name one and count the others as equivalent to it.
+    const bool bAllNamed = defence.NamesEveryRefutation();
     std::string list = MoveToStringOnBoard(node, defence.m_move);
     if (bAllNamed)
         for (const TMove& m : defence.m_Equivalent)

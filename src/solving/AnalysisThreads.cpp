@@ -132,7 +132,7 @@ void ReportDefenceElsewhere(const TChessProblem& problem, const TBestDefence& d,
 {
     const std::string n = std::to_string(problem.GetNumber());
     std::string moves = MoveToStringOnBoard(board, d.m_move);
-    if (d.m_bRefutes && !d.m_bFromTables)
+    if (d.NamesEveryRefutation())
         for (const TMove& m : d.m_Equivalent)
             moves += ", " + MoveToStringOnBoard(board, m);
     const std::string polish = "Wątek poszukujący obrony czarnych dla problemu " + n + " zakończył działanie sukcesem.";
@@ -365,6 +365,9 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
             TBusyPeriod busy(problem.GetNumber());
             d = FindBestDefenceOfNode(problem, work, bOneSolution, &bRepetition);
         }
+        // The defence list leads with the reply shown.
+        if (d.m_move != TMove{})
+            problem.SetShownDefence(d.m_move);
         if (bRepetition) {
             session.End();
             g_bShowVariant.store(false);

@@ -214,6 +214,7 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFi
         if (!bFirstRefutation)
             out.m_Equivalent.assign(classified.m_Replies.begin() + 1, classified.m_Replies.end());
         out.m_bRefutes = true;
+        out.m_bClassified = true;
     } else {
         // The shortest mate of each reply is all that counts: one key is enough.
         TRestoreOnExit<uint8_t> mode(problem.m_byMode,
@@ -391,6 +392,7 @@ std::optional<TBestDefence> ClassifiedDefence(TChessProblem& problem, TChessboar
     if (!bFirstRefutation || known.m_verdict != TReplyVerdict::Defence)
         out.m_Equivalent.assign(known.m_Replies.begin() + 1, known.m_Replies.end());
     out.m_bRefutes = known.m_verdict == TReplyVerdict::Defence;
+    out.m_bClassified = true;
     out.m_wMatePlies = known.m_wMatePlies;
     return out;
 }

@@ -276,6 +276,9 @@ TMove FindBestDefenceWithShortMates(TChessProblem& problem, TChessboard& node, u
     // Sweeps at 1, 3, 5 ... plies, each testing fewer sooner mates, until one
     // finds candidates; a reply that holds out beyond `plies` ends a sweep at
     // once.  One ply asked: a single sweep.
+    // Each sweep counts afresh: the replies a sweep counted before a longer
+    // defence ended it are mated sooner than that defence, and none of them
+    // is a candidate of the next sweep or of the answer.
     for (uint16_t sweep = 1; sweep < plies || sweep == 1; sweep = static_cast<uint16_t>(sweep + 2)) {
         counted.clear();
         bool bDefended = false;

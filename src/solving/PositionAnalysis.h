@@ -208,6 +208,10 @@ struct TBestDefence {
     // one is the answer and the others are equivalent to it, where the
     // refutations a search found are all the answer.
     bool m_bFromTables = false;
+    // The classification of the replies decided the node: as with the
+    // tables, its first reply is the answer and the others, proved as good,
+    // are equivalent to it.
+    bool m_bClassified = false;
     // Black's legal replies.
     int m_nReplies = 0;
     // The problem's register knew the node's verdict: its defence (m_move,
@@ -224,6 +228,11 @@ struct TBestDefence {
     // the stipulation leaves, and m_move is not: the only reply that
     // prevents a short mate.
     bool m_bOnlyAvoidsShortMate = false;
+
+    // Every reply of the result is named as the answer: the refutations a
+    // search found.  Otherwise the first is the answer and the others are
+    // its equivalents.
+    bool NamesEveryRefutation() const { return m_bRefutes && !m_bFromTables && !m_bClassified; }
 };
 
 // Black to move at `node` with an even number of remaining plies: every legal

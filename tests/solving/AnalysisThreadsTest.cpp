@@ -1411,3 +1411,27 @@ TEST_F(AnalysisThreads, APositionThreadWaitsForTheRegisterLoadAndCountsAsStarted
         ForgetHeuristicsChoice();
     }
 }
+
+// After 1. Rb2-b1 every reply is mated at once.  The register knows the
+// position mated and names Black's last reply with it, so the defence list
+// starts with that reply; the analysis shows the first of the three, and
+// the list then leads with the reply shown.
+TEST_F(AnalysisThreads, TheDefenceListLeadsWithTheReplyShown)
+{
+    TChessProblem& p = Load("UTF-8\n1 #3\n{\n FEN: 7k/p7/6K1/8/8/8/1R6/8\n}\n", 1);
+    TChessboard* pAfter = MakeMove(*p.GetStartBoard(), "Rb2-b1");
+    ASSERT_NE(pAfter, nullptr);
+    ASSERT_TRUE(p.m_Register);
+    TMove replies[MOVE_LIST_SIZE];
+    const int n = pAfter->GenerateBlackMoves(replies);
+    ASSERT_EQ(n, 3);
+    TMove named = replies[n - 1];
+    p.m_Register->InsertDefence(static_cast<uint16_t>(pAfter->m_shPliesLeft), pAfter->m_squares, false, &named, true);
+    TRestoreAtomicOnExit<bool> lookUp(g_bUseSolvedProblemsDB, true);
+    ASSERT_EQ(StartSolving(p, pAfter, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    ASSERT_EQ(m_host.m_Played.size(), 1u);
+    EXPECT_EQ(m_host.m_Played[0], replies[0]);
+    ASSERT_FALSE(p.m_MarkedMoves.empty());
+    EXPECT_EQ(p.m_MarkedMoves.front(), m_host.m_Played[0]);
+}

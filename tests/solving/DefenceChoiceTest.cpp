@@ -12,6 +12,7 @@
 #include "board/node/ChessException.h"
 #include "board/node/NodeStack.h"
 #include "problems/BoardVerdicts.h"
+#include "problems/MoveNotation.h"
 #include "problems/StartingPositions.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
@@ -26,6 +27,7 @@
 #include "solving/DefenceNodeSearch.h"
 #include "solving/PositionAnalysis.h"
 #include "solving/ScopedRestore.h"
+#include "solving/SolvingCommands.h"
 #include "search/main/MainMateSearch.h"
 #include "search/runtime/SearchContext.h"
 #include "solving/SolvingHost.h"
@@ -757,6 +759,8 @@ TEST(DefenceChoice, TheReportWordsEachVerdict)
     searchStopped.m_bStopped = true;
     TBestDefence tables = searched;
     tables.m_bFromTables = true;
+    TBestDefence classified = searched;
+    classified.m_bClassified = true;
     // A reply the elimination named where some reply was settled neither
     // way: the mate after every reply is not proved, and the text says so.
     TBestDefence undecided = defence(false);
@@ -775,6 +779,7 @@ TEST(DefenceChoice, TheReportWordsEachVerdict)
         {searched, "Mate in the requested stipulation was refuted with: Kh8-g8, a7-a6, a7-a5"},
         {searchStopped, "Mate in the requested stipulation was refuted with: Kh8-g8, a7-a6, a7-a5 (stopped by user)"},
         {tables, "Mate in the requested stipulation was refuted with: Kh8-g8\nEquivalent moves: a7-a6, a7-a5"},
+        {classified, "Mate in the requested stipulation was refuted with: Kh8-g8\nEquivalent moves: a7-a6, a7-a5"},
         {undecided, "Not found any defence against mate. The best looks: Kh8-g8 (not proved)"},
     };
     for (const auto& c : cases)
@@ -1579,4 +1584,109 @@ TEST(DefenceChoiceLong, TheShownDefenceAtTenPliesIsOneOfTheLongest)
     TMoveVector sooner(true);
     SolveAtDepth(*after.collection.Find(1), *child, 7, false, sooner, false, PASS_FINAL);
     EXPECT_TRUE(sooner.Empty()) << MoveToCoordinates(all.m_move) << " is mated within seven plies";
+}
+
+// A count that a reply holding out beyond the plies asked ends with no
+// choice hands back no candidate either: the replies it had counted before
+// are mated sooner than that reply, and a record of them would be shown as
+// Black's defence.  Each sweep meets them again, so a list kept across the
+// sweeps would name them over and over.  The oracle: after White's move a
+// reply met before the defender is mated in exactly three moves, the
+// defender in no three.
+TEST(DefenceChoice, ACountEndedByALongerDefenceNamesNoCandidate)
+{
+    const struct {
+        const char* fen;
+        TMove white;
+    } cases[] = {{"1B2n3/8/2R5/5p2/3kp1n1/4p3/B3K3/8", PackMove(8, 17)},
+                 {"1B5b/1p1N4/1Pp5/2P3p1/K1pk3p/2N5/2nP1p2/1b3B2", PackMove(57, 50)}};
+    for (const auto& c : cases) {
+        TRepliesAfter after(c.fen, c.white, 4);
+        ASSERT_NE(after.node, nullptr) << c.fen;
+        ASSERT_EQ(after.node->m_shPliesLeft, 6) << c.fen;
+        bool bCounted = false, bDefender = false;
+        for (const auto& [reply, moves] : OracleReplyLengths(*after.node, 3)) {
+            if (moves == 0) {
+                bDefender = true;
+                break;
+            }
+            bCounted = bCounted || moves == 3;
+        }
+        ASSERT_TRUE(bCounted && bDefender) << c.fen;
+        TMoveTexts list{{after.replies[0], "stale", 0}};
+        EXPECT_EQ(FindBestDefenceWithShortMates(*after.collection.Find(1), *after.node, 5,
+                                                [] { return std::optional<TMove>(); }, &list),
+                  TMove{})
+            << c.fen;
+        EXPECT_TRUE(list.empty()) << c.fen << ": " << list.size() << " records";
+    }
+}
+
+// A try of a mate in three whose escapes the temporary register proves: the
+// classification answers for the node, and the report names its first
+// escape as the refutation and the other escapes, each as good, as its
+// equivalents.  Every reply named is one the oracle finds no mate after.
+TEST(DefenceChoice, TheClassifiedEscapesBesideTheFirstAreItsEquivalents)
+{
+    TCorpusProblems problems;
+    const int32_t language = LanguageId.load();
+    LanguageId.store(1);
+    size_t reported = 0;
+    for (const auto& [problem, start, n, fen] : problems.ShortMates(16, 3, 3)) {
+        problem.m_TempRegister->SetHashTableSize(0x4000, true);
+        CheckStartingPosition(start, 13, true, nullptr);
+        TMove moves[1024];
+        const int nMoves = GeneratePseudoLegalMoves(start, moves);
+        for (int i = 0; i < nMoves && reported < 2; ++i) {
+            TChessboard* tryNode = Play(start, moves[i], true);
+            if (!tryNode || IsRegisterKeyAmbiguous(*tryNode))
+                continue;
+            std::vector<TMove> escapes;
+            bool bUsable = true;
+            for (const auto& [reply, moves3] : OracleReplyLengths(*tryNode, 3)) {
+                if (moves3 == 0)
+                    escapes.push_back(reply);
+                tryNode = Play(start, moves[i], true);
+                const TChessboard* child = Play(*tryNode, reply, false);
+                bUsable = bUsable && child && !IsRegisterKeyAmbiguous(*child);
+            }
+            if (!bUsable || escapes.size() < 2)
+                continue;
+            for (const TMove& e : escapes) {
+                tryNode = Play(start, moves[i], true);
+                bUsable = StoreAfterReply(problem, *tryNode, e, 11, false) && bUsable;
+            }
+            ASSERT_TRUE(bUsable) << fen;
+            tryNode = Play(start, moves[i], true);
+            const TBestDefence d = FindBestDefenceOfNode(problem, *tryNode, false, nullptr);
+            const std::string what = fen + " " + MoveToCoordinates(moves[i]);
+            ASSERT_TRUE(d.m_bClassified && d.m_bRefutes) << what;
+            std::vector<TMove> named{d.m_move};
+            named.insert(named.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
+            EXPECT_EQ(Sorted(named), Sorted(escapes)) << what;
+            std::string expected = "Mate in the requested stipulation was refuted with: " +
+                                   MoveToStringOnBoard(*tryNode, d.m_move) + "\nEquivalent moves: ";
+            for (size_t k = 0; k < d.m_Equivalent.size(); ++k)
+                expected += (k != 0 ? ", " : "") + MoveToStringOnBoard(*tryNode, d.m_Equivalent[k]);
+            EXPECT_EQ(DefenceText(d, *tryNode), expected) << what;
+            // Found for a problem the window no longer shows, the defence is
+            // named alone in the box that reports it.
+            TMessageHost host;
+            InstallSolvingHost(&host);
+            tryNode = Play(start, moves[i], true);
+            const bool bStarted = StartSolving(problem, tryNode, true, SOLVING_NORMAL) == TStartResult::Started;
+            if (bStarted)
+                WaitForSolvingThread(problem);
+            InstallSolvingHost(nullptr);
+            ASSERT_TRUE(bStarted) << what;
+            ASSERT_EQ(host.m_Messages.size(), 1u) << what;
+            const std::string& box = host.m_Messages.front();
+            EXPECT_EQ(box.substr(box.find(": ") + 2),
+                      "The following moves have been found:" + MoveToStringOnBoard(*tryNode, d.m_move))
+                << what;
+            ++reported;
+        }
+    }
+    LanguageId.store(language);
+    EXPECT_GT(reported, 0u);
 }

@@ -235,6 +235,9 @@ public:
     bool RemoveMarkedMove(const TMove& move);
     // Puts a move not listed yet in front of the defence list.
     void AddDefenceToFront(const TMove& move);
+    // The reply the defence analysis shows takes the first place of a list
+    // that is not empty, in place of the move there (its mark stays).
+    void SetShownDefence(const TMove& move);
     // A heuristics key (mask, HeurParams) not tried yet adds a pass.
     void AddHeuristicsCombination(uint32_t nMask, uint32_t nHeurParams);
 

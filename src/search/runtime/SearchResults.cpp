@@ -160,6 +160,13 @@ void TSearchProblem::AddDefenceToFront(const TMove& move)
         m_MoveMarks.insert(m_MoveMarks.begin(), false);
 }
 
+void TSearchProblem::SetShownDefence(const TMove& move)
+{
+    TCriticalSectionGuard guard(&m_cs);
+    if (!m_MarkedMoves.empty() && !(m_MarkedMoves.front() == move))
+        m_MarkedMoves.front() = move;
+}
+
 size_t TReplyCountRecorder::ChooseReply(const std::vector<TReplyCountRecord>& records)
 {
     size_t nBest = 0, nLongest = 0;
