@@ -173,13 +173,12 @@ TNodeDefenceSearch SearchDefenceNode(TChessProblem& problem, TChessboard& node, 
         // Whether the tables answer inside this run is decided afresh for
         // the node, as for a worker's start node.
         UpdatePrecalcMark(node, TPrecalcMarkRule::Worker);
-        if (runEnds() || v != SR_NO_MATE)
+        if (runEnds())
             return out;
     }
-    if (v != SR_NO_MATE)
-        return out;
-    // Without special heuristics a no-mate is the node's answer, and the
-    // replies the search reported are its refutations.
+    // Without special heuristics no mate is the node's answer, and so is an
+    // answer that pass could not settle with the depth left: the replies the
+    // search reported are its refutations.
     const std::vector<TMove> listed = ListedRefutations(problem);
     node = saved;
     out.m_Refutations = ReportedRefutations(node, listed, bFirstRefutation);

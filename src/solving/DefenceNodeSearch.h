@@ -12,12 +12,12 @@ class TChessboard;
 // would use, relaxed step by step while no mate is found until none is left,
 // and, only where that last run left its result in doubt, once more in the
 // pass without heuristics.  A mate found under heuristics is a proof; an
-// escape counts only where no special heuristic was left, and a result still
-// in doubt proves nothing.
+// escape counts only where no special heuristic was left, and there an
+// answer the depth left could not settle counts as no mate too.
 enum class TNodeDefenceVerdict : uint8_t {
     Mated,   // every reply is mated within the node's plies
     Refuted, // m_Refutations: the replies proved to escape
-    Open,    // nothing proved: a stop, a jump, or a result left in doubt
+    Open,    // nothing proved: a stop, a jump, or no escaping reply reported
 };
 
 struct TNodeDefenceSearch {

@@ -886,6 +886,44 @@ TEST(PositionAnalysis, TheWholeNodeSearchAgreesWithTheLongestResistance)
     EXPECT_GE(refuted, 30u);
 }
 
+// Mates in four, after every White move that Black escapes: where the run
+// without heuristics cannot settle the node with the depth left (it needs
+// a deeper search), no mate is its answer all the same, and the replies it
+// reported are escapes (the oracle's); the best defence refutes with one.
+TEST(PositionAnalysis, ARunWithoutHeuristicsLeftUnsettledRefutesWithTheRepliesItReported)
+{
+    const std::vector<std::string> starts{"7k/1p3p2/4pNpB/1b2K3/3p4/8/8/8 ", "8/8/5pp1/6k1/6p1/6K1/8/7Q ",
+                                          "8/1K6/B7/1n2B3/8/4k1p1/6Q1/8 "};
+    TCorpusProblems problems;
+    size_t refuted = 0;
+    for (const auto& [problem, start, n, fen] : problems.ShortMates(1000, 4, 4)) {
+        if (std::none_of(starts.begin(), starts.end(), [&](const std::string& s) { return fen.rfind(s, 0) == 0; }))
+            continue;
+        TMove moves[1024];
+        const int nMoves = GeneratePseudoLegalMoves(start, moves);
+        for (int i = 0; i < nMoves; ++i) {
+            TChessboard* after = Play(start, moves[i], true);
+            std::vector<TMove> escapes;
+            if (!after || OracleLongestResistance(*after, n - 1, escapes) != 0)
+                continue;
+            const std::string what = fen + " " + MoveToCoordinates(moves[i]);
+            for (const bool bOne : {true, false}) {
+                after = Play(start, moves[i], true);
+                const TNodeDefenceSearch whole = SearchDefenceNode(problem, *after, bOne);
+                ASSERT_EQ(whole.m_verdict, TNodeDefenceVerdict::Refuted) << what << " " << bOne;
+                EXPECT_TRUE(!bOne || whole.m_Refutations.size() == 1) << what;
+                for (const TMove& r : whole.m_Refutations)
+                    EXPECT_TRUE(Contains(escapes, r)) << what << " " << MoveToCoordinates(r);
+                after = Play(start, moves[i], true);
+                const TBestDefence d = FindBestDefenceOfNode(problem, *after, bOne);
+                EXPECT_TRUE(d.m_bUnsearched || (d.m_bRefutes && Contains(escapes, d.m_move))) << what;
+            }
+            ++refuted;
+        }
+    }
+    EXPECT_GE(refuted, 20u);
+}
+
 // The replies proved equally long are ordered by the root search's node
 // counts: the largest first, ties by move order, the threat group and the
 // replies without a count left where they are.
