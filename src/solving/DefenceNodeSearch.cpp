@@ -267,6 +267,18 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     const bool bOnlyAvoidsShortMate = known && known->m_bOnlyAvoidsShortMate;
     if (known && !bOneSolution && !known->m_bKnownMated)
         known.reset();
+    // Where the precalculated tables decide the node their verdict is
+    // exact, and it names the reply shown before any other verdict does;
+    // an only reply keeps its words beside it.
+    if (bTablesDecide) {
+        TBestDefence d = TableDefence(node, tables, tableReplies);
+        d.m_bOnlyAvoidsShortMate = bOnlyAvoidsShortMate;
+        if (known) {
+            d.m_bUnsearched = true;
+            d.m_bKnownMated = known->m_bKnownMated;
+        }
+        return d;
+    }
     if (!known) {
         known = ClassifiedDefence(problem, node, bOneSolution);
         if (known) {
@@ -283,7 +295,7 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     // are left to find.
     TNodeVerdict stored = TNodeVerdict::Unknown;
     TBestDefence fromRegister;
-    if (!bTablesDecide && g_bUseSolvedProblemsDB.load())
+    if (g_bUseSolvedProblemsDB.load())
         stored = RegisterDefenceVerdict(problem, node, fromRegister.m_move);
     if (stored != TNodeVerdict::Unknown && fromRegister.m_move != TMove{})
         problem.SetMoveMark(fromRegister.m_move, false);
@@ -293,11 +305,6 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
         fromRegister.m_bRefutes = true;
         fromRegister.m_bFromRegister = true;
         return fromRegister;
-    }
-    if (bTablesDecide) {
-        TBestDefence d = TableDefence(node, tables, tableReplies);
-        d.m_bOnlyAvoidsShortMate = bOnlyAvoidsShortMate;
-        return d;
     }
     // The search starts from the position as it stands, not from the
     // heuristics and flags of the line it was reached by: with no mask left,

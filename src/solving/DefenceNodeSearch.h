@@ -49,8 +49,10 @@ struct TBestDefence;
 // left; below, the detailed choice orders them); where it proved nothing,
 // every reply is weighed depth by depth (FindBestDefence).  Where the
 // precalculated tables decide the node (an escape they know, or every reply
-// mated), their verdict is the answer without a search: the reply they name
-// first, and the other refutations they list as equivalent.  Before its
+// mated), their verdict is the answer before the only reply, the
+// classification and the register: the reply they name first, and the
+// other replies they list as equivalent, with an only reply's words kept
+// (m_bUnsearched, m_bKnownMated as for SoleReply).  Before its
 // search the node is checked and its heuristics mask and flag word cleared.
 // The problem's defence list starts empty and holds the reply that the
 // classification or the register named.  A node that repeats a position of
