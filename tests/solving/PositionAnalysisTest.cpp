@@ -1050,6 +1050,51 @@ TEST(PositionAnalysis, TheDefenceThreadAsksTheRegisterFirstInLookUpMode)
     EXPECT_TRUE(bKey) << "a mate in 3 whose replies the squares state";
 }
 
+// The register of solved positions is read from files that outlive the
+// program that wrote them: a defence it holds whose move Black cannot play
+// in the position (here one from an empty square) names no reply.  The
+// entry is passed over, the node is searched, and the defence shown is an
+// escape Black has (the oracle's), not the stored move.
+TEST(PositionAnalysis, AStoredDefenceBlackCannotPlayIsPassedOver)
+{
+    TCorpusProblems problems;
+    TRestoreAtomicOnExit<bool> mode(g_bUseSolvedProblemsDB, true);
+    size_t checked = 0;
+    for (const auto& [problem, start, n, fen] : problems.ShortMates(10, 3, 3)) {
+        ASSERT_TRUE(problem.m_Register);
+        const std::vector<TMove> keys = OracleMatingKeys(start, n);
+        TMove moves[1024];
+        const int nMoves = GeneratePseudoLegalMoves(start, moves);
+        for (int i = 0; i < nMoves; ++i) {
+            TChessboard* after = Play(start, moves[i], true);
+            std::vector<TMove> escapes;
+            if (!after || Contains(keys, moves[i]) || IsRegisterKeyAmbiguous(*after) ||
+                OracleLongestResistance(*after, n - 1, escapes) != 0)
+                continue;
+            const int empty = static_cast<int>(std::find(after->m_squares, after->m_squares + 64, 0) - after->m_squares);
+            ASSERT_LT(empty, 64) << fen;
+            const TMove unplayable = PackMove(empty, empty == 0 ? 1 : 0);
+            problem.m_Register->InsertDefence(static_cast<uint16_t>(after->m_shPliesLeft), after->m_squares, true,
+                                              &unplayable, false);
+            after = Play(start, moves[i], true);
+            const TBestDefence d = FindBestDefenceOfNode(problem, *after, true);
+            // An only reply is named before the register is asked.
+            if (d.m_bUnsearched)
+                continue;
+            const std::string what = fen + " " + MoveToCoordinates(moves[i]);
+            EXPECT_TRUE(d.m_bRefutes) << what;
+            EXPECT_TRUE(Contains(escapes, d.m_move)) << what << " " << MoveToCoordinates(d.m_move);
+            EXPECT_FALSE(d.m_bFromRegister) << what;
+            EXPECT_FALSE(Contains(problem.m_MarkedMoves, unplayable)) << what;
+            ++checked;
+            break;
+        }
+        if (checked >= 3)
+            break;
+    }
+    EXPECT_GE(checked, 3u);
+}
+
 // Where the register knows every reply after the key of a mate in five
 // mated, with plies enough for a record and no short test settling the
 // replies, they are weighed and the reply shown is the oracle's longest
