@@ -211,10 +211,9 @@ namespace {
 // Results below this many plies are cheaper to search again than to keep.
 constexpr uint16_t kMinStoredDefencePlies = 13;
 
-// The classification's escapes and mates are proofs (only the order of the
-// mated replies is rough), and the whole-node search answers only from a
-// run with no special heuristic left, so either verdict is proved and is
-// kept for the node; a run that was stopped or left meanwhile may have cut
+// The classification's escapes are proofs, and the whole-node search
+// answers only from a run with no special heuristic left, so either
+// verdict is proved and is kept for the node; a run that was stopped or left meanwhile may have cut
 // a reply's result short, and nothing of it is kept.
 void StoreProvedDefence(TChessProblem& problem, const TChessboard& node, const TBestDefence& d)
 {
@@ -279,8 +278,17 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
         }
         return d;
     }
+    // The classification proves its escapes, and where it finds every reply
+    // mated it proves the mate, but its lengths are bounds: the reply it
+    // names first need not hold out longest, so each reply's length is
+    // still found (without a search of the whole node).
+    bool bClassifiedMated = false;
     if (!known) {
         known = ClassifiedDefence(problem, node, bOneSolution);
+        if (known && !known->m_bRefutes) {
+            bClassifiedMated = true;
+            known.reset();
+        }
         if (known) {
             known->m_bOnlyAvoidsShortMate = bOnlyAvoidsShortMate;
             problem.SetMoveMark(known->m_move, false);
@@ -315,7 +323,7 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     // runs as the defence analysis.
     TRestoreAtomicOnExit<uint8_t> analysis(problem.m_bDefenceAnalysis, 1);
     TNodeDefenceSearch whole;
-    if (stored == TNodeVerdict::Mated)
+    if (stored == TNodeVerdict::Mated || bClassifiedMated)
         whole.m_verdict = TNodeDefenceVerdict::Mated;
     else
         whole = SearchDefenceNode(problem, node, bOneSolution);
@@ -336,6 +344,10 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
         const bool bDetailed = p <= 8 || (p == 10 && !bOneSolution);
         if (!bDetailed && !d.m_bUndecided && !d.m_bStopped && !d.m_bRefutes)
             PutHardestReplyFirst(problem, d);
+        // The defence list names the reply the classification's verdict ends
+        // in, as it names a classified escape.
+        if (bClassifiedMated && d.m_move != TMove{})
+            problem.SetMoveMark(d.m_move, false);
         return d;
     }
     TBestDefence out;

@@ -39,8 +39,10 @@ struct TBestDefence;
 // one solution is asked for, and asked for every solution only where the
 // temporary register knows White's mate after it; where the node is analysed
 // after all, the reply that alone avoids every short mate keeps that report
-// (m_bOnlyAvoidsShortMate).  Then the classification's verdict, the register
-// of solved positions in the window's look-up mode, and, on a temporary
+// (m_bOnlyAvoidsShortMate).  Then the classification's verdict (its escapes
+// are the defence; where it finds every reply mated, that stands for the
+// whole node's search below, its lengths being bounds), the register of
+// solved positions in the window's look-up mode, and, on a temporary
 // register of its own and as the defence analysis, the search over the whole
 // node.  Its proved escapes are the defence at once; where it proved every
 // reply mated, each reply's exact length is searched without its last depth,
@@ -55,7 +57,8 @@ struct TBestDefence;
 // (m_bUnsearched, m_bKnownMated as for SoleReply).  Before its
 // search the node is checked and its heuristics mask and flag word cleared.
 // The problem's defence list starts empty and holds the reply that the
-// classification or the register named.  A node that repeats a position of
+// classification or the register named (after a classified mate, the reply
+// shown).  A node that repeats a position of
 // its line within the problem's search plies is not analysed: the search
 // counts such a repetition as preventing mate; *pbRepetition is then set and
 // the result says nothing.

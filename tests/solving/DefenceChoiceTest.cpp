@@ -1501,6 +1501,53 @@ TEST(DefenceChoice, TheTablesVerdictIsShownBeforeTheClassification)
     EXPECT_GT(differing, 0u);
 }
 
+// The classification's classes are bounds: with a true bound of fifteen
+// plies after every reply of the queen's mate above, and no tables to
+// tell the lengths apart, it finds every reply mated and names the first
+// in move order, which White mates sooner than other replies.  The defence
+// shown holds out longest (each reply's length by the tables, asked before
+// they are taken away): the classification proves the mate, not the reply.
+TEST(DefenceChoice, AClassifiedMateShowsTheLongestReply)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #9\n{\n  FEN: 8/8/8/3k4/8/8/8/K1Q5\n}\n");
+    TChessProblem& problem = *collection.Find(1);
+    TChessboard& start = PreparedStart(collection, 1);
+    problem.m_TempRegister->SetHashTableSize(0x4000, true);
+    const TMove white = MoveOf("a1b2");
+    auto node = [&] { return Play(start, white, true); };
+    std::map<TMove, uint16_t, TMoveLess> lengths;
+    uint16_t longest = 0;
+    {
+        TQueenTableFolder tables;
+        ASSERT_TRUE(tables.Ready()) << tables.Error();
+        TMove replies[MOVE_LIST_SIZE];
+        const int n = node()->GenerateBlackMoves(replies);
+        for (int i = 0; i < n; ++i) {
+            TChessboard* child = Play(*node(), replies[i], false);
+            child->m_shPliesLeft = 15;
+            const std::optional<uint16_t> d = analysis_steps::TableMateAfterReply(*child);
+            ASSERT_TRUE(d && *d > 0 && *d <= 15);
+            lengths[replies[i]] = *d;
+            longest = std::max(longest, *d);
+        }
+    }
+    std::vector<TMove> tableless;
+    ASSERT_EQ(FindDefenceByTables(*node(), tableless, true), -1);
+    for (const auto& [reply, length] : lengths)
+        ASSERT_TRUE(StoreAfterReply(problem, *node(), reply, 15, true));
+    const std::optional<TBestDefence> classified = ClassifiedDefence(problem, *node(), true);
+    ASSERT_TRUE(classified && !classified->m_bRefutes);
+    ASSERT_LT(lengths[classified->m_move], longest) << MoveToCoordinates(classified->m_move);
+    const TBestDefence d = FindBestDefenceOfNode(problem, *node(), true);
+    ASSERT_FALSE(d.m_bRefutes || d.m_bUndecided || d.m_bStopped);
+    EXPECT_EQ(d.m_wMatePlies, longest);
+    std::vector<TMove> shown{d.m_move};
+    shown.insert(shown.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
+    for (const TMove& m : shown)
+        EXPECT_EQ(lengths[m], longest) << MoveToCoordinates(m);
+}
+
 namespace {
 
 // How many progress reports of the searches came while their problem's
