@@ -173,13 +173,12 @@ TNodeDefenceSearch SearchDefenceNode(TChessProblem& problem, TChessboard& node, 
         // Whether the tables answer inside this run is decided afresh for
         // the node, as for a worker's start node.
         UpdatePrecalcMark(node, TPrecalcMarkRule::Worker);
-        if (runEnds() || v != SR_NO_MATE)
+        if (runEnds())
             return out;
     }
-    if (v != SR_NO_MATE)
-        return out;
-    // Without special heuristics a no-mate is the node's answer, and the
-    // replies the search reported are its refutations.
+    // Without special heuristics no mate is the node's answer, and so is an
+    // answer that pass could not settle with the depth left: the replies the
+    // search reported are its refutations.
     const std::vector<TMove> listed = ListedRefutations(problem);
     node = saved;
     out.m_Refutations = ReportedRefutations(node, listed, bFirstRefutation);
@@ -212,10 +211,9 @@ namespace {
 // Results below this many plies are cheaper to search again than to keep.
 constexpr uint16_t kMinStoredDefencePlies = 13;
 
-// The classification's escapes and mates are proofs (only the order of the
-// mated replies is rough), and the whole-node search answers only from a
-// run with no special heuristic left, so either verdict is proved and is
-// kept for the node; a run that was stopped or left meanwhile may have cut
+// The classification's escapes are proofs, and the whole-node search
+// answers only from a run with no special heuristic left, so either
+// verdict is proved and is kept for the node; a run that was stopped or left meanwhile may have cut
 // a reply's result short, and nothing of it is kept.
 void StoreProvedDefence(TChessProblem& problem, const TChessboard& node, const TBestDefence& d)
 {
@@ -268,8 +266,29 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     const bool bOnlyAvoidsShortMate = known && known->m_bOnlyAvoidsShortMate;
     if (known && !bOneSolution && !known->m_bKnownMated)
         known.reset();
+    // Where the precalculated tables decide the node their verdict is
+    // exact, and it names the reply shown before any other verdict does;
+    // an only reply keeps its words beside it.
+    if (bTablesDecide) {
+        TBestDefence d = TableDefence(node, tables, tableReplies);
+        d.m_bOnlyAvoidsShortMate = bOnlyAvoidsShortMate;
+        if (known) {
+            d.m_bUnsearched = true;
+            d.m_bKnownMated = known->m_bKnownMated;
+        }
+        return d;
+    }
+    // The classification proves its escapes, and where it finds every reply
+    // mated it proves the mate, but its lengths are bounds: the reply it
+    // names first need not hold out longest, so each reply's length is
+    // still found (without a search of the whole node).
+    bool bClassifiedMated = false;
     if (!known) {
         known = ClassifiedDefence(problem, node, bOneSolution);
+        if (known && !known->m_bRefutes) {
+            bClassifiedMated = true;
+            known.reset();
+        }
         if (known) {
             known->m_bOnlyAvoidsShortMate = bOnlyAvoidsShortMate;
             problem.SetMoveMark(known->m_move, false);
@@ -284,7 +303,7 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     // are left to find.
     TNodeVerdict stored = TNodeVerdict::Unknown;
     TBestDefence fromRegister;
-    if (!bTablesDecide && g_bUseSolvedProblemsDB.load())
+    if (g_bUseSolvedProblemsDB.load())
         stored = RegisterDefenceVerdict(problem, node, fromRegister.m_move);
     if (stored != TNodeVerdict::Unknown && fromRegister.m_move != TMove{})
         problem.SetMoveMark(fromRegister.m_move, false);
@@ -295,11 +314,6 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
         fromRegister.m_bFromRegister = true;
         return fromRegister;
     }
-    if (bTablesDecide) {
-        TBestDefence d = TableDefence(node, tables, tableReplies);
-        d.m_bOnlyAvoidsShortMate = bOnlyAvoidsShortMate;
-        return d;
-    }
     // The search starts from the position as it stands, not from the
     // heuristics and flags of the line it was reached by: with no mask left,
     // the search probes the heuristics a solve of the problem would use.
@@ -309,7 +323,7 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     // runs as the defence analysis.
     TRestoreAtomicOnExit<uint8_t> analysis(problem.m_bDefenceAnalysis, 1);
     TNodeDefenceSearch whole;
-    if (stored == TNodeVerdict::Mated)
+    if (stored == TNodeVerdict::Mated || bClassifiedMated)
         whole.m_verdict = TNodeDefenceVerdict::Mated;
     else
         whole = SearchDefenceNode(problem, node, bOneSolution);
@@ -330,6 +344,10 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
         const bool bDetailed = p <= 8 || (p == 10 && !bOneSolution);
         if (!bDetailed && !d.m_bUndecided && !d.m_bStopped && !d.m_bRefutes)
             PutHardestReplyFirst(problem, d);
+        // The defence list names the reply the classification's verdict ends
+        // in, as it names a classified escape.
+        if (bClassifiedMated && d.m_move != TMove{})
+            problem.SetMoveMark(d.m_move, false);
         return d;
     }
     TBestDefence out;

@@ -12,12 +12,12 @@ class TChessboard;
 // would use, relaxed step by step while no mate is found until none is left,
 // and, only where that last run left its result in doubt, once more in the
 // pass without heuristics.  A mate found under heuristics is a proof; an
-// escape counts only where no special heuristic was left, and a result still
-// in doubt proves nothing.
+// escape counts only where no special heuristic was left, and there an
+// answer the depth left could not settle counts as no mate too.
 enum class TNodeDefenceVerdict : uint8_t {
     Mated,   // every reply is mated within the node's plies
     Refuted, // m_Refutations: the replies proved to escape
-    Open,    // nothing proved: a stop, a jump, or a result left in doubt
+    Open,    // nothing proved: a stop, a jump, or no escaping reply reported
 };
 
 struct TNodeDefenceSearch {
@@ -39,8 +39,10 @@ struct TBestDefence;
 // one solution is asked for, and asked for every solution only where the
 // temporary register knows White's mate after it; where the node is analysed
 // after all, the reply that alone avoids every short mate keeps that report
-// (m_bOnlyAvoidsShortMate).  Then the classification's verdict, the register
-// of solved positions in the window's look-up mode, and, on a temporary
+// (m_bOnlyAvoidsShortMate).  Then the classification's verdict (its escapes
+// are the defence; where it finds every reply mated, that stands for the
+// whole node's search below, its lengths being bounds), the register of
+// solved positions in the window's look-up mode, and, on a temporary
 // register of its own and as the defence analysis, the search over the whole
 // node.  Its proved escapes are the defence at once; where it proved every
 // reply mated, each reply's exact length is searched without its last depth,
@@ -49,11 +51,14 @@ struct TBestDefence;
 // left; below, the detailed choice orders them); where it proved nothing,
 // every reply is weighed depth by depth (FindBestDefence).  Where the
 // precalculated tables decide the node (an escape they know, or every reply
-// mated), their verdict is the answer without a search: the reply they name
-// first, and the other refutations they list as equivalent.  Before its
+// mated), their verdict is the answer before the only reply, the
+// classification and the register: the reply they name first, and the
+// other replies they list as equivalent, with an only reply's words kept
+// (m_bUnsearched, m_bKnownMated as for SoleReply).  Before its
 // search the node is checked and its heuristics mask and flag word cleared.
 // The problem's defence list starts empty and holds the reply that the
-// classification or the register named.  A node that repeats a position of
+// classification or the register named (after a classified mate, the reply
+// shown).  A node that repeats a position of
 // its line within the problem's search plies is not analysed: the search
 // counts such a repetition as preventing mate; *pbRepetition is then set and
 // the result says nothing.

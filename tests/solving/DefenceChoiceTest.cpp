@@ -1454,6 +1454,105 @@ TEST(DefenceChoice, TheShownDefenceIsTheLongestNotTheMostSearched)
     EXPECT_LT(OracleShortestMate(*child, 4), resistance);
 }
 
+// Sixteen plies left with a queen against the lone king: the temporary
+// register holds a true bound, a mate within fifteen plies, after every
+// reply, so the classification finds every reply mated in one length class
+// and names the first in move order.  The tables know each reply's exact
+// length: their verdict is the one shown, a reply that holds out longest
+// (each reply's own table length), with every reply counted mated.
+TEST(DefenceChoice, TheTablesVerdictIsShownBeforeTheClassification)
+{
+    TQueenTableFolder tables;
+    ASSERT_TRUE(tables.Ready()) << tables.Error();
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #9\n{\n  FEN: 8/8/8/3k4/8/8/8/K1Q5\n}\n");
+    TChessProblem& problem = *collection.Find(1);
+    TChessboard& start = PreparedStart(collection, 1);
+    problem.m_TempRegister->SetHashTableSize(0x4000, true);
+    size_t differing = 0;
+    for (const char* white : {"a1b2", "c1e1", "c1e3", "c1g5"}) {
+        for (const bool bOne : {true, false}) {
+            const std::string what = std::string(white) + (bOne ? " one" : " all");
+            auto node = [&] { return Play(start, MoveOf(white), true); };
+            problem.m_TempRegister->Clear(1, true);
+            TMove replies[MOVE_LIST_SIZE];
+            const int n = node()->GenerateBlackMoves(replies);
+            uint16_t longest = 0;
+            for (int i = 0; i < n; ++i) {
+                ASSERT_TRUE(StoreAfterReply(problem, *node(), replies[i], 15, true)) << what;
+                TChessboard* child = Play(*node(), replies[i], false);
+                child->m_shPliesLeft = 15;
+                const std::optional<uint16_t> d = analysis_steps::TableMateAfterReply(*child);
+                ASSERT_TRUE(d && *d > 0 && *d <= 15) << what;
+                longest = std::max(longest, *d);
+            }
+            const std::optional<TBestDefence> classified = ClassifiedDefence(problem, *node(), bOne);
+            ASSERT_TRUE(classified && !classified->m_bRefutes) << what;
+            const TBestDefence d = FindBestDefenceOfNode(problem, *node(), bOne);
+            EXPECT_TRUE(d.m_bFromTables) << what;
+            EXPECT_FALSE(d.m_bRefutes) << what;
+            EXPECT_EQ(d.m_wMatePlies, longest) << what;
+            std::vector<TMove> shown{d.m_move};
+            shown.insert(shown.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
+            for (const TMove& m : shown) {
+                TChessboard* child = Play(*node(), m, false);
+                ASSERT_NE(child, nullptr) << what;
+                child->m_shPliesLeft = 15;
+                EXPECT_EQ(analysis_steps::TableMateAfterReply(*child), std::optional<uint16_t>(longest)) << what << " " << MoveToCoordinates(m);
+            }
+            differing += classified->m_move != d.m_move ? 1 : 0;
+        }
+    }
+    EXPECT_GT(differing, 0u);
+}
+
+// The classification's classes are bounds: with a true bound of fifteen
+// plies after every reply of the queen's mate above, and no tables to
+// tell the lengths apart, it finds every reply mated and names the first
+// in move order, which White mates sooner than other replies.  The defence
+// shown holds out longest (each reply's length by the tables, asked before
+// they are taken away): the classification proves the mate, not the reply.
+TEST(DefenceChoice, AClassifiedMateShowsTheLongestReply)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #9\n{\n  FEN: 8/8/8/3k4/8/8/8/K1Q5\n}\n");
+    TChessProblem& problem = *collection.Find(1);
+    TChessboard& start = PreparedStart(collection, 1);
+    problem.m_TempRegister->SetHashTableSize(0x4000, true);
+    const TMove white = MoveOf("a1b2");
+    auto node = [&] { return Play(start, white, true); };
+    std::map<TMove, uint16_t, TMoveLess> lengths;
+    uint16_t longest = 0;
+    {
+        TQueenTableFolder tables;
+        ASSERT_TRUE(tables.Ready()) << tables.Error();
+        TMove replies[MOVE_LIST_SIZE];
+        const int n = node()->GenerateBlackMoves(replies);
+        for (int i = 0; i < n; ++i) {
+            TChessboard* child = Play(*node(), replies[i], false);
+            child->m_shPliesLeft = 15;
+            const std::optional<uint16_t> d = analysis_steps::TableMateAfterReply(*child);
+            ASSERT_TRUE(d && *d > 0 && *d <= 15);
+            lengths[replies[i]] = *d;
+            longest = std::max(longest, *d);
+        }
+    }
+    std::vector<TMove> tableless;
+    ASSERT_EQ(FindDefenceByTables(*node(), tableless, true), -1);
+    for (const auto& [reply, length] : lengths)
+        ASSERT_TRUE(StoreAfterReply(problem, *node(), reply, 15, true));
+    const std::optional<TBestDefence> classified = ClassifiedDefence(problem, *node(), true);
+    ASSERT_TRUE(classified && !classified->m_bRefutes);
+    ASSERT_LT(lengths[classified->m_move], longest) << MoveToCoordinates(classified->m_move);
+    const TBestDefence d = FindBestDefenceOfNode(problem, *node(), true);
+    ASSERT_FALSE(d.m_bRefutes || d.m_bUndecided || d.m_bStopped);
+    EXPECT_EQ(d.m_wMatePlies, longest);
+    std::vector<TMove> shown{d.m_move};
+    shown.insert(shown.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
+    for (const TMove& m : shown)
+        EXPECT_EQ(lengths[m], longest) << MoveToCoordinates(m);
+}
+
 namespace {
 
 // How many progress reports of the searches came while their problem's

@@ -886,6 +886,44 @@ TEST(PositionAnalysis, TheWholeNodeSearchAgreesWithTheLongestResistance)
     EXPECT_GE(refuted, 30u);
 }
 
+// Mates in four, after every White move that Black escapes: where the run
+// without heuristics cannot settle the node with the depth left (it needs
+// a deeper search), no mate is its answer all the same, and the replies it
+// reported are escapes (the oracle's); the best defence refutes with one.
+TEST(PositionAnalysis, ARunWithoutHeuristicsLeftUnsettledRefutesWithTheRepliesItReported)
+{
+    const std::vector<std::string> starts{"7k/1p3p2/4pNpB/1b2K3/3p4/8/8/8 ", "8/8/5pp1/6k1/6p1/6K1/8/7Q ",
+                                          "8/1K6/B7/1n2B3/8/4k1p1/6Q1/8 "};
+    TCorpusProblems problems;
+    size_t refuted = 0;
+    for (const auto& [problem, start, n, fen] : problems.ShortMates(1000, 4, 4)) {
+        if (std::none_of(starts.begin(), starts.end(), [&](const std::string& s) { return fen.rfind(s, 0) == 0; }))
+            continue;
+        TMove moves[1024];
+        const int nMoves = GeneratePseudoLegalMoves(start, moves);
+        for (int i = 0; i < nMoves; ++i) {
+            TChessboard* after = Play(start, moves[i], true);
+            std::vector<TMove> escapes;
+            if (!after || OracleLongestResistance(*after, n - 1, escapes) != 0)
+                continue;
+            const std::string what = fen + " " + MoveToCoordinates(moves[i]);
+            for (const bool bOne : {true, false}) {
+                after = Play(start, moves[i], true);
+                const TNodeDefenceSearch whole = SearchDefenceNode(problem, *after, bOne);
+                ASSERT_EQ(whole.m_verdict, TNodeDefenceVerdict::Refuted) << what << " " << bOne;
+                EXPECT_TRUE(!bOne || whole.m_Refutations.size() == 1) << what;
+                for (const TMove& r : whole.m_Refutations)
+                    EXPECT_TRUE(Contains(escapes, r)) << what << " " << MoveToCoordinates(r);
+                after = Play(start, moves[i], true);
+                const TBestDefence d = FindBestDefenceOfNode(problem, *after, bOne);
+                EXPECT_TRUE(d.m_bUnsearched || (d.m_bRefutes && Contains(escapes, d.m_move))) << what;
+            }
+            ++refuted;
+        }
+    }
+    EXPECT_GE(refuted, 20u);
+}
+
 // The replies proved equally long are ordered by the root search's node
 // counts: the largest first, ties by move order, the threat group and the
 // replies without a count left where they are.
@@ -1010,6 +1048,51 @@ TEST(PositionAnalysis, TheDefenceThreadAsksTheRegisterFirstInLookUpMode)
     }
     EXPECT_TRUE(bTry) << "a try of a mate in 3 with an escape";
     EXPECT_TRUE(bKey) << "a mate in 3 whose replies the squares state";
+}
+
+// The register of solved positions is read from files that outlive the
+// program that wrote them: a defence it holds whose move Black cannot play
+// in the position (here one from an empty square) names no reply.  The
+// entry is passed over, the node is searched, and the defence shown is an
+// escape Black has (the oracle's), not the stored move.
+TEST(PositionAnalysis, AStoredDefenceBlackCannotPlayIsPassedOver)
+{
+    TCorpusProblems problems;
+    TRestoreAtomicOnExit<bool> mode(g_bUseSolvedProblemsDB, true);
+    size_t checked = 0;
+    for (const auto& [problem, start, n, fen] : problems.ShortMates(10, 3, 3)) {
+        ASSERT_TRUE(problem.m_Register);
+        const std::vector<TMove> keys = OracleMatingKeys(start, n);
+        TMove moves[1024];
+        const int nMoves = GeneratePseudoLegalMoves(start, moves);
+        for (int i = 0; i < nMoves; ++i) {
+            TChessboard* after = Play(start, moves[i], true);
+            std::vector<TMove> escapes;
+            if (!after || Contains(keys, moves[i]) || IsRegisterKeyAmbiguous(*after) ||
+                OracleLongestResistance(*after, n - 1, escapes) != 0)
+                continue;
+            const int empty = static_cast<int>(std::find(after->m_squares, after->m_squares + 64, 0) - after->m_squares);
+            ASSERT_LT(empty, 64) << fen;
+            const TMove unplayable = PackMove(empty, empty == 0 ? 1 : 0);
+            problem.m_Register->InsertDefence(static_cast<uint16_t>(after->m_shPliesLeft), after->m_squares, true,
+                                              &unplayable, false);
+            after = Play(start, moves[i], true);
+            const TBestDefence d = FindBestDefenceOfNode(problem, *after, true);
+            // An only reply is named before the register is asked.
+            if (d.m_bUnsearched)
+                continue;
+            const std::string what = fen + " " + MoveToCoordinates(moves[i]);
+            EXPECT_TRUE(d.m_bRefutes) << what;
+            EXPECT_TRUE(Contains(escapes, d.m_move)) << what << " " << MoveToCoordinates(d.m_move);
+            EXPECT_FALSE(d.m_bFromRegister) << what;
+            EXPECT_FALSE(Contains(problem.m_MarkedMoves, unplayable)) << what;
+            ++checked;
+            break;
+        }
+        if (checked >= 3)
+            break;
+    }
+    EXPECT_GE(checked, 3u);
 }
 
 // Where the register knows every reply after the key of a mate in five
