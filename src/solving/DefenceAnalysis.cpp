@@ -211,8 +211,7 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFi
     const TReplyClassification classified = plies > 11 ? ClassifyBlackReplies(problem, node, true) : TReplyClassification{};
     if (classified.m_verdict == TReplyVerdict::Defence) {
         out.m_move = classified.m_Replies.front();
-        if (!bFirstRefutation)
-            out.m_Equivalent.assign(classified.m_Replies.begin() + 1, classified.m_Replies.end());
+        out.m_Equivalent.assign(classified.m_Replies.begin() + 1, classified.m_Replies.end());
         out.m_bRefutes = true;
         out.m_bClassified = true;
     } else {
@@ -389,8 +388,9 @@ std::optional<TBestDefence> ClassifiedDefence(TChessProblem& problem, TChessboar
     TMove replies[MOVE_LIST_SIZE];
     out.m_nReplies = node.GenerateBlackMoves(replies);
     out.m_move = known.m_Replies.front();
-    if (!bFirstRefutation || known.m_verdict != TReplyVerdict::Defence)
-        out.m_Equivalent.assign(known.m_Replies.begin() + 1, known.m_Replies.end());
+    // The escapes are proved whatever the mode (only mated replies' lengths
+    // are told apart roughly): each is named.
+    out.m_Equivalent.assign(known.m_Replies.begin() + 1, known.m_Replies.end());
     out.m_bRefutes = known.m_verdict == TReplyVerdict::Defence;
     out.m_bClassified = true;
     out.m_wMatePlies = known.m_wMatePlies;

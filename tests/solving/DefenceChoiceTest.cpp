@@ -1768,6 +1768,14 @@ TEST(DefenceChoice, TheClassifiedEscapesBesideTheFirstAreItsEquivalents)
             for (size_t k = 0; k < d.m_Equivalent.size(); ++k)
                 expected += (k != 0 ? ", " : "") + MoveToStringOnBoard(*tryNode, d.m_Equivalent[k]);
             EXPECT_EQ(DefenceText(d, *tryNode), expected) << what;
+            // Asked for one solution, the escapes the classification proved
+            // are named all the same.
+            tryNode = Play(start, moves[i], true);
+            const TBestDefence first = FindBestDefenceOfNode(problem, *tryNode, true, nullptr);
+            ASSERT_TRUE(first.m_bClassified && first.m_bRefutes) << what;
+            std::vector<TMove> namedFirst{first.m_move};
+            namedFirst.insert(namedFirst.end(), first.m_Equivalent.begin(), first.m_Equivalent.end());
+            EXPECT_EQ(Sorted(namedFirst), Sorted(escapes)) << what;
             // Found for a problem the window no longer shows, the defence is
             // named alone in the box that reports it.
             TMessageHost host;
