@@ -107,14 +107,15 @@ void WaitForShownSolve(TChessProblem& problem, TSolvingHost& host)
     WaitForMoveAnimations(problem);
 }
 
-// The problem's tablebase requirement: precalculated data that the solve's
-// own start-node rule would use for the position, or, for at most seven men,
+// The problem's tablebase requirement: precalculated data that answer the
+// position by the node rule (a table already held in memory counts at any
+// depth and with no memory given to new tables), or, for at most seven men,
 // a cached tablebase answer.
 bool TablebaseRequirementMet(const TChessProblem& problem)
 {
     const TChessboard& b = *problem.GetStartBoard();
     TChessboard probe = b;
-    UpdatePrecalcMark(probe, TPrecalcMarkRule::RootSolve);
+    UpdatePrecalcMark(probe, TPrecalcMarkRule::Worker);
     if (probe.m_nodeFlags & NF_PRECALCULATED)
         return true;
     int nMen = 0;

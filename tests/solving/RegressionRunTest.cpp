@@ -248,20 +248,31 @@ struct TTablesEverywhere {
 
 } // namespace
 
-// A tablebase requirement is met by precalculated data that the solve would
-// use for the start position, asked as the solve's start node asks; without
+// A tablebase requirement is met by precalculated data that answer the start
+// position by the node rule: below eleven plies, or with no memory given to
+// precalculated data, a table already held in memory still counts.  Without
 // it a short endgame needs a cached tablebase answer.
-TEST(RegressionRun, TheTablebaseRequirementAsksTheSolvesOwnTableRule)
+TEST(RegressionRun, TheTablebaseRequirementAsksTheNodeRuleForPrecalculatedData)
 {
     TRestoreAtomicOnExit<int16_t> levels(LichessLevels, -1);
+    TRestoreAtomicOnExit<uint8_t> ratio(MaxMemRatioForPrecalculatedData, MaxMemRatioForPrecalculatedData.load());
     ClearTablebaseCache();
-    TProblemCollection collection;
-    LoadText(collection, "UTF-8\n1 #9 NoMirror RequiresSyzygy\n{\n FEN: 8/8/8/8/8/2k5/8/K2Q4\n}\n");
-    TChessProblem& problem = *collection.Find(1);
-    PreparedStart(collection, 1);
-    EXPECT_EQ(CheckProblemRequirements(problem, {}).m_sSkip, "RequiresSyzygy not satisfied\n");
-    TTablesEverywhere tables;
-    EXPECT_EQ(CheckProblemRequirements(problem, {}).m_sSkip, "");
+    const struct {
+        const char* stipulation;
+        uint8_t ratio;
+    } cases[] = {{"#9", 50}, {"#5", 50}, {"#9", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stipulation) + " ratio " + std::to_string(c.ratio));
+        MaxMemRatioForPrecalculatedData.store(c.ratio);
+        TProblemCollection collection;
+        LoadText(collection, std::string("UTF-8\n1 ") + c.stipulation
+                                 + " NoMirror RequiresSyzygy\n{\n FEN: 8/8/8/8/8/2k5/8/K2Q4\n}\n");
+        TChessProblem& problem = *collection.Find(1);
+        PreparedStart(collection, 1);
+        EXPECT_EQ(CheckProblemRequirements(problem, {}).m_sSkip, "RequiresSyzygy not satisfied\n");
+        TTablesEverywhere tables;
+        EXPECT_EQ(CheckProblemRequirements(problem, {}).m_sSkip, "");
+    }
 }
 
 TEST(RegressionRun, RequiresWordsLongerThanATableAreRefused)
