@@ -248,21 +248,24 @@ void RunProblem(TChessProblem& problem, TSolvingHost& host, int run)
     problem.m_nPassStartTick = now;
     problem.m_nRelaxEpochTick = now;
     host.StartShownSolve(problem, (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0);
-    if (problem.m_nOptions & (OPT_GUICHECK | OPT_GUICHECKBESTDEFENCE)) {
-        TVariant* pMain = const_cast<TVariant*>(FindMainVariant(problem));
-        if (pMain != nullptr && TestRuns()) {
-            if (run == 1)
-                MirrorVariant(*pMain);
-            CheckMainVariantOnTheBoard(problem, host, *pMain);
-            if (run == 1)
-                MirrorVariant(*pMain);
+    // The mirrored run shows the main variant mirrored with its board until
+    // the run is cleaned up.
+    TVariant* pMirroredMain = nullptr;
+    if (TVariant* pMain = const_cast<TVariant*>(FindMainVariant(problem)); pMain != nullptr && TestRuns()) {
+        if (run == 1) {
+            MirrorVariant(*pMain);
+            pMirroredMain = pMain;
         }
+        if (problem.m_nOptions & (OPT_GUICHECK | OPT_GUICHECKBESTDEFENCE))
+            CheckMainVariantOnTheBoard(problem, host, *pMain);
     }
     WaitForShownSolve(problem, host);
     while (GetRunningSessionsCount() != 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     host.ShowProblemAtStart(problem);
-    host.RunOnDisplay([&problem, &description, run] {
+    host.RunOnDisplay([&problem, &description, run, pMirroredMain] {
+        if (pMirroredMain != nullptr)
+            MirrorVariant(*pMirroredMain);
         if (run == 1) {
             MirrorProblemFiles(problem);
             problem.SetDescription(description);
