@@ -92,6 +92,18 @@ TEST_F(ServerMessagesTest, OneNewMessageIsShownOnceAsText)
     EXPECT_EQ(Script().asked.size(), 2u);
 }
 
+// The id is the number its field begins with: a sign or a tab before the
+// digits leaves none, which is never newer than the last id.
+TEST_F(ServerMessagesTest, TheIdIsTheFieldsLeadingDigits)
+{
+    const std::pair<const char*, uint32_t> cases[] = {{"-5", 0},  {"+7", 0},     {"\t6", 0},  {"x3", 0},
+                                                      {" 9 ", 9}, {"12abc", 12}, {"0008", 8}, {"99999999999", UINT32_MAX}};
+    for (const auto& [id, nExpected] : cases) {
+        const std::optional<TServerMessage> message = PickServerMessage(std::string(id) + ";*;x;text\n", 0);
+        EXPECT_EQ(message ? message->nId : 0u, nExpected) << id;
+    }
+}
+
 } // namespace
 
 // The page is fetched over HTTPS from a local server with a certificate of
