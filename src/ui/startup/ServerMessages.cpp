@@ -128,6 +128,16 @@ void ProcessServerMessages(const std::string& page, const std::string& host)
                                         GetOptionsFilePath());
 }
 
+void ProcessServerMessagesAtStart(const std::string& sCaFile)
+{
+    TServerFetchOptions fetch;
+    fetch.sAddress = platform::GetPrivateProfileString(OptionsSection, "ServerMessagesAddress", "", GetOptionsFilePath());
+    fetch.sCaFile = sCaFile;
+    std::string page, error;
+    if (!fetch.sAddress.empty() && FetchServerMessagePage(fetch, page, error))
+        ProcessServerMessages(page, AddressHost(fetch.sAddress));
+}
+
 namespace {
 
 struct TPageSink {
