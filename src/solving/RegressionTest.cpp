@@ -190,7 +190,8 @@ bool CheckShownAnswer(TChessProblem& problem, TSolvingHost& host, const TMove& e
     if (bMoved && found == expected)
         return true;
     if (TestRuns())
-        LogFailure(std::string("Failed: ") + what + "\n\nexpected " + MoveToStringOnBoard(before, expected) + "\nfound "
+        LogFailure(std::string("Failed: ") + what + "\n\nexpected "
+                   + MoveToStringOnBoard(before, expected, TCaptureMark::OccupiedTarget) + "\nfound "
                    + (bMoved ? MoveToStringOnBoard(before, found) : std::string("-")) + "\n");
     return false;
 }
