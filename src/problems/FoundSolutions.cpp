@@ -50,7 +50,7 @@ void TChessProblem::OnSolutionFound(const TMove& move, const TChessboard& root, 
 {
     AddFoundSolution(move);
     if (TFoundMoveCallback pfn = m_pfnFoundMove) {
-        const std::string text = MoveToStringOnBoard(root, move);
+        const std::string text = MoveToStringOnBoard(root, move, TCaptureMark::OccupiedTarget);
         const bool bDescribed = how == TKeyAnnouncement::WithDescription;
         const std::string description = bDescribed ? GetDescription() : std::string();
         pfn(move.AsWord(), text.c_str(), static_cast<int32_t>(m_nNumber), bDescribed ? description.c_str() : nullptr, 0);

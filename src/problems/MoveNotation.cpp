@@ -106,12 +106,13 @@ std::string MoveToFullNotation(const TMove& move, const TChessboard* pBoard)
     return text;
 }
 
-std::string MoveToStringOnBoard(const TChessboard& before, const TMove& move)
+std::string MoveToStringOnBoard(const TChessboard& before, const TMove& move, TCaptureMark mark)
 {
     const bool bOnBoard = move.m_from < 64 && move.m_to < 64;
     const TPieceCode piece = bOnBoard ? before.m_squares[move.m_from] : static_cast<TPieceCode>(EMPTY);
-    const bool bCapture = bOnBoard && (before.m_squares[move.m_to] != EMPTY ||
-                                       (PieceKind(piece) == KIND_PAWN && SquareFile(move.m_from) != SquareFile(move.m_to)));
+    const bool bEnPassant = mark == TCaptureMark::WithEnPassant && PieceKind(piece) == KIND_PAWN
+                            && SquareFile(move.m_from) != SquareFile(move.m_to);
+    const bool bCapture = bOnBoard && (before.m_squares[move.m_to] != EMPTY || bEnPassant);
     char buffer[16] = {};
     MoveToString(move, buffer, piece, bCapture);
     return buffer;

@@ -21,9 +21,16 @@
 // letter, the capture mark and castling are added.
 std::string MoveToFullNotation(const TMove& move, const TChessboard* pBoard = nullptr);
 
+// Which moves a coordinate text marks as captures: those onto an occupied
+// square only, or also a pawn's change of file onto an empty one (en passant).
+// Texts of moves the engine found in a position (solutions, expected answers)
+// use the first; texts of moves played in a line of play use the second.
+enum class TCaptureMark : uint8_t { OccupiedTarget, WithEnPassant };
+
 // The coordinate text of MoveToString (board/node/Chessboard.h) for a move on the
-// board before it; an en-passant capture is marked as a capture too.
-std::string MoveToStringOnBoard(const TChessboard& before, const TMove& move);
+// board before it, with the piece on its from square and the capture mark.
+std::string MoveToStringOnBoard(const TChessboard& before, const TMove& move,
+                                TCaptureMark mark = TCaptureMark::WithEnPassant);
 
 // Short form of the board's last move, judged on its parent; empty when the
 // board has no parent.

@@ -252,7 +252,7 @@ std::string SolutionText(const std::vector<TMove>& moves, const std::vector<uint
     for (size_t i = 0; i < moves.size(); ++i) {
         if (i > 0)
             out += ", ";
-        out += MoveToStringOnBoard(board, moves[i]);
+        out += MoveToStringOnBoard(board, moves[i], TCaptureMark::OccupiedTarget);
         // The move is made the way the search made it, so that the last ply
         // of a problem is judged as the search judged it.  The makers take a
         // move as a generator wrote it: one that does not fit the position

@@ -107,14 +107,15 @@ void WaitForShownSolve(TChessProblem& problem, TSolvingHost& host)
     WaitForMoveAnimations(problem);
 }
 
-// The problem's tablebase requirement: precalculated data that the solve's
-// own start-node rule would use for the position, or, for at most seven men,
+// The problem's tablebase requirement: precalculated data that answer the
+// position by the node rule (a table already held in memory counts at any
+// depth and with no memory given to new tables), or, for at most seven men,
 // a cached tablebase answer.
 bool TablebaseRequirementMet(const TChessProblem& problem)
 {
     const TChessboard& b = *problem.GetStartBoard();
     TChessboard probe = b;
-    UpdatePrecalcMark(probe, TPrecalcMarkRule::RootSolve);
+    UpdatePrecalcMark(probe, TPrecalcMarkRule::Worker);
     if (probe.m_nodeFlags & NF_PRECALCULATED)
         return true;
     int nMen = 0;
@@ -189,7 +190,8 @@ bool CheckShownAnswer(TChessProblem& problem, TSolvingHost& host, const TMove& e
     if (bMoved && found == expected)
         return true;
     if (TestRuns())
-        LogFailure(std::string("Failed: ") + what + "\n\nexpected " + MoveToStringOnBoard(before, expected) + "\nfound "
+        LogFailure(std::string("Failed: ") + what + "\n\nexpected "
+                   + MoveToStringOnBoard(before, expected, TCaptureMark::OccupiedTarget) + "\nfound "
                    + (bMoved ? MoveToStringOnBoard(before, found) : std::string("-")) + "\n");
     return false;
 }
@@ -247,21 +249,24 @@ void RunProblem(TChessProblem& problem, TSolvingHost& host, int run)
     problem.m_nPassStartTick = now;
     problem.m_nRelaxEpochTick = now;
     host.StartShownSolve(problem, (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0);
-    if (problem.m_nOptions & (OPT_GUICHECK | OPT_GUICHECKBESTDEFENCE)) {
-        TVariant* pMain = const_cast<TVariant*>(FindMainVariant(problem));
-        if (pMain != nullptr && TestRuns()) {
-            if (run == 1)
-                MirrorVariant(*pMain);
-            CheckMainVariantOnTheBoard(problem, host, *pMain);
-            if (run == 1)
-                MirrorVariant(*pMain);
+    // The mirrored run shows the main variant mirrored with its board until
+    // the run is cleaned up.
+    TVariant* pMirroredMain = nullptr;
+    if (TVariant* pMain = const_cast<TVariant*>(FindMainVariant(problem)); pMain != nullptr && TestRuns()) {
+        if (run == 1) {
+            MirrorVariant(*pMain);
+            pMirroredMain = pMain;
         }
+        if (problem.m_nOptions & (OPT_GUICHECK | OPT_GUICHECKBESTDEFENCE))
+            CheckMainVariantOnTheBoard(problem, host, *pMain);
     }
     WaitForShownSolve(problem, host);
     while (GetRunningSessionsCount() != 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     host.ShowProblemAtStart(problem);
-    host.RunOnDisplay([&problem, &description, run] {
+    host.RunOnDisplay([&problem, &description, run, pMirroredMain] {
+        if (pMirroredMain != nullptr)
+            MirrorVariant(*pMirroredMain);
         if (run == 1) {
             MirrorProblemFiles(problem);
             problem.SetDescription(description);

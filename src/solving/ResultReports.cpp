@@ -67,11 +67,7 @@ std::string StartPositionMovesText(const TChessProblem& problem, const std::vect
     for (const TMove& m : moves) {
         if (!out.empty())
             out += ", ";
-        const bool bOnBoard = m.m_from < 64 && m.m_to < 64;
-        char buffer[16] = {};
-        MoveToString(m, buffer, bOnBoard ? start.m_squares[m.m_from] : static_cast<TPieceCode>(EMPTY),
-                     bOnBoard && start.m_squares[m.m_to] != EMPTY);
-        out += buffer;
+        out += MoveToStringOnBoard(start, m, TCaptureMark::OccupiedTarget);
     }
     return out;
 }

@@ -5,6 +5,7 @@
 #include "ProblemTestSupport.h"
 #include "board/texts/Fen.h"
 #include "problems/ChessProblem.h"
+#include "problems/MoveNotation.h"
 #include "problems/SolutionTexts.h"
 #include "search/runtime/SearchRoot.h"
 #include "settings/Options.h"
@@ -107,6 +108,35 @@ TEST(SolutionTexts, SolutionTextOfFirstMoves)
     EXPECT_EQ(SolutionText({}, nullptr, mate.Root(), false), "");
     // The board is left as it was: the texts do not depend on the order.
     EXPECT_EQ(SolutionText({PackMove(9, 17), PackMove(0, 56)}, nullptr, mate.Root(), false), "b2-b3, Ra1-a8x");
+}
+
+namespace {
+
+std::string g_sFoundText;
+
+void KeepFoundText(uint32_t, const char* pszMoveText, int32_t, const char*, int64_t)
+{
+    g_sFoundText = pszMoveText != nullptr ? pszMoveText : "";
+}
+
+} // namespace
+
+// A move the engine found in a position marks a capture only when its target
+// is occupied there, so an en-passant key reads as a plain move (in the
+// solution text and in the text the search reports it with); a move of a
+// line of play marks en passant too.
+TEST(SolutionTexts, AnEnPassantKeyIsNotMarkedAsACapture)
+{
+    TScopedSetting<int32_t, int> english(LanguageId, 1);
+    TSearchRoot root("4k3/8/8/3pP3/8/7n/8/4K2R w - d6 0 1", 3);
+    const TMove ep = PackMove(36, 43), capture = PackMove(7, 23);
+    EXPECT_EQ(SolutionText({ep, capture}, nullptr, root.Root(), false), "e5-d6, Rh1:h3");
+    EXPECT_EQ(MoveToStringOnBoard(root.Root(), ep, TCaptureMark::OccupiedTarget), "e5-d6");
+    EXPECT_EQ(MoveToStringOnBoard(root.Root(), ep), "e5:d6");
+    TChessProblem problem;
+    problem.m_pfnFoundMove = KeepFoundText;
+    problem.OnSolutionFound(ep, root.Root());
+    EXPECT_EQ(g_sFoundText, "e5-d6");
 }
 
 TEST(SolutionTexts, VariationTextAtTheEndOfALine)

@@ -27,6 +27,8 @@
 #include "solving/SolveWatchdog.h"
 #include "solving/SolveProblem.h"
 #include "solving/SolvingCommands.h"
+#include "problems/VariantOperations.h"
+#include "solving/SolvingHost.h"
 
 using namespace solving_test;
 
@@ -248,20 +250,31 @@ struct TTablesEverywhere {
 
 } // namespace
 
-// A tablebase requirement is met by precalculated data that the solve would
-// use for the start position, asked as the solve's start node asks; without
+// A tablebase requirement is met by precalculated data that answer the start
+// position by the node rule: below eleven plies, or with no memory given to
+// precalculated data, a table already held in memory still counts.  Without
 // it a short endgame needs a cached tablebase answer.
-TEST(RegressionRun, TheTablebaseRequirementAsksTheSolvesOwnTableRule)
+TEST(RegressionRun, TheTablebaseRequirementAsksTheNodeRuleForPrecalculatedData)
 {
     TRestoreAtomicOnExit<int16_t> levels(LichessLevels, -1);
+    TRestoreAtomicOnExit<uint8_t> ratio(MaxMemRatioForPrecalculatedData, MaxMemRatioForPrecalculatedData.load());
     ClearTablebaseCache();
-    TProblemCollection collection;
-    LoadText(collection, "UTF-8\n1 #9 NoMirror RequiresSyzygy\n{\n FEN: 8/8/8/8/8/2k5/8/K2Q4\n}\n");
-    TChessProblem& problem = *collection.Find(1);
-    PreparedStart(collection, 1);
-    EXPECT_EQ(CheckProblemRequirements(problem, {}).m_sSkip, "RequiresSyzygy not satisfied\n");
-    TTablesEverywhere tables;
-    EXPECT_EQ(CheckProblemRequirements(problem, {}).m_sSkip, "");
+    const struct {
+        const char* stipulation;
+        uint8_t ratio;
+    } cases[] = {{"#9", 50}, {"#5", 50}, {"#9", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stipulation) + " ratio " + std::to_string(c.ratio));
+        MaxMemRatioForPrecalculatedData.store(c.ratio);
+        TProblemCollection collection;
+        LoadText(collection, std::string("UTF-8\n1 ") + c.stipulation
+                                 + " NoMirror RequiresSyzygy\n{\n FEN: 8/8/8/8/8/2k5/8/K2Q4\n}\n");
+        TChessProblem& problem = *collection.Find(1);
+        PreparedStart(collection, 1);
+        EXPECT_EQ(CheckProblemRequirements(problem, {}).m_sSkip, "RequiresSyzygy not satisfied\n");
+        TTablesEverywhere tables;
+        EXPECT_EQ(CheckProblemRequirements(problem, {}).m_sSkip, "");
+    }
 }
 
 TEST(RegressionRun, RequiresWordsLongerThanATableAreRefused)
@@ -347,4 +360,51 @@ TEST(RegressionRun, TheWindowStartIsRefusedWhileAnotherTestHoldsTheFolder)
     std::filesystem::current_path(previous);
     EXPECT_EQ(log, "the other test\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "RegressionTest.log.BAK"));
+}
+
+namespace {
+
+// Notes, each time the run waits for what the solve showed, where the main
+// variant's key starts.
+class TMainVariantWatch final : public TSolvingHost {
+public:
+    explicit TMainVariantWatch(const TChessProblem& problem) : m_problem(problem) {}
+    void WaitUntilShown() override
+    {
+        if (const TVariant* pMain = FindMainVariant(m_problem); pMain && !pMain->m_Moves.empty())
+            m_Seen.push_back({m_problem.m_bMirroredRun != 0, pMain->m_Moves[0].m_move.m_from});
+    }
+    std::vector<std::pair<bool, uint8_t>> m_Seen;
+
+private:
+    const TChessProblem& m_problem;
+};
+
+} // namespace
+
+// In the mirrored run the main variant is mirrored with the board for as long
+// as the run lasts, whether or not its moves are checked on the board, and is
+// given back as it was.
+TEST(RegressionRun, TheMirroredRunMirrorsTheMainVariantUntilItsCleanUp)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #2\n//!VARIANTS\n//!{Main variant} Qh5-a5 Kd4-e5\n{\n FEN: "
+                         "2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8\n ANSWER: Qh5-a5\n}\n");
+    TChessProblem& problem = *collection.Find(1);
+    problem.m_byRequestedThreads = 1;
+    ASSERT_NE(FindMainVariant(problem), nullptr);
+    const uint8_t h5 = FindMainVariant(problem)->m_Moves[0].m_move.m_from;
+    TMainVariantWatch host(problem);
+    InstallSolvingHost(&host);
+    bool bAllOk = false;
+    RunAndReadLog(collection, true, bAllOk);
+    InstallSolvingHost(nullptr);
+    EXPECT_TRUE(bAllOk);
+    bool bSawMirrored = false;
+    for (const auto& [bMirrored, from] : host.m_Seen) {
+        EXPECT_EQ(from, bMirrored ? static_cast<uint8_t>(h5 ^ 7) : h5);
+        bSawMirrored = bSawMirrored || bMirrored;
+    }
+    EXPECT_TRUE(bSawMirrored);
+    EXPECT_EQ(FindMainVariant(problem)->m_Moves[0].m_move.m_from, h5);
 }

@@ -938,6 +938,31 @@ TEST_F(BoardInputTest, MoveCommentsGoToTheVariantTheLineFollows)
     EXPECT_EQ(problem.m_Variants["Main variant"].m_Moves[0].m_sComment, "the key");
 }
 
+// While the comment box is open the move already carries the comment typed,
+// without its ']'; Cancel gives the old comment back (the dropped ']' is
+// still reported).
+TEST_F(BoardInputTest, AMoveCommentIsTheVariantsWhileItIsTypedAndCancelGivesItBack)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n//!VARIANTS\n//!{Main variant} Rb1-b2 Kh8-g8\n//!ENDVARIANTS\n{\n\tWhite: Kg6, "
+                      "Rb1\n\tBlack: Kh8, a7\n}\n");
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    std::string seen;
+    Script().dialog = [&](QDialog& d) {
+        static_cast<QLineEdit*>(ControlOf(d, 1009))->setText("a] check");
+        seen = problem.m_Variants["Main variant"].m_Moves[0].m_sComment;
+        static_cast<QPushButton*>(ControlOf(d, 2))->click();
+        return d.result();
+    };
+    Drag(Centre(Sq("b1")), Centre(Sq("b2")));
+    const size_t asked = Script().asked.size();
+    m_pWindow->OnCommand(ID_COMMENT_LAST_MOVE);
+    EXPECT_EQ(seen, "a check");
+    EXPECT_EQ(problem.m_Variants["Main variant"].m_Moves[0].m_sComment, "");
+    ASSERT_EQ(Script().asked.size(), asked + 1);
+    EXPECT_NE(Script().asked.back().find("']'"), std::string::npos);
+}
+
 } // namespace
 
 namespace {
@@ -1040,6 +1065,39 @@ TEST_F(BoardInputTest, AClickOnTheDescriptionEditsIt)
     const size_t undo = m_pWindow->EditHistory().undo.size();
     m_pWindow->OnCommand(ID_EDIT_DESCRIPTION);
     EXPECT_EQ(m_pWindow->EditHistory().undo.size(), undo) << "the same text is no edit";
+    m_pWindow->OnCommand(ID_UNDO_CHANGE);
+    EXPECT_EQ(problem.GetDescription(), "First");
+}
+
+// While the description box is open the problem already carries each text
+// typed; Cancel gives the old description back and leaves the problem as it
+// was saved.
+TEST_F(BoardInputTest, TheDescriptionIsTheProblemsWhileItIsTypedAndCancelGivesItBack)
+{
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    ASSERT_EQ(problem.GetDescription(), "First");
+    std::vector<std::string> seen;
+    int button = 2;
+    Script().dialog = [&](QDialog& d) {
+        auto* edit = static_cast<QLineEdit*>(ControlOf(d, 1009));
+        for (const char* text : {"F", "First draft"}) {
+            edit->setText(text);
+            seen.push_back(problem.GetDescription());
+        }
+        seen.push_back(m_pWindow->IsCurrentProblemModified() ? "modified" : "unchanged");
+        static_cast<QPushButton*>(ControlOf(d, button))->click();
+        return d.result();
+    };
+    const size_t undo = m_pWindow->EditHistory().undo.size();
+    m_pWindow->OnCommand(ID_EDIT_DESCRIPTION);
+    EXPECT_EQ(seen, (std::vector<std::string>{"F", "First draft", "modified"}));
+    EXPECT_EQ(problem.GetDescription(), "First");
+    EXPECT_FALSE(m_pWindow->IsCurrentProblemModified());
+    EXPECT_EQ(m_pWindow->EditHistory().undo.size(), undo);
+    button = 1;
+    m_pWindow->OnCommand(ID_EDIT_DESCRIPTION);
+    EXPECT_EQ(problem.GetDescription(), "First draft");
     m_pWindow->OnCommand(ID_UNDO_CHANGE);
     EXPECT_EQ(problem.GetDescription(), "First");
 }

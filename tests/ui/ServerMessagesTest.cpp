@@ -92,6 +92,18 @@ TEST_F(ServerMessagesTest, OneNewMessageIsShownOnceAsText)
     EXPECT_EQ(Script().asked.size(), 2u);
 }
 
+// The id is the number its field begins with: a sign or a tab before the
+// digits leaves none, which is never newer than the last id.
+TEST_F(ServerMessagesTest, TheIdIsTheFieldsLeadingDigits)
+{
+    const std::pair<const char*, uint32_t> cases[] = {{"-5", 0},  {"+7", 0},     {"\t6", 0},  {"x3", 0},
+                                                      {" 9 ", 9}, {"12abc", 12}, {"0008", 8}, {"99999999999", UINT32_MAX}};
+    for (const auto& [id, nExpected] : cases) {
+        const std::optional<TServerMessage> message = PickServerMessage(std::string(id) + ";*;x;text\n", 0);
+        EXPECT_EQ(message ? message->nId : 0u, nExpected) << id;
+    }
+}
+
 } // namespace
 
 // The page is fetched over HTTPS from a local server with a certificate of
@@ -99,45 +111,84 @@ TEST_F(ServerMessagesTest, OneNewMessageIsShownOnceAsText)
 // system's authorities the certificate check refuses it; an http:// address
 // is refused before any connection; a page over the size cap and a server
 // that never answers are failures, not pages.
+namespace {
+
+// An HTTPS server on a loopback port with a certificate of its own, serving
+// the files of a temporary folder ("cfg/config.cfg" holds the page).
+class TLocalHttpsServer {
+public:
+    explicit TLocalHttpsServer(const std::string& page)
+    {
+        const std::filesystem::path root = m_Dir.Path();
+        const std::string quiet = " >/dev/null 2>&1";
+        if (std::system(("cd " + root.string() +
+                         " && openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem -days 1"
+                         " -subj /CN=localhost -addext subjectAltName=IP:127.0.0.1,DNS:localhost" + quiet)
+                            .c_str()) != 0)
+            return;
+        std::filesystem::create_directories(root / "cfg");
+        WriteTextFile(root / "cfg" / "config.cfg", page);
+        m_nPort = FreeLoopbackPort();
+        if (m_nPort <= 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            if (::chdir(root.c_str()) != 0)
+                ::_exit(127);
+            const int devnull = ::open("/dev/null", O_RDWR);
+            ::dup2(devnull, 0);
+            ::dup2(devnull, 1);
+            ::dup2(devnull, 2);
+            const std::string accept = std::to_string(m_nPort);
+            ::execlp("openssl", "openssl", "s_server", "-quiet", "-WWW", "-accept", accept.c_str(), "-cert", "cert.pem",
+                     "-key", "key.pem", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        m_bUp = m_pid > 0 && WaitForListener(m_nPort);
+    }
+    ~TLocalHttpsServer()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool IsUp() const { return m_bUp; }
+    int Port() const { return m_nPort; }
+    std::string Address() const { return "https://127.0.0.1:" + std::to_string(m_nPort) + "/cfg/config.cfg"; }
+    std::string CaFile() const { return (m_Dir.Path() / "cert.pem").string(); }
+
+private:
+    TTestTempDirectory m_Dir;
+    int m_nPort = -1;
+    pid_t m_pid = -1;
+    bool m_bUp = false;
+};
+
+// At the start the address is read from options.ini itself, since the
+// options are read only after the message: the message is shown and its id
+// kept although the address setting is still empty.
+TEST_F(ServerMessagesTest, TheStartReadsTheAddressFromTheOptionsFileBeforeTheOptions)
+{
+    TLocalHttpsServer server("5;*;x;Before the options\n");
+    ASSERT_TRUE(server.IsUp());
+    ServerMessagesAddress.clear();
+    WriteFile(m_Folder / "options.ini", "[chess]\nServerMessagesAddress=" + server.Address() + "\n");
+    ProcessServerMessagesAtStart(server.CaFile());
+    ASSERT_EQ(Script().asked.size(), 1u);
+    EXPECT_EQ(Script().asked[0], "Before the options");
+    EXPECT_EQ(platform::GetPrivateProfileInt("chess", "LastProcessedMsgId", 0, m_Folder / "options.ini"), 5u);
+}
+
+} // namespace
+
 TEST(ServerMessageFetch, HttpsWithCertificateChecksAgainstALocalServer)
 {
-    TTestTempDirectory dir;
-    const std::filesystem::path root = dir.Path();
-    const std::string quiet = " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(("cd " + root.string() +
-                           " && openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem -days 1"
-                           " -subj /CN=localhost -addext subjectAltName=IP:127.0.0.1,DNS:localhost" + quiet)
-                              .c_str()),
-              0);
-    std::filesystem::create_directories(root / "cfg");
     const std::string page = "// messages\n9;*;x;Hello from the local server\n";
-    WriteTextFile(root / "cfg" / "config.cfg", page);
-
-    const int port = FreeLoopbackPort();
-    ASSERT_GT(port, 0);
-    const pid_t server = ::fork();
-    ASSERT_GE(server, 0);
-    if (server == 0) {
-        if (::chdir(root.c_str()) != 0)
-            ::_exit(127);
-        const int devnull = ::open("/dev/null", O_RDWR);
-        ::dup2(devnull, 0);
-        ::dup2(devnull, 1);
-        ::dup2(devnull, 2);
-        const std::string accept = std::to_string(port);
-        ::execlp("openssl", "openssl", "s_server", "-quiet", "-WWW", "-accept", accept.c_str(), "-cert", "cert.pem",
-                 "-key", "key.pem", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    struct TKill {
-        pid_t pid;
-        ~TKill()
-        {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-    } kill{server};
-    ASSERT_TRUE(WaitForListener(port));
+    TLocalHttpsServer server(page);
+    ASSERT_TRUE(server.IsUp());
+    const int port = server.Port();
+    const std::filesystem::path root = std::filesystem::path(server.CaFile()).parent_path();
 
     TServerFetchOptions o;
     o.sAddress = "https://127.0.0.1:" + std::to_string(port) + "/cfg/config.cfg";

@@ -42,7 +42,8 @@ QPushButton* AddOkAndCancel(QDialog& dialog, QVBoxLayout& layout)
 } // namespace
 
 TLineDialog::TLineDialog(QWidget* parent, const std::string& title, const std::string& text,
-                         const std::vector<std::string>& notes, std::function<void(const std::string&)> take)
+                         const std::vector<std::string>& notes, std::function<void(const std::string&)> take,
+                         std::function<void(const std::string&)> changed)
     : QDialog(parent), m_Take(std::move(take))
 {
     setWindowTitle(QString::fromStdString(title));
@@ -50,6 +51,9 @@ TLineDialog::TLineDialog(QWidget* parent, const std::string& title, const std::s
     auto* edit = new QLineEdit(QString::fromStdString(text), this);
     edit->setObjectName("1009");
     edit->setMaxLength(1023);
+    if (changed)
+        connect(edit, &QLineEdit::textChanged, this,
+                [changed = std::move(changed)](const QString& now) { changed(now.toStdString()); });
     layout->addWidget(edit);
     for (const std::string& note : notes)
         layout->addWidget(new QLabel(QString::fromStdString(note), this));

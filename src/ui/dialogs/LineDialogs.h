@@ -18,8 +18,10 @@ namespace ui {
 class TLineDialog : public QDialog {
 public:
     // take() reads the trimmed text and throws ChessException to refuse it.
+    // changed() (when given) hears the whole text after each change.
     TLineDialog(QWidget* parent, const std::string& title, const std::string& text,
-                const std::vector<std::string>& notes, std::function<void(const std::string&)> take);
+                const std::vector<std::string>& notes, std::function<void(const std::string&)> take,
+                std::function<void(const std::string&)> changed = {});
 
 private:
     std::function<void(const std::string&)> m_Take;

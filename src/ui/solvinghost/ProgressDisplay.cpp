@@ -343,7 +343,7 @@ std::vector<TVariationItem> BuildVariationForDisplay(const TChessboard& node)
             TVariationItem item;
             TPieceCode piece = static_cast<TPieceCode>(c.m_squares[m.m_to & 63] & 0x3F);
             // A Black pass under one-colour play leaves the square empty.
-            if (piece == EMPTY && (c.m_specialHeuristics & SH_ONECOLORPLAYPOSSIBLE))
+            if (piece == EMPTY && (c.m_specialHeuristics & SH_ONECOLORPLAYPOSSIBLE) && c.OneColorPlayMode() != 0)
                 piece = KIND_PAWN;
             const bool bEnPassant = PieceKind(piece) == KIND_PAWN && (m.m_from & 7) != (m.m_to & 7)
                                     && before.m_squares[m.m_to & 63] == EMPTY;

@@ -6,6 +6,7 @@
 #include "settings/Options.h"
 #include "ui/services/WindowServices.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdlib>
@@ -49,6 +50,17 @@ std::vector<std::string> Fields(const std::string& line)
     }
 }
 
+// The number the text begins with: its leading decimal digits, 0 when it
+// begins with anything else (a sign, a tab).  Ids past the unsigned range
+// stay at its top.
+uint32_t LeadingNumber(const std::string& text)
+{
+    uint64_t n = 0;
+    for (size_t i = 0; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        n = std::min<uint64_t>(n * 10 + static_cast<uint64_t>(text[i] - '0'), UINT32_MAX);
+    return static_cast<uint32_t>(n);
+}
+
 // The options file's single keys are read and written one access at a time.
 std::mutex& OptionsMutex()
 {
@@ -90,7 +102,7 @@ std::optional<TServerMessage> PickServerMessage(const std::string& page, uint32_
         const std::vector<std::string> f = Fields(line);
         if (f.size() != 4)
             continue;
-        const uint32_t id = static_cast<uint32_t>(std::strtoul(Trim(f[0]).c_str(), nullptr, 10));
+        const uint32_t id = LeadingNumber(Trim(f[0]));
         if (id <= nLastId || !ServerFilterAdmits(f[1]))
             continue;
         return TServerMessage{id, Trim(f[3])};
@@ -114,6 +126,16 @@ void ProcessServerMessages(const std::string& page, const std::string& host)
     LastProcessedMsgId.store(message->nId);
     platform::WritePrivateProfileString(OptionsSection, "LastProcessedMsgId", std::to_string(message->nId),
                                         GetOptionsFilePath());
+}
+
+void ProcessServerMessagesAtStart(const std::string& sCaFile)
+{
+    TServerFetchOptions fetch;
+    fetch.sAddress = platform::GetPrivateProfileString(OptionsSection, "ServerMessagesAddress", "", GetOptionsFilePath());
+    fetch.sCaFile = sCaFile;
+    std::string page, error;
+    if (!fetch.sAddress.empty() && FetchServerMessagePage(fetch, page, error))
+        ProcessServerMessages(page, AddressHost(fetch.sAddress));
 }
 
 namespace {

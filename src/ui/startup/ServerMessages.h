@@ -34,7 +34,7 @@ struct TServerFetchOptions {
 };
 
 // Fetches the page; false with the reason on any failure.  Blocks for at
-// most the time limit: call it off the window's thread.
+// most the time limit.
 bool FetchServerMessagePage(const TServerFetchOptions& options, std::string& page, std::string& error);
 
 // The host of an address ("https://host:port/path" gives "host").
@@ -43,5 +43,11 @@ std::string AddressHost(const std::string& address);
 // Shows the page's message, if any, as plain text with the host in the
 // caption, and keeps its id in options.ini so that it is shown once.
 void ProcessServerMessages(const std::string& page, const std::string& host);
+
+// The start's message: the page at the address options.ini names
+// (ServerMessagesAddress, read from the file since the options are not read
+// yet) fetched and processed, the box without owner as no window exists yet.
+// sCaFile: as in TServerFetchOptions.
+void ProcessServerMessagesAtStart(const std::string& sCaFile = {});
 
 } // namespace ui

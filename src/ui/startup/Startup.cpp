@@ -67,6 +67,8 @@ TStartupState StartProgram(const std::string& sModulePath)
                 CaptionInformation(), platform::MB_ICONINFORMATION);
         }
     }
+    // The web server's message comes before the options and the window.
+    ProcessServerMessagesAtStart();
     ReadOptions();
     uint64_t nThreads = NumberOfThreads.load();
     uint8_t nLevels = MultithreadingLevels.load();
@@ -167,14 +169,13 @@ std::unique_ptr<TMainWindow> CreateMainWindow(const TStartupState& state, const 
                                      : (platform::GetProgramDirectory() / "myChessProblems.cp").string();
     QPointer<TMainWindow> target(window.get());
     // The file loads while the window already paints and answers.
-    const std::string sMessagesAddress = ServerMessagesAddress;
     const bool bResume = state.bResumeAutoSave && sFile.empty();
     // The collection is made here so that the window counts its problems
     // while the thread reads them in.
     auto result = std::make_shared<TStartupResult>();
     result->pLoaded = std::make_unique<TProblemCollection>();
     window->WatchStartupLoading(result->pLoaded.get());
-    startupThread = std::thread([target, result, sFile, sDefault, bWarn, bResume, sMessagesAddress] {
+    startupThread = std::thread([target, result, sFile, sDefault, bWarn, bResume] {
         const auto t0 = std::chrono::steady_clock::now();
         result->bFromCommandLine = !sFile.empty();
         result->bSecondInstanceWarning = bWarn;
@@ -205,16 +206,6 @@ std::unique_ptr<TMainWindow> CreateMainWindow(const TStartupState& state, const 
             if (target)
                 target->InstallStartupCollection(std::move(*result));
         });
-        // The server's message, when an address is set: fetched here, off
-        // the window's thread, and shown there as text.
-        TServerFetchOptions fetch;
-        fetch.sAddress = sMessagesAddress;
-        std::string page, error;
-        if (!fetch.sAddress.empty() && FetchServerMessagePage(fetch, page, error))
-            PostToGui([target, page, host = AddressHost(fetch.sAddress)] {
-                if (target)
-                    ProcessServerMessages(page, host);
-            });
     });
     return window;
 }

@@ -150,16 +150,27 @@ void TMainWindow::EditDescription()
     TChessProblem* problem = CurrentProblem();
     if (problem == nullptr)
         return;
-    const std::string before = problem->GetDescription();
-    std::string typed;
-    TLineDialog dialog(this, Lang("Opis", "Description", "Опис"), before, {},
-                       [&typed](const std::string& text) { typed = text; });
+    // The problem carries the text as it is typed; Cancel gives the saved
+    // text back, OK keeps the typed one as one undo step.
+    const std::string saved = problem->GetDescription();
+    TLineDialog dialog(this, Lang("Opis", "Description", "Опис"), saved, {}, [](const std::string&) {},
+                       [this, problem](const std::string& text) {
+                           if (CurrentProblem() != problem)
+                               return;
+                           problem->SetDescription(text);
+                           UpdateToolbar();
+                           m_pView->update();
+                       });
+    const bool bCommit = WindowServices().runDialog(dialog) == QDialog::Accepted;
     // The problems may have been replaced while the box was open.
-    if (WindowServices().runDialog(dialog) != QDialog::Accepted || CurrentProblem() != problem ||
-        typed == problem->GetDescription())
+    if (CurrentProblem() != problem)
         return;
-    PushUndoSnapshot();
-    problem->SetDescription(typed);
+    const std::string typed = problem->GetDescription();
+    problem->SetDescription(saved);
+    if (bCommit && typed != saved) {
+        PushUndoSnapshot();
+        problem->SetDescription(typed);
+    }
     UpdateToolbar();
     m_pView->update();
 }

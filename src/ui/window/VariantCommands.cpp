@@ -332,21 +332,44 @@ void TMainWindow::EditMoveComment(size_t nHalfMove)
             platform::MB_ICONINFORMATION);
         return;
     }
-    std::string typed;
-    TLineDialog dialog(this, Lang("Komentarz", "Comment", "Коментар"), problem->m_Variants[name].m_Moves[index].m_sComment,
-                       {}, [&typed](const std::string& text) { typed = text; });
-    if (WindowServices().runDialog(dialog) != QDialog::Accepted)
-        return;
-    // The file keeps a comment in square brackets: a ']' cannot be in it.
-    std::string comment = typed;
-    RemoveCharW(comment, ']');
-    if (comment != problem->m_Variants[name].m_Moves[index].m_sComment) {
-        PushUndoSnapshot();
-        problem->m_Variants[name].m_Moves[index].m_sComment = comment;
+    // The move carries the comment as it is typed (the file keeps a comment
+    // in square brackets: a ']' cannot be in it); Cancel gives the saved
+    // comment back, OK keeps the typed one as one undo step.
+    const std::string saved = problem->m_Variants[name].m_Moves[index].m_sComment;
+    const auto target = [problem, name = name, index = index]() -> std::string* {
+        const auto it = problem->m_Variants.find(name);
+        return it != problem->m_Variants.end() && index < it->second.m_Moves.size()
+                   ? &it->second.m_Moves[index].m_sComment
+                   : nullptr;
+    };
+    bool bBracketRemoved = false;
+    TLineDialog dialog(this, Lang("Komentarz", "Comment", "Коментар"), saved, {}, [](const std::string&) {},
+                       [&, problem](const std::string& text) {
+                           bBracketRemoved = false;
+                           std::string* pComment = CurrentProblem() == problem ? target() : nullptr;
+                           if (pComment == nullptr)
+                               return;
+                           std::string comment = text;
+                           RemoveCharW(comment, ']');
+                           bBracketRemoved = comment.size() != text.size();
+                           *pComment = comment;
+                           UpdateToolbar();
+                           m_pView->update();
+                       });
+    const bool bCommit = WindowServices().runDialog(dialog) == QDialog::Accepted;
+    // The problems may have been replaced while the box was open.
+    std::string* pComment = CurrentProblem() == problem ? target() : nullptr;
+    if (pComment != nullptr) {
+        const std::string typed = *pComment;
+        *pComment = saved;
+        if (bCommit && typed != saved) {
+            PushUndoSnapshot();
+            *pComment = typed;
+        }
         UpdateToolbar();
         m_pView->update();
     }
-    if (comment.size() != typed.size())
+    if (bBracketRemoved)
         Ask("Komentarze nie mogą zawierać znaku ']'", CaptionInformation(), platform::MB_ICONINFORMATION);
 }
 
