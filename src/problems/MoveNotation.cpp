@@ -199,18 +199,6 @@ std::string MoveToText2(const TChessboard& board)
     return text;
 }
 
-std::string_view StripMoveMarks(std::string_view text)
-{
-    while (!text.empty()) {
-        const char c = text.back();
-        if (c == '+' || c == '#' || c == '=' || (c == 'x' && text.size() >= 2))
-            text.remove_suffix(1);
-        else
-            break;
-    }
-    return text;
-}
-
 void ThrowShortNotationNotSupported()
 {
     throw ChessException("Short notation not supported.");
@@ -225,10 +213,8 @@ TMove ParseMove(const TChessboard& board, std::string_view received)
         text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ')
         text.remove_suffix(1);
-    const std::string_view withMarks = text;
-    text = StripMoveMarks(text);
-    // The length test counts the text as received, without its marks.
-    const size_t length = received.size() - (withMarks.size() - text.size());
+    // The length test counts the text as received, blanks included.
+    const size_t length = received.size();
 
     size_t capture = text.find(':');
     if (capture == std::string_view::npos)

@@ -43,8 +43,8 @@ constexpr int MAX_AMBIGUOUS_MOVERS = 23;
 uint8_t ListAmbiguousMovers(const TChessboard& board, uint8_t* out);
 
 // Reads one move in full notation for the side to move on the board and
-// checks that it is legal there.  Trailing check and mate marks ("+", "++",
-// "#", and the program's "x" and "=") are ignored.  Throws ChessException:
+// checks that it is legal there.  The text is the move alone: a check or
+// mate mark after it makes it no full move.  Throws ChessException:
 // "Empty string", "Improper move description", "Short notation not
 // supported.", "Illegal move", the texts of ParseFullMoveDescription and
 // "Unknown figure letter: " for a bad promotion letter.  The board is not
@@ -57,9 +57,6 @@ TMove ParseMove(const TChessboard& board, std::string_view text);
 // "+" check, "++" double check, and for a mate "#" (standard) or "x" (the
 // program's own mark); with bSystemMarks a stalemate gives "=".  Empty otherwise.
 std::string MoveMarks(const TChessboard& after, bool bSystemMarks);
-// The text without trailing marks: any run of "+", "#", "=" and a final "x"
-// standing after a square or a promotion letter.
-std::string_view StripMoveMarks(std::string_view text);
 
 // Whether the side to move has a legal move (the pass that one-colour play
 // allows Black counts).

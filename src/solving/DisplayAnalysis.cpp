@@ -4,7 +4,6 @@
 #include <tuple>
 
 #include "board/makers/MinorPieceEndings.h"
-#include "board/movegen/LegalReplies.h"
 #include "board/node/NodeStack.h"
 #include "board/movegen/SideMoves.h"
 #include "endgame/GlobalRegisterManager.h"
@@ -46,13 +45,16 @@ int16_t WhiteMoveOutcome(TChessboard& child, bool& bComplete)
 {
     TMove replies[MOVE_LIST_SIZE];
     const int n = child.GenerateBlackMoves(replies);
-    if (n == 0)
-        return child.m_blackKingChecker >= 0 ? 1 : DISPLAY_NO_MATE;
     int v = 1;
-    bool bOpen = false;
-    TLegalBlackReplies walk(child, replies, n, true);
-    while (v != 0 && !bOpen && walk.Next()) {
-        TChessboard& g = walk.Child();
+    bool bOpen = false, bReplied = false;
+    // Every reply is made as the rules of the game allow it: a reply the
+    // search would cut as hopeless for White is judged like any other.
+    for (int i = 0; i < n && v != 0 && !bOpen; ++i) {
+        TChessboard& g = CopyToChildSlot(child);
+        TMove reply = replies[i];
+        if (!g.MakeBlackMoveChecked(reply))
+            continue;
+        bReplied = true;
         if (!IsUsable(g)) {
             bOpen = true;
             continue;
@@ -71,8 +73,8 @@ int16_t WhiteMoveOutcome(TChessboard& child, bool& bComplete)
         else if (m > v)
             v = m;
     }
-    if (walk.Refuted())
-        v = 0;
+    if (!bReplied)
+        return child.m_blackKingChecker >= 0 ? 1 : DISPLAY_NO_MATE;
     if (bOpen)
         return DISPLAY_NOT_AVAILABLE;
     if (v > 0)

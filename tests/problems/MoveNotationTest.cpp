@@ -42,7 +42,7 @@ TChessboard& MakeOnChild(TChessboard& node, TMove move)
 }
 
 // Every legal move written in both forms: the full form reads back to the
-// move (also with its marks), the short forms of one position are all
+// move (and is refused with a mark after it), the short forms of one position are all
 // different, and the marks agree with the position after the move.
 void CheckNotationBelow(TChessboard& node, int depth, const std::string& where)
 {
@@ -53,8 +53,10 @@ void CheckNotationBelow(TChessboard& node, int depth, const std::string& where)
         const std::string marks = MoveMarks(child, false);
         const std::string systemMarks = MoveMarks(child, true);
         EXPECT_EQ(ParseMove(node, full), move) << where << " " << full;
-        EXPECT_EQ(ParseMove(node, full + marks), move) << where << " " << full << marks;
-        EXPECT_EQ(ParseMove(node, full + systemMarks), move) << where << " " << full << systemMarks;
+        // A mark after the move makes the text no full move.
+        for (const std::string& m : {marks, systemMarks})
+            if (!m.empty())
+                EXPECT_THROW(ParseMove(node, full + m), ChessException) << where << " " << full << m;
 
         const bool whiteToMove = child.IsWhiteToMove();
         const int king = whiteToMove ? child.WhiteKingSquare() : child.BlackKingSquare();
@@ -175,6 +177,15 @@ TEST(MoveNotation, ParseMoveRefusals)
         {kStart, "e2-i4", "Improper full description of move"},
         {kStart, "e2-e4-e5", "Improper string length"},
         {kStart, "Xg1-f3", "Unknown figure letter: X"},
+        // Check and mate marks are no part of a full move.
+        {kStart, "e2-e4+", "Improper full description of move"},
+        {kStart, "e2-e4=", "Improper full description of move"},
+        {kStart, "e2-e4x", "Unknown figure letter: x"},
+        {kStart, "Ng1-f3+", "Improper string length"},
+        {kStart, "Ng1-f3#", "Improper string length"},
+        {kStart, "Ng1-f3++", "Improper string length"},
+        {"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", "e7-e8S+", "Improper string length"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "0-0-0+", "Improper full description of move"},
         {"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", "e7-e8", "Illegal move"},
         {"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", "e7-e8K", "Illegal move"},
         {"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", "e7-e8X", "Unknown figure letter: X"},
@@ -204,14 +215,14 @@ TEST(MoveNotation, ParseMoveAccepts)
 
     TRootBoard promotion("8/4P3/8/8/8/8/k7/4K3 w - - 0 1");
     EXPECT_EQ(ParseMove(promotion.Board(), "e7-e8Q"), PackMove(52, 60, KIND_QUEEN));
-    EXPECT_EQ(ParseMove(promotion.Board(), "e7-e8S+"), PackMove(52, 60, KIND_KNIGHT));
+    EXPECT_EQ(ParseMove(promotion.Board(), "e7-e8S"), PackMove(52, 60, KIND_KNIGHT));
 
     TRootBoard white("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
     EXPECT_EQ(ParseMove(white.Board(), "0-0"), PackMove(4, 6));
     EXPECT_EQ(ParseMove(white.Board(), "0-0-0"), PackMove(4, 2));
     TRootBoard black("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", 4);
     EXPECT_EQ(ParseMove(black.Board(), "0-0"), PackMove(60, 62));
-    EXPECT_EQ(ParseMove(black.Board(), "0-0-0+"), PackMove(60, 58));
+    EXPECT_EQ(ParseMove(black.Board(), "0-0-0"), PackMove(60, 58));
     TRootBoard attacked("r3kr2/8/8/8/8/8/8/R3K2R w KQq - 0 1");
     EXPECT_EQ(ParseMove(attacked.Board(), "0-0-0"), PackMove(4, 2));
 
@@ -244,11 +255,6 @@ TEST(MoveNotation, Marks)
         EXPECT_EQ(MoveMarks(child, false), c.marks) << c.fen << " " << c.move;
         EXPECT_EQ(MoveMarks(child, true), c.systemMarks) << c.fen << " " << c.move;
     }
-    EXPECT_EQ(StripMoveMarks("Qd1-h5++"), "Qd1-h5");
-    EXPECT_EQ(StripMoveMarks("e7-e8Qx"), "e7-e8Q");
-    EXPECT_EQ(StripMoveMarks("Rg1-g7#"), "Rg1-g7");
-    EXPECT_EQ(StripMoveMarks("Qb5-b6="), "Qb5-b6");
-    EXPECT_EQ(StripMoveMarks("x"), "x");
 }
 
 TEST(MoveNotation, EveryLegalMoveRoundTrips)

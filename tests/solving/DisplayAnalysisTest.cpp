@@ -131,3 +131,68 @@ TEST_F(DisplayAnalysis, ThinMaterialWithoutATableIsNoMate)
         }
     }
 }
+
+namespace {
+
+// The key under which the map files the move from `from` to `to`, or 0 when
+// the move is not in the map.
+int KeyOf(const TDisplayMap& map, int from, int to)
+{
+    for (const auto& [key, moves] : map)
+        for (const TDisplayMove& m : moves)
+            if (m.m_move.m_from == from && m.m_move.m_to == to)
+                return key;
+    return 0;
+}
+
+} // namespace
+
+// A reply the search would cut as hopeless for White is still a position of
+// the game: when neither the tables nor the quick tests judge it, the White
+// move is "not available", never a verdict of no mate.
+TEST_F(DisplayAnalysis, AReplyTheSearchWouldCutIsJudgedLikeAnyOther)
+{
+    struct TCase {
+        const char* fen;
+        int from, to;
+    };
+    const TCase cases[] = {
+        // Rg7-a7 Ra8:a7: the rook is gone, but Black keeps castling short.
+        {"r3k2r/6R1/4K3/8/8/8/8/8", 54, 48},
+        // Nf3-g5 g6:h5: a knight against a pawn, no table for it.
+        {"K1k5/8/6p1/7N/8/5N2/8/8", 21, 38},
+    };
+    for (const TCase& c : cases) {
+        TProblemCollection collection;
+        TChessboard& node = After(collection, c.fen, {});
+        TDisplayMap map;
+        AnalyzePositionForDisplay(node, map);
+        EXPECT_EQ(KeyOf(map, c.from, c.to), DISPLAY_NOT_AVAILABLE) << c.fen;
+    }
+}
+
+// Thin White material after a Black move is ruled "no mate" only where White
+// has no mate at once: a king that walks into a mate with the two knights,
+// or a single black piece that blocks its own king's flight against a lone
+// knight, leaves White a mate in one, which the display shows as such.
+TEST_F(DisplayAnalysis, ABlackMoveIntoAMateAgainstThinMaterialIsAMate)
+{
+    struct TCase {
+        const char* fen;
+        TMove white;   // White's move to the analysed position
+        int from, to;  // Black's move into the mate
+    };
+    const TCase cases[] = {
+        // Nc6-e7+ Kg8-h8, then Nd6-f7#.
+        {"6k1/8/2NN2K1/8/8/8/8/8", PackMove(42, 52), 62, 63},
+        // Nc4-e5 Bf7-g8, then Ne5-g6#.
+        {"7k/5b2/7K/8/2N5/8/8/8", PackMove(26, 36), 53, 62},
+    };
+    for (const TCase& c : cases) {
+        TProblemCollection collection;
+        TChessboard& node = After(collection, c.fen, {c.white});
+        TDisplayMap map;
+        AnalyzePositionForDisplay(node, map);
+        EXPECT_EQ(KeyOf(map, c.from, c.to), 1) << c.fen;
+    }
+}

@@ -66,6 +66,10 @@ TEST(SamplesMainLines, EveryLineIsKeyLongestResistanceAndQuickestMate)
         while (words >> w) {
             if (!w.empty() && w.back() == '.')
                 continue;
+            // The lines carry a solution text's check and mate marks, which
+            // are no part of a move.
+            while (!w.empty() && (w.back() == '+' || w.back() == '#'))
+                w.pop_back();
             const int left = (node->m_shPliesLeft + 1) / 2;
             const TMove m = ParseMove(*node, w);
             // The oracle uses the node's child slots: the move is made after it.

@@ -1488,6 +1488,34 @@ TEST_F(WindowTest, ASecondStartWhileSolvingSaysTheSearchIsPending)
         << Script().asked[0];
 }
 
+// A start while the problem's stop is still ending (its number is in both
+// session sets until the search is over) starts nothing and shows nothing,
+// and a paused demonstration stays paused.
+TEST_F(WindowTest, AStartWhileTheStopIsEndingIsDroppedWithoutAWord)
+{
+    std::vector<TSolveKind> started;
+    SolvingEntryPoints().start = [&](TChessProblem&, TChessboard*, bool, TSolveKind kind) {
+        started.push_back(kind);
+        return true;
+    };
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8\n}\n");
+    Open(m_File.string());
+    g_bShowVariant.store(true);
+    m_pWindow->OnCommand(ID_PAUSE);
+    ASSERT_TRUE(m_pWindow->IsDemonstrationPaused());
+    Script().asked.clear();
+    SolvingProblems.Insert(1);
+    StoppingProblems.Insert(1);
+    m_pWindow->OnCommand(ID_SOLVE);
+    m_pWindow->OnCommand(ID_SOLVE_ALL);
+    EXPECT_TRUE(m_pWindow->IsDemonstrationPaused());
+    StoppingProblems.Erase(1);
+    SolvingProblems.Erase(1);
+    m_pWindow->OnCommand(ID_STOP);
+    EXPECT_TRUE(started.empty());
+    EXPECT_TRUE(Script().asked.empty()) << Script().asked.front();
+}
+
 // The regression test's refusal, its question and the refused change of
 // language speak the language in force.
 TEST_F(WindowTest, TheRegressionTextsFollowTheLanguage)

@@ -78,6 +78,10 @@ void TMainWindow::StartSolve(bool bAllSolutions, TSolveKind kind)
     TChessProblem* problem = CurrentProblem();
     if (problem == nullptr || m_pDisplayed == nullptr)
         return;
+    // A problem whose stop is still ending starts nothing, and says nothing:
+    // the user has just asked for the stop.
+    if (StoppingProblems.Contains(static_cast<int32_t>(problem->GetNumber())))
+        return;
     // A paused presentation, or a paused demonstration, is set running.
     if (IsPresentationPaused() && !m_bDemonstrationPaused) {
         m_bPresentationPaused = false;
