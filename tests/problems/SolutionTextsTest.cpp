@@ -135,7 +135,7 @@ TEST(SolutionTexts, AnEnPassantKeyIsNotMarkedAsACapture)
     EXPECT_EQ(MoveToStringOnBoard(root.Root(), ep), "e5:d6");
     TChessProblem problem;
     problem.m_pfnFoundMove = KeepFoundText;
-    problem.OnSolutionFound(ep, root.Root());
+    problem.OnSolutionFound(ep, root.Root(), TKeyAnnouncement::WithDescription);
     EXPECT_EQ(g_sFoundText, "e5-d6");
 }
 
