@@ -142,7 +142,8 @@ void ConsoleProgressCallback(TChessboard* pNode, uint64_t)
     char line[PROGRESS_LINE_SIZE];
     PrintPassProgressLine(*pNode, line, sizeof line);
     // Standard error: on standard output the line would fall between the
-    // result lines that a redirected run writes there.
+    // result lines that a redirected run writes there (a key's main line is
+    // searched, and reports, after the key is printed).
     std::fputs(line, stderr);
     std::fflush(stderr);
     g_bLineOpen.store(true);

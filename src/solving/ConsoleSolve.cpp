@@ -23,6 +23,7 @@
 #include "problems/TextUtilities.h"
 #include "endgame/TablebaseCacheFiles.h"
 #include "registers/RegisterPool.h"
+#include "solving/ConsoleProgress.h"
 #include "solving/PositionAnalysis.h"
 #include "solving/ThreatSearch.h"
 #include "problems/PositionServices.h"
@@ -183,17 +184,17 @@ std::string ThreatLine(TChessboard& start, const TMove& key)
 }
 
 // A key's threat and main line, as a solver writes them; a line that could
-// not be followed to the mate says so.
+// not be followed to the mate says so.  The searches for them report their
+// progress: that line is ended before the results are printed.
 void PrintKeyLines(TChessProblem& problem, const TMove& key)
 {
     TChessboard& start = *problem.GetStartBoard();
-    if (problem.m_nType == PROBLEM_DIRECT_MATE) {
-        const std::string threat = ThreatLine(start, key);
-        if (!threat.empty())
-            std::printf("\tThreat: %s\n", threat.c_str());
-    }
+    const std::string threat = problem.m_nType == PROBLEM_DIRECT_MATE ? ThreatLine(start, key) : std::string();
     bool bComplete = false;
     const std::vector<TMove> line = MainLine(problem, start, key, &bComplete);
+    FinishConsoleProgressLine();
+    if (!threat.empty())
+        std::printf("\tThreat: %s\n", threat.c_str());
     PrintLine(start, line, bComplete);
 }
 

@@ -423,6 +423,20 @@ TEST(CommandLine, TheProgressLineStaysOffTheResultOutput)
     const std::string err = RunCommand(args + " 2>&1 >/dev/null", &status);
     EXPECT_NE(err.find("Pass 1, "), std::string::npos) << err;
     EXPECT_NE(err.find("             \r"), std::string::npos) << err;
+
+    // The main line of a longer mate is searched after the key is printed,
+    // and that search reports its progress too: each result line still
+    // starts a line of its own, with no progress text before it.
+    WriteTextFile(dir / "five.cp", "UTF-8\n1 #5\n{\n FEN: N6k/b3NK2/8/rp1pp3/p7/3B4/5p1p/2B5\n}\n");
+    const std::string line = std::string(TORVALE_BINARY) + " --data-dir " + (dir / "data").string() + " --solve "
+                             + (dir / "five.cp").string() + " --threads 1 --line";
+    const std::string lineOut = RunCommand(line + " 2>/dev/null", &status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << lineOut;
+    EXPECT_EQ(lineOut.find('\r'), std::string::npos) << lineOut;
+    EXPECT_EQ(lineOut.find("Pass "), std::string::npos) << lineOut;
+    EXPECT_NE(lineOut.find("\n\tMain line: 1. Ne7-g6+ "), std::string::npos) << lineOut;
+    const std::string lineErr = RunCommand(line + " 2>&1 >/dev/null", &status);
+    EXPECT_NE(lineErr.find("Pass 0"), std::string::npos) << "the line's own search reported: " << lineErr;
 }
 
 // A regression run whose log cannot be written says so and fails: a link

@@ -425,6 +425,42 @@ TEST(ReplyOrderingMembers, ACheckThatLeavesTheWhiteKingInDangerEndsTheNodeUnderH
     EXPECT_GT(OrderMovesByHeuristics(d.Node(), 2, list), 0);
 }
 
+// Black, in check from the bishop of g3, takes it with the queen and checks
+// from beside the white king.  Every answer of White's leaves Black a check
+// that cannot be met (after Kxg3, h1=N+), so far from the leaves the white
+// king counts as in danger; yet Kxg3 mates in three, and after Kf1 White
+// mates in three too: White's move into this node mates in five.  Only a
+// heuristic pass may take the danger for a doubt; the exact pass must search
+// the replies, or the mate would be lost.
+TEST(ReplyOrderingMembers, AWhiteKingInDangerIsNoRefutationOfAMateInTheExactPass)
+{
+    constexpr const char* kQueenTakesChecker = "8/8/8/2P5/2N3K1/pq4B1/2Q4p/4k3 b - - 0 1";
+    {
+        TDeepNode d(kQueenTakesChecker, 20);
+        TChessboard after = d.Child("b3g3");
+        ASSERT_TRUE(CanWhiteCaptureCheckerOrInterpose(after));
+        EXPECT_FALSE(OracleMatesWithin(after, 2));
+        EXPECT_TRUE(OracleMatesWithin(after, 3));
+    }
+    {
+        TDeepNode d(kQueenTakesChecker, 20);
+        ASSERT_TRUE(OracleAllRepliesMated(d.Node(), 4));
+    }
+    for (uint8_t pass : {PASS_HEURISTICS, PASS_FINAL}) {
+        SCOPED_TRACE(int(pass));
+        TDeepNode d(kQueenTakesChecker, 20);
+        d.Node().m_passState = pass;
+        d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
+        d.Node().m_heurParams = d.Node().ComputeHeurParams();
+        TMove list[2] = {MoveOf("e1f1"), MoveOf("b3g3")};
+        const int result = OrderMovesByHeuristics(d.Node(), 2, list);
+        if (pass == PASS_FINAL)
+            EXPECT_GT(result, 0); // both replies left to the search
+        else
+            EXPECT_EQ(result, SR_DOUBTFUL);
+    }
+}
+
 // Ne4-g3 is a double check with the bishop of b7: White can neither take
 // nor interpose, and after Kg1, the one step left, Qg2 mates.  The
 // reporting members report the reply for each of the two tests it fails and
