@@ -86,13 +86,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(board.IsWhiteToMove() ? child.MakeWhiteMove(made) : child.MakeBlackMove(made, false) != 0);
         const std::string full = MoveToFullNotation(move, &board);
         Check(ParseMove(board, full) == move);
-        Check(ParseMove(board, full + MoveMarks(child, true)) == move);
+        // A full text carries no marks: one with a check or mate sign is refused.
+        const std::string marks = MoveMarks(child, true);
+        bool bRefused = false;
+        try {
+            (void)ParseMove(board, full + marks);
+        } catch (const ChessException&) {
+            bRefused = true;
+        }
+        Check(marks.empty() || bRefused);
         Check(!MoveToText2(child).empty());
     } catch (const ChessException&) {
     }
     Check(std::memcmp(&board, &before, sizeof board) == 0);
 
-    (void)StripMoveMarks(text);
     TSortIndications indications;
     indications.Parse("1.e2-e4");
     const std::string kept = indications.ToText();
