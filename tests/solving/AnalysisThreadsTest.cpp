@@ -85,6 +85,8 @@ public:
                 m_pRootBoardWhileRunning = m_pWatchedState->m_pRootBoard;
             }
             m_bWatchedUsedWhileRunning = m_pWatched->m_bWatchedSettingsUsed;
+            if (m_pWatchedNode)
+                m_wPliesAtRootWhileRunning = m_pWatchedNode->m_shPliesAtRoot;
             m_bSingleSolutionWhileRunning = m_pWatched->m_bSingleSolution;
             m_bSolutionSinkClearWhileRunning = m_pWatched->m_pfnFoundMove == nullptr;
         }
@@ -161,6 +163,9 @@ public:
     // The problem whose precalculation mode is read as the thread reports.
     TChessProblem* m_pWatched = nullptr;
     bool m_bPrecalcWhileRunning = false;
+    // The analysed node, whose plies at the root are read as it runs.
+    const TChessboard* m_pWatchedNode = nullptr;
+    uint16_t m_wPliesAtRootWhileRunning = 0;
     bool m_bPrecalcAtReport = false;
     uint16_t m_wSearchPliesWhileRunning = 0;
     bool m_bProgressFreshWhileRunning = false;
@@ -1017,8 +1022,11 @@ TEST_F(AnalysisThreads, TheAnalysisIsInPrecalculationModeOnlyWhileItRuns)
         p.m_nExpectedPasses.store(3);
         p.m_nProofNodeCount.store(12345);
         m_host.m_pWatched = &p;
+        m_host.m_pWatchedNode = pNode;
+        m_host.m_wPliesAtRootWhileRunning = 0;
         m_host.m_bPrecalcWhileRunning = m_host.m_bPrecalcAtReport = false;
         m_host.m_Messages.clear();
+        const uint16_t wPliesAtRoot = pNode->m_shPliesAtRoot;
         ASSERT_EQ(StartSolving(p, pNode, false, SOLVING_NORMAL), TStartResult::Started) << c.what;
         if (c.bStop) {
             for (int i = 0; i < 2000 && BusyCount() == 0; ++i)
@@ -1028,6 +1036,12 @@ TEST_F(AnalysisThreads, TheAnalysisIsInPrecalculationModeOnlyWhileItRuns)
         }
         WaitForSolvingThread(p);
         m_host.m_pWatched = nullptr;
+        m_host.m_pWatchedNode = nullptr;
+        // The analysed node is the root of the analysis' search, and after
+        // it, however it ended, counts its plies from the problem's start.
+        EXPECT_EQ(m_host.m_wPliesAtRootWhileRunning, pNode->m_shPliesLeft) << c.what;
+        EXPECT_EQ(pNode->m_shPliesAtRoot, wPliesAtRoot) << c.what;
+        EXPECT_EQ(pNode->m_shPliesAtRoot, p.m_wPlies) << c.what;
         EXPECT_TRUE(m_host.m_bPrecalcWhileRunning) << c.what;
         EXPECT_EQ(m_host.m_wSearchPliesWhileRunning, pNode->m_shPliesLeft) << c.what;
         EXPECT_TRUE(m_host.m_bProgressFreshWhileRunning) << c.what;
