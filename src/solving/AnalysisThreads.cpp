@@ -131,10 +131,10 @@ void HandOverMove(TChessProblem& problem, TChessboard* pDisplayed, const TMove& 
 void ReportDefenceElsewhere(const TChessProblem& problem, const TBestDefence& d, const TChessboard& board)
 {
     const std::string n = std::to_string(problem.GetNumber());
-    std::string moves = MoveToStringOnBoard(board, d.m_move);
+    std::string moves = MoveToStringOnBoard(board, d.m_move, TCaptureMark::OccupiedTarget);
     if (d.NamesEveryRefutation())
         for (const TMove& m : d.m_Equivalent)
-            moves += ", " + MoveToStringOnBoard(board, m);
+            moves += ", " + MoveToStringOnBoard(board, m, TCaptureMark::OccupiedTarget);
     const std::string polish = "Wątek poszukujący obrony czarnych dla problemu " + n + " zakończył działanie sukcesem.";
     const std::string english = "Thread looking for black's defence in problem " + n + " has completed successfully.";
     const std::string ukrainian = "Потік, який вирішує проблему " + n + " успішно завершено.";

@@ -520,6 +520,29 @@ TEST_F(AnalysisThreads, AProblemLeftMeanwhileWaitsAfterTheMoveFound)
     EXPECT_EQ(m_host.Status(), "");
 }
 
+// Black's only reply takes en passant: the status line of the problem shown
+// and the box of a problem left meanwhile name it as the search names the
+// moves it finds, a capture being a move onto an occupied square.
+TEST_F(AnalysisThreads, AnEnPassantReplyIsNamedAsTheSearchNamesIt)
+{
+    TChessProblem& p = Load("UTF-8\n1 #3\n{\n FEN: k7/2K5/1P6/8/4p3/4B3/3P4/8\n}\n", 1);
+    TChessboard* pAfter = MakeMove(*p.GetStartBoard(), "d2-d4");
+    ASSERT_NE(pAfter, nullptr);
+    ASSERT_EQ(StartSolving(p, pAfter, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    ASSERT_EQ(m_host.m_Played.size(), 1u);
+    EXPECT_EQ(m_host.m_Played[0].m_to, 19); // d3
+    EXPECT_EQ(m_host.Status(), "The only reply: e4-d3");
+
+    m_host.m_bWindow = true;
+    ASSERT_EQ(StartSolving(p, pAfter, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    m_host.m_bWindow = false;
+    ASSERT_EQ(m_host.m_Elsewhere.size(), 1u);
+    ASSERT_EQ(m_host.m_Messages.size(), 1u);
+    EXPECT_EQ(m_host.m_Messages[0], "The following moves have been found:e4-d3");
+}
+
 // Both rooks mate on the back rank: a problem the user left meanwhile
 // hears of both keys when all solutions were asked for, though only the
 // first is played.
