@@ -130,10 +130,12 @@ std::string DefenceText(const TBestDefence& defence, const TChessboard& node)
     // The refutations a search found are all the answer; the tables and the
     // classification name one and count the others as equivalent to it.
     const bool bAllNamed = defence.NamesEveryRefutation();
-    std::string list = MoveToStringOnBoard(node, defence.m_move);
+    // Named as the search names the moves it finds: a capture is a move
+    // onto an occupied square, so an en-passant reply reads as a pawn's step.
+    std::string list = MoveToStringOnBoard(node, defence.m_move, TCaptureMark::OccupiedTarget);
     if (bAllNamed)
         for (const TMove& m : defence.m_Equivalent)
-            list += ", " + MoveToStringOnBoard(node, m);
+            list += ", " + MoveToStringOnBoard(node, m, TCaptureMark::OccupiedTarget);
     if (defence.m_bStopped)
         list += StoppedByUserMark();
     else if (defence.m_bUndecided)

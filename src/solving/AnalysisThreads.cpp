@@ -131,10 +131,10 @@ void HandOverMove(TChessProblem& problem, TChessboard* pDisplayed, const TMove& 
 void ReportDefenceElsewhere(const TChessProblem& problem, const TBestDefence& d, const TChessboard& board)
 {
     const std::string n = std::to_string(problem.GetNumber());
-    std::string moves = MoveToStringOnBoard(board, d.m_move);
+    std::string moves = MoveToStringOnBoard(board, d.m_move, TCaptureMark::OccupiedTarget);
     if (d.NamesEveryRefutation())
         for (const TMove& m : d.m_Equivalent)
-            moves += ", " + MoveToStringOnBoard(board, m);
+            moves += ", " + MoveToStringOnBoard(board, m, TCaptureMark::OccupiedTarget);
     const std::string polish = "Wątek poszukujący obrony czarnych dla problemu " + n + " zakończył działanie sukcesem.";
     const std::string english = "Thread looking for black's defence in problem " + n + " has completed successfully.";
     const std::string ukrainian = "Потік, який вирішує проблему " + n + " успішно завершено.";
@@ -233,6 +233,39 @@ void ResetSolvingStatisticsForAnalysis(TSolveState& state)
     state.m_bTestMode = bTestMode;
 }
 
+namespace {
+
+// The analysed node was taken as the root of the analysis' search: once the
+// search is over, or has failed, its plies at the root are those of every
+// node of the problem's line again, so that the moves made, their comments,
+// undo and the key's child count from the problem's start.
+class TPliesAtRootRestore {
+public:
+    TPliesAtRootRestore(TChessboard& node, uint16_t plies)
+        : m_node(node)
+        , m_wPlies(plies)
+    {
+    }
+    TPliesAtRootRestore(const TPliesAtRootRestore&) = delete;
+    TPliesAtRootRestore& operator=(const TPliesAtRootRestore&) = delete;
+    ~TPliesAtRootRestore() { Restore(); }
+    uint16_t Plies() const { return m_wPlies; }
+    void Restore()
+    {
+        if (!m_bDone) {
+            m_bDone = true;
+            SolvingHost().SetPliesAtRoot(m_node, m_wPlies);
+        }
+    }
+
+private:
+    TChessboard& m_node;
+    const uint16_t m_wPlies;
+    bool m_bDone = false;
+};
+
+} // namespace
+
 void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
 {
     const TAnalysisStarted started;
@@ -244,6 +277,7 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
     RunReported(problem, [&](TSessionEnd& session) {
         TSolvingHost& host = SolvingHost();
         TChessboard work = *pDisplayed;
+        TPliesAtRootRestore restore(*pDisplayed, OddStipulationPlies(problem));
         // The user asked to choose the heuristics for this analysis: each of
         // its searches asks again.
         const bool bReprompt = host.IsHeuristicsPromptRequested();
@@ -287,6 +321,8 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
             }
             ms = AnalysisElapsedMs(t0, platform::GetTickCount64(), g_nHeuristicsDialogMs.load());
         }
+        work.m_shPliesAtRoot = restore.Plies();
+        restore.Restore();
         TThreatMap threats;
         if (!a.m_Keys.empty() && problem.m_nType == PROBLEM_DIRECT_MATE) {
             // The threat is looked for as in a pass without heuristics at

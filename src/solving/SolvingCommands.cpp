@@ -126,8 +126,17 @@ TStartResult StartPositionThread(TChessProblem& problem, TChessboard& node, bool
         return StartThread(problem, [&problem, pNode] { PlayMoveThreadProc(problem, pNode); }, nStackPlies, true);
     SolvingProblems.Insert(static_cast<int32_t>(problem.GetNumber()));
     problem.m_bSolveIdle.store(0);
-    if (node.IsWhiteToMove())
-        return StartThread(problem, [&problem, pNode] { AnalyzePositionThreadProc(problem, pNode); }, nStackPlies);
+    if (node.IsWhiteToMove()) {
+        // The analysis takes the node as the root of its search; it sets the
+        // plies back when it ends.
+        const uint16_t wPliesAtRoot = node.m_shPliesAtRoot;
+        node.m_shPliesAtRoot = node.m_shPliesLeft;
+        const TStartResult started =
+            StartThread(problem, [&problem, pNode] { AnalyzePositionThreadProc(problem, pNode); }, nStackPlies);
+        if (started != TStartResult::Started)
+            node.m_shPliesAtRoot = wPliesAtRoot;
+        return started;
+    }
     return StartThread(problem, [&problem, pNode] { BlackDefenceThreadProc(problem, pNode); }, nStackPlies);
 }
 
@@ -139,8 +148,13 @@ uint32_t SolvingThreadStackPlies(const TChessProblem& problem, const TChessboard
 {
     if (pNode && pNode != problem.GetStartBoard())
         return static_cast<uint32_t>(std::max<int>(pNode->IsWhiteToMove() ? pNode->m_shPliesLeft : pNode->m_shPliesAtRoot, 0));
-    const uint32_t plies = problem.m_wPlies;
-    return (plies & 1) || plies == 0 ? plies : plies - 1;
+    return OddStipulationPlies(problem);
+}
+
+uint16_t OddStipulationPlies(const TChessProblem& problem)
+{
+    const uint16_t plies = problem.m_wPlies;
+    return (plies & 1) || plies == 0 ? plies : static_cast<uint16_t>(plies - 1);
 }
 
 bool HasSolvingThread(const TChessProblem& problem)

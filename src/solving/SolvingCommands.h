@@ -44,6 +44,9 @@ TStartResult StartSolving(TChessProblem& problem, TChessboard* pNode, bool bAllS
 // node its remaining plies, the best defence of a Black-to-move node its
 // plies at the root.
 uint32_t SolvingThreadStackPlies(const TChessProblem& problem, const TChessboard* pNode);
+// The largest odd number not above the problem's stipulation plies: the
+// plies at the root of every node of the problem's line.
+uint16_t OddStipulationPlies(const TChessProblem& problem);
 // The next solving threads that are refused their start, as if the system
 // had none to give (tests make creation fail with it; 0 in the program).
 extern std::atomic<int> g_nFailSolvingThreadStarts;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "board/node/Chessboard.h"
 #include "problems/ChessProblem.h"
 #include "solving/SolvingCommands.h"
 
@@ -32,6 +33,8 @@ TChessboard* TSolvingHost::PrepareStartNode(TChessProblem& problem, uint8_t byFo
     SelectBoard(pStart);
     return pStart;
 }
+
+void TSolvingHost::SetPliesAtRoot(TChessboard& node, uint16_t plies) { node.m_shPliesAtRoot = plies; }
 
 void TSolvingHost::StartShownSolve(TChessProblem& problem, bool bAllSolutions)
 {

@@ -74,6 +74,9 @@ public:
         (void)pFrom;
         (void)move;
     }
+    // The node's plies at the root become `plies` once an analysis of it
+    // has ended: a window changes its boards on its own thread only.
+    virtual void SetPliesAtRoot(TChessboard& node, uint16_t plies);
     // Repaint and toolbar refresh after a change of the solving state.
     virtual void Refresh() {}
     // The busy indicator: 0 idle, 1 solving, 2 resumed, 255 paused.

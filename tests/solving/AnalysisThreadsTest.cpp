@@ -85,6 +85,8 @@ public:
                 m_pRootBoardWhileRunning = m_pWatchedState->m_pRootBoard;
             }
             m_bWatchedUsedWhileRunning = m_pWatched->m_bWatchedSettingsUsed;
+            if (m_pWatchedNode)
+                m_wPliesAtRootWhileRunning = m_pWatchedNode->m_shPliesAtRoot;
             m_bSingleSolutionWhileRunning = m_pWatched->m_bSingleSolution;
             m_bSolutionSinkClearWhileRunning = m_pWatched->m_pfnFoundMove == nullptr;
         }
@@ -161,6 +163,9 @@ public:
     // The problem whose precalculation mode is read as the thread reports.
     TChessProblem* m_pWatched = nullptr;
     bool m_bPrecalcWhileRunning = false;
+    // The analysed node, whose plies at the root are read as it runs.
+    const TChessboard* m_pWatchedNode = nullptr;
+    uint16_t m_wPliesAtRootWhileRunning = 0;
     bool m_bPrecalcAtReport = false;
     uint16_t m_wSearchPliesWhileRunning = 0;
     bool m_bProgressFreshWhileRunning = false;
@@ -513,6 +518,29 @@ TEST_F(AnalysisThreads, AProblemLeftMeanwhileWaitsAfterTheMoveFound)
     EXPECT_EQ(m_host.m_Captions[1], "Thread solving problem 1 has completed successfully.");
     // The status line belongs to the problem shown: neither result is put there.
     EXPECT_EQ(m_host.Status(), "");
+}
+
+// Black's only reply takes en passant: the status line of the problem shown
+// and the box of a problem left meanwhile name it as the search names the
+// moves it finds, a capture being a move onto an occupied square.
+TEST_F(AnalysisThreads, AnEnPassantReplyIsNamedAsTheSearchNamesIt)
+{
+    TChessProblem& p = Load("UTF-8\n1 #3\n{\n FEN: k7/2K5/1P6/8/4p3/4B3/3P4/8\n}\n", 1);
+    TChessboard* pAfter = MakeMove(*p.GetStartBoard(), "d2-d4");
+    ASSERT_NE(pAfter, nullptr);
+    ASSERT_EQ(StartSolving(p, pAfter, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    ASSERT_EQ(m_host.m_Played.size(), 1u);
+    EXPECT_EQ(m_host.m_Played[0].m_to, 19); // d3
+    EXPECT_EQ(m_host.Status(), "The only reply: e4-d3");
+
+    m_host.m_bWindow = true;
+    ASSERT_EQ(StartSolving(p, pAfter, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    m_host.m_bWindow = false;
+    ASSERT_EQ(m_host.m_Elsewhere.size(), 1u);
+    ASSERT_EQ(m_host.m_Messages.size(), 1u);
+    EXPECT_EQ(m_host.m_Messages[0], "The following moves have been found:e4-d3");
 }
 
 // Both rooks mate on the back rank: a problem the user left meanwhile
@@ -1017,8 +1045,11 @@ TEST_F(AnalysisThreads, TheAnalysisIsInPrecalculationModeOnlyWhileItRuns)
         p.m_nExpectedPasses.store(3);
         p.m_nProofNodeCount.store(12345);
         m_host.m_pWatched = &p;
+        m_host.m_pWatchedNode = pNode;
+        m_host.m_wPliesAtRootWhileRunning = 0;
         m_host.m_bPrecalcWhileRunning = m_host.m_bPrecalcAtReport = false;
         m_host.m_Messages.clear();
+        const uint16_t wPliesAtRoot = pNode->m_shPliesAtRoot;
         ASSERT_EQ(StartSolving(p, pNode, false, SOLVING_NORMAL), TStartResult::Started) << c.what;
         if (c.bStop) {
             for (int i = 0; i < 2000 && BusyCount() == 0; ++i)
@@ -1028,6 +1059,12 @@ TEST_F(AnalysisThreads, TheAnalysisIsInPrecalculationModeOnlyWhileItRuns)
         }
         WaitForSolvingThread(p);
         m_host.m_pWatched = nullptr;
+        m_host.m_pWatchedNode = nullptr;
+        // The analysed node is the root of the analysis' search, and after
+        // it, however it ended, counts its plies from the problem's start.
+        EXPECT_EQ(m_host.m_wPliesAtRootWhileRunning, pNode->m_shPliesLeft) << c.what;
+        EXPECT_EQ(pNode->m_shPliesAtRoot, wPliesAtRoot) << c.what;
+        EXPECT_EQ(pNode->m_shPliesAtRoot, p.m_wPlies) << c.what;
         EXPECT_TRUE(m_host.m_bPrecalcWhileRunning) << c.what;
         EXPECT_EQ(m_host.m_wSearchPliesWhileRunning, pNode->m_shPliesLeft) << c.what;
         EXPECT_TRUE(m_host.m_bProgressFreshWhileRunning) << c.what;

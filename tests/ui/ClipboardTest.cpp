@@ -1,5 +1,6 @@
 // Copy and paste through the clipboard of the offscreen platform.
 #include "WindowFixture.h"
+#include "UiTestSupport.h"
 
 #include "board/texts/Fen.h"
 #include "board/node/PieceCodes.h"
@@ -159,6 +160,32 @@ TEST_F(ClipboardTest, VariantsAreCopiedMainFirstAndMovesWithTheirMate)
     Script().answers = {platform::IDYES};
     m_pWindow->OnCommand(ID_COPY_VARIANTS);
     EXPECT_NE(Clipboard().find("only"), std::string::npos);
+}
+
+// White's analysis of a position reached on the board takes that position
+// as its search's root; the key it plays then joins the moves made, counted
+// from the problem's start, and a move back takes just the key back.
+TEST_F(ClipboardTest, TheKeyOfAnAnalysedPositionJoinsTheMovesMade)
+{
+    InstallDefaultSolvingEntryPoints();
+    WriteFile(m_File, "UTF-8\n1 #3\n{\n\tFEN: 7k/8/6K1/8/8/8/8/1R6\n}\n");
+    Open(m_File.string());
+    Paste("1.Rb1-b7 Kh8-g8");
+    ASSERT_EQ(m_pWindow->PaintState().movesMade.size(), 2u);
+    TChessboard* pReached = m_pWindow->DisplayedBoard();
+    m_pWindow->OnCommand(ID_SOLVE);
+    ASSERT_TRUE(WaitFor([&] { return !m_pWindow->IsCurrentProblemSolving() && SolvingEntryPoints().liveThreads() == 0; },
+                        60000));
+    ASSERT_TRUE(WaitFor([&] { return m_pWindow->PaintState().movesMade.size() == 3u; }));
+    EXPECT_EQ(pReached->m_shPliesAtRoot, 5);
+    const TChessboard* pAfterKey = m_pWindow->DisplayedBoard();
+    ASSERT_NE(pAfterKey, pReached);
+    EXPECT_EQ(pAfterKey->m_shPliesAtRoot, 5);
+    EXPECT_EQ(pAfterKey->m_shPliesLeft, 2);
+    EXPECT_EQ(m_pWindow->PaintState().movesMade[2].find("Rb7-b8"), 0u) << m_pWindow->PaintState().movesMade[2];
+    m_pWindow->OnCommand(ID_MOVE_BACK);
+    EXPECT_EQ(m_pWindow->DisplayedBoard(), pReached);
+    EXPECT_EQ(m_pWindow->PaintState().movesMade.size(), 2u);
 }
 
 } // namespace

@@ -70,6 +70,13 @@ void TWindowSolvingHost::PlaySolvingMove(TChessProblem& problem, TChessboard* pF
         PostToGui([play = m_Play, pProblem = &problem, pFrom, move] { play(pProblem, pFrom, move); });
 }
 
+// Queued like the move played after it, so that the window draws the node
+// and makes the move's child with the plies set back.
+void TWindowSolvingHost::SetPliesAtRoot(TChessboard& node, uint16_t plies)
+{
+    PostToGui([pNode = &node, plies] { pNode->m_shPliesAtRoot = plies; });
+}
+
 void TWindowSolvingHost::SetStatusText(const std::string& text)
 {
     ProgressDisplay().SetStatusText(text);

@@ -42,6 +42,7 @@ public:
     void SetBusyIcon(std::function<void(uint8_t)> show) { m_BusyIcon = std::move(show); }
     void Refresh() override;
     void PlaySolvingMove(TChessProblem& problem, TChessboard* pFrom, const TMove& move) override;
+    void SetPliesAtRoot(TChessboard& node, uint16_t plies) override;
     void SetElapsedClock(uint32_t nProblem, bool bRunning) override;
     bool IsElapsedClockRunning(uint32_t nProblem) const override;
     void ClearElapsedClock(uint32_t nProblem) override;
