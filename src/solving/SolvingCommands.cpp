@@ -303,8 +303,10 @@ bool PauseSolving(TChessProblem& problem, int16_t shWorker)
     problem.LockSpin();
     const uint8_t nCommand = problem.m_nCommand.load();
     const bool bAllPausedBefore = nCommand == CMD_PAUSE && problem.m_shSelector.load() == ALL_WORKERS;
-    // A pause replaces only run or another pause: never a stop or a jump.
-    const bool bSet = nCommand == CMD_RUN || nCommand == CMD_PAUSE;
+    // A pause replaces any command but a stop: a stop posted by the time
+    // limit or an interrupt must not be lost to a pause.  A pending jump
+    // gives way to it.
+    const bool bSet = nCommand != CMD_STOP;
     if (bSet) {
         problem.m_shSelector.store(shWorker);
         problem.m_nCommand.store(CMD_PAUSE);
@@ -323,10 +325,13 @@ bool ResumeSolving(TChessProblem& problem)
     if (!SolvingProblems.Contains(static_cast<int32_t>(problem.GetNumber())))
         return false;
     problem.LockSpin();
-    const bool bPaused = problem.m_nCommand.load() == CMD_PAUSE;
+    const uint8_t nCommand = problem.m_nCommand.load();
+    const bool bPaused = nCommand == CMD_PAUSE;
     const bool bOneWorker = problem.m_shSelector.load() != ALL_WORKERS;
-    // Only a pause ends here: a stop posted meanwhile stays in force.
-    if (bPaused)
+    // A resume ends a pause or a pending jump, never a stop posted
+    // meanwhile.
+    const bool bSet = nCommand != CMD_STOP;
+    if (bSet)
         problem.m_nCommand.store(CMD_RUN);
     problem.UnlockSpin();
     if (bPaused && !bOneWorker) {
@@ -334,7 +339,7 @@ bool ResumeSolving(TChessProblem& problem)
         MarkPausedForAll(static_cast<int32_t>(problem.GetNumber()), false);
     }
     SolvingHost().Refresh();
-    return bPaused;
+    return bSet;
 }
 
 bool JumpToFirstMoveAnalysis(TChessProblem& problem, uint16_t wLevel, int16_t shSelector, uint8_t byManner, int8_t count,

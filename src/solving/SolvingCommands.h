@@ -61,9 +61,9 @@ void StopSolving(TChessProblem& problem);
 void WaitForStopNote(const TChessProblem& problem);
 // A stop posted without waiting (an interrupt, the time limit).
 void RequestStop(TChessProblem& problem);
-// A pause of every worker, or of one; refused while a stop or jump is in force.
+// A pause of every worker, or of one, over any command but a stop.
 bool PauseSolving(TChessProblem& problem, int16_t shWorker = -1);
-// Ends a pause; any other command stays.
+// Ends a pause or a pending jump; a stop stays.
 bool ResumeSolving(TChessProblem& problem);
 // Redirects the search at the node with `wLevel` plies (599: the root):
 // manner 0 keeps the order, 1 swaps the move with the next, 2 moves it to

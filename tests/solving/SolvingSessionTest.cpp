@@ -11,6 +11,7 @@
 #include "board/movegen/SideMoves.h"
 #include "registers/RegisterSettings.h"
 #include "solving/RunningSessions.h"
+#include "search/main/RootSolve.h"
 #include "problems/MovesFromText.h"
 #include "solving/SolvingCommands.h"
 #include "solving/SolvingHost.h"
@@ -83,10 +84,15 @@ TEST_F(SolvingSession, PauseResumeJumpAndAStopThatReturnsOnlyWhenIdle)
     EXPECT_EQ(p.m_wJumpLevel, 7);
     EXPECT_EQ(p.m_bLineSkipped.load(), 1);
     EXPECT_EQ(p.m_Register->m_bTemporary.load(), 0) << "a first-solution solve keeps its files";
-    // A pause never replaces a jump in force.
-    EXPECT_FALSE(PauseSolving(p));
-    EXPECT_EQ(Command(), CMD_JUMP);
-    p.ClearJumpCommand();
+    // A pause replaces a pending jump, and a resume ends one.
+    EXPECT_TRUE(PauseSolving(p));
+    EXPECT_EQ(Command(), CMD_PAUSE);
+    EXPECT_TRUE(ResumeSolving(p));
+    EXPECT_EQ(Command(), CMD_RUN);
+    EXPECT_TRUE(JumpToFirstMoveAnalysis(p, 599, ALL_WORKERS, 0, 1));
+    EXPECT_TRUE(ResumeSolving(p));
+    EXPECT_EQ(Command(), CMD_RUN);
+    EXPECT_EQ(PausedCount(), 0);
 
     StopSolving(p);
     EXPECT_EQ(p.m_bSolveIdle.load(), 1);
@@ -211,6 +217,32 @@ TEST_F(SolvingSession, APauseOrResumeNeverCancelsAStop)
     StopSolving(p);
     EXPECT_EQ(p.m_bSolveIdle.load(), 1);
     WaitForSolvingThread(p);
+}
+
+// The root carries out a jump at its first moves and then lets every worker
+// run, and it drops a jump still pending when its moves are done: a stop
+// taken under a jump would be lost either way, and the solve would go on
+// past its time limit.  A jump therefore never replaces a stop.
+TEST_F(SolvingSession, AJumpNeverTakesThePlaceOfAStop)
+{
+    TChessProblem& p = *m_pProblem;
+    SolvingProblems.Insert(7);
+    for (const bool bRootCarriesItOut : {true, false}) {
+        SCOPED_TRACE(bRootCarriesItOut);
+        p.Cancel();
+        JumpToFirstMoveAnalysis(p, 599, ALL_WORKERS, 0, 1);
+        if (p.m_nCommand.load() == CMD_JUMP && p.CommandAppliesTo(0)) {
+            if (bRootCarriesItOut) {
+                TMove moves[2] = {PackMove(8, 16), PackMove(9, 17)};
+                int8_t status[2] = {-1, -1};
+                ApplyRootJump(p, moves, status, 2, 0);
+            } else {
+                p.ClearJumpCommand();
+            }
+        }
+        EXPECT_EQ(Command(), CMD_STOP);
+    }
+    SolvingProblems.Erase(7);
 }
 
 TEST_F(SolvingSession, AStopRightAfterTheStartIsNotLost)
