@@ -3,6 +3,7 @@
 // an opening position), so it runs until it is stopped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "registers/RegisterSettings.h"
 #include "solving/RunningSessions.h"
 #include "search/main/RootSolve.h"
+#include "search/runtime/ProgressCallback.h"
 #include "problems/MovesFromText.h"
 #include "solving/SolvingCommands.h"
 #include "solving/SolvingHost.h"
@@ -329,4 +331,97 @@ TEST_F(SolvingSession, APositionThreadTakesItsOwnPliesAndKeepsTheOtherModeBits)
     EXPECT_EQ(p.m_byMode, MODE_MULTITHREADED | MODE_ALL_SOLUTIONS);
     StopSolving(p);
     WaitForSolvingThread(p);
+}
+
+namespace {
+
+// Keeps every status text and message; shows the problem given, or none.
+class TRecordingHost : public TSolvingHost {
+public:
+    explicit TRecordingHost(TChessProblem* pShown) : m_pShown(pShown) { InstallSolvingHost(this); }
+    ~TRecordingHost() override { InstallSolvingHost(nullptr); }
+    void SetStatusText(const std::string& text) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_status = text;
+    }
+    void ShowMessage(const std::string& caption, const std::string& text, TMessageIcon) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_messages.push_back(caption + " | " + text);
+    }
+    bool AskYesNo(const std::string&, const std::string&) override { return false; }
+    TChessProblem* DisplayedProblem() override { return m_pShown; }
+    bool HasWindow() const override { return true; }
+    std::string Status()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_status;
+    }
+    std::vector<std::string> Messages()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_messages;
+    }
+
+private:
+    TChessProblem* m_pShown;
+    std::mutex m_mutex;
+    std::string m_status;
+    std::vector<std::string> m_messages;
+};
+
+// What the user's jump does to a solve: the first move then analysed is
+// left without a search.
+void SkipTheLineAnalysed(TChessboard* pNode, uint64_t)
+{
+    if (pNode && pNode->m_pProblem)
+        pNode->m_pProblem->m_bLineSkipped.store(1);
+}
+
+} // namespace
+
+// A solve that finds nothing after the user skipped a line has not shown that
+// there is no solution: the skipped moves were never searched.  Neither the
+// status line nor the report of a problem no longer shown says "no solution"
+// without saying that the answer is not proved, and the "Not found any
+// solutions" box stays away.
+TEST(SolvingReports, NothingFoundAfterASkippedLineIsNotReportedAsNoSolution)
+{
+    TProblemCollection collection;
+    // The shortest mate takes five moves: none in three.
+    LoadText(collection, "UTF-8\n3 #3\n{\n  FEN: N6k/b3NK2/8/rp1pp3/p7/3B4/5p1p/2B5\n}\n");
+    TChessProblem& p = *collection.Find(3);
+    p.m_byRequestedThreads = 1;
+    const TProgressCallback before = g_pProgressCallback.load();
+    const std::string skipped = " - not proved: a line was skipped";
+    struct TCase {
+        bool bSkip;
+        bool bShown;
+    } const cases[] = {{false, true}, {true, true}, {false, false}, {true, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "skip " << c.bSkip << " shown " << c.bShown);
+        SetProgressCallback(c.bSkip ? SkipTheLineAnalysed : nullptr);
+        TRecordingHost host(c.bShown ? &p : nullptr);
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(StartSolving(p, nullptr, false, SOLVING_NORMAL), TStartResult::Started);
+        WaitForSolvingThread(p);
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(p.m_bLineSkipped.load() != 0, c.bSkip);
+        const std::vector<std::string> messages = host.Messages();
+        if (c.bShown) {
+            const std::string status = host.Status();
+            EXPECT_EQ(status.rfind("no solution", 0), 0u) << status;
+            EXPECT_EQ(status.find(skipped) != std::string::npos, c.bSkip) << status;
+            const bool bNoSolutionBox = std::any_of(messages.begin(), messages.end(), [](const std::string& m) {
+                return m.find("Not found any solutions for #3") != std::string::npos;
+            });
+            EXPECT_EQ(bNoSolutionBox, !c.bSkip);
+        } else {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_NE(messages[0].find("No solution found of the problem 3"), std::string::npos) << messages[0];
+            EXPECT_EQ(messages[0].find(skipped) != std::string::npos, c.bSkip) << messages[0];
+        }
+    }
+    SetProgressCallback(before);
 }
