@@ -547,8 +547,10 @@ void PlayMoveThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
         ChooseMoveByStaticEvaluation(work, chosen);
         session.End();
         const bool bShown = !host.HasWindow() || host.DisplayedProblem() == &problem;
+        // The capture sign follows the target square, as in the other
+        // reports of a move made on the board.
         if (!chosen.Empty())
-            text = MoveToStringOnBoard(work, chosen[0]);
+            text = MoveToStringOnBoard(work, chosen[0], TCaptureMark::OccupiedTarget);
         if (bShown) {
             if (!chosen.Empty())
                 host.PlaySolvingMove(problem, pDisplayed, chosen[0]);

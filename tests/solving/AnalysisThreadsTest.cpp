@@ -757,6 +757,40 @@ TEST_F(AnalysisThreads, AMoveNamedForAProblemLeftTakesThePiecesOfItsPosition)
     EXPECT_EQ(m_host.m_Messages[0], "Qd4:d8");
 }
 
+// The played move is written with the capture sign only when its target
+// square holds a piece: an en-passant capture reads as a plain move, in
+// the status line and in the box of a problem the user left.
+TEST_F(AnalysisThreads, APlayedMoveIsMarkedAsACaptureOnlyWhenItsTargetIsOccupied)
+{
+    TChessProblem& other = Load("UTF-8\n9 #2\n{\n FEN: 7k/8/8/8/8/8/8/K2Q4\n}\n", 9);
+    // After h2-h3 e7-e5 White's only move takes the e-pawn in passing.
+    TChessProblem& p = Load("UTF-8\n1 #3\n{\n FEN: Kbk5/4p3/3n4/3P4/7p/8/7P/8\n}\n", 1);
+    p.SetType(PROBLEM_NO_STIPULATION);
+    TChessboard* pNode = MakeMove(*p.GetStartBoard(), "h2-h3");
+    ASSERT_NE(pNode, nullptr);
+    pNode = MakeMove(*pNode, "e7-e5");
+    ASSERT_NE(pNode, nullptr);
+    for (const bool bShown : {true, false}) {
+        SCOPED_TRACE(bShown);
+        m_host.m_bWindow = true;
+        m_host.m_pShown = bShown ? &p : &other;
+        m_host.m_Messages.clear();
+        m_host.m_Captions.clear();
+        ASSERT_EQ(StartSolving(p, pNode, false, SOLVING_NORMAL), TStartResult::Started);
+        WaitForSolvingThread(p);
+        m_host.m_bWindow = false;
+        m_host.m_pShown = nullptr;
+        EXPECT_EQ(m_host.Status(), "d5-e6");
+        if (bShown) {
+            ASSERT_EQ(m_host.m_Played.size(), 1u);
+            EXPECT_EQ(m_host.m_Played[0].m_to, 44);
+        } else {
+            ASSERT_EQ(m_host.m_Messages.size(), 1u);
+            EXPECT_EQ(m_host.m_Messages[0], "d5-e6");
+        }
+    }
+}
+
 // A failure of the defence thread is said with its own text whatever kind
 // of text it was thrown as; a position edited into one where both kings
 // stand in check is refused before any verdict is drawn from it.
