@@ -500,6 +500,45 @@ TEST(PositionAnalysis, TheOneColourBishopStepReadsTheReducedPosition)
     EXPECT_TRUE(FindOneColourBishopRegisterKeys(problem, start).empty());
 }
 
+// A key the register proves on the position with Black's bishop traded for
+// a pass is named as it plays there.  Bh6-g7 mates either way, but with the
+// bishop on h7 the knight on g5 guards nothing of the king's field (a model
+// mate); on the position the key was proved on, it guards h7 (an ideal one).
+TEST(PositionAnalysis, AKeyOfTheOneColourBishopStepIsNamedAsItPlaysWithoutTheBishop)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #7\n{\n  FEN: 5K1k/7b/7B/6N1/8/8/8/8\n}\n");
+    TChessboard& start = PreparedStart(collection, 1);
+    TChessProblem& problem = *collection.Find(1);
+    SetTemporaryRegisterHashTableSize(problem.m_TempRegister.get(), TemporaryRegisterHashSize(problem.m_wPlies), true);
+    start.m_specialHeuristics = SH_ONECOLORPLAYPOSSIBLE;
+    start.m_heurParams = start.ComputeHeurParams();
+
+    TChessboard reduced = start;
+    problem.m_bPrecalcMode.store(1);
+    ASSERT_TRUE(ApplyOneColourBishopReduction(reduced));
+    problem.m_bPrecalcMode.store(0);
+    {
+        TPassMarkerGuard marker(reduced);
+        ASSERT_TRUE(marker.IsKeyComplete());
+        problem.m_TempRegister->Store(13, reduced, true);
+    }
+    const TMove key = MoveOf("h6g7");
+    ASSERT_EQ(FindOneColourBishopRegisterKeys(problem, start), (std::vector<TMove>{key}));
+    const std::string withBishop = RegisterKeyText(start, key);
+    const std::string withoutBishop = RegisterKeyText(reduced, key);
+    ASSERT_EQ(withBishop, "Bh6-g7x model mate");
+    ASSERT_EQ(withoutBishop, "Bh6-g7x ideal mate");
+
+    problem.m_byMode = MODE_FIRST_SOLUTION;
+    const TWhiteAnalysis a = AnalyzeByIncreasingDepth(problem, start, {}, false, false);
+    EXPECT_EQ(a.m_nRegisterKeys, 1u);
+    ASSERT_EQ(a.m_Keys.size(), 1u);
+    EXPECT_EQ(a.m_Keys.front().m_move, key);
+    EXPECT_EQ(a.m_sText, withoutBishop);
+    EXPECT_EQ(start.m_squares[55], BLACK_BISHOP) << "the position itself keeps its bishop";
+}
+
 // After a search has filled the temporary register, the moves it proves
 // without a search all mate within the plies: the queen's table confirms
 // each one.
