@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <unistd.h>
 #include <tuple>
@@ -24,6 +25,7 @@
 #include "registers/TemporaryRegister.h"
 #include "registers/ProblemRegisters.h"
 #include "search/main/RootMoveTests.h"
+#include "search/runtime/ProgressCallback.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 #include "solving/AnalysisTexts.h"
@@ -1697,4 +1699,72 @@ TEST(PositionAnalysis, AStopAfterAnAnnouncedRefutationRefutesNothing)
     }
     g_pStopOnRefutation.store(nullptr);
     problem.ClearMarkedMoves();
+}
+
+namespace {
+
+// Posts, from inside the first line of an 11-ply search, the jump a user gives
+// to skip the line: the White nodes just below the jump's level answer at
+// once, as if they were mated.
+std::atomic<TChessProblem*> g_pJumpInLine{nullptr};
+std::atomic<int> g_nJumpsInLine{0};
+
+void JumpInTheFirstLine(TChessboard* node, uint64_t)
+{
+    TChessProblem* const pProblem = g_pJumpInLine.load();
+    if (!pProblem || !node || node->m_shPliesAtRoot != 11 || node->m_shPliesLeft != 9 || g_nJumpsInLine.load() > 0)
+        return;
+    g_nJumpsInLine.fetch_add(1);
+    pProblem->LockSpin();
+    pProblem->m_wSavedCommand = CMD_RUN;
+    pProblem->m_shSavedSelector = ALL_WORKERS;
+    pProblem->m_wJumpLevel = 10;
+    pProblem->m_byJumpManner = 0;
+    pProblem->m_byJumpCount = 1;
+    pProblem->m_shSelector.store(ALL_WORKERS);
+    pProblem->m_bLineSkipped.store(1);
+    pProblem->m_nCommand.store(CMD_JUMP);
+    pProblem->UnlockSpin();
+}
+
+} // namespace
+
+// A jump that skips a line ends the analysis after the depth it falls in:
+// what the depth proved stands, and nothing more is claimed.  The rook's
+// mate is beyond six moves in the first position, exactly six in the second
+// (Rh1-h4, found after the skipped line): with the jump the first names no
+// key and the second keeps Rh1-h4, each analysis ending as a stopped one.
+TEST(PositionAnalysis, AJumpThatSkipsALineEndsTheAnalysisWithWhatItsDepthProved)
+{
+    struct TCase {
+        const char* placement;
+        std::vector<TMove> keys;
+    };
+    const TCase cases[] = {{"8/8/8/3k4/8/8/8/K6R", {}}, {"8/8/8/8/8/k7/8/2K4R", {MoveOf("h1h4")}}};
+    for (const TCase& c : cases) {
+        for (const bool bJump : {false, true}) {
+            TProblemCollection collection;
+            TChessProblem& problem = OneThreadProblem(collection, "#6", c.placement);
+            TChessboard node = *problem.GetStartBoard();
+            problem.m_byMode = MODE_ALL_SOLUTIONS;
+            g_nJumpsInLine.store(0);
+            g_pJumpInLine.store(bJump ? &problem : nullptr);
+            SetProgressCallback(&JumpInTheFirstLine);
+            const TWhiteAnalysis a = AnalyzeByIncreasingDepth(problem, node, {}, true, false);
+            SetProgressCallback(nullptr);
+            g_pJumpInLine.store(nullptr);
+            std::vector<TMove> keys;
+            for (const TTimedMove& k : a.m_Keys) {
+                keys.push_back(k.m_move);
+                EXPECT_EQ(k.m_wPlies, 11) << c.placement;
+            }
+            EXPECT_EQ(Sorted(keys), c.keys) << c.placement << " " << bJump << " " << a.m_sText;
+            EXPECT_EQ(a.m_verdict, c.keys.empty() ? (bJump ? TMateVerdict::Unproved : TMateVerdict::NoMate)
+                                                  : TMateVerdict::Mate)
+                << c.placement << " " << bJump;
+            EXPECT_EQ(a.m_bStopped, bJump) << c.placement;
+            if (bJump)
+                EXPECT_EQ(g_nJumpsInLine.load(), 1) << "the jump was never posted";
+        }
+    }
 }
