@@ -60,6 +60,20 @@ bool Contains(const std::vector<TMove>& moves, const TMove& m)
     return std::find(moves.begin(), moves.end(), m) != moves.end();
 }
 
+// Problem 1 of the collection, a #7 of the placement prepared for solving,
+// its start node under the one-colour play switch and with a temporary
+// register: the start node.
+TChessboard& OneColourPlayStart(TProblemCollection& collection, const std::string& placement)
+{
+    LoadText(collection, "UTF-8\n1 #7\n{\n  FEN: " + placement + "\n}\n");
+    TChessboard& start = PreparedStart(collection, 1);
+    TChessProblem& problem = *collection.Find(1);
+    SetTemporaryRegisterHashTableSize(problem.m_TempRegister.get(), TemporaryRegisterHashSize(problem.m_wPlies), true);
+    start.m_specialHeuristics = SH_ONECOLORPLAYPOSSIBLE;
+    start.m_heurParams = start.ComputeHeurParams();
+    return start;
+}
+
 // Problem 1 of the collection, ready to be analysed on one thread.
 TChessProblem& OneThreadProblem(TProblemCollection& collection, const std::string& stipulation, const std::string& placement)
 {
@@ -455,12 +469,8 @@ TEST(PositionAnalysis, TheOracleOnAPreparedLongStartAgreesWithAnOutsideSolver)
 TEST(PositionAnalysis, TheOneColourBishopStepReadsTheReducedPosition)
 {
     TProblemCollection collection;
-    LoadText(collection, "UTF-8\n1 #7\n{\n  FEN: 7k/8/8/8/8/8/8/K1B4b\n}\n");
-    TChessboard& start = PreparedStart(collection, 1);
+    TChessboard& start = OneColourPlayStart(collection, "7k/8/8/8/8/8/8/K1B4b");
     TChessProblem& problem = *collection.Find(1);
-    SetTemporaryRegisterHashTableSize(problem.m_TempRegister.get(), TemporaryRegisterHashSize(problem.m_wPlies), true);
-    start.m_specialHeuristics = SH_ONECOLORPLAYPOSSIBLE;
-    start.m_heurParams = start.ComputeHeurParams();
     EXPECT_TRUE(FindOneColourBishopRegisterKeys(problem, start).empty()) << "nothing is known yet";
 
     // The reduced position and, after Bc1-b2, every Black reply (the pass
@@ -509,12 +519,8 @@ TEST(PositionAnalysis, TheOneColourBishopStepReadsTheReducedPosition)
 TEST(PositionAnalysis, AKeyOfTheOneColourBishopStepIsNamedAsItPlaysWithoutTheBishop)
 {
     TProblemCollection collection;
-    LoadText(collection, "UTF-8\n1 #7\n{\n  FEN: 5K1k/7b/7B/6N1/8/8/8/8\n}\n");
-    TChessboard& start = PreparedStart(collection, 1);
+    TChessboard& start = OneColourPlayStart(collection, "5K1k/7b/7B/6N1/8/8/8/8");
     TChessProblem& problem = *collection.Find(1);
-    SetTemporaryRegisterHashTableSize(problem.m_TempRegister.get(), TemporaryRegisterHashSize(problem.m_wPlies), true);
-    start.m_specialHeuristics = SH_ONECOLORPLAYPOSSIBLE;
-    start.m_heurParams = start.ComputeHeurParams();
 
     TChessboard reduced = start;
     problem.m_bPrecalcMode.store(1);
