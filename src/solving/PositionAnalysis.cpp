@@ -346,7 +346,8 @@ std::vector<TMove> FindRegisterMatingMoves(TChessboard& node)
     return out;
 }
 
-std::vector<TMove> FindOneColourBishopRegisterKeys(TChessProblem& problem, const TChessboard& node)
+std::vector<TMove> FindOneColourBishopRegisterKeys(TChessProblem& problem, const TChessboard& node,
+                                                   TChessboard* pReduced)
 {
     if (!(node.m_specialHeuristics & SH_ONECOLORPLAYPOSSIBLE))
         return {};
@@ -357,7 +358,10 @@ std::vector<TMove> FindOneColourBishopRegisterKeys(TChessProblem& problem, const
     TChessboard reduced = node;
     if (!ApplyOneColourBishopReduction(reduced))
         return {};
-    return FindRegisterMatingMoves(reduced);
+    std::vector<TMove> keys = FindRegisterMatingMoves(reduced);
+    if (pReduced)
+        *pReduced = reduced;
+    return keys;
 }
 
 bool SolveAtDepth(TChessProblem& problem, TChessboard& node, uint16_t depth, bool bLaterDepth, TMoveVector& found,
@@ -529,9 +533,17 @@ private:
     {
         if (IsRegisterKeyAmbiguous(atDepth))
             return;
-        std::vector<TMove> known = FindRegisterMatingMoves(atDepth);
-        const std::vector<TMove> reduced = FindOneColourBishopRegisterKeys(m_problem, atDepth);
-        known.insert(known.end(), reduced.begin(), reduced.end());
+        NameRegisterKeys(FindRegisterMatingMoves(atDepth), atDepth, depth);
+        // A key the register proves with Black's bishop traded for a pass is
+        // named as it plays on that position, the one its proof is about.
+        TChessboard reduced;
+        const std::vector<TMove> reducedKeys = FindOneColourBishopRegisterKeys(m_problem, atDepth, &reduced);
+        if (!reducedKeys.empty())
+            NameRegisterKeys(reducedKeys, reduced, depth);
+    }
+
+    void NameRegisterKeys(const std::vector<TMove>& known, TChessboard& node, uint16_t depth)
+    {
         for (const TMove& m : known) {
             if (!m_moveDepths.emplace(m, depth).second)
                 continue;
@@ -544,7 +556,7 @@ private:
                                ? std::string(", ")
                                : " (#" + std::to_string(m_nLastTextDepth / 2 + 1) +
                                      GetLangText(" lub mniej) ", " or less) ", " або менш) ") + " | ";
-            const std::string text = RegisterKeyText(m_node, m);
+            const std::string text = RegisterKeyText(node, m);
             m_sText += text;
             m_texts[depth].push_back(text);
             m_bRegisterTexts = true;
@@ -579,13 +591,12 @@ private:
         // The short depths are no part of the progress of the long one.
         if (depth <= 7)
             m_problem.m_nFirstMovesTried.exchange(0);
-        // A skipping jump leaves this depth's keys unproved: they are dropped,
-        // and the analysis ends as a stopped one.
-        const bool bSkipped = m_problem.m_bLineSkipped.load() != 0;
-        if (!bSkipped)
-            for (const TMove& m : found.m_Moves)
-                AddSearchedKey(m, depth);
-        if (bSkipped || m_problem.m_nCommand.load() == CMD_STOP) {
+        // The keys the depth proved stand; a jump given during it (consumed
+        // by the solve, so no longer the command) ends the analysis as a
+        // stop does: the lines it skipped were never searched.
+        for (const TMove& m : found.m_Moves)
+            AddSearchedKey(m, depth);
+        if (m_problem.m_bLineSkipped.load() != 0 || m_problem.m_nCommand.load() == CMD_STOP) {
             m_bStopped = true;
             return false;
         }

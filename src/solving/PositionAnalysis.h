@@ -41,8 +41,10 @@ std::vector<TMove> FindRegisterMatingMoves(TChessboard& node);
 // The register's keys for `node` with Black's bishop traded for a pass on
 // its colour, where White plays on the other colour only and the bishop can
 // neither reach White nor matter to its king; none where the trade does not
-// apply.  `node` is left as it was.
-std::vector<TMove> FindOneColourBishopRegisterKeys(TChessProblem& problem, const TChessboard& node);
+// apply.  `node` is left as it was; where keys are found, *pReduced (when
+// given) receives the reduced position they were proved on.
+std::vector<TMove> FindOneColourBishopRegisterKeys(TChessProblem& problem, const TChessboard& node,
+                                                   TChessboard* pReduced = nullptr);
 
 // The fewest plies at which an analysis found each key, in move order
 // (from, to, promotion).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -12,10 +13,23 @@
 #include "settings/Options.h"
 
 std::atomic<uint64_t> g_nGivenUpTablebaseProbes{0};
+std::atomic<int> g_nFailTablebaseProbeThreadStarts{0};
 
 namespace {
 
+// A system that keeps refusing threads would hold the caller (the window's
+// thread, or a solve about to start) here for good: after this many tries
+// the probe is given up.
 constexpr int kThreadTries = 100;
+
+// A detached thread running proc; std::system_error when none can be made.
+void StartProbeThread(std::function<void()> proc)
+{
+    for (int n = g_nFailTablebaseProbeThreadStarts.load(); n > 0; n = g_nFailTablebaseProbeThreadStarts.load())
+        if (g_nFailTablebaseProbeThreadStarts.compare_exchange_weak(n, n - 1))
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    std::thread(std::move(proc)).detach();
+}
 
 } // namespace
 
@@ -49,10 +63,10 @@ uint8_t StartDetachedThread(const TChessboard& node, TTablebaseProbeCallback cal
                   start.begin());
     for (int attempt = 0; attempt < kThreadTries; ++attempt) {
         try {
-            std::thread([start, bFile, fen, callback] {
+            StartProbeThread([start, bFile, fen, callback] {
                 ProbeOnlineTablebase(bFile ? start.data() : nullptr, fen, callback);
                 LeaveTablebaseProbe();
-            }).detach();
+            });
             return 1;
         } catch (const std::system_error&) {
             platform::SleepMs(1);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <unistd.h>
 #include <tuple>
@@ -24,6 +25,7 @@
 #include "registers/TemporaryRegister.h"
 #include "registers/ProblemRegisters.h"
 #include "search/main/RootMoveTests.h"
+#include "search/runtime/ProgressCallback.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 #include "solving/AnalysisTexts.h"
@@ -56,6 +58,20 @@ std::vector<TMove> Sorted(std::vector<TMove> moves)
 bool Contains(const std::vector<TMove>& moves, const TMove& m)
 {
     return std::find(moves.begin(), moves.end(), m) != moves.end();
+}
+
+// Problem 1 of the collection, a #7 of the placement prepared for solving,
+// its start node under the one-colour play switch and with a temporary
+// register: the start node.
+TChessboard& OneColourPlayStart(TProblemCollection& collection, const std::string& placement)
+{
+    LoadText(collection, "UTF-8\n1 #7\n{\n  FEN: " + placement + "\n}\n");
+    TChessboard& start = PreparedStart(collection, 1);
+    TChessProblem& problem = *collection.Find(1);
+    SetTemporaryRegisterHashTableSize(problem.m_TempRegister.get(), TemporaryRegisterHashSize(problem.m_wPlies), true);
+    start.m_specialHeuristics = SH_ONECOLORPLAYPOSSIBLE;
+    start.m_heurParams = start.ComputeHeurParams();
+    return start;
 }
 
 // Problem 1 of the collection, ready to be analysed on one thread.
@@ -453,12 +469,8 @@ TEST(PositionAnalysis, TheOracleOnAPreparedLongStartAgreesWithAnOutsideSolver)
 TEST(PositionAnalysis, TheOneColourBishopStepReadsTheReducedPosition)
 {
     TProblemCollection collection;
-    LoadText(collection, "UTF-8\n1 #7\n{\n  FEN: 7k/8/8/8/8/8/8/K1B4b\n}\n");
-    TChessboard& start = PreparedStart(collection, 1);
+    TChessboard& start = OneColourPlayStart(collection, "7k/8/8/8/8/8/8/K1B4b");
     TChessProblem& problem = *collection.Find(1);
-    SetTemporaryRegisterHashTableSize(problem.m_TempRegister.get(), TemporaryRegisterHashSize(problem.m_wPlies), true);
-    start.m_specialHeuristics = SH_ONECOLORPLAYPOSSIBLE;
-    start.m_heurParams = start.ComputeHeurParams();
     EXPECT_TRUE(FindOneColourBishopRegisterKeys(problem, start).empty()) << "nothing is known yet";
 
     // The reduced position and, after Bc1-b2, every Black reply (the pass
@@ -498,6 +510,41 @@ TEST(PositionAnalysis, TheOneColourBishopStepReadsTheReducedPosition)
     start.m_specialHeuristics = 0;
     start.m_heurParams = start.ComputeHeurParams();
     EXPECT_TRUE(FindOneColourBishopRegisterKeys(problem, start).empty());
+}
+
+// A key the register proves on the position with Black's bishop traded for
+// a pass is named as it plays there.  Bh6-g7 mates either way, but with the
+// bishop on h7 the knight on g5 guards nothing of the king's field (a model
+// mate); on the position the key was proved on, it guards h7 (an ideal one).
+TEST(PositionAnalysis, AKeyOfTheOneColourBishopStepIsNamedAsItPlaysWithoutTheBishop)
+{
+    TProblemCollection collection;
+    TChessboard& start = OneColourPlayStart(collection, "5K1k/7b/7B/6N1/8/8/8/8");
+    TChessProblem& problem = *collection.Find(1);
+
+    TChessboard reduced = start;
+    problem.m_bPrecalcMode.store(1);
+    ASSERT_TRUE(ApplyOneColourBishopReduction(reduced));
+    problem.m_bPrecalcMode.store(0);
+    {
+        TPassMarkerGuard marker(reduced);
+        ASSERT_TRUE(marker.IsKeyComplete());
+        problem.m_TempRegister->Store(13, reduced, true);
+    }
+    const TMove key = MoveOf("h6g7");
+    ASSERT_EQ(FindOneColourBishopRegisterKeys(problem, start), (std::vector<TMove>{key}));
+    const std::string withBishop = RegisterKeyText(start, key);
+    const std::string withoutBishop = RegisterKeyText(reduced, key);
+    ASSERT_EQ(withBishop, "Bh6-g7x model mate");
+    ASSERT_EQ(withoutBishop, "Bh6-g7x ideal mate");
+
+    problem.m_byMode = MODE_FIRST_SOLUTION;
+    const TWhiteAnalysis a = AnalyzeByIncreasingDepth(problem, start, {}, false, false);
+    EXPECT_EQ(a.m_nRegisterKeys, 1u);
+    ASSERT_EQ(a.m_Keys.size(), 1u);
+    EXPECT_EQ(a.m_Keys.front().m_move, key);
+    EXPECT_EQ(a.m_sText, withoutBishop);
+    EXPECT_EQ(start.m_squares[55], BLACK_BISHOP) << "the position itself keeps its bishop";
 }
 
 // After a search has filled the temporary register, the moves it proves
@@ -1658,4 +1705,72 @@ TEST(PositionAnalysis, AStopAfterAnAnnouncedRefutationRefutesNothing)
     }
     g_pStopOnRefutation.store(nullptr);
     problem.ClearMarkedMoves();
+}
+
+namespace {
+
+// Posts, from inside the first line of an 11-ply search, the jump a user gives
+// to skip the line: the White nodes just below the jump's level answer at
+// once, as if they were mated.
+std::atomic<TChessProblem*> g_pJumpInLine{nullptr};
+std::atomic<int> g_nJumpsInLine{0};
+
+void JumpInTheFirstLine(TChessboard* node, uint64_t)
+{
+    TChessProblem* const pProblem = g_pJumpInLine.load();
+    if (!pProblem || !node || node->m_shPliesAtRoot != 11 || node->m_shPliesLeft != 9 || g_nJumpsInLine.load() > 0)
+        return;
+    g_nJumpsInLine.fetch_add(1);
+    pProblem->LockSpin();
+    pProblem->m_wSavedCommand = CMD_RUN;
+    pProblem->m_shSavedSelector = ALL_WORKERS;
+    pProblem->m_wJumpLevel = 10;
+    pProblem->m_byJumpManner = 0;
+    pProblem->m_byJumpCount = 1;
+    pProblem->m_shSelector.store(ALL_WORKERS);
+    pProblem->m_bLineSkipped.store(1);
+    pProblem->m_nCommand.store(CMD_JUMP);
+    pProblem->UnlockSpin();
+}
+
+} // namespace
+
+// A jump that skips a line ends the analysis after the depth it falls in:
+// what the depth proved stands, and nothing more is claimed.  The rook's
+// mate is beyond six moves in the first position, exactly six in the second
+// (Rh1-h4, found after the skipped line): with the jump the first names no
+// key and the second keeps Rh1-h4, each analysis ending as a stopped one.
+TEST(PositionAnalysis, AJumpThatSkipsALineEndsTheAnalysisWithWhatItsDepthProved)
+{
+    struct TCase {
+        const char* placement;
+        std::vector<TMove> keys;
+    };
+    const TCase cases[] = {{"8/8/8/3k4/8/8/8/K6R", {}}, {"8/8/8/8/8/k7/8/2K4R", {MoveOf("h1h4")}}};
+    for (const TCase& c : cases) {
+        for (const bool bJump : {false, true}) {
+            TProblemCollection collection;
+            TChessProblem& problem = OneThreadProblem(collection, "#6", c.placement);
+            TChessboard node = *problem.GetStartBoard();
+            problem.m_byMode = MODE_ALL_SOLUTIONS;
+            g_nJumpsInLine.store(0);
+            g_pJumpInLine.store(bJump ? &problem : nullptr);
+            SetProgressCallback(&JumpInTheFirstLine);
+            const TWhiteAnalysis a = AnalyzeByIncreasingDepth(problem, node, {}, true, false);
+            SetProgressCallback(nullptr);
+            g_pJumpInLine.store(nullptr);
+            std::vector<TMove> keys;
+            for (const TTimedMove& k : a.m_Keys) {
+                keys.push_back(k.m_move);
+                EXPECT_EQ(k.m_wPlies, 11) << c.placement;
+            }
+            EXPECT_EQ(Sorted(keys), c.keys) << c.placement << " " << bJump << " " << a.m_sText;
+            EXPECT_EQ(a.m_verdict, c.keys.empty() ? (bJump ? TMateVerdict::Unproved : TMateVerdict::NoMate)
+                                                  : TMateVerdict::Mate)
+                << c.placement << " " << bJump;
+            EXPECT_EQ(a.m_bStopped, bJump) << c.placement;
+            if (bJump)
+                EXPECT_EQ(g_nJumpsInLine.load(), 1) << "the jump was never posted";
+        }
+    }
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <climits>
+#include <future>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -67,4 +70,37 @@ TEST(TablebaseProbeStart, AProbePendingTooLongIsGivenUp)
     EXPECT_EQ(StartDetachedThread(three.Root(), RecordKey), 255);
     LichessPendingProbes.fetch_sub(1);
     EXPECT_EQ(g_nGivenUpTablebaseProbes.load(), givenUp + 1);
+}
+
+// A refused thread is tried again a millisecond later: a few refusals still
+// start the probe; a system that refuses every thread gives the probe up
+// (255, counted, nothing left pending, no callback) instead of holding the
+// caller for good.
+TEST(TablebaseProbeStart, AProbeThreadThatCannotBeMadeIsGivenUp)
+{
+    ASSERT_TRUE(Settled());
+    TSearchRoot three("7k/8/8/8/8/8/8/K6Q w - - 0 1", 15);
+    struct TCase {
+        int nRefusals;
+        uint8_t result;
+    };
+    for (const TCase c : {TCase{3, 1}, TCase{INT_MAX, 255}}) {
+        {
+            std::lock_guard<std::mutex> lock(g_KeysMutex);
+            g_Keys.clear();
+        }
+        const uint64_t givenUp = g_nGivenUpTablebaseProbes.load();
+        g_nFailTablebaseProbeThreadStarts.store(c.nRefusals);
+        std::future<uint8_t> start =
+            std::async(std::launch::async, [&three] { return StartDetachedThread(three.Root(), RecordKey); });
+        const bool bReturned = start.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        // Threads can be made again: a start still trying ends now.
+        g_nFailTablebaseProbeThreadStarts.store(0);
+        EXPECT_TRUE(bReturned) << c.nRefusals << ": the start never gave up";
+        EXPECT_EQ(start.get(), c.result) << c.nRefusals;
+        ASSERT_TRUE(Settled());
+        std::lock_guard<std::mutex> lock(g_KeysMutex);
+        EXPECT_EQ(g_Keys.size(), c.result == 1 ? 1u : 0u) << c.nRefusals;
+        EXPECT_EQ(g_nGivenUpTablebaseProbes.load(), givenUp + (c.result == 255 ? 1 : 0)) << c.nRefusals;
+    }
 }

@@ -504,6 +504,32 @@ TEST_F(BoardClicksTest, TheEngineButtonStopsOrResumesTheDemonstration)
     EXPECT_TRUE(m_Starts.empty());
 }
 
+// The engine button's right click starts an all-solutions solve only when
+// nothing is under way: the demonstration of the main variant, running or
+// paused, is paused by it, and starts nothing.
+TEST_F(BoardClicksTest, TheRightClickOnTheEngineButtonPausesTheDemonstration)
+{
+    RecordStarts();
+    Open(m_File.string());
+    auto rightClick = [&] { Mouse(QEvent::MouseButtonPress, QPoint(30, 490), Qt::RightButton); };
+    for (const bool bPausedFirst : {false, true}) {
+        g_bShowVariant.store(true);
+        if (bPausedFirst)
+            m_pWindow->OnCommand(ID_PAUSE);
+        rightClick();
+        EXPECT_TRUE(g_bShowVariant.load()) << bPausedFirst;
+        EXPECT_TRUE(m_pWindow->IsDemonstrationPaused()) << bPausedFirst;
+        QApplication::processEvents();
+        EXPECT_TRUE(m_Starts.empty()) << bPausedFirst;
+        m_pWindow->OnCommand(ID_STOP);
+        ASSERT_FALSE(g_bShowVariant.load());
+    }
+    rightClick();
+    ASSERT_TRUE(WaitFor([&] { return !m_Starts.empty(); }, 5000));
+    EXPECT_TRUE(m_Starts[0].bAll);
+    EXPECT_EQ(m_Starts[0].kind, TSolveKind::Normal);
+}
+
 // The variant name box: saving lists the main variant's name first and the
 // other variants after it; every box starts with the hint to type over.
 TEST_F(BoardClicksTest, TheVariantNameBoxOffersTheMainVariantFirst)

@@ -121,6 +121,52 @@ TEST_F(OptionsDialogTest, ANewTemporaryRatioRestartsTheEmptyingDepth) {
   ReadOptions(m_Folder / "none.ini", 0);
 }
 
+// Switching the manual engine control updates the menus of the manual
+// commands at once, with the new value in force, before the autosave fields
+// are read: a refusal of those puts the setting back, after the warning, but
+// the menus have followed the switch.
+TEST_F(OptionsDialogTest, TheManualControlMenusFollowTheSwitchBeforeTheAutosaveFields) {
+  ReadOptions(m_Folder / "none.ini", 0);
+  struct TCase {
+    bool bBefore, bAfter;
+    const char *minutes;
+    bool bAccepted;
+    std::vector<bool> menus; // the setting each menu update saw
+    size_t nTold;
+  };
+  const TCase cases[] = {
+      {false, true, "00", false, {true}, 2},  // the warning, then the refusal
+      {false, true, "5", true, {true}, 1},
+      {true, false, "00", false, {false}, 1},
+      {true, false, "", true, {false}, 0},
+      {false, false, "00", false, {}, 1},
+  };
+  for (const TCase &c : cases) {
+    EnableManualEngineControl.store(c.bBefore);
+    TOptionsFields f = FieldsFromSettings();
+    f.bManualControl = c.bAfter;
+    f.sAutoSaveMinutes = c.minutes;
+    std::vector<std::string> told;
+    std::vector<bool> menus;
+    bool bLevels = false;
+    const bool bAccepted = ValidateOptionsFields(
+        f, 1ull << 34,
+        [&](const std::string &text, const std::string &) {
+          told.push_back(text);
+        },
+        bLevels, [&] { menus.push_back(EnableManualEngineControl.load()); });
+    EXPECT_EQ(bAccepted, c.bAccepted) << c.minutes;
+    EXPECT_EQ(menus, c.menus) << c.bBefore << c.minutes;
+    ASSERT_EQ(told.size(), c.nTold) << c.bBefore << c.minutes;
+    if (!c.bAccepted)
+      EXPECT_EQ(told.back(), "Invalid settings for auto save");
+    if (c.nTold == 2)
+      EXPECT_EQ(told.front().rfind("Note that manual engine control", 0), 0u);
+    EXPECT_EQ(EnableManualEngineControl.load(), c.bAccepted ? c.bAfter : c.bBefore) << c.minutes;
+  }
+  ReadOptions(m_Folder / "none.ini", 0);
+}
+
 TEST_F(OptionsDialogTest, MemoryDisplay) {
   const uint64_t gib = 1ull << 30;
   EXPECT_EQ(FormatRatioMemory(999ull << 20, 100), "999 MB");

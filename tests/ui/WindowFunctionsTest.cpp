@@ -657,6 +657,29 @@ TEST(BoardViewPaint, ArrowsAndThreadsControlFollowTheState)
     EXPECT_NE(coloured, QColor(Qt::white));
 }
 
+// While the shown problem is solved its elapsed time stands in a box cleared
+// to white, with no frame; the time is written inside it.
+TEST(BoardViewPaint, TheElapsedTimeBoxIsClearedToWhite)
+{
+    uitest::App();
+    TBoardView view;
+    TBoardPaintState s = ShownBoard(true);
+    s.bSolving = true;
+    s.nElapsedSeconds = 3725;
+    const QImage image = PaintedState(view, s);
+    const QRect box(430, 95, 63, 28);
+    const QRect text(432, 103, 63, 17);
+    int nonWhite = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (!text.contains(x, y) && image.pixelColor(x, y) != QColor(Qt::white))
+                ++nonWhite;
+    EXPECT_EQ(nonWhite, 0) << "the box is white outside its text";
+    const QRect written = PixelBox(image, text, [](QColor c) { return c.lightness() < 128; });
+    EXPECT_FALSE(written.isEmpty()) << "the time is written";
+    EXPECT_TRUE(box.contains(written)) << written.x() << "," << written.y();
+}
+
 // The undo arrow offers taking a move back only when one can be: a move was
 // made and no search runs.
 TEST(BoardViewPaint, TheUndoArrowTipNeedsAMoveAndNoSearch)

@@ -266,8 +266,8 @@ void TBoardView::PaintRightColumn(QPainter& painter, const TBoardPaintState& s)
     m_Layout.positionSetting = {400, 430, 433, 469};
     painter.setFont(NormalFont());
     if (s.bSolving) {
+        painter.fillRect(QRect(430, 95, 63, 28), Qt::white);
         painter.setPen(Qt::black);
-        painter.drawRect(QRect(430, 95, 63, 28));
         painter.drawText(QRect(432, 103, 63, 17), Qt::AlignCenter | Qt::TextSingleLine,
                          QString::fromStdString(FormatElapsedTime(s.nElapsedSeconds)));
     } else if (!s.bPlayingVariant) {

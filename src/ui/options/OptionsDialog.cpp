@@ -121,10 +121,12 @@ TOptionsFields FieldsFromSettings()
 
 bool ValidateOptionsFields(const TOptionsFields& f, uint64_t nTotalBytes,
                            const std::function<void(const std::string&, const std::string&)>& tell,
-                           bool& bLevelsChanged)
+                           bool& bLevelsChanged, const std::function<void()>& manualControlChanged)
 {
     bLevelsChanged = false;
-    // Every field is read before any setting changes: a refusal leaves them all.
+    // The fields are checked before the settings change: a refusal leaves
+    // them all (the manual engine control, switched before the autosave
+    // fields are read, goes back on their refusal).
     const std::optional<uint32_t> precalc = DigitsOnly(f.sPrecalcRatio);
     if (!precalc || *precalc > 100) {
         tell("Improper value in field with memory ratio for precalculated data.", CaptionInformation());
@@ -184,14 +186,23 @@ bool ValidateOptionsFields(const TOptionsFields& f, uint64_t nTotalBytes,
              CaptionInformation());
         return false;
     }
-    if (f.bManualControl && !EnableManualEngineControl.load())
-        tell("Note that manual engine control (reachable from context menu in progress info area) should be used "
-             "very carefully, otherwise can result in skipping solutions or false positives.",
-             CaptionWarning());
+    const bool bManualBefore = EnableManualEngineControl.load();
+    if (f.bManualControl != bManualBefore) {
+        if (f.bManualControl)
+            tell("Note that manual engine control (reachable from context menu in progress info area) should be used "
+                 "very carefully, otherwise can result in skipping solutions or false positives.",
+                 CaptionWarning());
+        // The switch takes effect here, and the menus of the manual
+        // commands follow it at once.
+        EnableManualEngineControl.store(f.bManualControl);
+        if (manualControlChanged)
+            manualControlChanged();
+    }
     const int32_t minutes = LeadingNumber(f.sAutoSaveMinutes);
     const int32_t mb = LeadingNumber(f.sAutoSaveMB);
     auto badZero = [](int32_t v, const std::string& s) { return v == 0 && !s.empty() && s != "0"; };
     if (minutes < 0 || mb < 0 || badZero(minutes, f.sAutoSaveMinutes) || badZero(mb, f.sAutoSaveMB)) {
+        EnableManualEngineControl.store(bManualBefore);
         tell("Invalid settings for auto save", CaptionWarning());
         return false;
     }
@@ -457,15 +468,15 @@ TOptionsFields TOptionsDialog::Fields() const
 void TOptionsDialog::Finish(bool bSave)
 {
     bool bLevelsChanged = false;
-    const bool bManualBefore = EnableManualEngineControl.load();
     auto tell = [](const std::string& text, const std::string& caption) {
         WindowServices().messageBox(text, caption, platform::MB_OK | platform::MB_ICONINFORMATION);
     };
-    if (!ValidateOptionsFields(Fields(), g_StartupMemoryStatus.m_totalPhysical, tell, bLevelsChanged))
-        return; // the dialog stays open with the entries as typed
-    if (EnableManualEngineControl.load() != bManualBefore)
+    auto menus = [this] {
         if (auto* window = dynamic_cast<TMainWindow*>(parentWidget()))
             window->SetAnalysisOrderMenuTexts();
+    };
+    if (!ValidateOptionsFields(Fields(), g_StartupMemoryStatus.m_totalPhysical, tell, bLevelsChanged, menus))
+        return; // the dialog stays open with the entries as typed
     if (bSave) {
         if (bLevelsChanged)
             tell("Note that thread settings will not be saved", CaptionInformation());

@@ -33,9 +33,13 @@ std::string FormatTempRegMemoryLimit();
 // settings; a refusal names the field through tell(text, caption) and
 // changes no setting.  Advice is told the same way.  bLevelsChanged: the
 // number of threads or the multithreading levels differ from before.
+// manualControlChanged is called once the fields before the autosave ones
+// are accepted and the manual engine control is switched, with the new
+// value in force, so that the menus follow it; a refusal of the autosave
+// fields after it puts the setting back but leaves the menus as they are.
 bool ValidateOptionsFields(const TOptionsFields& fields, uint64_t nTotalBytes,
                            const std::function<void(const std::string&, const std::string&)>& tell,
-                           bool& bLevelsChanged);
+                           bool& bLevelsChanged, const std::function<void()>& manualControlChanged = {});
 
 // The explanation of a field or choice (English in every language), null for
 // none, and the controls that have one, in the order they are made.

@@ -459,6 +459,8 @@ private:
     bool MakeDetailsMove(const TMove& move);
     void OnEngineButton(int x, bool bMiddle);
     bool m_bEngineButtonStopping = false;
+    // A pause from the engine button's right click is under way.
+    bool m_bPauseClickBusy = false;
     void SetUpByClick(QPoint pos, size_t nUndoBefore);
     void EndDrag();
     int8_t m_nDragSquare = -1;

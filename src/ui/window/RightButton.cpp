@@ -83,12 +83,19 @@ void TMainWindow::OnRightClick(QPoint pos)
     // temporary register; a click anywhere else forgets that.
     g_bKeepRegisterOnStart.store(x <= 51 && y >= 462 && y <= 501 && x < 15 && y < 477);
     if (x <= 51 && y >= 462 && y <= 501) {
-        if (!bSolving && !IsPresenting())
+        // Idle, an all-solutions solve; a search, a presentation or the
+        // demonstration of the main variant (running or paused) is paused.
+        if (!bSolving && !IsPresenting() && !g_bShowVariant.load()) {
             OnCommand(ID_SOLVE_ALL);
-        else if (bSolving || IsPresenting())
+        } else if (!m_bPauseClickBusy) {
+            // A pause may pump messages (a box, a stop ending): a second
+            // click meanwhile pauses nothing again.
+            m_bPauseClickBusy = true;
             OnCommand((WindowServices().keyboardModifiers() & Qt::ControlModifier) && ProgressDisplay().PeekThread() != -1
                           ? ID_PAUSE_ONE
                           : ID_PAUSE);
+            m_bPauseClickBusy = false;
+        }
         return;
     }
     if (problem == nullptr || m_pDisplayed == nullptr)
