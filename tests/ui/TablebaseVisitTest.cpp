@@ -297,4 +297,34 @@ TEST_F(TablebaseVisit, APositionSetUpIsProbedWhenTheSettingUpEnds)
     ASSERT_TRUE(ProbesEnded());
 }
 
+
+// A variant played through shows its last board without asking the
+// tablebase for it: only a board the user goes to is looked up.
+TEST_F(TablebaseVisit, APlayedVariantsEndIsNotProbed)
+{
+    WriteFile(m_File, kProblems);
+    Open(m_File.string());
+    ASSERT_TRUE(ProbesEnded());
+    testsupport::TLoopbackServer server(8);
+    server.Answer(kHoldingAnswer);
+    ASSERT_TRUE(SetTablebaseAddress(server.Address()));
+    SetTablebaseLimits(1000, 2000, 4096);
+    m_pWindow->GoToProblem(3, true, true, 1);
+    ASSERT_TRUE(WaitFor([] { return Cached(kFen); }));
+    ASSERT_TRUE(ProbesEnded());
+    ASSERT_EQ(server.RequestCount(), 1);
+
+    TVariant line;
+    line.m_sName = "Line";
+    line.m_Moves = {TVariantMove{PackMove(7, 6), "Kh1-g1", {}}, TVariantMove{PackMove(8, 9), "Ka2-b2", {}}};
+    for (const bool bRestore : {false, true}) {
+        ASSERT_TRUE(m_pWindow->PlayVariant(line, bRestore, true)) << bRestore;
+        EXPECT_EQ(VariantPlaybackCount.load(), 0);
+        const TChessboard* shown = m_pWindow->DisplayedBoard();
+        EXPECT_EQ(shown->m_shPliesAtRoot - shown->m_shPliesLeft, bRestore ? 0 : 2) << bRestore;
+        ASSERT_TRUE(ProbesEnded());
+        EXPECT_EQ(server.RequestCount(), 1) << "restore " << bRestore << ": " << server.LastRequestLine();
+    }
+}
+
 } // namespace

@@ -47,7 +47,7 @@ void TMainWindow::SelectBoard(TChessboard* pBoard, bool bNoProbe)
 {
     TChessProblem* problem = CurrentProblem();
     m_pDisplayed = pBoard;
-    const bool bBrowsing = IsPresenting() || m_bProblemComboOpen;
+    const bool bBrowsing = IsPresenting() || VariantPlaybackCount.load() > 0 || m_bProblemComboOpen;
     if (problem != nullptr) {
         problem->m_pCurrentBoard = pBoard;
         const bool bSolving = IsCurrentProblemSolving();
