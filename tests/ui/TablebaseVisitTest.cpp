@@ -13,6 +13,8 @@
 #include "ui/state/CommandTable.h"
 #include "ui/dialogs/LineDialogs.h"
 #include "ui/state/RedoLists.h"
+#include "ui/boardview/BoardInputSupport.h"
+#include "solving/RunningSessions.h"
 
 #include <QComboBox>
 #include <QMouseEvent>
@@ -325,6 +327,54 @@ TEST_F(TablebaseVisit, APlayedVariantsEndIsNotProbed)
         ASSERT_TRUE(ProbesEnded());
         EXPECT_EQ(server.RequestCount(), 1) << "restore " << bRestore << ": " << server.LastRequestLine();
     }
+}
+
+
+// The board shown at the start of a search is looked up as any board shown
+// is: the search being under way does not hold the probe back.
+TEST_F(TablebaseVisit, TheBoardShownWhenASearchStartsIsProbed)
+{
+    WriteFile(m_File, kProblems);
+    Open(m_File.string());
+    ASSERT_TRUE(ProbesEnded());
+    testsupport::TLoopbackServer server(4);
+    server.Answer(kHoldingAnswer);
+    ASSERT_TRUE(SetTablebaseAddress(server.Address()));
+    SetTablebaseLimits(1000, 2000, 4096);
+    m_pWindow->GoToProblem(3, true, true, 1);
+    ASSERT_TRUE(WaitFor([] { return Cached(kFen); }));
+    ASSERT_TRUE(ProbesEnded());
+    ASSERT_EQ(server.RequestCount(), 1);
+
+    ClearTablebaseCache();
+    TChessProblem* problem = GetProgramCollection().Find(3);
+    SolvingProblems.Insert(3);
+    ASSERT_TRUE(m_pWindow->IsCurrentProblemSolving());
+    m_pWindow->ShowPreparedStart(problem, problem->GetStartBoard());
+    SolvingProblems.Erase(3);
+    ASSERT_TRUE(ProbesEnded());
+    EXPECT_EQ(server.RequestCount(), 2);
+}
+
+// A probe's answer repaints the window only for the position shown: the key
+// agrees with the shown board's FEN up to its last '_'.
+TEST(ProbeAnswerKey, MatchesTheShownPositionUpToItsLastField)
+{
+    const std::string key = "8/P7/8/8/8/8/k7/7K_w_-_-_0_64";
+    const struct {
+        const char* fen;
+        bool bFor;
+    } cases[] = {
+        {"8/P7/8/8/8/8/k7/7K w - - 0 64", true},
+        {"8/P7/8/8/8/8/k7/7K w - - 0 1", true},   // the move number is not the key's
+        {"8/P7/8/8/8/8/k7/7K b - - 0 64", false}, // the same men, Black to move
+        {"8/P7/8/8/8/8/1k6/7K w - - 0 64", false},
+        {"8/P7/8/8/8/8/k7/7K w - - 3 64", false}, // another half-move count
+        {"8/P7/8/8/8/8/k7/7K", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProbeKeyIsForFen(key, c.fen), c.bFor) << c.fen;
+    EXPECT_TRUE(ProbeKeyIsForFen("8/P7/8/8/8/8/k7/7K", "8/P7/8/8/8/8/k7/7K w - - 0 1")) << "a key of one field";
 }
 
 } // namespace

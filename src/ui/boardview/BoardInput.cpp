@@ -70,8 +70,7 @@ void TMainWindow::SelectBoard(TChessboard* pBoard, bool bNoProbe)
     RefreshDisplayCache();
     // A pasted or another problem may be of another length.
     LayoutProgressPanel(false);
-    // A search probes the positions it needs itself, and its board is its own.
-    if (!bNoProbe && !bBrowsing && pBoard != nullptr && !IsCurrentProblemSolving()) {
+    if (!bNoProbe && !bBrowsing && pBoard != nullptr) {
         g_ProbeWindow = this;
         StartDetachedThread(*pBoard, &OnDisplayProbeDone);
     }
