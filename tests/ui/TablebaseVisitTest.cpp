@@ -15,6 +15,7 @@
 #include "ui/state/RedoLists.h"
 #include "ui/boardview/BoardInputSupport.h"
 #include "solving/RunningSessions.h"
+#include "registers/TemporaryRegister.h"
 
 #include <QComboBox>
 #include <QMouseEvent>
@@ -375,6 +376,38 @@ TEST(ProbeAnswerKey, MatchesTheShownPositionUpToItsLastField)
     for (const auto& c : cases)
         EXPECT_EQ(ProbeKeyIsForFen(key, c.fen), c.bFor) << c.fen;
     EXPECT_TRUE(ProbeKeyIsForFen("8/P7/8/8/8/8/k7/7K", "8/P7/8/8/8/8/k7/7K w - - 0 1")) << "a key of one field";
+}
+
+
+// The solved-positions files are not read into a register that a running
+// search is filling: reading them starts the register afresh, and the
+// positions the search has proved so far would be lost to it and to the file
+// it writes at its end.  The reading waits for a board shown after the search.
+TEST_F(TablebaseVisit, TheSolvedPositionsFilesWaitUntilTheSearchEnds)
+{
+    WriteFile(m_File, kProblems);
+    Open(m_File.string());
+    m_pWindow->GoToProblem(3, true, true, 1);
+    ASSERT_TRUE(ProbesEnded());
+    TChessProblem* problem = GetProgramCollection().Find(3);
+    ASSERT_TRUE(problem->m_Register);
+    TChessboardRegister& reg = *problem->m_Register;
+    const TMove move = PackMove(48, 56); // a7-a8
+    reg.Insert(3, problem->GetStartBoard()->m_squares, true, &move, false);
+    ASSERT_EQ(reg.FindOddDepth(3, problem->GetStartBoard()->m_squares), REGISTER_MATE);
+
+    problem->m_bRegisterRootChanged.store(1);
+    SolvingProblems.Insert(3);
+    m_pWindow->ShowPreparedStart(problem, problem->GetStartBoard());
+    SolvingProblems.Erase(3);
+    EXPECT_EQ(reg.FindOddDepth(3, problem->GetStartBoard()->m_squares), REGISTER_MATE)
+        << "the search's result is kept";
+    EXPECT_EQ(problem->m_bRegisterRootChanged.load(), 1) << "the files are still to be read";
+    ASSERT_TRUE(ProbesEnded());
+
+    m_pWindow->ShowPreparedStart(problem, problem->GetStartBoard());
+    EXPECT_EQ(problem->m_bRegisterRootChanged.load(), 0) << "read once the search is over";
+    ASSERT_TRUE(ProbesEnded());
 }
 
 } // namespace
