@@ -42,6 +42,49 @@ uint64_t GetRunningSessionsCount() { return SolvingProblems.Count(); }
 
 namespace {
 
+std::recursive_mutex g_SolvingSetSection;
+
+struct TSolvingSetGuard {
+    TSolvingSetGuard() { EnterSolvingSetSection(); }
+    ~TSolvingSetGuard() { LeaveSolvingSetSection(); }
+    TSolvingSetGuard(const TSolvingSetGuard&) = delete;
+    TSolvingSetGuard& operator=(const TSolvingSetGuard&) = delete;
+};
+
+} // namespace
+
+void EnterSolvingSetSection() { g_SolvingSetSection.lock(); }
+void LeaveSolvingSetSection() { g_SolvingSetSection.unlock(); }
+
+void MarkProblemSolvingByNumber(bool bSolving, int32_t nNumber)
+{
+    const TSolvingSetGuard guard;
+    if (bSolving) {
+        SolvingProblems.Insert(nNumber);
+        return;
+    }
+    SolvingProblems.Erase(nNumber);
+    StoppingProblems.Erase(nNumber);
+}
+
+bool FindSolvingSession(int32_t nNumber, bool bRequestStop)
+{
+    const TSolvingSetGuard guard;
+    if (!SolvingProblems.Contains(nNumber))
+        return false;
+    if (bRequestStop)
+        StoppingProblems.Insert(nNumber);
+    return true;
+}
+
+bool IsStopRequested(int32_t nNumber)
+{
+    const TSolvingSetGuard guard;
+    return StoppingProblems.Contains(nNumber);
+}
+
+namespace {
+
 std::mutex g_BusyMutex;
 std::atomic<int32_t> g_nBusy{0};
 std::atomic<int32_t> g_nPaused{0};

@@ -17,8 +17,7 @@ void TSessionEnd::End()
     m_bEnded = true;
     m_problem.m_bSolveIdle.store(1);
     const int32_t n = static_cast<int32_t>(m_problem.GetNumber());
-    SolvingProblems.Erase(n);
-    StoppingProblems.Erase(n);
+    MarkProblemSolvingByNumber(false, n);
     SolvingHost().Refresh();
 }
 

@@ -425,3 +425,32 @@ TEST(SolvingReports, NothingFoundAfterASkippedLineIsNotReportedAsNoSolution)
     }
     SetProgressCallback(before);
 }
+
+namespace {
+
+// A stop asked for while the session ends leaves no stop mark behind: the
+// look-up and the mark are one step against the end, which leaves both sets
+// at once.  A mark left over would refuse the problem's next solve.
+TEST(SolvingSets, AStopAskedAsTheSessionEndsLeavesNoMark)
+{
+    constexpr int32_t n = 7777;
+    std::atomic<bool> bDone{false};
+    std::thread stopper([&] {
+        while (!bDone.load())
+            FindSolvingSession(n, true);
+    });
+    int nLeftOver = 0;
+    for (int i = 0; i < 300000; ++i) {
+        MarkProblemSolvingByNumber(true, n);
+        MarkProblemSolvingByNumber(false, n);
+        nLeftOver += IsStopRequested(n) ? 1 : 0;
+        StoppingProblems.Erase(n);
+    }
+    bDone.store(true);
+    stopper.join();
+    EXPECT_EQ(nLeftOver, 0);
+    EXPECT_FALSE(FindSolvingSession(n, true)) << "no session: nothing is marked";
+    EXPECT_FALSE(IsStopRequested(n));
+}
+
+} // namespace

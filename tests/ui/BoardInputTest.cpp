@@ -1218,6 +1218,70 @@ TEST_F(BoardInputTest, VariantsAreRenamedAndBracedNamesDeleted)
     EXPECT_EQ(problem.m_Variants.size(), 2u);
 }
 
+// The save box stays open while nothing is stored under the name typed (an
+// overwrite refused), so that another name can be given; a name that is
+// empty once its braces and blanks are gone still stores the moves.
+TEST_F(BoardInputTest, TheSaveBoxStaysOpenUntilTheVariantIsStored)
+{
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    Drag(Centre(Sq("h1")), Centre(Sq("h2")));
+    ASSERT_TRUE(m_pWindow->VariantCommand(ID_SAVE_VARIANT, "Try"));
+    m_pWindow->OnCommand(ID_MOVE_BACK);
+    Drag(Centre(Sq("h1")), Centre(Sq("h3")));
+
+    std::vector<bool> closed;
+    Script().answers = {platform::IDNO};
+    Script().dialog = [&closed](QDialog& d) {
+        auto* edit = static_cast<QLineEdit*>(ControlOf(d, 1009));
+        auto* ok = static_cast<QPushButton*>(ControlOf(d, 1));
+        for (const char* typed : {"Try", "Tried"}) {
+            edit->setText(typed);
+            ok->click();
+            closed.push_back(d.result() == QDialog::Accepted);
+        }
+        return d.result();
+    };
+    m_pWindow->OnCommand(ID_SAVE_VARIANT);
+    EXPECT_EQ(closed, (std::vector<bool>{false, true})) << "the refused overwrite leaves the box open";
+    EXPECT_EQ(problem.m_Variants["Try"].m_Moves[0].m_sText, "Rh1-h2");
+    ASSERT_EQ(problem.m_Variants.count("Tried"), 1u);
+    EXPECT_EQ(problem.m_Variants["Tried"].m_Moves[0].m_sText, "Rh1-h3");
+
+    EXPECT_TRUE(m_pWindow->VariantCommand(ID_SAVE_VARIANT, " {} "));
+    ASSERT_EQ(problem.m_Variants.count(""), 1u);
+    EXPECT_EQ(problem.m_Variants[""].m_Moves.size(), 1u);
+    EXPECT_FALSE(m_pWindow->VariantCommand(ID_SAVE_VARIANT, "")) << "the same variant again is not stored";
+}
+
+// Showing the main variant by its command, and the main variant offered
+// again when an undone change gives the variants back, start from an empty
+// status text.
+TEST_F(BoardInputTest, ReplayingTheMainVariantClearsTheStatus)
+{
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    Drag(Centre(Sq("h1")), Centre(Sq("h2")));
+    m_pWindow->OnCommand(ID_SAVE_MAIN_VARIANT);
+    ASSERT_TRUE(m_pWindow->VariantCommand(ID_SAVE_VARIANT, "Try"));
+    m_pWindow->OnCommand(ID_MOVE_BACK);
+    ShowMainVariant.store(true);
+
+    ProgressDisplay().SetStatusText("before");
+    m_pWindow->OnCommand(ID_SHOW_MAIN_VARIANT);
+    EXPECT_EQ(ShownStatusText(), "");
+    EXPECT_EQ(m_pWindow->PaintState().movesRedo, (std::vector<std::string>{"Rh1-h2"}));
+
+    Script().answers = {platform::IDYES};
+    m_pWindow->VariantCommand(ID_DELETE_VARIANT, "Try");
+    ASSERT_EQ(problem.m_Variants.count("Try"), 0u);
+    ProgressDisplay().SetStatusText("before");
+    m_pWindow->OnCommand(ID_UNDO_CHANGE);
+    ASSERT_EQ(problem.m_Variants.count("Try"), 1u);
+    EXPECT_EQ(ShownStatusText(), "");
+    EXPECT_EQ(m_pWindow->PaintState().movesRedo, (std::vector<std::string>{"Rh1-h2"}));
+}
+
 } // namespace
 
 namespace {

@@ -13,6 +13,9 @@
 #include "ui/state/CommandTable.h"
 #include "ui/dialogs/LineDialogs.h"
 #include "ui/state/RedoLists.h"
+#include "ui/boardview/BoardInputSupport.h"
+#include "solving/RunningSessions.h"
+#include "registers/TemporaryRegister.h"
 
 #include <QComboBox>
 #include <QMouseEvent>
@@ -294,6 +297,116 @@ TEST_F(TablebaseVisit, APositionSetUpIsProbedWhenTheSettingUpEnds)
     EXPECT_EQ(server.RequestCount(), 1);
     EXPECT_NE(server.LastRequestLine().find("GET /standard?fen=8/P7/8/8/8/8/k7/7K_w_-_-"), std::string::npos)
         << server.LastRequestLine();
+    ASSERT_TRUE(ProbesEnded());
+}
+
+
+// A variant played through shows its last board without asking the
+// tablebase for it: only a board the user goes to is looked up.
+TEST_F(TablebaseVisit, APlayedVariantsEndIsNotProbed)
+{
+    WriteFile(m_File, kProblems);
+    Open(m_File.string());
+    ASSERT_TRUE(ProbesEnded());
+    testsupport::TLoopbackServer server(8);
+    server.Answer(kHoldingAnswer);
+    ASSERT_TRUE(SetTablebaseAddress(server.Address()));
+    SetTablebaseLimits(1000, 2000, 4096);
+    m_pWindow->GoToProblem(3, true, true, 1);
+    ASSERT_TRUE(WaitFor([] { return Cached(kFen); }));
+    ASSERT_TRUE(ProbesEnded());
+    ASSERT_EQ(server.RequestCount(), 1);
+
+    TVariant line;
+    line.m_sName = "Line";
+    line.m_Moves = {TVariantMove{PackMove(7, 6), "Kh1-g1", {}}, TVariantMove{PackMove(8, 9), "Ka2-b2", {}}};
+    for (const bool bRestore : {false, true}) {
+        ASSERT_TRUE(m_pWindow->PlayVariant(line, bRestore, true)) << bRestore;
+        EXPECT_EQ(VariantPlaybackCount.load(), 0);
+        const TChessboard* shown = m_pWindow->DisplayedBoard();
+        EXPECT_EQ(shown->m_shPliesAtRoot - shown->m_shPliesLeft, bRestore ? 0 : 2) << bRestore;
+        ASSERT_TRUE(ProbesEnded());
+        EXPECT_EQ(server.RequestCount(), 1) << "restore " << bRestore << ": " << server.LastRequestLine();
+    }
+}
+
+
+// The board shown at the start of a search is looked up as any board shown
+// is: the search being under way does not hold the probe back.
+TEST_F(TablebaseVisit, TheBoardShownWhenASearchStartsIsProbed)
+{
+    WriteFile(m_File, kProblems);
+    Open(m_File.string());
+    ASSERT_TRUE(ProbesEnded());
+    testsupport::TLoopbackServer server(4);
+    server.Answer(kHoldingAnswer);
+    ASSERT_TRUE(SetTablebaseAddress(server.Address()));
+    SetTablebaseLimits(1000, 2000, 4096);
+    m_pWindow->GoToProblem(3, true, true, 1);
+    ASSERT_TRUE(WaitFor([] { return Cached(kFen); }));
+    ASSERT_TRUE(ProbesEnded());
+    ASSERT_EQ(server.RequestCount(), 1);
+
+    ClearTablebaseCache();
+    TChessProblem* problem = GetProgramCollection().Find(3);
+    SolvingProblems.Insert(3);
+    ASSERT_TRUE(m_pWindow->IsCurrentProblemSolving());
+    m_pWindow->ShowPreparedStart(problem, problem->GetStartBoard());
+    SolvingProblems.Erase(3);
+    ASSERT_TRUE(ProbesEnded());
+    EXPECT_EQ(server.RequestCount(), 2);
+}
+
+// A probe's answer repaints the window only for the position shown: the key
+// agrees with the shown board's FEN up to its last '_'.
+TEST(ProbeAnswerKey, MatchesTheShownPositionUpToItsLastField)
+{
+    const std::string key = "8/P7/8/8/8/8/k7/7K_w_-_-_0_64";
+    const struct {
+        const char* fen;
+        bool bFor;
+    } cases[] = {
+        {"8/P7/8/8/8/8/k7/7K w - - 0 64", true},
+        {"8/P7/8/8/8/8/k7/7K w - - 0 1", true},   // the move number is not the key's
+        {"8/P7/8/8/8/8/k7/7K b - - 0 64", false}, // the same men, Black to move
+        {"8/P7/8/8/8/8/1k6/7K w - - 0 64", false},
+        {"8/P7/8/8/8/8/k7/7K w - - 3 64", false}, // another half-move count
+        {"8/P7/8/8/8/8/k7/7K", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProbeKeyIsForFen(key, c.fen), c.bFor) << c.fen;
+    EXPECT_TRUE(ProbeKeyIsForFen("8/P7/8/8/8/8/k7/7K", "8/P7/8/8/8/8/k7/7K w - - 0 1")) << "a key of one field";
+}
+
+
+// The solved-positions files are not read into a register that a running
+// search is filling: reading them starts the register afresh, and the
+// positions the search has proved so far would be lost to it and to the file
+// it writes at its end.  The reading waits for a board shown after the search.
+TEST_F(TablebaseVisit, TheSolvedPositionsFilesWaitUntilTheSearchEnds)
+{
+    WriteFile(m_File, kProblems);
+    Open(m_File.string());
+    m_pWindow->GoToProblem(3, true, true, 1);
+    ASSERT_TRUE(ProbesEnded());
+    TChessProblem* problem = GetProgramCollection().Find(3);
+    ASSERT_TRUE(problem->m_Register);
+    TChessboardRegister& reg = *problem->m_Register;
+    const TMove move = PackMove(48, 56); // a7-a8
+    reg.Insert(3, problem->GetStartBoard()->m_squares, true, &move, false);
+    ASSERT_EQ(reg.FindOddDepth(3, problem->GetStartBoard()->m_squares), REGISTER_MATE);
+
+    problem->m_bRegisterRootChanged.store(1);
+    SolvingProblems.Insert(3);
+    m_pWindow->ShowPreparedStart(problem, problem->GetStartBoard());
+    SolvingProblems.Erase(3);
+    EXPECT_EQ(reg.FindOddDepth(3, problem->GetStartBoard()->m_squares), REGISTER_MATE)
+        << "the search's result is kept";
+    EXPECT_EQ(problem->m_bRegisterRootChanged.load(), 1) << "the files are still to be read";
+    ASSERT_TRUE(ProbesEnded());
+
+    m_pWindow->ShowPreparedStart(problem, problem->GetStartBoard());
+    EXPECT_EQ(problem->m_bRegisterRootChanged.load(), 0) << "read once the search is over";
     ASSERT_TRUE(ProbesEnded());
 }
 

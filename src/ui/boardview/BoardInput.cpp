@@ -47,7 +47,7 @@ void TMainWindow::SelectBoard(TChessboard* pBoard, bool bNoProbe)
 {
     TChessProblem* problem = CurrentProblem();
     m_pDisplayed = pBoard;
-    const bool bBrowsing = IsPresenting() || m_bProblemComboOpen;
+    const bool bBrowsing = IsPresenting() || VariantPlaybackCount.load() > 0 || m_bProblemComboOpen;
     if (problem != nullptr) {
         problem->m_pCurrentBoard = pBoard;
         const bool bSolving = IsCurrentProblemSolving();
@@ -70,8 +70,7 @@ void TMainWindow::SelectBoard(TChessboard* pBoard, bool bNoProbe)
     RefreshDisplayCache();
     // A pasted or another problem may be of another length.
     LayoutProgressPanel(false);
-    // A search probes the positions it needs itself, and its board is its own.
-    if (!bNoProbe && !bBrowsing && pBoard != nullptr && !IsCurrentProblemSolving()) {
+    if (!bNoProbe && !bBrowsing && pBoard != nullptr) {
         g_ProbeWindow = this;
         StartDetachedThread(*pBoard, &OnDisplayProbeDone);
     }

@@ -85,10 +85,15 @@ inline uint8_t PaletteColour(QPoint p)
 // and written on the GUI thread only.
 inline QPointer<TMainWindow> g_ProbeWindow;
 
-// The placement field of a position key or FEN (up to its first blank or '_').
-inline std::string PlacementOf(const std::string& position)
+// Whether a probe's position key is for the position of this FEN: the two
+// agree up to the key's last '_', blanks of the FEN read as '_' (the move
+// number, which the key does not keep, is left out).
+inline bool ProbeKeyIsForFen(const std::string& key, std::string fen)
 {
-    return position.substr(0, position.find_first_of(" _"));
+    std::replace(fen.begin(), fen.end(), ' ', '_');
+    const size_t last = key.rfind('_');
+    const size_t n = last == std::string::npos ? key.size() : last;
+    return fen.size() >= n && fen.compare(0, n, key, 0, n) == 0;
 }
 
 // Called on the probe's thread: the window repaints when a new answer is for
@@ -97,13 +102,11 @@ inline void OnDisplayProbeDone(const std::string& key, uint8_t code)
 {
     if (code != TABLEBASE_PROBE_STORED)
         return;
-    PostToGui([placement = PlacementOf(key)] {
+    PostToGui([key] {
         TMainWindow* window = g_ProbeWindow.data();
-        // A board being solved belongs to its solving thread, whose panel
-        // shows no tablebase details.
-        if (window == nullptr || window->DisplayedBoard() == nullptr || window->IsCurrentProblemSolving())
+        if (window == nullptr || window->DisplayedBoard() == nullptr)
             return;
-        if (PlacementOf(ToFen(*window->DisplayedBoard(), false)) == placement)
+        if (ProbeKeyIsForFen(key, ToFenPlacement(*window->DisplayedBoard(), false, kTablebaseKeyMoveNumber)))
             window->View().update();
     });
 }

@@ -32,7 +32,7 @@ bool TMainWindow::TogglePositionSettingMode()
         // The position just set up is looked up in the online tablebase in
         // the background, as a board shown anew is; not while a variant is
         // played or the problem list only passes over the problem.
-        if (m_pDisplayed != nullptr && !IsPresenting() && !m_bProblemComboOpen) {
+        if (m_pDisplayed != nullptr && !IsPresenting() && VariantPlaybackCount.load() == 0 && !m_bProblemComboOpen) {
             g_ProbeWindow = this;
             StartDetachedThread(*m_pDisplayed, &OnDisplayProbeDone);
         }
@@ -230,7 +230,7 @@ void TMainWindow::ApplySnapshot(bool bUndo)
         problem->EditTags([&s](std::set<std::string>& tags) { tags = s.tags; });
     // Variants given back are offered again as a new problem's are.
     if (!bSolving && bVariantsDiffer)
-        ShowMainVariantIfAsked();
+        ShowMainVariantIfAsked(true);
     RefreshDisplayCache();
     UpdateToolbar();
     m_pView->update();

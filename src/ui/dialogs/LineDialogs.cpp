@@ -44,7 +44,23 @@ QPushButton* AddOkAndCancel(QDialog& dialog, QVBoxLayout& layout)
 TLineDialog::TLineDialog(QWidget* parent, const std::string& title, const std::string& text,
                          const std::vector<std::string>& notes, std::function<void(const std::string&)> take,
                          std::function<void(const std::string&)> changed)
-    : QDialog(parent), m_Take(std::move(take))
+    : QDialog(parent), m_Take([take = std::move(take)](const std::string& text) {
+          take(text);
+          return true;
+      })
+{
+    Build(title, text, notes, std::move(changed));
+}
+
+TLineDialog::TLineDialog(QWidget* parent, const std::string& title, const std::string& text,
+                         const std::vector<std::string>& notes, TKeepOpenUnless take)
+    : QDialog(parent), m_Take(std::move(take.take))
+{
+    Build(title, text, notes, {});
+}
+
+void TLineDialog::Build(const std::string& title, const std::string& text, const std::vector<std::string>& notes,
+                        std::function<void(const std::string&)> changed)
 {
     setWindowTitle(QString::fromStdString(title));
     auto* layout = new QVBoxLayout(this);
@@ -60,7 +76,8 @@ TLineDialog::TLineDialog(QWidget* parent, const std::string& title, const std::s
     QPushButton* ok = AddOkAndCancel(*this, *layout);
     connect(ok, &QPushButton::clicked, this, [this, edit] {
         try {
-            m_Take(Trim(edit->text().toStdString()));
+            if (!m_Take(Trim(edit->text().toStdString())))
+                return;
         } catch (const ChessException& e) {
             WindowServices().messageBox(e.what(), CaptionInformation(), platform::MB_ICONINFORMATION);
             return;

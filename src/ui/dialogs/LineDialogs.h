@@ -14,6 +14,12 @@ class TSortIndications;
 // with its message; nothing changes before a text is accepted.
 namespace ui {
 
+// A reader of the text that answers false to keep the dialog open for
+// another text, with nothing said (the reader tells the user itself).
+struct TKeepOpenUnless {
+    std::function<bool(const std::string&)> take;
+};
+
 // Controls: 1009 the edit line, 1 OK, 2 Cancel.
 class TLineDialog : public QDialog {
 public:
@@ -22,9 +28,13 @@ public:
     TLineDialog(QWidget* parent, const std::string& title, const std::string& text,
                 const std::vector<std::string>& notes, std::function<void(const std::string&)> take,
                 std::function<void(const std::string&)> changed = {});
+    TLineDialog(QWidget* parent, const std::string& title, const std::string& text,
+                const std::vector<std::string>& notes, TKeepOpenUnless take);
 
 private:
-    std::function<void(const std::string&)> m_Take;
+    void Build(const std::string& title, const std::string& text, const std::vector<std::string>& notes,
+               std::function<void(const std::string&)> changed);
+    std::function<bool(const std::string&)> m_Take;
 };
 
 // A text typed or chosen from a list: the problem and tag boxes.  The entry

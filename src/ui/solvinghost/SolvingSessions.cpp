@@ -70,12 +70,15 @@ TSolvingEntryPoints& SolvingEntryPoints()
 
 bool IsProblemSolving(uint32_t nProblem)
 {
-    return SolvingProblems.Contains(static_cast<int32_t>(nProblem));
+    return FindSolvingSession(static_cast<int32_t>(nProblem), false);
 }
 
 bool AnySolvingSession()
 {
-    return GetRunningSessionsCount() > 0;
+    EnterSolvingSetSection();
+    const bool bAny = GetRunningSessionsCount() > 0;
+    LeaveSolvingSetSection();
+    return bAny;
 }
 
 } // namespace ui

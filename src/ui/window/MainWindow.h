@@ -41,6 +41,10 @@ class QTimer;
 
 namespace ui {
 
+// The PlayVariant calls in progress: a board shown while a variant is played
+// through gets no first-visit work and no tablebase probe of its own.
+extern std::atomic<int> VariantPlaybackCount;
+
 struct TVariationItem;
 
 // What the start-up thread hands the window.
@@ -286,8 +290,9 @@ public:
     bool IsPresentationPaused() const { return m_pPresentation != nullptr && m_bPresentationPaused; }
     bool IsDemonstrationPaused() const { return m_bDemonstrationPaused; }
     // Commands 271, 276, 277, 279 and 280 with the variant name typed; for
-    // 279 the new name of the variant SetVariantToRename chose.
-    void VariantCommand(int id, const std::string& typed);
+    // 279 the new name of the variant SetVariantToRename chose.  False when
+    // the name box is to stay open for another name (a save not stored).
+    bool VariantCommand(int id, const std::string& typed);
     void SetVariantToRename(const std::string& name) { m_sVariantToRename = name; }
     // Edits the comment of half-move i of the line in the variant it
     // follows: the main variant where the line agrees with it that far, else

@@ -273,7 +273,7 @@ bool TMainWindow::RunProblemCommand(int id)
     case ID_PRESENT_VARIANT:
     case ID_RENAME_VARIANT:
     case ID_DELETE_VARIANT: AskForVariantName(id); return true;
-    case ID_SHOW_MAIN_VARIANT: PlayMainVariant(true, true); return true;
+    case ID_SHOW_MAIN_VARIANT: PlayMainVariant(true, true, true); return true;
     case ID_PRESENT_MAIN_VARIANT:
         if (TChessProblem* problem = CurrentProblem())
             if (const TVariant* pMain = FindMainVariant(*problem))

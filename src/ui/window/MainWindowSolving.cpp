@@ -80,7 +80,7 @@ void TMainWindow::StartSolve(bool bAllSolutions, TSolveKind kind)
         return;
     // A problem whose stop is still ending starts nothing, and says nothing:
     // the user has just asked for the stop.
-    if (StoppingProblems.Contains(static_cast<int32_t>(problem->GetNumber())))
+    if (IsStopRequested(static_cast<int32_t>(problem->GetNumber())))
         return;
     // A paused presentation, or a paused demonstration, is set running.
     if (IsPresentationPaused() && !m_bDemonstrationPaused) {

@@ -47,10 +47,10 @@ class TTableRunMark {
 public:
     explicit TTableRunMark(TChessProblem& problem) : m_nNumber(static_cast<int32_t>(problem.GetNumber()))
     {
-        SolvingProblems.Insert(m_nNumber);
+        MarkProblemSolvingByNumber(true, m_nNumber);
         problem.m_nCommand.store(CMD_RUN);
     }
-    ~TTableRunMark() { SolvingProblems.Erase(m_nNumber); }
+    ~TTableRunMark() { MarkProblemSolvingByNumber(false, m_nNumber); }
     TTableRunMark(const TTableRunMark&) = delete;
     TTableRunMark& operator=(const TTableRunMark&) = delete;
 

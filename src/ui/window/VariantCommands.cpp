@@ -22,7 +22,19 @@
 #include "ui/services/WindowServices.h"
 
 namespace ui {
+
+std::atomic<int> VariantPlaybackCount{0};
+
 namespace {
+
+// Counts one PlayVariant call for as long as it runs, whatever way it ends.
+class TPlaybackCounted {
+public:
+    TPlaybackCounted() { VariantPlaybackCount.fetch_add(1); }
+    ~TPlaybackCounted() { VariantPlaybackCount.fetch_sub(1); }
+    TPlaybackCounted(const TPlaybackCounted&) = delete;
+    TPlaybackCounted& operator=(const TPlaybackCounted&) = delete;
+};
 
 std::string TrimBlanks(const std::string& text)
 {
@@ -116,6 +128,7 @@ void TMainWindow::SaveMovesAsMainVariant()
 
 bool TMainWindow::PlayVariant(const TVariant& variant, bool bRestore, bool bClearStatus)
 {
+    const TPlaybackCounted counted;
     TChessProblem* problem = CurrentProblem();
     if (problem == nullptr || problem->GetStartBoard() == nullptr)
         return false;
@@ -142,8 +155,8 @@ bool TMainWindow::PlayVariant(const TVariant& variant, bool bRestore, bool bClea
         }
         pBoard = &NextNodeSlot(*pBoard);
     }
-    // Taken back at once, the variant's end is not worth a tablebase look-up.
-    SelectBoard(pBoard, bRestore && pBoard != problem->GetStartBoard());
+    // A board reached by a playback is not probed (the count is held).
+    SelectBoard(pBoard);
     if (bRestore)
         while (m_pDisplayed != problem->GetStartBoard() && UndoMove(false, !ReachesRootOnUndo(*m_pDisplayed))) {
         }
@@ -242,20 +255,19 @@ void TMainWindow::StopPresentation()
     }
 }
 
-void TMainWindow::VariantCommand(int id, const std::string& typed)
+bool TMainWindow::VariantCommand(int id, const std::string& typed)
 {
     TChessProblem* problem = CurrentProblem();
     if (problem == nullptr)
-        return;
+        return true;
     std::string name = CleanVariantName(typed);
-    if (id == ID_SAVE_VARIANT) {
-        if (!name.empty())
-            StoreVariant(BuildVariantFromMovesMade(name));
-        return;
-    }
+    // A save that stores nothing (an overwrite refused, the same variant
+    // stored already) keeps the box open for another name.
+    if (id == ID_SAVE_VARIANT)
+        return StoreVariant(BuildVariantFromMovesMade(name));
     if (id == ID_RENAME_VARIANT) {
         RenameVariant(name);
-        return;
+        return true;
     }
     auto it = problem->m_Variants.find(name);
     // A variant stored with braces in its name (a file written elsewhere)
@@ -267,7 +279,7 @@ void TMainWindow::VariantCommand(int id, const std::string& typed)
     if (it == problem->m_Variants.end()) {
         if (id == ID_DELETE_VARIANT)
             Ask("An error occurred", CaptionInformation(), platform::MB_ICONINFORMATION);
-        return;
+        return true;
     }
     const TVariant variant = it->second;
     if (id == ID_SHOW_VARIANT) {
@@ -283,6 +295,7 @@ void TMainWindow::VariantCommand(int id, const std::string& typed)
             m_pView->update();
         }
     }
+    return true;
 }
 
 void TMainWindow::RenameVariant(const std::string& newName)
@@ -406,9 +419,15 @@ void TMainWindow::AskForVariantName(int id)
         m_sVariantToRename.clear();
         return;
     }
-    const std::string title = id == ID_SAVE_VARIANT ? Lang("Nazwa wariantu", "Variant name", "Назва варіанта")
-                                                    : Lang("Wariant", "Variant", "Варіант");
-    if (ask(title, first, chosen))
+    if (id == ID_SAVE_VARIANT) {
+        // The box stays open until the variant is stored under the name
+        // typed, or the user gives up.
+        TLineDialog dialog(this, Lang("Nazwa wariantu", "Variant name", "Назва варіанта"), first, names,
+                           TKeepOpenUnless{[this, id](const std::string& typed) { return VariantCommand(id, typed); }});
+        WindowServices().runDialog(dialog);
+        return;
+    }
+    if (ask(Lang("Wariant", "Variant", "Варіант"), first, chosen))
         VariantCommand(id, chosen);
 }
 
