@@ -235,9 +235,16 @@ void RunProblem(TChessProblem& problem, TSolvingHost& host, int run)
 {
     host.ShowProblemAtStart(problem);
     const std::string description = problem.GetDescription();
+    // The mirrored run shows the main variant mirrored with its board until
+    // the run is cleaned up.  It is mirrored before the solve starts: the
+    // solve reads the expected key from it.
+    TVariant* pMain = TestRuns() ? const_cast<TVariant*>(FindMainVariant(problem)) : nullptr;
+    TVariant* pMirroredMain = run == 1 ? pMain : nullptr;
     if (run == 1)
-        host.RunOnDisplay([&problem, &description] {
+        host.RunOnDisplay([&problem, &description, pMirroredMain] {
             MirrorProblemFiles(problem);
+            if (pMirroredMain != nullptr)
+                MirrorVariant(*pMirroredMain);
             problem.m_bMirroredPass = 1;
             problem.SetDescription("Mirror: " + description);
         });
@@ -249,17 +256,8 @@ void RunProblem(TChessProblem& problem, TSolvingHost& host, int run)
     problem.m_nPassStartTick = now;
     problem.m_nRelaxEpochTick = now;
     host.StartShownSolve(problem, (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0);
-    // The mirrored run shows the main variant mirrored with its board until
-    // the run is cleaned up.
-    TVariant* pMirroredMain = nullptr;
-    if (TVariant* pMain = const_cast<TVariant*>(FindMainVariant(problem)); pMain != nullptr && TestRuns()) {
-        if (run == 1) {
-            MirrorVariant(*pMain);
-            pMirroredMain = pMain;
-        }
-        if (problem.m_nOptions & (OPT_GUICHECK | OPT_GUICHECKBESTDEFENCE))
-            CheckMainVariantOnTheBoard(problem, host, *pMain);
-    }
+    if (pMain != nullptr && (problem.m_nOptions & (OPT_GUICHECK | OPT_GUICHECKBESTDEFENCE)))
+        CheckMainVariantOnTheBoard(problem, host, *pMain);
     WaitForShownSolve(problem, host);
     while (GetRunningSessionsCount() != 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
