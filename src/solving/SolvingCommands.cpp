@@ -255,9 +255,11 @@ void RequestStop(TChessProblem& problem) { PostStop(problem); }
 void StopSolving(TChessProblem& problem)
 {
     const int32_t n = static_cast<int32_t>(problem.GetNumber());
-    if (!SolvingProblems.Contains(n) && !HasSolvingThread(problem))
+    // The look-up and the stop mark are one step against the session's end,
+    // which leaves both sets at once: a mark left behind would refuse the
+    // problem's next solve.
+    if (!FindSolvingSession(n, true) && !HasSolvingThread(problem))
         return;
-    StoppingProblems.Insert(n);
     // A solve whose search was already over when the stop came writes its
     // result on its own: no note may follow it.
     const bool bSearching = problem.m_bSolveIdle.load() == 0;
