@@ -53,14 +53,18 @@ TEST_F(TransformsTest, ShiftsTurnsAndSwapsOfTheSquares)
         EXPECT_EQ(description, text);
     }
     EXPECT_EQ(four, squares);
-    // Only a note with its angle in degrees counts as one; a note without
-    // ": " is kept as it is.
+    // Only a note with a whole angle in degrees counts as one; a text after
+    // "Rotated " without ": " is kept as it is.
     const std::pair<const char*, const char*> notes[] = {
         {"Rotated 180\xC2\xB0: X", "Rotated 270\xC2\xB0: X"},
         {"Rotated 45\xC2\xB0: X", "Rotated 90\xC2\xB0: Rotated 45\xC2\xB0: X"},
         {"Rotated 90\xC2\xB0X", "Rotated 90\xC2\xB0X"},
         {"Rotated 90: X", "Rotated 90\xC2\xB0: Rotated 90: X"},
-        {"Rotated 45X", "Rotated 90\xC2\xB0: Rotated 45X"},
+        {"Rotated 45X", "Rotated 45X"},
+        {"Rotated study", "Rotated study"},
+        {"Rotated abc\xC2\xB0: x", "Rotated 90\xC2\xB0: Rotated abc\xC2\xB0: x"},
+        {"Rotated \xC2\xB0: x", "Rotated 90\xC2\xB0: Rotated \xC2\xB0: x"},
+        {"Rotated 9x0\xC2\xB0: x", "Rotated 90\xC2\xB0: Rotated 9x0\xC2\xB0: x"},
         {"Rotated 0\xC2\xB0: X", "Rotated 90\xC2\xB0: X"},
         {"Rotated -90\xC2\xB0: X", "Rotated 0\xC2\xB0: X"},
     };
