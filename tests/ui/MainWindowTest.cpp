@@ -1859,6 +1859,11 @@ TEST_F(WindowTest, APositionIsShownInANewInstance)
     EXPECT_EQ(std::memcmp(read.m_Collection.begin()->second->GetStartBoard()->m_squares,
                           m_pWindow->DisplayedBoard()->m_squares, 64),
               0);
+    // The command belongs to the progress panel's rows: the main menu has
+    // no such item, and the id alone starts nothing.
+    EXPECT_EQ(m_pWindow->Action(ID_SHOW_IN_NEW_INSTANCE), nullptr);
+    m_pWindow->OnCommand(ID_SHOW_IN_NEW_INSTANCE);
+    EXPECT_EQ(Script().dialogs.size(), 2u);
 }
 
 } // namespace

@@ -333,7 +333,6 @@ bool TMainWindow::RunRegisterCommand(int id)
     case ID_LOAD_TEMP_REGISTER_FROM: LoadTemporaryRegister(id == ID_LOAD_TEMP_REGISTER_FROM); return true;
     case ID_TEMP_REGISTER_STATUS: ShowRegisterStatus(); return true;
     case ID_POSITION_ID: ShowPositionId(); return true;
-    case ID_SHOW_IN_NEW_INSTANCE: ShowPositionInNewInstance(); return true;
     default: return false;
     }
 }
