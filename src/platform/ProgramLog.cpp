@@ -1,15 +1,12 @@
 #include "platform/ProgramLog.h"
 
 #include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <mutex>
-#include <set>
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/MessageBox.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/SafeFile.h"
 #include "platform/SystemInfo.h"
@@ -45,24 +42,6 @@ std::string SubstituteArgument(std::string_view format, std::string_view argumen
     return result;
 }
 
-// A line that cannot be written is lost: that is said once for each cause,
-// so that a log that stays silent is known to be incomplete.
-bool SayLost(const std::filesystem::path& path, int nError)
-{
-    static std::mutex mutex;
-    static std::set<int> said;
-    {
-        std::lock_guard lock(mutex);
-        if (!said.insert(nError).second)
-            return false;
-    }
-    // Lines come from searching threads too: none of them waits for the user.
-    PostMessageBox("The program log " + path.string() + " cannot be written (" + std::strerror(nError) +
-                       "): its lines are lost.",
-                   "Warning", MB_ICONWARNING);
-    return false;
-}
-
 bool AppendLine(const std::string& message)
 {
     std::chrono::system_clock::time_point now;
@@ -86,11 +65,10 @@ bool AppendLine(const std::string& message)
     std::filesystem::path path = GetProgramLogPath();
     std::unique_lock lock(g_logMutex);
     int fd = OpenFileForWriting(path, EWriteOpen::Append, 0644);
-    if (fd < 0) {
-        const int nError = errno;
-        lock.unlock();
-        return SayLost(path, nError);
-    }
+    // A log that cannot be opened loses the line: the log never stops or
+    // questions the program, and the writer is told.
+    if (fd < 0)
+        return false;
     // One write call, so that another process appending to the same log
     // cannot split the line either.
     std::string_view rest = line;
@@ -107,8 +85,7 @@ bool AppendLine(const std::string& message)
     }
     if (::close(fd) != 0 && nError == 0)
         nError = errno;
-    lock.unlock();
-    return nError == 0 || SayLost(path, nError);
+    return nError == 0;
 }
 
 } // namespace

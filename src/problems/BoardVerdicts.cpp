@@ -23,6 +23,10 @@ bool TryOnChild(TChessboard& board, TChessboard& scratch, TMove move, TMake make
     return make(*pChild, move);
 }
 
+// The verdicts judge the position by the rules of chess: the search maker's
+// cuts (a hopeless bare-king ending, the heuristics' forbidden squares, the
+// one-colour set-up that lifts a black bishop) would turn a legal escape
+// into a mate or hide a man that takes a new queen.
 bool MakeWhite(TChessboard& child, TMove move)
 {
     return child.MakeWhiteMoveChecked(move);

@@ -37,16 +37,20 @@ std::string RotatedDescription(const std::string& description)
 {
     static const std::string prefix = "Rotated ";
     static const std::string degree = "\xC2\xB0"; // the degree sign in UTF-8
-    // The angle of an earlier note: the number before its degree sign; -1,
-    // no multiple of 90, when there is none.
-    int angle = -1;
-    if (description.rfind(prefix, 0) == 0 && description.find(degree, prefix.size()) != std::string::npos)
-        angle = std::atoi(description.c_str() + prefix.size());
-    if (angle % 90 != 0)
-        return prefix + "90" + degree + ": " + description;
+    const bool bRotated = description.rfind(prefix, 0) == 0;
     const size_t colon = description.find(": ");
-    if (colon == std::string::npos)
+    // A note the user wrote after "Rotated " without ": " is left alone.
+    if (bRotated && colon == std::string::npos)
         return description;
+    // The angle of an earlier note: the whole number before its degree sign.
+    const size_t sign = bRotated ? description.find(degree, prefix.size()) : std::string::npos;
+    const std::string number = sign == std::string::npos ? std::string() : description.substr(prefix.size(), sign - prefix.size());
+    const size_t digits = !number.empty() && number[0] == '-' ? 1 : 0;
+    const bool bNumber = number.size() > digits && number.size() <= 6 &&
+                         number.find_first_not_of("0123456789", digits) == std::string::npos;
+    const int angle = bNumber ? std::stoi(number) : -1;
+    if (!bNumber || angle % 90 != 0 || colon == std::string::npos)
+        return prefix + "90" + degree + ": " + description;
     const std::string rest = description.substr(colon + 2);
     if (angle == 270)
         return rest;

@@ -37,8 +37,6 @@ std::atomic<uint8_t> AskForGlobalRegisterRecompression {0};
 std::atomic<uint8_t> UseDataPackedForRandomAccess {2};
 std::atomic<bool> GlobalRegisterForceDiskAccess {true};
 std::string PrecalcPath;
-std::string YacpdbSearchAddress;
-std::string PdbSearchAddress;
 std::string YacpdbAddress;
 std::string PdbAddress;
 std::string MesonAddress;
@@ -192,8 +190,6 @@ std::vector<std::string> ReadOptions(const std::filesystem::path& file, uint64_t
     UseDataPackedForRandomAccess.store(read.Byte("UseDataPackedForRandomAccess", 2), relaxed);
     GlobalRegisterForceDiskAccess.store(read.Flag("GlobalRegisterForceDiskAccess", true), relaxed);
 
-    YacpdbSearchAddress = read.Text("YacpdbSearchAddress", "https://www.yacpdb.org/#q/Matrix(%22");
-    PdbSearchAddress = read.Text("PdbSearchAddress", "https://pdb.dieschwalbe.de/search.jsp?expression=POSITION%3D%27");
     // The databases a description's keys name; a service without an address
     // leaves its keys plain text.
     YacpdbAddress = read.Text("YacpdbAddress", "https://www.yacpdb.org");

@@ -40,11 +40,8 @@ extern std::atomic<uint8_t> UseDataPackedForRandomAccess;
 extern std::atomic<bool> GlobalRegisterForceDiskAccess;
 // Set only by ReadOptions at start-up, before any other thread runs.
 extern std::string PrecalcPath;
-// The position searches of the two problem databases the window links to: the
-// address up to the position text, which the window appends and closes.
-extern std::string YacpdbSearchAddress;
-extern std::string PdbSearchAddress;
-// Base addresses of the databases a description's keys name ("Y123").
+// Base addresses of the databases a description's keys name ("Y123"), and
+// of the window's position searches in them.
 extern std::string YacpdbAddress;
 extern std::string PdbAddress;
 extern std::string MesonAddress;

@@ -136,18 +136,17 @@ TEST_F(ProgramLogTest, ALinkAtTheLogsNameIsNotFollowed)
     EXPECT_EQ(ReadTextFile(m_dir / "victim"), "keep\n");
 }
 
-// A line that cannot be written is said lost, once for its cause, and the
-// writer is told.
-TEST_F(ProgramLogTest, ALostLineIsSaidOnce)
+// A line that cannot be written is lost without a box: the writer is told,
+// and nothing else of the program hears of it.
+TEST_F(ProgramLogTest, ALostLineShowsNoBox)
 {
     TMessageBoxRecorder recorder;
     std::filesystem::create_directory(m_dir / "zadodERO.log"); // a folder where the log should be
     EXPECT_FALSE(platform::WriteProgramLog("Program opened (%s)", "x"));
     EXPECT_FALSE(platform::WriteProgramLog("Program close (%s)", "x"));
-    // The box is posted: the writer does not wait for it.
-    const std::vector<std::string> boxes = recorder.WaitFor(1);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find((m_dir / "zadodERO.log").string() + " cannot be written (Is a directory)"), std::string::npos)
-        << boxes[0];
+    // A box posted after the writes comes; none from the log came with it.
+    platform::PostMessageBox("after the log", "Test", platform::MB_ICONINFORMATION);
+    const std::vector<std::string> boxes = recorder.WaitForText("after the log");
+    EXPECT_EQ(boxes, std::vector<std::string>{"after the log"});
 }
 

@@ -114,6 +114,22 @@ TEST(BoardVerdicts, MatesAndTheirGrades)
     EXPECT_EQ(EvaluateAfterMove(escape.Root(), true), VERDICT_NONE);
 }
 
+// The verdict plays White's escapes by the rules of chess, not by the search's
+// cuts: Kxg2 leaves a king and a lone bishop against a bare king, which the
+// search maker refuses as hopeless, yet it is a legal escape from check.
+TEST(BoardVerdicts, AnEscapeTheSearchWouldCutIsStillAnEscape)
+{
+    TSearchRoot pos("5k2/8/8/8/8/8/6q1/2B4K w - - 0 1", 3);
+    TChessboard& root = pos.Root();
+    TChessboard& child = NextNodeSlot(root);
+    child = root;
+    child.m_pParent = &root;
+    TMove escape = Move("h1g2");
+    EXPECT_FALSE(child.MakeWhiteMove(escape)) << "the search maker refuses the only escape";
+    EXPECT_EQ(EvaluateAfterMove(root, false), VERDICT_NONE);
+    EXPECT_EQ(EvaluateAfterMove(root, true), VERDICT_NONE);
+}
+
 // A White move tried on the next ply is graded as the mate it gives, both
 // with one ply left (display rules) and deeper in a search.
 TEST(BoardVerdicts, AMoveTriedOnTheNextPlyIsGraded)
@@ -166,6 +182,25 @@ TEST(BoardVerdicts, MateInOneOrSafeQueenPromotion)
     EXPECT_FALSE(HasMateInOneOrSafeQueenPromotion(guarded.Root()));
     TSearchRoot covered("4k3/3P4/8/8/8/8/8/3RK3 w - - 0 1", 3); // the rook guards d8
     EXPECT_TRUE(HasMateInOneOrSafeQueenPromotion(covered.Root()));
+}
+
+// The promotion is judged on the position as it stands: in one-colour play
+// set up at the root, the search maker takes a black bishop off the board
+// as it makes the move, and the bishop that takes the new queen on e8 would
+// vanish from the test.
+TEST(BoardVerdicts, PromotionTestKeepsTheBlackMenOfTheRoot)
+{
+    TSearchRoot pos("8/4P3/8/1b6/8/8/8/k6K w - - 0 1", 3);
+    TChessboard& root = pos.Root();
+    root.m_moveFlags = static_cast<uint8_t>((root.m_moveFlags & ~MF_ONE_COLOR_MASK) | 3);
+    EXPECT_FALSE(HasMateInOneOrSafeQueenPromotion(root));
+    TChessboard& child = NextNodeSlot(root);
+    child = root;
+    child.m_pParent = &root;
+    TMove promotion = Move("e7e8q");
+    ASSERT_TRUE(child.MakeWhiteMove(promotion));
+    EXPECT_EQ(child.m_nBlackBishops, 0) << "the search maker lifts the bishop";
+    EXPECT_EQ(root.m_nBlackBishops, 1);
 }
 
 TEST(BoardVerdicts, RegisterKeyAmbiguity)

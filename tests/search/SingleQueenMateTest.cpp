@@ -178,3 +178,23 @@ TEST(SingleQueenMate, BlackPawnsBlocked)
         EXPECT_EQ(AreAllBlackPawnsBlocked(root.Root()), c.blocked) << c.fen;
     }
 }
+
+// While no candidates are chosen (the black pawns can still move), the top
+// goes on through the following slots of the list as it stands once its
+// moves are searched.
+TEST(SingleQueenMate, TheTopGoesOnThroughTheListWhileNoCandidateIsChosen)
+{
+    TQueenCase search("7k/8/5K2/8/7p/8/7P/Q7 w - - 0 1", 3, 0);
+    TSolveState& st = SolveStateOf(search.Root());
+    st.m_SingleQueenTrials[0] = 0xFF;
+    st.m_SingleQueenTrials[1] = st.m_SingleQueenTrials[2] = st.m_SingleQueenTrials[3] = 0;
+    st.m_bNoFurtherSingleQueenTrial = 255;
+    st.m_bSingleQueenMatePawnMode = 1;
+    const int8_t r = FindSingleQueenMateRoot(search.Root(), false);
+    EXPECT_EQ(st.m_nSingleQueenTrialIndex, 3);
+    TSearchRoot reference("7k/8/5K2/8/7p/8/7P/Q7 w - - 0 1", 5);
+    const std::vector<std::string> keys = Texts(test_support::OracleMatingKeys(reference.Root(), 3));
+    const std::vector<std::string> found = Texts(search.Found());
+    EXPECT_TRUE(std::includes(keys.begin(), keys.end(), found.begin(), found.end()));
+    EXPECT_EQ(r == 1, !found.empty());
+}

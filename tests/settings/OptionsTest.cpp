@@ -345,7 +345,7 @@ TEST_F(OptionsTest, OptionsFileLivesInTheProgramDirectory)
 // line of options.ini away, and the defaults keep the links working.
 TEST_F(OptionsTest, ProblemDatabaseAddressesComeFromTheSettings)
 {
-    Read("[chess]\nPdbSearchAddress=https://example.org/pdb?q=\n");
-    EXPECT_EQ(PdbSearchAddress, "https://example.org/pdb?q=");
-    EXPECT_EQ(YacpdbSearchAddress.rfind("https://", 0), 0u);
+    Read("[chess]\nPdbAddress=https://example.org/pdb/\n");
+    EXPECT_EQ(PdbAddress, "https://example.org/pdb/");
+    EXPECT_EQ(YacpdbAddress, "https://www.yacpdb.org");
 }

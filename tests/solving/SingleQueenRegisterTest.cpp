@@ -140,3 +140,22 @@ TEST(SingleQueenRegister, ADoubtfulFailureIsKeptUnderTheHeuristicsAndReadBack)
     ASSERT_TRUE(short_solvers::StoreNoMateUnderHeuristics(kept.Node()));
     EXPECT_EQ(FindSingleQueenMate(kept.Node(), false), -1);
 }
+
+// A mate the precalculated tables granted within a quicker-mate search's
+// extra moves is longer than the node's plies: it is kept at the length the
+// extra moves allow, never as a mate within the node's own plies.
+TEST(SingleQueenRegister, AMateGrantedWithExtraMovesIsStoredAtItsLength)
+{
+    TDeepQueenNode plain("7k/8/6K1/8/8/8/8/1Q6");
+    ASSERT_EQ(FindSingleQueenMate(plain.Node(), false), 1);
+    EXPECT_EQ(short_solvers::LookUpResult(plain.Node(), 5), REGISTER_MATE);
+
+    TDeepQueenNode extended("7k/8/6K1/8/8/8/8/1Q6");
+    TSolveState& st = SolveStateOf(extended.Node());
+    st.m_nAdditionalPlies = 1;
+    st.m_bAdditionalPlies = 1;
+    ASSERT_EQ(FindSingleQueenMate(extended.Node(), false), 1);
+    st.m_bAdditionalPlies = 0;
+    EXPECT_NE(short_solvers::LookUpResult(extended.Node(), 5), REGISTER_MATE);
+    EXPECT_EQ(short_solvers::LookUpResult(extended.Node(), 7), REGISTER_MATE);
+}

@@ -186,3 +186,18 @@ TEST(ThreatSearch, TheTemporaryRegisterIsSizedForTheProblem)
     EXPECT_GT(FindShortestMatingMoves(start, 3, threats), 0);
     EXPECT_EQ(reg.m_hashTable.m_nBuckets, want);
 }
+
+// Threats are mates the short solvers prove, so none is longer than nine
+// plies: a deeper one could only be claimed untested.  With the black king
+// in the middle a rook and king need more than six moves, and no move is
+// listed however many plies are asked for.
+TEST(ThreatSearch, NoThreatIsClaimedBeyondTheShortSolvers)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #8\n{\n  FEN: 8/8/8/3k4/8/8/8/R3K3\n}\n");
+    TChessboard& start = PreparedStart(collection, 1);
+    EXPECT_TRUE(OracleMatingKeys(start, 6).empty());
+    TThreatMap threats;
+    EXPECT_EQ(FindShortestMatingMoves(start, 15, threats), 0);
+    EXPECT_TRUE(threats.empty());
+}

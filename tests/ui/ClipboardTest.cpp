@@ -10,6 +10,9 @@
 #include "ui/boardview/BoardView.h"
 #include "ui/state/CommandTable.h"
 #include "ui/solvinghost/ProgressDisplay.h"
+#include "solving/SolvingCommands.h"
+
+#include <stdexcept>
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -365,6 +368,39 @@ TEST_F(ClipboardTest, ThePastedStipulationResizesTheTallPanel)
     Paste("#65\n{\n\tWhite: Kc3, Rd1\n\tBlack: Ka8\n}");
     ASSERT_EQ(m_pWindow->CurrentProblem()->m_wPlies, 129);
     EXPECT_EQ(view.height(), TBoardView::ClientHeight + 402);
+}
+
+} // namespace
+
+namespace {
+
+// A paste that fails on its way out is said in the program's own words,
+// whatever the language of the menus.
+TEST_F(ClipboardTest, AFailedPasteIsReportedAndTheWindowGoesOn)
+{
+    Open(m_File.string());
+    m_pWindow->OnCommand(ID_LANGUAGE_POLISH);
+    const auto shown = WindowServices().messageBox;
+    std::vector<std::string> captions;
+    bool bThrown = false;
+    WindowServices().messageBox = [&](const std::string& text, const std::string& caption, unsigned f) {
+        if (!bThrown) {
+            bThrown = true;
+            throw std::runtime_error("no box");
+        }
+        captions.push_back(caption);
+        return shown(text, caption, f);
+    };
+    // The automatic play holds the problem: the paste's refusal box is the
+    // first question, and it fails.
+    g_bShowVariant.store(true);
+    Script().asked.clear();
+    Paste("1.Rh1-h2 a7-a6");
+    g_bShowVariant.store(false);
+    WindowServices().messageBox = shown;
+    ASSERT_EQ(Script().asked.size(), 1u);
+    EXPECT_EQ(Script().asked.back(), "Error pasting data from clipboard");
+    EXPECT_EQ(captions.back(), "Error");
 }
 
 } // namespace

@@ -249,8 +249,8 @@ TEST_F(HeuristicsDialogTest, TheClockAndTheBusyIndicatorWaitForTheDialog)
 
 namespace {
 
-// Only the commands that say so, or a solve command with Ctrl held, ask for
-// the dialog before the solve.
+// Only the commands that say so ask for the dialog before the solve; Ctrl
+// held while a menu item runs is no request.
 TEST_F(HeuristicsDialogTest, TheSolveCommandsThatAskForTheDialog)
 {
     Open(m_File.string());
@@ -266,6 +266,9 @@ TEST_F(HeuristicsDialogTest, TheSolveCommandsThatAskForTheDialog)
     services.keyboardModifiers = [] { return Qt::KeyboardModifiers(Qt::ControlModifier); };
     SetWindowServices(services);
     m_pWindow->OnCommand(ID_SOLVE);
+    m_pWindow->OnCommand(ID_SOLVE_ALL);
+    EXPECT_FALSE(PromptHeuristicsOnce.exchange(false));
+    m_pWindow->OnCommand(ID_KEY_SOLVE_ALL_PROMPT);
     EXPECT_TRUE(PromptHeuristicsOnce.exchange(false));
 }
 

@@ -3,6 +3,8 @@
 // a script.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "UiTestSupport.h"
 
 #include <QClipboard>
@@ -778,7 +780,7 @@ TEST_F(WindowTest, AFailedOpenShowsNoFreedProblemAndTheNextFileOpens)
     EXPECT_TRUE(boardOfCollection(m_pWindow->DisplayedBoard()));
     EXPECT_EQ(m_pWindow->DisplayedBoard()->m_pProblem, m_pWindow->CurrentProblem());
 
-    // No sample collection in the program directory nor beside the test.
+    // No sample collection in the program directory.
     Script().asked.clear();
     m_pWindow->OnCommand(ID_OPEN_SAMPLE_FILE);
     ASSERT_EQ(Script().asked.size(), 1u);
@@ -815,6 +817,24 @@ TEST_F(WindowTest, TheSampleCollectionOpensFromTheProgramDirectory)
     EXPECT_EQ(GetProgramCollection().m_sPath, (m_Folder / "sample_problems.cp").string());
     EXPECT_EQ(m_pWindow->CurrentNumber(), 1);
     EXPECT_GT(GetProgramCollection().m_Collection.size(), 1u);
+}
+
+// Both collections are files of the program directory: a copy elsewhere,
+// even beside the executable, is not taken for the missing sample.
+TEST_F(WindowTest, TheCollectionsAreFilesOfTheProgramDirectory)
+{
+    Open(m_File.string());
+    EXPECT_EQ(GetDefaultProblemFilePath(), (m_Folder / "myChessProblems.cp").string());
+    const std::filesystem::path beside =
+        std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "sample_problems.cp";
+    const bool bPlaced = !std::filesystem::exists(beside);
+    if (bPlaced)
+        WriteFile(beside, ReadFile(TORVALE_SAMPLES));
+    EXPECT_EQ(GetSampleProblemFilePath(), (m_Folder / "sample_problems.cp").string());
+    m_pWindow->OnCommand(ID_OPEN_SAMPLE_FILE);
+    EXPECT_EQ(ProgressDisplay().Snapshot().sStatusText, "Error opening file");
+    if (bPlaced)
+        std::filesystem::remove(beside);
 }
 
 // Declining to save a duplicate position writes nothing, and the caller
@@ -1839,6 +1859,11 @@ TEST_F(WindowTest, APositionIsShownInANewInstance)
     EXPECT_EQ(std::memcmp(read.m_Collection.begin()->second->GetStartBoard()->m_squares,
                           m_pWindow->DisplayedBoard()->m_squares, 64),
               0);
+    // The command belongs to the progress panel's rows: the main menu has
+    // no such item, and the id alone starts nothing.
+    EXPECT_EQ(m_pWindow->Action(ID_SHOW_IN_NEW_INSTANCE), nullptr);
+    m_pWindow->OnCommand(ID_SHOW_IN_NEW_INSTANCE);
+    EXPECT_EQ(Script().dialogs.size(), 2u);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/MessageBox.h"
 #include "problems/PositionTransforms.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSettings.h"
+#include "settings/Options.h"
 #include "ui/state/CommandTable.h"
 #include "ui/helpers/ProblemDatabaseLinks.h"
 
@@ -53,14 +54,18 @@ TEST_F(TransformsTest, ShiftsTurnsAndSwapsOfTheSquares)
         EXPECT_EQ(description, text);
     }
     EXPECT_EQ(four, squares);
-    // Only a note with its angle in degrees counts as one; a note without
-    // ": " is kept as it is.
+    // Only a note with a whole angle in degrees counts as one; a text after
+    // "Rotated " without ": " is kept as it is.
     const std::pair<const char*, const char*> notes[] = {
         {"Rotated 180\xC2\xB0: X", "Rotated 270\xC2\xB0: X"},
         {"Rotated 45\xC2\xB0: X", "Rotated 90\xC2\xB0: Rotated 45\xC2\xB0: X"},
         {"Rotated 90\xC2\xB0X", "Rotated 90\xC2\xB0X"},
         {"Rotated 90: X", "Rotated 90\xC2\xB0: Rotated 90: X"},
-        {"Rotated 45X", "Rotated 90\xC2\xB0: Rotated 45X"},
+        {"Rotated 45X", "Rotated 45X"},
+        {"Rotated study", "Rotated study"},
+        {"Rotated abc\xC2\xB0: x", "Rotated 90\xC2\xB0: Rotated abc\xC2\xB0: x"},
+        {"Rotated \xC2\xB0: x", "Rotated 90\xC2\xB0: Rotated \xC2\xB0: x"},
+        {"Rotated 9x0\xC2\xB0: x", "Rotated 90\xC2\xB0: Rotated 9x0\xC2\xB0: x"},
         {"Rotated 0\xC2\xB0: X", "Rotated 90\xC2\xB0: X"},
         {"Rotated -90\xC2\xB0: X", "Rotated 0\xC2\xB0: X"},
     };
@@ -111,8 +116,22 @@ TEST_F(TransformsTest, DatabaseLinksNameTheShownPieces)
     const std::string& p = Script().urls[1];
     EXPECT_EQ(y.substr(y.find('#')), "#q/Matrix(%22wKe1%20wQd1%20wPb2%20wNc3%20bKe8%20bPa7%22)/1");
     EXPECT_EQ(p.substr(p.find("expression=")), "expression=POSITION%3D%27wKe1%20wDd1%20wBb2%20wSc3%20sKe8%20sBa7%27");
-    EXPECT_EQ(y.rfind("https://", 0), 0u);
-    EXPECT_EQ(p.rfind("https://", 0), 0u);
+    EXPECT_EQ(y.rfind("https://www.yacpdb.org/#q/Matrix(%22wKe1", 0), 0u) << y;
+    EXPECT_EQ(p.rfind("https://pdb.dieschwalbe.de/search.jsp?expression=", 0), 0u) << p;
+
+    // A moved database keeps its search: the address set by the user, with
+    // or without a closing slash, then the search's own path and query.
+    const std::string yacpdb = YacpdbAddress, pdb = PdbAddress;
+    YacpdbAddress = "https://mirror.example.org/yacpdb/";
+    PdbAddress = "https://mirror.example.org/pdb";
+    m_pWindow->OnCommand(ID_OPEN_IN_YACPDB);
+    m_pWindow->OnCommand(ID_OPEN_IN_PDB);
+    YacpdbAddress = yacpdb;
+    PdbAddress = pdb;
+    ASSERT_EQ(Script().urls.size(), 4u);
+    EXPECT_EQ(Script().urls[2].rfind("https://mirror.example.org/yacpdb/#q/Matrix(%22wKe1", 0), 0u) << Script().urls[2];
+    EXPECT_EQ(Script().urls[3].rfind("https://mirror.example.org/pdb/search.jsp?expression=POSITION%3D%27wKe1", 0), 0u)
+        << Script().urls[3];
 }
 
 } // namespace

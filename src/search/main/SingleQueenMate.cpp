@@ -162,12 +162,12 @@ int8_t SearchQueenMoves(TChessboard& node, bool bOnCandidateLine, bool bTop)
         const TShownPlyEntry shownMoves(st, plies);
         PublishPlyList(st, plies, moves, count);
         for (int i = 0; i < count; ++i) {
-            if (ObeyControl(node, st, moves, count, i) == TControl::Leave)
-                return 0;
             if (i % threads != share)
                 continue;
             if (bTop && st.m_vFoundMoves.Contains(moves[i].m_from, moves[i].m_to, moves[i].PromotionKind()))
                 continue;
+            if (ObeyControl(node, st, moves, count, i) == TControl::Leave)
+                return 0;
             TChessboard& child = CopyToChildSlot(node);
             TMove move = moves[i];
             if (!child.MakeWhiteMove(move))
@@ -177,7 +177,9 @@ int8_t SearchQueenMoves(TChessboard& node, bool bOnCandidateLine, bool bTop)
             if (r == 1) {
                 // Every Black reply was met: the mate holds whatever White's
                 // other moves might do.
-                short_solvers::StoreResult(node, plies, true);
+                // A mate the tables granted within the quicker-mate search's
+                // extra moves is only as short as those moves allow.
+                short_solvers::StoreResult(node, short_solvers::ProvenMateDepth(node, plies), true);
                 if (!bTop)
                     return 1;
                 st.m_vFoundMoves.AddUnique(moves[i]);
@@ -199,7 +201,7 @@ int8_t SearchQueenMoves(TChessboard& node, bool bOnCandidateLine, bool bTop)
             return 0;
         }
         const uint8_t a = st.m_nSingleQueenTrialIndex;
-        if (!st.m_bNoFurtherSingleQueenTrial && a < 3 && st.m_SingleQueenTrials[a + 1] != kNoCandidate) {
+        if (a < 3 && st.m_SingleQueenTrials[a + 1] != kNoCandidate) {
             st.m_nSingleQueenTrialIndex = static_cast<uint8_t>(a + 1);
             continue;
         }

@@ -8,16 +8,27 @@ namespace ui {
 namespace {
 
 struct TDatabaseFrame {
-    const std::string& begin;
+    const std::string& host; // the database's address, a setting
+    const char* search;      // the fixed way from there to a position search
     char white;
     char black;
     const char* letters; // king, queen, rook, bishop, knight, pawn
     const char* end;
 };
 
-// The addresses are settings: a database that moves needs no new program.
-const TDatabaseFrame Yacpdb = {YacpdbSearchAddress, 'w', 'b', "KQRBNP", "%22)/1"};
-const TDatabaseFrame Pdb = {PdbSearchAddress, 'w', 's', "KDTLSB", "%27"};
+// Only the databases' addresses are settings: a database that moves needs no
+// new program, and the search's own path and query stay as its site has them.
+const TDatabaseFrame Yacpdb = {YacpdbAddress, "/#q/Matrix(%22", 'w', 'b', "KQRBNP", "%22)/1"};
+const TDatabaseFrame Pdb = {PdbAddress, "/search.jsp?expression=POSITION%3D%27", 'w', 's', "KDTLSB", "%27"};
+
+// The address as the user wrote it, with or without a closing slash.
+std::string SearchBegin(const TDatabaseFrame& frame)
+{
+    std::string host = frame.host;
+    while (!host.empty() && host.back() == '/')
+        host.pop_back();
+    return host + frame.search;
+}
 
 char Letter(const TDatabaseFrame& frame, uint8_t code)
 {
@@ -41,7 +52,7 @@ std::string SquareName(int square)
 std::string ProblemDatabaseUrl(const TChessboard& board, char database)
 {
     const TDatabaseFrame& frame = database == 'Y' ? Yacpdb : Pdb;
-    std::string url = frame.begin;
+    std::string url = SearchBegin(frame);
     // Each side: its king first, then its other men from a1 to h8.
     auto side = [&](bool bWhite) {
         const char prefix = bWhite ? frame.white : frame.black;

@@ -166,7 +166,7 @@ std::unique_ptr<TMainWindow> CreateMainWindow(const TStartupState& state, const 
     const bool bWarn = state.bSecondInstance && WarnAboutSecondInstanceOfProgram.load() == 1;
     const std::string sDefault = state.bResumeAutoSave && sFile.empty()
                                      ? GetAutoSaveProblemFileName().string()
-                                     : (platform::GetProgramDirectory() / "myChessProblems.cp").string();
+                                     : GetDefaultProblemFilePath();
     QPointer<TMainWindow> target(window.get());
     // The file loads while the window already paints and answers.
     const bool bResume = state.bResumeAutoSave && sFile.empty();

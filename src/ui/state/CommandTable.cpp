@@ -293,8 +293,6 @@ TMenu AdvancedMenu()
                 {ID_POSITION_ID, "Pokaż &identyfikator bieżącej pozycji i skopiuj go do schowka",
                  "Display &id of current position and copy it to clipboard",
                  "Показати &ідентифікатор поточної позиції й скопіювати його в буфер"},
-                {ID_SHOW_IN_NEW_INSTANCE, "Pokaż pozycję w nowym oknie programu", "Display position in new instance of program",
-                 "Показати позицію в новому вікні програми"},
                 {0, "", "", ""},
                 {ID_TABLES_STATUS, "Stan danych wyliczonych w pamięci",
                  "Display current status of global register (precalculated data in memory)",

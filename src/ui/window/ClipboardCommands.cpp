@@ -288,9 +288,7 @@ void TMainWindow::PasteFromClipboard(bool bMirror)
     try {
         PasteFromClipboardText(bMirror);
     } catch (...) {
-        Ask(Lang("Błąd wklejania danych ze schowka", "Error pasting data from clipboard",
-                 "Помилка вставлення даних із буфера обміну"),
-            CaptionError(), platform::MB_ICONINFORMATION);
+        Ask("Error pasting data from clipboard", "Error", platform::MB_ICONINFORMATION);
     }
 }
 

@@ -3,8 +3,6 @@
 // collection of the File menu.
 #include "ui/window/MainWindow.h"
 
-#include <QCoreApplication>
-
 #include <filesystem>
 
 #include "platform/ProgramDirectory.h"
@@ -22,18 +20,14 @@ bool OpenProgramFile(const char* name)
 
 } // namespace
 
-std::string SampleProblemFilePath()
+std::string GetDefaultProblemFilePath()
 {
-    const std::filesystem::path own = platform::GetProgramDirectory() / "sample_problems.cp";
-    std::error_code error;
-    if (std::filesystem::is_regular_file(own, error))
-        return own.string();
-    // The collection the build puts beside the program's executable.
-    const std::filesystem::path shipped =
-        std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "sample_problems.cp";
-    if (std::filesystem::is_regular_file(shipped, error))
-        return shipped.string();
-    return own.string();
+    return (platform::GetProgramDirectory() / "myChessProblems.cp").string();
+}
+
+std::string GetSampleProblemFilePath()
+{
+    return (platform::GetProgramDirectory() / "sample_problems.cp").string();
 }
 
 bool TMainWindow::OpenReadme()

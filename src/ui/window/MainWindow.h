@@ -73,10 +73,10 @@ std::vector<TBoardPaintState::TDetailCell> PositionDetails(TChessboard& board);
 std::vector<TBoardPaintState::TDetailCell> OnlinePositionDetails(const TChessboard& board,
                                                                  const TTablebaseAnswer& answer);
 
-// The sample collection: sample_problems.cp of the program directory when
-// there is one there, else the one shipped beside the executable; the
-// program directory's path when neither exists (opening it then fails).
-std::string SampleProblemFilePath();
+// The user's own collection and the sample collection, both in the program
+// directory (opening a missing sample collection fails with its message).
+std::string GetDefaultProblemFilePath();
+std::string GetSampleProblemFilePath();
 
 class TMainWindow : public QMainWindow {
 public:

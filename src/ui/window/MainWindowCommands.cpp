@@ -120,10 +120,10 @@ bool TMainWindow::RunFileCommand(int id)
 {
     switch (id) {
     case ID_OPEN_DEFAULT_FILE:
-        OnFileOpen((platform::GetProgramDirectory() / "myChessProblems.cp").string(), false);
+        OnFileOpen(GetDefaultProblemFilePath(), false);
         return true;
     case ID_OPEN_SAMPLE_FILE:
-        OnFileOpen(SampleProblemFilePath(), false);
+        OnFileOpen(GetSampleProblemFilePath(), false);
         return true;
     case ID_OPEN_FILE:
     case ID_KEY_OPEN: OnFileOpen({}, false); return true;
@@ -156,11 +156,9 @@ bool TMainWindow::RunSolvingCommand(int id)
     case ID_DEFENCE_ALL:
     case ID_KEY_SOLVE_ALL:
     case ID_KEY_SOLVE_ALL_PROMPT: {
-        // The heuristics dialog before the solve: its own commands, or
-        // any solve command with Ctrl held.
-        const bool bPrompt = id == ID_KEY_SOLVE_PROMPT || id == ID_KEY_SOLVE_ALL_PROMPT ||
-                             (WindowServices().keyboardModifiers() & Qt::ControlModifier);
-        if (bPrompt)
+        // The heuristics dialog before the solve: its own commands only (the
+        // toolbar's button reads Ctrl itself; a menu item or F5 does not).
+        if (id == ID_KEY_SOLVE_PROMPT || id == ID_KEY_SOLVE_ALL_PROMPT)
             PromptHeuristicsOnce.store(true);
         const bool bAll = id == ID_SOLVE_ALL || id == ID_DEFENCE_ALL || id == ID_KEY_SOLVE_ALL || id == ID_KEY_SOLVE_ALL_PROMPT;
         StartSolve(bAll, TSolveKind::Normal);
@@ -335,7 +333,6 @@ bool TMainWindow::RunRegisterCommand(int id)
     case ID_LOAD_TEMP_REGISTER_FROM: LoadTemporaryRegister(id == ID_LOAD_TEMP_REGISTER_FROM); return true;
     case ID_TEMP_REGISTER_STATUS: ShowRegisterStatus(); return true;
     case ID_POSITION_ID: ShowPositionId(); return true;
-    case ID_SHOW_IN_NEW_INSTANCE: ShowPositionInNewInstance(); return true;
     default: return false;
     }
 }
