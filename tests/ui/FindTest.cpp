@@ -481,8 +481,14 @@ TEST_F(FindTest, SimilarPositionsAreFoundButNotTheSamePosition)
     Open(m_File.string());
     ASSERT_EQ(m_pWindow->CurrentNumber(), 1);
     Script().asked.clear();
+    // Its logs are written as for any search: the matches rewritten, the
+    // heuristics log emptied.
+    WriteFile(m_Folder / "SearchProblems.log", "99\n");
+    WriteFile(m_Folder / "SearchHeuristics.log", "99\n");
     m_pWindow->OnCommand(ID_FIND_SIMILAR);
     EXPECT_EQ(m_pWindow->SearchResults().matches, (std::vector<int32_t>{7}));
+    EXPECT_EQ(ReadFile(m_Folder / "SearchProblems.log"), "7\n");
+    EXPECT_EQ(ReadFile(m_Folder / "SearchHeuristics.log"), "");
     EXPECT_TRUE(Script().asked.empty());
     EXPECT_EQ(m_pWindow->CurrentNumber(), 7);
     EXPECT_EQ(ShownStatusText(), "Found similar problems: 1");

@@ -4,7 +4,6 @@
 #include "board/node/SpecialHeuristics.h"
 #include "solving/RunningSessions.h"
 #include "platform/MessageBox.h"
-#include "platform/ProgramDirectory.h"
 #include "problems/ProblemCollection.h"
 #include "ui/services/UiText.h"
 #include "ui/services/WindowServices.h"
@@ -338,8 +337,7 @@ void TFindDialog::OnOk()
     const TFindCriteria criteria = m_Criteria;
     TProblemSearchRun run;
     run.pRunning = &m_bRunning;
-    run.sLogFile = (platform::GetProgramDirectory() / "SearchProblems.log").string();
-    run.sHeuristicsLogFile = (platform::GetProgramDirectory() / "SearchHeuristics.log").string();
+    SetSearchLogFiles(run);
     run.nCurrentProblem = m_nCurrentProblem;
     run.pUndoneMoves = m_pUndoneMoves;
     run.progress = [this](double fraction, int nFound) { ShowFindProgress(fraction, nFound); };
