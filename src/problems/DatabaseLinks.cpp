@@ -1,5 +1,7 @@
 #include "problems/DatabaseLinks.h"
 
+#include "platform/CodePoints.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -23,9 +25,10 @@ std::string Upper(std::string_view text)
     return out;
 }
 
+// No letter or digit of any script stands just before pos.
 bool StartsAfterWordBoundary(std::string_view upper, size_t pos)
 {
-    return pos == 0 || !IsAlnum(upper[pos - 1]);
+    return pos == 0 || !platform::IsLetterOrDigit(platform::CodePointBefore(upper, pos));
 }
 
 bool IsAddressChar(char c)

@@ -28,3 +28,25 @@ TEST(CodePoints, CountAndCutAgree)
         }
     }
 }
+
+// The character before a position is decoded whole, and letters and digits
+// of every script count as such; signs and punctuation do not.
+TEST(CodePoints, TheCharacterBeforeAPositionAndItsClass)
+{
+    struct TCase {
+        std::string text;
+        char32_t before; // the character that ends the text
+        bool bLetterOrDigit;
+    } const cases[] = {
+        {"a", U'a', true},       {"x7", U'7', true},       {"x ", U' ', false},    {"Ä", U'Ä', true},
+        {"ż", U'ż', true},       {"Ж", U'Ж', true},        {"a«", U'«', false},    {"—", U'—', false},
+        {"٣", U'٣', true},       {"\xF0\x9F\x98\x80", U'\U0001F600', false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(platform::CodePointBefore(c.text, c.text.size()), c.before);
+        EXPECT_EQ(platform::IsLetterOrDigit(c.before), c.bLetterOrDigit);
+    }
+    EXPECT_EQ(platform::CodePointBefore("ab", 0), 0u);
+    EXPECT_EQ(platform::CodePointBefore("żb", 2), U'ż');
+}

@@ -40,6 +40,13 @@ TEST(DatabaseLinks, KeysAndAddressesBecomeLinks)
                                           {"P12", "https://p.example/search.jsp?expression=PROBID='P12'"},
                                           {" b ", ""},
                                           {"Y3", "https://y.example/?id=3"}}));
+    // A letter of any script before the key's letter makes it part of a word;
+    // a sign or a blank does not.
+    EXPECT_TRUE(Split("ÄP123").empty());
+    EXPECT_TRUE(Split("żY5 and ЖP7").empty());
+    EXPECT_EQ(Split("«P12»"), (TSplit{{"«", ""},
+                                     {"P12", "https://p.example/search.jsp?expression=PROBID='P12'"},
+                                     {"»", ""}}));
     // A service without an address stays plain text.
     EXPECT_TRUE(Split("Meson M55").empty());
     // A web address ends at a comma here, at the blank for the first-link split.

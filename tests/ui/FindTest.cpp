@@ -7,8 +7,10 @@
 #include "platform/MessageBox.h"
 #include "ui/helpers/FenFileCheck.h"
 #include "ui/dialogs/FindDialog.h"
+#include "settings/Options.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -163,6 +165,45 @@ TEST_F(FindTest, ADescriptionSearchKeepsTheBlanksTyped)
         static_cast<QLineEdit*>(dialog.Control(710))->setText(typed);
         static_cast<QPushButton*>(dialog.Control(1))->click();
         EXPECT_EQ(m_pWindow->SearchResults().matches, expected) << '"' << typed << '"';
+    }
+}
+
+// The dialog's labels, check boxes and buttons speak the language in force;
+// only OK keeps its own text, and Reset and Stop read the same in Polish.
+TEST_F(FindTest, DialogTextsFollowTheLanguage)
+{
+    const auto texts = [&](int32_t language) {
+        const int32_t saved = LanguageId.load();
+        LanguageId = language;
+        TFindCriteria criteria;
+        TProblemSearchResults results;
+        TFindDialog dialog(nullptr, criteria, results, {});
+        LanguageId = saved;
+        std::map<int, std::string> byId;
+        for (QWidget* w : dialog.findChildren<QWidget*>()) {
+            QString s;
+            if (auto* l = qobject_cast<QLabel*>(w))
+                s = l->text();
+            else if (auto* b = qobject_cast<QAbstractButton*>(w))
+                s = b->text();
+            if (!s.isEmpty())
+                byId[w->objectName().toInt()] = s.toStdString();
+        }
+        byId[0] = dialog.windowTitle().toStdString();
+        return byId;
+    };
+    const std::map<int, std::string> english = texts(1);
+    EXPECT_EQ(english.at(0), "Find");
+    EXPECT_EQ(english.at(720), "Search in problem description\n(or provide FEN/id):");
+    EXPECT_EQ(english.at(842), "Incl.relaxed heuristics:");
+    EXPECT_EQ(english.at(746), "to");
+    for (int32_t language : {0, 2}) {
+        const std::map<int, std::string> other = texts(language);
+        ASSERT_EQ(other.size(), english.size()) << language;
+        for (const auto& [id, text] : english) {
+            const bool bSame = id == 1 || (language == 0 && (id == 817 || id == 2));
+            EXPECT_EQ(other.at(id) == text, bSame) << "language " << language << ", control " << id << ": " << text;
+        }
     }
 }
 
@@ -440,8 +481,14 @@ TEST_F(FindTest, SimilarPositionsAreFoundButNotTheSamePosition)
     Open(m_File.string());
     ASSERT_EQ(m_pWindow->CurrentNumber(), 1);
     Script().asked.clear();
+    // Its logs are written as for any search: the matches rewritten, the
+    // heuristics log emptied.
+    WriteFile(m_Folder / "SearchProblems.log", "99\n");
+    WriteFile(m_Folder / "SearchHeuristics.log", "99\n");
     m_pWindow->OnCommand(ID_FIND_SIMILAR);
     EXPECT_EQ(m_pWindow->SearchResults().matches, (std::vector<int32_t>{7}));
+    EXPECT_EQ(ReadFile(m_Folder / "SearchProblems.log"), "7\n");
+    EXPECT_EQ(ReadFile(m_Folder / "SearchHeuristics.log"), "");
     EXPECT_TRUE(Script().asked.empty());
     EXPECT_EQ(m_pWindow->CurrentNumber(), 7);
     EXPECT_EQ(ShownStatusText(), "Found similar problems: 1");

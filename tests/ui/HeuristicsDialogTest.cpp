@@ -61,7 +61,11 @@ TEST_F(HeuristicsDialogTest, ShowsTheRootsChoice)
         EXPECT_FALSE(Checked(d, id)) << "kind 1 has no button: " << id;
     EXPECT_EQ(Edit(d, 1626)->text().toStdString(), "7");
     EXPECT_EQ(d.windowTitle().toStdString(), "Selection of heuristics");
-    EXPECT_NE(d.Control(1600)->toolTip().toStdString().find("mate threat"), std::string::npos);
+    const std::string tip = d.Control(1600)->toolTip().toStdString();
+    const std::string exceptions = "There is a set of predefined/built-in exceptions.";
+    ASSERT_NE(tip.find(exceptions), std::string::npos);
+    EXPECT_NE(tip.find("long mate problems", tip.find(exceptions)), std::string::npos)
+        << "the forced-mate tip also says where the heuristics helps";
     SaveGrab(d.grab().toImage(), "heuristics_dialog");
 
     m_pProblem->m_shLFQMDepth = -1;

@@ -75,6 +75,7 @@ void TMainWindow::FindSimilarPositions()
     TProblemSearchRun run;
     run.pRunning = &bRunning;
     run.nCurrentProblem = m_nCurrent;
+    SetSearchLogFiles(run);
     try {
         m_SearchResults = SearchProblems(GetProgramCollection(), criteria, run);
     } catch (...) {

@@ -4,7 +4,6 @@
 #include "board/node/SpecialHeuristics.h"
 #include "solving/RunningSessions.h"
 #include "platform/MessageBox.h"
-#include "platform/ProgramDirectory.h"
 #include "problems/ProblemCollection.h"
 #include "ui/services/UiText.h"
 #include "ui/services/WindowServices.h"
@@ -113,49 +112,68 @@ TFindDialog::TFindDialog(QWidget* parent, TFindCriteria& criteria, TProblemSearc
         grid->addWidget(w, r, column, 1, span);
         return w;
     };
-    auto label = [&](const char* text, int id, int r) { add(new QLabel(QString::fromUtf8(text), this), id, r, 0); };
-    label("Search in problem description\n(or provide FEN/id):", 720, row);
+    // Every label, check box and button speaks the current language; OK keeps its own text.
+    const auto text = [](const char* polish, const char* english, const char* ukrainian) {
+        return QString::fromStdString(Lang(polish, english, ukrainian));
+    };
+    auto label = [&](const QString& s, int id, int r) { add(new QLabel(s, this), id, r, 0); };
+    label(text("Szukaj w opisie problemu\n(lub podaj FEN/id):", "Search in problem description\n(or provide FEN/id):",
+               "Шукати в описі задачі\n(або вкажіть FEN/id):"),
+          720, row);
     add(new QLineEdit(this), 710, row++, 1, 8);
-    add(new QCheckBox("Case sensitive", this), 730, row, 1, 4);
-    add(new QCheckBox("Regular expression", this), 735, row++, 5, 4);
+    add(new QCheckBox(text("Uwzględniaj wielkość liter", "Case sensitive", "З урахуванням регістру"), this), 730, row, 1,
+        4);
+    add(new QCheckBox(text("Wyrażenie regularne", "Regular expression", "Регулярний вираз"), this), 735, row++, 5, 4);
     // A range: "from" [edit] "to" [edit], at the column given.
     auto range = [&](int r, int column, int fromLabel, int fromEdit, int toLabel, int toEdit) {
-        add(new QLabel("from", this), fromLabel, r, column);
+        add(new QLabel(text("od", "from", "від"), this), fromLabel, r, column);
         add(new QLineEdit(this), fromEdit, r, column + 1);
-        add(new QLabel("to", this), toLabel, r, column + 2);
+        add(new QLabel(text("do", "to", "до"), this), toLabel, r, column + 2);
         add(new QLineEdit(this), toEdit, r, column + 3);
     };
-    label("Mate in (stipulation):", 740, row);
+    label(text("Mat w (warunek):", "Mate in (stipulation):", "Мат у (умова):"), 740, row);
     range(row++, 1, 742, 744, 746, 748);
     // The totals, each followed by its white and black parts.
     struct TRangeRow {
-        const char* text;
+        QString sText;
         int labelId;
         int ids[4];
         int blackIds[4]; // 0: a total only
     };
     const TRangeRow rows[] = {
-        {"Num.of pieces on board:", 750, {752, 754, 756, 758}, {0}},
-        {"including white/black pieces:", 770, {772, 774, 776, 778}, {771, 773, 775, 777}},
-        {"Num.of figures on board:", 760, {762, 764, 766, 768}, {0}},
-        {"including white/black figures:", 780, {782, 784, 786, 788}, {781, 783, 785, 787}},
-        {"Number of major figures:", 790, {792, 794, 796, 798}, {0}},
-        {"incl.white/black major figures:", 800, {801, 802, 803, 804}, {791, 793, 795, 797}},
-        {"Number of pawns:", 805, {806, 807, 808, 809}, {0}},
-        {"Including white/black pawns:", 810, {811, 812, 813, 814}, {761, 763, 765, 767}},
+        {text("Liczba bierek na szachownicy:", "Num.of pieces on board:", "Кількість фігур і пішаків на дошці:"), 750,
+         {752, 754, 756, 758}, {0}},
+        {text("w tym białych/czarnych bierek:", "including white/black pieces:", "з них білих/чорних фігур і пішаків:"),
+         770, {772, 774, 776, 778}, {771, 773, 775, 777}},
+        {text("Liczba figur na szachownicy:", "Num.of figures on board:", "Кількість фігур на дошці:"), 760,
+         {762, 764, 766, 768}, {0}},
+        {text("w tym białych/czarnych figur:", "including white/black figures:", "з них білих/чорних фігур:"), 780,
+         {782, 784, 786, 788}, {781, 783, 785, 787}},
+        {text("Liczba figur ciężkich:", "Number of major figures:", "Кількість важких фігур:"), 790,
+         {792, 794, 796, 798}, {0}},
+        {text("w tym białych/czarnych figur ciężkich:", "incl.white/black major figures:",
+              "з них білих/чорних важких фігур:"),
+         800, {801, 802, 803, 804}, {791, 793, 795, 797}},
+        {text("Liczba pionów:", "Number of pawns:", "Кількість пішаків:"), 805, {806, 807, 808, 809}, {0}},
+        {text("W tym białych/czarnych pionów:", "Including white/black pawns:", "З них білих/чорних пішаків:"), 810,
+         {811, 812, 813, 814}, {761, 763, 765, 767}},
     };
     for (const TRangeRow& r : rows) {
-        label(r.text, r.labelId, row);
+        label(r.sText, r.labelId, row);
         range(row, 1, r.ids[0], r.ids[1], r.ids[2], r.ids[3]);
         if (r.blackIds[0] != 0)
             range(row, 5, r.blackIds[0], r.blackIds[1], r.blackIds[2], r.blackIds[3]);
         ++row;
     }
-    add(new QCheckBox("Only when black king on the edge", this), 815, row++, 0, 5);
-    add(new QCheckBox("Only unsolved problems", this), 816, row++, 0, 5);
-    label("Search by FEN code:", 820, row);
+    add(new QCheckBox(text("Tylko gdy czarny król na brzegu", "Only when black king on the edge",
+                           "Лише коли чорний король на краю"),
+                      this),
+        815, row++, 0, 5);
+    add(new QCheckBox(text("Tylko nierozwiązane problemy", "Only unsolved problems", "Лише нерозв'язані задачі"), this),
+        816, row++, 0, 5);
+    label(text("Szukaj według kodu FEN:", "Search by FEN code:", "Шукати за кодом FEN:"), 820, row);
     add(new QLineEdit(this), 825, row++, 1, 8);
-    label("Search by tag(s):", 830, row++);
+    label(text("Szukaj według tagu(ów):", "Search by tag(s):", "Шукати за тегом(ами):"), 830, row++);
     for (int id : {835, 836}) {
         auto* combo = new QComboBox(this);
         combo->setEditable(true);
@@ -164,17 +182,22 @@ TFindDialog::TFindDialog(QWidget* parent, TFindCriteria& criteria, TProblemSearc
         add(combo, id, row, id == 835 ? 0 : 1, id == 835 ? 1 : 8);
     }
     ++row;
-    label("Search by heuristics:", 840, row);
-    add(new QCheckBox("Incl.relaxed heuristics:", this), 842, row++, 1, 8);
+    label(text("Szukaj według heurystyk:", "Search by heuristics:", "Шукати за евристиками:"), 840, row);
+    add(new QCheckBox(text("Z heurystykami złagodzonymi:", "Incl.relaxed heuristics:",
+                           "Включно з послабленими евристиками:"),
+                      this),
+        842, row++, 1, 8);
     auto* heuristics = new QComboBox(this);
     heuristics->setEditable(true);
     add(heuristics, 845, row++, 0, 9);
-    add(new QCheckBox("Only with forced SafeMode", this), 855, row++, 0, 5);
+    add(new QCheckBox(text("Tylko z wymuszonym SafeMode", "Only with forced SafeMode", "Лише з примусовим SafeMode"),
+                      this),
+        855, row++, 0, 5);
     add(new QLabel(this), 850, row++, 0, 9);
     auto* buttons = new QHBoxLayout;
-    auto* reset = new QPushButton("Reset", this);
+    auto* reset = new QPushButton(text("Reset", "Reset", "Скинути"), this);
     auto* ok = new QPushButton("&OK", this);
-    auto* stop = new QPushButton("&Stop", this);
+    auto* stop = new QPushButton(text("&Stop", "&Stop", "&Стоп"), this);
     for (auto [button, id] : {std::pair{reset, 817}, std::pair{ok, 1}, std::pair{stop, 2}}) {
         button->setObjectName(QString::number(id));
         buttons->addWidget(button);
@@ -314,8 +337,7 @@ void TFindDialog::OnOk()
     const TFindCriteria criteria = m_Criteria;
     TProblemSearchRun run;
     run.pRunning = &m_bRunning;
-    run.sLogFile = (platform::GetProgramDirectory() / "SearchProblems.log").string();
-    run.sHeuristicsLogFile = (platform::GetProgramDirectory() / "SearchHeuristics.log").string();
+    SetSearchLogFiles(run);
     run.nCurrentProblem = m_nCurrentProblem;
     run.pUndoneMoves = m_pUndoneMoves;
     run.progress = [this](double fraction, int nFound) { ShowFindProgress(fraction, nFound); };

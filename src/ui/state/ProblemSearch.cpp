@@ -8,6 +8,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "platform/Ticks.h"
 #include "platform/LogFile.h"
+#include "platform/ProgramDirectory.h"
 #include "problems/ChessProblem.h"
 #include "problems/PositionTexts.h"
 #include "problems/ProblemCollection.h"
@@ -269,6 +270,12 @@ struct TCloseFile {
 };
 
 } // namespace
+
+void SetSearchLogFiles(TProblemSearchRun& run)
+{
+    run.sLogFile = (platform::GetProgramDirectory() / "SearchProblems.log").string();
+    run.sHeuristicsLogFile = (platform::GetProgramDirectory() / "SearchHeuristics.log").string();
+}
 
 TProblemSearchResults SearchProblems(const TProblemCollection& collection, const TFindCriteria& c,
                                      const TProblemSearchRun& run)

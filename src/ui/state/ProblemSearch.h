@@ -85,6 +85,11 @@ struct TProblemSearchRun {
     TRedoLists* pUndoneMoves = nullptr;
 };
 
+// Names the two logs every search writes beside the program:
+// "SearchProblems.log" (the matches) and "SearchHeuristics.log" (the
+// problems whose heuristics were prepared).
+void SetSearchLogFiles(TProblemSearchRun& run);
+
 // Collects the problems that meet every criterion, in ascending number.
 // An invalid regular expression throws std::regex_error before any problem
 // is visited; a cleared bRunning stops the search with the matches so far.
