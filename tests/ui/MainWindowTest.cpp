@@ -130,7 +130,7 @@ TEST_F(WindowTest, SecondInstanceFindsTheFirst)
     // With 1 the status line carries the warning instead.
     WriteFile(m_Folder / "options.ini", "[chess]\nWarnAboutSecondInstanceOfProgram=1\nLanguageId=1\n");
     Script().asked.clear();
-    Open(m_File.string());
+    Open(m_File.string(), false);
     EXPECT_TRUE(Script().asked.empty());
     EXPECT_EQ(ProgressDisplay().Snapshot().sStatusText.rfind("WARNING: This is not the first instance", 0), 0u);
 }
@@ -156,7 +156,7 @@ TEST_F(WindowTest, StartUpInstallsTheDisplayedStateHandOver)
 
 TEST_F(WindowTest, MissingFileShowsErrorThenTwoKings)
 {
-    Open((m_Folder / "missing.cp").string());
+    Open((m_Folder / "missing.cp").string(), false);
     ASSERT_EQ(Script().asked.size(), 1u);
     ASSERT_NE(m_pWindow->CurrentProblem(), nullptr);
     EXPECT_EQ(m_pWindow->CurrentNumber(), 1);
@@ -167,10 +167,18 @@ TEST_F(WindowTest, MissingFileShowsErrorThenTwoKings)
     EXPECT_FALSE(m_pWindow->IsMovesMode());
 }
 
+TEST_F(WindowTest, StartUpWithProblemsOpensInPositionSettingMode)
+{
+    Open(m_File.string(), false);
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 1);
+    EXPECT_FALSE(m_pWindow->IsMovesMode());
+    EXPECT_TRUE(m_pWindow->IsPositionSettingMode());
+}
+
 TEST_F(WindowTest, PaintsTheBoardFlipAwareAndMapsClicks)
 {
     WriteFile(m_Folder / "options.ini", "[chess]\nLanguageId=1\n");
-    Open(m_File.string());
+    Open(m_File.string(), false);
     EXPECT_EQ(m_pWindow->CurrentNumber(), 1);
     EXPECT_NE(ProgressDisplay().Snapshot().sStatusText.find("Number of chess problems in this file: 3"),
               std::string::npos);
@@ -627,7 +635,7 @@ TEST_F(WindowTest, GoingToAnInvalidStartPositionReportsItsError)
     WriteFile(m_File, "UTF-8\n"
                       "1 #2\n{\n\tWhite: Kc1, Rh8\n\tBlack: Ka8\n}\n"
                       "2 #2\n{\n\tWhite: Kb1, Qd1, Rh1\n\tBlack: Ka8, a7, b7\n}\n");
-    Open(m_File.string());
+    Open(m_File.string(), false);
     ASSERT_EQ(m_pWindow->CurrentNumber(), 1);
     EXPECT_TRUE(Script().asked.empty());
     m_pWindow->OnCommand(ID_NEXT_PROBLEM);
