@@ -1475,6 +1475,24 @@ TEST_F(WindowTest, PresentationAndDemonstrationPauseResumeAndStop)
     EXPECT_FALSE(m_pWindow->IsDemonstrationPaused());
 }
 
+// The demonstration between two of its steps shows the stop face, and its
+// pause the paused one.
+TEST_F(WindowTest, TheStartButtonFollowsTheDemonstrationAndItsPause)
+{
+    SolvingEntryPoints().start = [](TChessProblem&, TChessboard*, bool, TSolveKind) { return true; };
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8\n}\n");
+    Open(m_File.string());
+    EXPECT_EQ(m_pWindow->PaintState().startStop, TStartStopFace::Start);
+    g_bShowVariant.store(true);
+    EXPECT_EQ(m_pWindow->PaintState().startStop, TStartStopFace::Stop);
+    m_pWindow->OnCommand(ID_PAUSE);
+    ASSERT_TRUE(m_pWindow->IsDemonstrationPaused());
+    EXPECT_EQ(m_pWindow->PaintState().startStop, TStartStopFace::Paused);
+    m_pWindow->OnCommand(ID_STOP);
+    EXPECT_FALSE(g_bShowVariant.load());
+    EXPECT_EQ(m_pWindow->PaintState().startStop, TStartStopFace::Start);
+}
+
 // A second start of the displayed problem while it is solved says so and
 // leaves the session alone.
 TEST_F(WindowTest, ASecondStartWhileSolvingSaysTheSearchIsPending)

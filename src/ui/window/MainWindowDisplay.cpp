@@ -392,8 +392,11 @@ TBoardPaintState TMainWindow::PaintState() const
     // From the display's copy of the board: a solve may own the board itself.
     if (TChessProblem* problem = CurrentProblem(); problem != nullptr && s.bBoard) {
         TStartStopInputs in;
-        in.bBusy = s.bSolving || IsPresenting() || g_bRegressionTestRunning.load();
-        in.bPaused = s.bPaused || IsPresentationPaused();
+        // A demonstration between its steps keeps the stop face, as a
+        // presentation does.
+        const bool bDemonstration = g_bShowVariant.load();
+        in.bBusy = s.bSolving || IsPresenting() || bDemonstration || g_bRegressionTestRunning.load();
+        in.bPaused = s.bPaused || IsPresentationPaused() || (bDemonstration && m_bDemonstrationPaused);
         in.bMovesMode = m_bMovesMode;
         in.wRemainingPlies = s.wRemainingPlies;
         in.bPlay = problem->m_nType == PROBLEM_NO_STIPULATION;
