@@ -248,7 +248,6 @@ void TMainWindow::RefreshDisplayCache()
                                                   b->m_shPliesLeft < b->m_shPliesAtRoot && !c.bAtStart;
              b = b->m_pParent)
             c.movesMade.insert(c.movesMade.begin(), b->GetMoveText().second);
-        c.bWhiteStarts = (c.wPliesAtRoot & 1) != 0;
         if (problem != nullptr)
             MarkMovesMade(c, *problem);
     }
@@ -434,7 +433,6 @@ TBoardPaintState TMainWindow::PaintState() const
     s.movesMade = c.movesMade;
     s.movesMadeMarks = c.movesMadeMarks;
     s.movesMadeComments = c.movesMadeComments;
-    s.bWhiteStarts = c.bWhiteStarts;
     s.wMainAgreement = c.wMainAgreement;
     s.wBestAgreement = c.wBestAgreement;
     s.mainMark = c.mainMark;
