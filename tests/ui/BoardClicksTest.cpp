@@ -345,6 +345,11 @@ TEST_F(BoardClicksTest, TheFirstBoardMadeByHandIsKept)
     Drag(Centre("a7"), Centre("a6"));
     ASSERT_NE(m_pWindow->DisplayedBoard(), first);
     EXPECT_EQ(problem->m_pFirstHandMadeBoard, first);
+    // Another problem made current forgets it.
+    Script().answers = {platform::IDNO};
+    m_pWindow->GoToProblem(2, true, true, 1);
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 2);
+    EXPECT_EQ(problem->m_pFirstHandMadeBoard, nullptr);
 }
 
 // A table of one type that answers every position with the same value.

@@ -941,6 +941,25 @@ TEST_F(WindowTest, OutsideChangeAsksToReloadAndAFailedReloadKeepsTheFile)
     EXPECT_EQ(m_pWindow->CurrentProblem()->GetDescription(), "mine");
 }
 
+// A move animation running puts the check of an outside change off until
+// it has ended.
+TEST_F(WindowTest, OutsideChangeWaitsForAMoveAnimation)
+{
+    Open(m_File.string());
+    WriteFile(m_File, "UTF-8\n9 #2\n{\n\tWhite: Ka1, Qb2\n\tBlack: Kh8\n}\n");
+    std::filesystem::last_write_time(m_File, std::filesystem::last_write_time(m_File) + std::chrono::seconds(5));
+    Script().asked.clear();
+    Script().answers = {platform::IDYES};
+    g_nMoveAnimations.fetch_add(1);
+    m_pWindow->OnWatchedFileChanged();
+    g_nMoveAnimations.fetch_sub(1);
+    EXPECT_TRUE(Script().asked.empty());
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 1);
+    m_pWindow->OnWatchedFileChanged();
+    ASSERT_EQ(Script().asked.size(), 1u);
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 9);
+}
+
 // Opening another file while a solving thread still reads its problem:
 // the collection is replaced only after the thread has ended.
 TEST_F(WindowTest, OpenWaitsForSolvingThreadsBeforeReplacingProblems)
