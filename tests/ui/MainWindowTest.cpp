@@ -175,6 +175,23 @@ TEST_F(WindowTest, StartUpWithProblemsOpensInPositionSettingMode)
     EXPECT_TRUE(m_pWindow->IsPositionSettingMode());
 }
 
+// A game with played moves opens on the last of them, as any opened file
+// does: were its start board shown, the next save would drop the moves.
+TEST_F(WindowTest, StartUpShowsAGamesPlayedMovesAndSavesThem)
+{
+    WriteFile(m_File, "UTF-8\n5\n{ W: Ke1, Pe2 B: Ke8, Pe7 MOVES: e2-e4 e7-e5 }\n");
+    Open(m_File.string(), false);
+    TChessProblem* problem = m_pWindow->CurrentProblem();
+    ASSERT_NE(problem, nullptr);
+    EXPECT_NE(m_pWindow->DisplayedBoard(), problem->GetStartBoard());
+    EXPECT_EQ(m_pWindow->PaintState().movesMade, (std::vector<std::string>{"e2-e4", "e7-e5"}));
+    problem->SetDescription("saved");
+    m_pWindow->OnCommand(ID_SAVE);
+    const std::string written = ReadFile(m_File);
+    EXPECT_NE(written.find("saved"), std::string::npos) << written;
+    EXPECT_NE(written.find("Moves:     e2-e4 e7-e5"), std::string::npos) << written;
+}
+
 TEST_F(WindowTest, PaintsTheBoardFlipAwareAndMapsClicks)
 {
     WriteFile(m_Folder / "options.ini", "[chess]\nLanguageId=1\n");
