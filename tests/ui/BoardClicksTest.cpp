@@ -345,6 +345,11 @@ TEST_F(BoardClicksTest, TheFirstBoardMadeByHandIsKept)
     Drag(Centre("a7"), Centre("a6"));
     ASSERT_NE(m_pWindow->DisplayedBoard(), first);
     EXPECT_EQ(problem->m_pFirstHandMadeBoard, first);
+    // Another problem made current forgets it.
+    Script().answers = {platform::IDNO};
+    m_pWindow->GoToProblem(2, true, true, 1);
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 2);
+    EXPECT_EQ(problem->m_pFirstHandMadeBoard, nullptr);
 }
 
 // A table of one type that answers every position with the same value.
@@ -649,3 +654,39 @@ TEST_F(BoardClicksTest, APresentationPausesResumesAndStops)
 }
 
 } // namespace
+
+// The moves column: a commented move's bubble stands before its text, and a
+// line whose first half-move is Black's fills the first column numbered "1.".
+TEST_F(BoardClicksTest, TheMovesColumnPlacesCommentsAndABlackFirstLine)
+{
+    WriteFile(m_File, "UTF-8\n1 #3\n//!VARIANTS\n//!{Main variant} Rb1-b7[the quiet key] Kh8-g8 Rb7-b8\n"
+                      "//!ENDVARIANTS\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8\n}\n");
+    Open(m_File.string());
+    m_pWindow->OnCommand(ID_SHOW_MAIN_VARIANT);
+    m_pWindow->OnCommand(ID_MOVE_REDO);
+    ASSERT_EQ(m_pWindow->PaintState().movesMadeComments, std::vector<std::string>{"the quiet key"});
+    const QImage image = Grab();
+    const auto bubblePixels = [&](int left, int right) {
+        int n = 0;
+        for (int x = left; x < right; ++x)
+            for (int y = 130; y < 155; ++y)
+                n += image.pixelColor(x, y) == QColor(255, 255, 210);
+        return n;
+    };
+    EXPECT_GT(bubblePixels(457, 475), 0) << "the bubble in the 18 pixels before the move";
+    EXPECT_EQ(bubblePixels(475, 600), 0) << "nothing after the move's text";
+
+    // A game whose start has Black to move.
+    WriteFile(m_File, "UTF-8\n1\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, Pa7\n}\n");
+    Reopen();
+    TChessProblem* problem = m_pWindow->CurrentProblem();
+    ASSERT_NE(problem, nullptr);
+    TChessboard* start = problem->GetStartBoard();
+    start->m_shPliesLeft = start->m_shPliesAtRoot = static_cast<uint16_t>(start->m_shPliesAtRoot - 1);
+    problem->m_wPlies = problem->m_wSearchPlies = static_cast<uint16_t>(start->m_shPliesAtRoot);
+    Drag(Centre(Sq("a7")), Centre(Sq("a6")));
+    ASSERT_EQ(m_pWindow->PaintState().movesMade.size(), 1u);
+    Grab();
+    EXPECT_EQ(m_pWindow->View().MovesColumnCellAt(450, 140), 0) << "the first half-move in the first column";
+    EXPECT_EQ(m_pWindow->View().MovesColumnCellAt(530, 140), -1);
+}

@@ -1372,6 +1372,7 @@ TEST_F(BoardInputTest, PositionDetailsListTheTablesOutcomes)
     ASSERT_EQ(cells.size(), s.details.size());
     const std::string first = s.details.front().sMove;
     const TRectRecord r = cells.front().first;
+    EXPECT_EQ(r.right, 535) << "a cell takes 96 pixels of clicks";
     Click(QPoint(r.left + 3, r.top + 3));
     const TChessboard* board = m_pWindow->DisplayedBoard();
     ASSERT_NE(board, m_pWindow->CurrentProblem()->GetStartBoard());

@@ -251,6 +251,23 @@ TEST_F(ClipboardTest, PositionAfterADoubleStepAsksAboutEnPassant)
     EXPECT_EQ(Clipboard(), "1. e2-e4 ");
 }
 
+// Every half-move that gives check carries its mark, not only the newest;
+// a mate is marked on the newest.
+TEST_F(ClipboardTest, MovesMadeCarryTheChecksOfEveryHalfMove)
+{
+    WriteFile(m_File, "UTF-8\n1 #3\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8\n}\n");
+    Open(m_File.string());
+    Paste("1.Rb1-h1 Kh8-g8 2.Rh1-h2");
+    m_pWindow->OnCommand(ID_COPY_MOVES);
+    EXPECT_EQ(Clipboard(), "1. Rb1-h1+ Kh8-g8 2. Rh1-h2 ");
+    m_pWindow->OnCommand(ID_COPY_MOVES_SHORT);
+    EXPECT_EQ(Clipboard(), "1. Rh1+ Kg8 2. Rh2 ");
+    m_pWindow->GoToStartOfProblem(false, true);
+    Paste("1.Rb1-b7 Kh8-g8 2.Rb7-b8");
+    m_pWindow->OnCommand(ID_COPY_MOVES);
+    EXPECT_EQ(Clipboard(), "1. Rb1-b7 Kh8-g8 2. Rb7-b8x ");
+}
+
 } // namespace
 
 namespace {

@@ -132,7 +132,7 @@ TEST_F(WindowTest, SecondInstanceFindsTheFirst)
     // With 1 the status line carries the warning instead.
     WriteFile(m_Folder / "options.ini", "[chess]\nWarnAboutSecondInstanceOfProgram=1\nLanguageId=1\n");
     Script().asked.clear();
-    Open(m_File.string());
+    Open(m_File.string(), false);
     EXPECT_TRUE(Script().asked.empty());
     EXPECT_EQ(ProgressDisplay().Snapshot().sStatusText.rfind("WARNING: This is not the first instance", 0), 0u);
 }
@@ -158,7 +158,7 @@ TEST_F(WindowTest, StartUpInstallsTheDisplayedStateHandOver)
 
 TEST_F(WindowTest, MissingFileShowsErrorThenTwoKings)
 {
-    Open((m_Folder / "missing.cp").string());
+    Open((m_Folder / "missing.cp").string(), false);
     ASSERT_EQ(Script().asked.size(), 1u);
     ASSERT_NE(m_pWindow->CurrentProblem(), nullptr);
     EXPECT_EQ(m_pWindow->CurrentNumber(), 1);
@@ -169,10 +169,35 @@ TEST_F(WindowTest, MissingFileShowsErrorThenTwoKings)
     EXPECT_FALSE(m_pWindow->IsMovesMode());
 }
 
+TEST_F(WindowTest, StartUpWithProblemsOpensInPositionSettingMode)
+{
+    Open(m_File.string(), false);
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 1);
+    EXPECT_FALSE(m_pWindow->IsMovesMode());
+    EXPECT_TRUE(m_pWindow->IsPositionSettingMode());
+}
+
+// A game with played moves opens on the last of them, as any opened file
+// does: were its start board shown, the next save would drop the moves.
+TEST_F(WindowTest, StartUpShowsAGamesPlayedMovesAndSavesThem)
+{
+    WriteFile(m_File, "UTF-8\n5\n{ W: Ke1, Pe2 B: Ke8, Pe7 MOVES: e2-e4 e7-e5 }\n");
+    Open(m_File.string(), false);
+    TChessProblem* problem = m_pWindow->CurrentProblem();
+    ASSERT_NE(problem, nullptr);
+    EXPECT_NE(m_pWindow->DisplayedBoard(), problem->GetStartBoard());
+    EXPECT_EQ(m_pWindow->PaintState().movesMade, (std::vector<std::string>{"e2-e4", "e7-e5"}));
+    problem->SetDescription("saved");
+    m_pWindow->OnCommand(ID_SAVE);
+    const std::string written = ReadFile(m_File);
+    EXPECT_NE(written.find("saved"), std::string::npos) << written;
+    EXPECT_NE(written.find("Moves:     e2-e4 e7-e5"), std::string::npos) << written;
+}
+
 TEST_F(WindowTest, PaintsTheBoardFlipAwareAndMapsClicks)
 {
     WriteFile(m_Folder / "options.ini", "[chess]\nLanguageId=1\n");
-    Open(m_File.string());
+    Open(m_File.string(), false);
     EXPECT_EQ(m_pWindow->CurrentNumber(), 1);
     EXPECT_NE(ProgressDisplay().Snapshot().sStatusText.find("Number of chess problems in this file: 3"),
               std::string::npos);
@@ -629,7 +654,7 @@ TEST_F(WindowTest, GoingToAnInvalidStartPositionReportsItsError)
     WriteFile(m_File, "UTF-8\n"
                       "1 #2\n{\n\tWhite: Kc1, Rh8\n\tBlack: Ka8\n}\n"
                       "2 #2\n{\n\tWhite: Kb1, Qd1, Rh1\n\tBlack: Ka8, a7, b7\n}\n");
-    Open(m_File.string());
+    Open(m_File.string(), false);
     ASSERT_EQ(m_pWindow->CurrentNumber(), 1);
     EXPECT_TRUE(Script().asked.empty());
     m_pWindow->OnCommand(ID_NEXT_PROBLEM);
@@ -951,6 +976,25 @@ TEST_F(WindowTest, OutsideChangeAsksToReloadAndAFailedReloadKeepsTheFile)
     ASSERT_EQ(Script().asked.size(), 1u);
     EXPECT_NE(Script().asked[0].find("Any unsaved changes will be lost"), std::string::npos);
     EXPECT_EQ(m_pWindow->CurrentProblem()->GetDescription(), "mine");
+}
+
+// A move animation running puts the check of an outside change off until
+// it has ended.
+TEST_F(WindowTest, OutsideChangeWaitsForAMoveAnimation)
+{
+    Open(m_File.string());
+    WriteFile(m_File, "UTF-8\n9 #2\n{\n\tWhite: Ka1, Qb2\n\tBlack: Kh8\n}\n");
+    std::filesystem::last_write_time(m_File, std::filesystem::last_write_time(m_File) + std::chrono::seconds(5));
+    Script().asked.clear();
+    Script().answers = {platform::IDYES};
+    g_nMoveAnimations.fetch_add(1);
+    m_pWindow->OnWatchedFileChanged();
+    g_nMoveAnimations.fetch_sub(1);
+    EXPECT_TRUE(Script().asked.empty());
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 1);
+    m_pWindow->OnWatchedFileChanged();
+    ASSERT_EQ(Script().asked.size(), 1u);
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 9);
 }
 
 // Opening another file while a solving thread still reads its problem:
@@ -1485,6 +1529,24 @@ TEST_F(WindowTest, PresentationAndDemonstrationPauseResumeAndStop)
     m_pWindow->OnCommand(ID_STOP);
     EXPECT_FALSE(g_bShowVariant.load());
     EXPECT_FALSE(m_pWindow->IsDemonstrationPaused());
+}
+
+// The demonstration between two of its steps shows the stop face, and its
+// pause the paused one.
+TEST_F(WindowTest, TheStartButtonFollowsTheDemonstrationAndItsPause)
+{
+    SolvingEntryPoints().start = [](TChessProblem&, TChessboard*, bool, TSolveKind) { return true; };
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8\n}\n");
+    Open(m_File.string());
+    EXPECT_EQ(m_pWindow->PaintState().startStop, TStartStopFace::Start);
+    g_bShowVariant.store(true);
+    EXPECT_EQ(m_pWindow->PaintState().startStop, TStartStopFace::Stop);
+    m_pWindow->OnCommand(ID_PAUSE);
+    ASSERT_TRUE(m_pWindow->IsDemonstrationPaused());
+    EXPECT_EQ(m_pWindow->PaintState().startStop, TStartStopFace::Paused);
+    m_pWindow->OnCommand(ID_STOP);
+    EXPECT_FALSE(g_bShowVariant.load());
+    EXPECT_EQ(m_pWindow->PaintState().startStop, TStartStopFace::Start);
 }
 
 // A second start of the displayed problem while it is solved says so and

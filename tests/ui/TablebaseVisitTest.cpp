@@ -104,7 +104,7 @@ protected:
 TEST_F(TablebaseVisit, AFirstVisitReadsTheKeptAnswersAndSparesThoseASearchMayAsk)
 {
     WriteFile(m_File, kProblems);
-    Open(m_File.string());
+    Open(m_File.string(), false);
     const std::string other = "8/8/8/8/8/2k5/8/K6Q w - - 0 1";
     ASSERT_TRUE(WriteLichessCacheFile(kService, KeyOf(kFen), HoldingAnswer(), StartOf(3)));
     ASSERT_TRUE(WriteLichessCacheFile(kService, KeyOf(other), Answer(7), StartOf(2)));
@@ -142,7 +142,7 @@ TEST_F(TablebaseVisit, AFirstVisitReadsTheKeptAnswersAndSparesThoseASearchMayAsk
 TEST_F(TablebaseVisit, TheProblemBoxLeavesTheWorkToTheProblemChosen)
 {
     WriteFile(m_File, kProblems);
-    Open(m_File.string());
+    Open(m_File.string(), false);
     ASSERT_TRUE(WriteLichessCacheFile(kService, KeyOf(kFen), HoldingAnswer(), StartOf(3)));
     ClearTablebaseCache();
     bool bReadWhileOpen = true;

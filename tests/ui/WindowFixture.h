@@ -100,13 +100,17 @@ protected:
             m_Solver.join();
         QApplication::processEvents();
     }
-    void Open(const std::string& file)
+    // The program starts in position-setting mode; most tests make moves and
+    // leave it first, as the user does.
+    void Open(const std::string& file, bool bLeavePositionSetting = true)
     {
         m_State = StartProgram("/opt/torvale/torvale");
         std::thread startup;
         m_pWindow = CreateMainWindow(m_State, file, startup);
         startup.join();
         ASSERT_TRUE(WaitFor([&] { return m_pWindow->IsReady(); }));
+        if (bLeavePositionSetting && m_pWindow->IsPositionSettingMode())
+            m_pWindow->TogglePositionSettingMode();
     }
     void Reopen()
     {

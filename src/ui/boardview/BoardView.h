@@ -104,7 +104,6 @@ struct TBoardPaintState {
     // The comment of each move made, from the main variant where the line
     // follows it, else from the best-matching variant; empty when none.
     std::vector<std::string> movesMadeComments;
-    bool bWhiteStarts = true;           // the line's first half-move is White's
     // Half-moves of the line (made, then redo) that agree with the main
     // variant and with the best-matching variant.
     uint16_t wMainAgreement = 0, wBestAgreement = 0;

@@ -97,7 +97,7 @@ void TBoardView::PaintMovesColumn(QPainter& painter, const TBoardPaintState& s)
         for (size_t k = 0; k < s.details.size() && k < 42; ++k) {
             const int column = static_cast<int>(k / 21), row = static_cast<int>(k % 21);
             const QRect cell(440 + 96 * column, 130 + 16 * row, 96, 16);
-            m_Layout.detailCells.push_back({TRectRecord{cell.left(), cell.top(), cell.left() + 96, cell.top() + 15},
+            m_Layout.detailCells.push_back({TRectRecord{cell.left(), cell.top(), cell.left() + 95, cell.top() + 15},
                                             {s.details[k].byFrom, s.details[k].byTo, s.details[k].byPromotion}});
             const uint32_t rgb = s.details[k].nRgb;
             painter.setPen(Qt::black);
@@ -128,7 +128,8 @@ void TBoardView::PaintMovesColumn(QPainter& painter, const TBoardPaintState& s)
         PaintMainVariantMark(painter, s.mainMark, markY);
         return;
     }
-    const size_t offset = s.bWhiteStarts ? 0 : 1;
+    // The first side's half-moves fill the first column, whichever side that is.
+    const size_t offset = 0;
     const TMovesListGeometry g = ComputeMovesListGeometry(offset, made, s.movesRedo.size());
     const int rowHeight = g.rowHeight;
     const size_t firstRow = g.firstRow;
@@ -159,15 +160,16 @@ void TBoardView::PaintMovesColumn(QPainter& painter, const TBoardPaintState& s)
         else
             painter.setPen(bMain ? QColor(166, 240, 166) : bBest ? QColor(166, 166, 240) : QColor(186, 186, 186));
         const QString label = QString::fromStdString(text);
-        if (cell % 2 == 0 || i == 0)
+        if (cell % 2 == 0)
             painter.drawText(QRect(440, y, 30, rowHeight), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                             QString::number(row + 1) + (cell % 2 == 0 ? "." : "..."));
+                             QString::number(row + 1) + ".");
         const QRect textRect(x, y, 75, rowHeight);
         painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, label);
-        // A commented move gets a speech bubble after its text.
+        // A commented move gets a speech bubble in the 18 pixels before its
+        // text, at the top of its row.
         if (i < s.movesMadeComments.size() && !s.movesMadeComments[i].empty()) {
-            const int bx = textRect.left() + QFontMetrics(font).horizontalAdvance(label) + 3;
-            const int by = y + (rowHeight - 11) / 2;
+            const int bx = textRect.left() - 15;
+            const int by = y + 1;
             painter.save();
             painter.setPen(QColor(90, 90, 90));
             painter.setBrush(QColor(255, 255, 210));

@@ -174,8 +174,8 @@ void TMainWindow::CopyMovesMade(bool bShort)
         if (i % 2 == 0)
             text += std::to_string(i / 2 + 1) + ". ";
         text += bShort && line[i] != nullptr ? MoveToText2(*line[i]) : moves[i];
-        // The newest move carries its check or mate.
-        if (i + 1 == moves.size() && i < m_Cache.movesMadeMarks.size() && m_Cache.movesMadeMarks[i] != "=")
+        // Every half-move carries its check, the newest its mate.
+        if (i < m_Cache.movesMadeMarks.size() && m_Cache.movesMadeMarks[i] != "=")
             text += m_Cache.movesMadeMarks[i];
         text += " ";
     }

@@ -740,6 +740,8 @@ void TMainWindow::InstallStartupCollection(TStartupResult result)
     // The program starts with the tall layout, the panel's lines having room.
     if (!m_bPanelEnlarged)
         LayoutProgressPanel(true);
+    // The program starts ready to set up a position, whatever the file held.
+    m_bMovesMode = false;
     UpdateToolbar();
     m_pView->update();
 }

@@ -561,7 +561,6 @@ private:
         std::vector<std::string> movesMade;
         std::vector<std::string> movesMadeMarks;
         std::vector<std::string> movesMadeComments;
-        bool bWhiteStarts = true;
         uint16_t wMainAgreement = 0, wBestAgreement = 0;
         TBoardPaintState::TMainVariantMark mainMark = TBoardPaintState::TMainVariantMark::AtStart;
         // A variant mark of the line: the variants that branch off at the

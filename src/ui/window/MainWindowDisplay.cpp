@@ -248,7 +248,6 @@ void TMainWindow::RefreshDisplayCache()
                                                   b->m_shPliesLeft < b->m_shPliesAtRoot && !c.bAtStart;
              b = b->m_pParent)
             c.movesMade.insert(c.movesMade.begin(), b->GetMoveText().second);
-        c.bWhiteStarts = (c.wPliesAtRoot & 1) != 0;
         if (problem != nullptr)
             MarkMovesMade(c, *problem);
     }
@@ -392,8 +391,11 @@ TBoardPaintState TMainWindow::PaintState() const
     // From the display's copy of the board: a solve may own the board itself.
     if (TChessProblem* problem = CurrentProblem(); problem != nullptr && s.bBoard) {
         TStartStopInputs in;
-        in.bBusy = s.bSolving || IsPresenting() || g_bRegressionTestRunning.load();
-        in.bPaused = s.bPaused || IsPresentationPaused();
+        // A demonstration between its steps keeps the stop face, as a
+        // presentation does.
+        const bool bDemonstration = g_bShowVariant.load();
+        in.bBusy = s.bSolving || IsPresenting() || bDemonstration || g_bRegressionTestRunning.load();
+        in.bPaused = s.bPaused || IsPresentationPaused() || (bDemonstration && m_bDemonstrationPaused);
         in.bMovesMode = m_bMovesMode;
         in.wRemainingPlies = s.wRemainingPlies;
         in.bPlay = problem->m_nType == PROBLEM_NO_STIPULATION;
@@ -431,7 +433,6 @@ TBoardPaintState TMainWindow::PaintState() const
     s.movesMade = c.movesMade;
     s.movesMadeMarks = c.movesMadeMarks;
     s.movesMadeComments = c.movesMadeComments;
-    s.bWhiteStarts = c.bWhiteStarts;
     s.wMainAgreement = c.wMainAgreement;
     s.wBestAgreement = c.wBestAgreement;
     s.mainMark = c.mainMark;

@@ -335,8 +335,8 @@ void TMainWindow::OnWatchedFileChanged()
         std::filesystem::exists(collection.m_sPath))
         m_Watcher.addPath(QString::fromStdString(collection.m_sPath));
     // Not while a solve, an animation or a regression test runs: checked again later.
-    if (AnySolvingSession() || SolvingEntryPoints().liveThreads() > 0 || m_bRegressionTest ||
-        g_bRegressionThreadAlive.load()) {
+    if (AnySolvingSession() || SolvingEntryPoints().liveThreads() > 0 || g_nMoveAnimations.load() > 0 ||
+        m_bRegressionTest || g_bRegressionThreadAlive.load()) {
         m_bChangeCheckPending = true;
         m_ChangeRecheck.start();
         return;

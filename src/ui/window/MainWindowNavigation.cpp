@@ -214,6 +214,11 @@ void TMainWindow::GoToProblem(int64_t nTarget, bool bByNumber, bool bAddToHistor
         }
     }
     if (target->GetNumber() != m_nCurrent) {
+        // The first board made by hand is remembered only while its problem
+        // stays current.
+        if (TChessProblem* left = CurrentProblem())
+            left->m_pFirstHandMadeBoard = nullptr;
+        target->m_pFirstHandMadeBoard = nullptr;
         if (bAddToHistory)
             m_Viewed.Push(target->GetNumber());
         RememberProblemState(m_Saved, target, false);
