@@ -591,12 +591,13 @@ private:
         // The short depths are no part of the progress of the long one.
         if (depth <= 7)
             m_problem.m_nFirstMovesTried.exchange(0);
-        // The keys the depth proved stand; a jump given during it (consumed
-        // by the solve, so no longer the command) ends the analysis as a
-        // stop does: the lines it skipped were never searched.
-        for (const TMove& m : found.m_Moves)
-            AddSearchedKey(m, depth);
-        if (m_problem.m_bLineSkipped.load() != 0 || m_problem.m_nCommand.load() == CMD_STOP) {
+        // A skipping jump leaves this depth's keys unproved: they are dropped,
+        // and the analysis ends as a stopped one.
+        const bool bSkipped = m_problem.m_bLineSkipped.load() != 0;
+        if (!bSkipped)
+            for (const TMove& m : found.m_Moves)
+                AddSearchedKey(m, depth);
+        if (bSkipped || m_problem.m_nCommand.load() == CMD_STOP) {
             m_bStopped = true;
             return false;
         }

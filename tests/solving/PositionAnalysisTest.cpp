@@ -1709,18 +1709,21 @@ TEST(PositionAnalysis, AStopAfterAnAnnouncedRefutationRefutesNothing)
 
 namespace {
 
-// Posts, from inside the first line of an 11-ply search, the jump a user gives
-// to skip the line: the White nodes just below the jump's level answer at
-// once, as if they were mated.
-std::atomic<TChessProblem*> g_pJumpInLine{nullptr};
-std::atomic<int> g_nJumpsInLine{0};
+// Posts, in every line under one first move of an 11-ply search, the jump a
+// user gives to skip the line: the White nodes just below the jump's level
+// then answer at once, as if they were mated.
+std::atomic<TChessProblem*> g_pJumpUnderMove{nullptr};
+std::atomic<uint32_t> g_nJumpedMove{0};
+std::atomic<int> g_nJumpsPosted{0};
 
-void JumpInTheFirstLine(TChessboard* node, uint64_t)
+void JumpUnderTheMove(TChessboard* node, uint64_t)
 {
-    TChessProblem* const pProblem = g_pJumpInLine.load();
-    if (!pProblem || !node || node->m_shPliesAtRoot != 11 || node->m_shPliesLeft != 9 || g_nJumpsInLine.load() > 0)
+    TChessProblem* const pProblem = g_pJumpUnderMove.load();
+    if (!pProblem || !node || node->m_shPliesAtRoot != 11 || node->m_shPliesLeft != 9 || !node->m_pParent)
         return;
-    g_nJumpsInLine.fetch_add(1);
+    if (node->m_pParent->m_lastMove.AsWord() != g_nJumpedMove.load() || pProblem->m_nCommand.load() == CMD_JUMP)
+        return;
+    g_nJumpsPosted.fetch_add(1);
     pProblem->LockSpin();
     pProblem->m_wSavedCommand = CMD_RUN;
     pProblem->m_shSavedSelector = ALL_WORKERS;
@@ -1735,42 +1738,28 @@ void JumpInTheFirstLine(TChessboard* node, uint64_t)
 
 } // namespace
 
-// A jump that skips a line ends the analysis after the depth it falls in:
-// what the depth proved stands, and nothing more is claimed.  The rook's
-// mate is beyond six moves in the first position, exactly six in the second
-// (Rh1-h4, found after the skipped line): with the jump the first names no
-// key and the second keeps Rh1-h4, each analysis ending as a stopped one.
-TEST(PositionAnalysis, AJumpThatSkipsALineEndsTheAnalysisWithWhatItsDepthProved)
+// A depth in which a jump skipped lines proves nothing of the moves above
+// them: the lines skipped answered "mated" unsearched.  Jumped in every line
+// of a move that is no key of the #6 (only Rh1-h4 mates in six), the
+// analysis names no key of that depth and ends as stopped.
+TEST(PositionAnalysis, ADepthAJumpSkippedALineInNamesNoKey)
 {
-    struct TCase {
-        const char* placement;
-        std::vector<TMove> keys;
-    };
-    const TCase cases[] = {{"8/8/8/3k4/8/8/8/K6R", {}}, {"8/8/8/8/8/k7/8/2K4R", {MoveOf("h1h4")}}};
-    for (const TCase& c : cases) {
-        for (const bool bJump : {false, true}) {
-            TProblemCollection collection;
-            TChessProblem& problem = OneThreadProblem(collection, "#6", c.placement);
-            TChessboard node = *problem.GetStartBoard();
-            problem.m_byMode = MODE_ALL_SOLUTIONS;
-            g_nJumpsInLine.store(0);
-            g_pJumpInLine.store(bJump ? &problem : nullptr);
-            SetProgressCallback(&JumpInTheFirstLine);
-            const TWhiteAnalysis a = AnalyzeByIncreasingDepth(problem, node, {}, true, false);
-            SetProgressCallback(nullptr);
-            g_pJumpInLine.store(nullptr);
-            std::vector<TMove> keys;
-            for (const TTimedMove& k : a.m_Keys) {
-                keys.push_back(k.m_move);
-                EXPECT_EQ(k.m_wPlies, 11) << c.placement;
-            }
-            EXPECT_EQ(Sorted(keys), c.keys) << c.placement << " " << bJump << " " << a.m_sText;
-            EXPECT_EQ(a.m_verdict, c.keys.empty() ? (bJump ? TMateVerdict::Unproved : TMateVerdict::NoMate)
-                                                  : TMateVerdict::Mate)
-                << c.placement << " " << bJump;
-            EXPECT_EQ(a.m_bStopped, bJump) << c.placement;
-            if (bJump)
-                EXPECT_EQ(g_nJumpsInLine.load(), 1) << "the jump was never posted";
-        }
+    for (const char* move : {"h1h2", "c1d2", "h1g1"}) {
+        TProblemCollection collection;
+        TChessProblem& problem = OneThreadProblem(collection, "#6", "8/8/8/8/8/k7/8/2K4R");
+        TChessboard node = *problem.GetStartBoard();
+        problem.m_byMode = MODE_ALL_SOLUTIONS;
+        g_nJumpsPosted.store(0);
+        g_nJumpedMove.store(MoveOf(move).AsWord());
+        g_pJumpUnderMove.store(&problem);
+        SetProgressCallback(&JumpUnderTheMove);
+        const TWhiteAnalysis a = AnalyzeByIncreasingDepth(problem, node, {}, true, false);
+        SetProgressCallback(nullptr);
+        g_pJumpUnderMove.store(nullptr);
+        ASSERT_GT(g_nJumpsPosted.load(), 0) << move;
+        EXPECT_TRUE(a.m_bStopped) << move;
+        for (const TTimedMove& k : a.m_Keys)
+            EXPECT_NE(MoveToCoordinates(k.m_move), std::string(move)) << "claimed as a key after a jump";
+        EXPECT_TRUE(a.m_Keys.empty()) << move;
     }
 }
