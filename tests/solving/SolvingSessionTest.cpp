@@ -86,12 +86,10 @@ TEST_F(SolvingSession, PauseResumeJumpAndAStopThatReturnsOnlyWhenIdle)
     EXPECT_EQ(p.m_wJumpLevel, 7);
     EXPECT_EQ(p.m_bLineSkipped.load(), 1);
     EXPECT_EQ(p.m_Register->m_bTemporary.load(), 0) << "a first-solution solve keeps its files";
-    // A pause replaces a pending jump, and a resume ends one.
-    EXPECT_TRUE(PauseSolving(p));
-    EXPECT_EQ(Command(), CMD_PAUSE);
-    EXPECT_TRUE(ResumeSolving(p));
-    EXPECT_EQ(Command(), CMD_RUN);
-    EXPECT_TRUE(JumpToFirstMoveAnalysis(p, 599, ALL_WORKERS, 0, 1));
+    // A pending jump is not replaced by a pause (its worker would put the
+    // saved command back over it); a resume ends it.
+    EXPECT_FALSE(PauseSolving(p));
+    EXPECT_EQ(Command(), CMD_JUMP);
     EXPECT_TRUE(ResumeSolving(p));
     EXPECT_EQ(Command(), CMD_RUN);
     EXPECT_EQ(PausedCount(), 0);
