@@ -331,9 +331,9 @@ TEST_F(TablebaseVisit, APlayedVariantsEndIsNotProbed)
 }
 
 
-// The board shown at the start of a search is looked up as any board shown
-// is: the search being under way does not hold the probe back.
-TEST_F(TablebaseVisit, TheBoardShownWhenASearchStartsIsProbed)
+// The board shown while its problem is being solved is the solve's own: no
+// probe reads it (the search probes the positions it needs itself).
+TEST_F(TablebaseVisit, TheBoardOfASearchIsLeftToTheSearch)
 {
     WriteFile(m_File, kProblems);
     Open(m_File.string());
@@ -354,7 +354,7 @@ TEST_F(TablebaseVisit, TheBoardShownWhenASearchStartsIsProbed)
     m_pWindow->ShowPreparedStart(problem, problem->GetStartBoard());
     SolvingProblems.Erase(3);
     ASSERT_TRUE(ProbesEnded());
-    EXPECT_EQ(server.RequestCount(), 2);
+    EXPECT_EQ(server.RequestCount(), 1) << "a board the solve owns is not read by a probe";
 }
 
 // A probe's answer repaints the window only for the position shown: the key

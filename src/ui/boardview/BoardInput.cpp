@@ -70,7 +70,9 @@ void TMainWindow::SelectBoard(TChessboard* pBoard, bool bNoProbe)
     RefreshDisplayCache();
     // A pasted or another problem may be of another length.
     LayoutProgressPanel(false);
-    if (!bNoProbe && !bBrowsing && pBoard != nullptr) {
+    // A search probes the positions it needs itself, and its board is its
+    // own: reading it here, while the solve may rebuild it, would race.
+    if (!bNoProbe && !bBrowsing && pBoard != nullptr && !IsCurrentProblemSolving()) {
         g_ProbeWindow = this;
         StartDetachedThread(*pBoard, &OnDisplayProbeDone);
     }

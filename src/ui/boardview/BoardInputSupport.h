@@ -104,7 +104,8 @@ inline void OnDisplayProbeDone(const std::string& key, uint8_t code)
         return;
     PostToGui([key] {
         TMainWindow* window = g_ProbeWindow.data();
-        if (window == nullptr || window->DisplayedBoard() == nullptr)
+        // A board being solved belongs to its solving thread.
+        if (window == nullptr || window->DisplayedBoard() == nullptr || window->IsCurrentProblemSolving())
             return;
         if (ProbeKeyIsForFen(key, ToFenPlacement(*window->DisplayedBoard(), false, kTablebaseKeyMoveNumber)))
             window->View().update();
