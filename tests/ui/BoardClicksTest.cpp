@@ -529,10 +529,19 @@ TEST_F(BoardClicksTest, TheRightClickOnTheEngineButtonPausesTheDemonstration)
         m_pWindow->OnCommand(ID_STOP);
         ASSERT_FALSE(g_bShowVariant.load());
     }
+    PromptHeuristicsOnce.store(false);
     rightClick();
     ASSERT_TRUE(WaitFor([&] { return !m_Starts.empty(); }, 5000));
     EXPECT_TRUE(m_Starts[0].bAll);
     EXPECT_EQ(m_Starts[0].kind, TSolveKind::Normal);
+    EXPECT_FALSE(PromptHeuristicsOnce.load());
+    // With Ctrl held the heuristics dialog is asked for first.
+    WindowServices().keyboardModifiers = [] { return Qt::KeyboardModifiers(Qt::ControlModifier); };
+    rightClick();
+    WindowServices().keyboardModifiers = [] { return Qt::KeyboardModifiers(); };
+    ASSERT_TRUE(WaitFor([&] { return m_Starts.size() == 2; }, 5000));
+    EXPECT_TRUE(m_Starts[1].bAll);
+    EXPECT_TRUE(PromptHeuristicsOnce.exchange(false));
 }
 
 // The variant name box: saving lists the main variant's name first and the

@@ -86,6 +86,9 @@ void TMainWindow::OnRightClick(QPoint pos)
         // Idle, an all-solutions solve; a search, a presentation or the
         // demonstration of the main variant (running or paused) is paused.
         if (!bSolving && !IsPresenting() && !g_bShowVariant.load()) {
+            // With Ctrl the heuristics dialog comes first, as on a left click.
+            if (WindowServices().keyboardModifiers() & Qt::ControlModifier)
+                PromptHeuristicsOnce.store(true);
             OnCommand(ID_SOLVE_ALL);
         } else if (!m_bPauseClickBusy) {
             // A pause may pump messages (a box, a stop ending): a second
