@@ -528,7 +528,7 @@ void PlayMoveThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
     struct TPlayFlag {
         ~TPlayFlag() { g_bPlayThreadRunning.store(false); }
     } flag;
-    SolvingProblems.Insert(static_cast<int32_t>(problem.GetNumber()));
+    MarkProblemSolvingByNumber(true, static_cast<int32_t>(problem.GetNumber()));
     problem.m_bSolveIdle.store(0);
     TSessionEnd session(problem);
     TSolvingHost& host = SolvingHost();

@@ -92,7 +92,7 @@ TStartResult StartThread(TChessProblem& problem, std::function<void()> body, uin
         return TStartResult::ThreadFailed;
     if (!bStarted) {
         problem.m_bSolveIdle.store(1);
-        SolvingProblems.Erase(n);
+        MarkProblemSolvingByNumber(false, n);
         SolvingHost().ShowMessage("An error occurred", "No solving thread could be started.", TMessageIcon::Warning);
         return TStartResult::ThreadFailed;
     }
@@ -124,7 +124,7 @@ TStartResult StartPositionThread(TChessProblem& problem, TChessboard& node, bool
     // a second play thread that loses the flag must leave no session behind.
     if (bPlay)
         return StartThread(problem, [&problem, pNode] { PlayMoveThreadProc(problem, pNode); }, nStackPlies, true);
-    SolvingProblems.Insert(static_cast<int32_t>(problem.GetNumber()));
+    MarkProblemSolvingByNumber(true, static_cast<int32_t>(problem.GetNumber()));
     problem.m_bSolveIdle.store(0);
     if (node.IsWhiteToMove()) {
         // The analysis takes the node as the root of its search; it sets the
@@ -206,7 +206,7 @@ TStartResult StartSolving(TChessProblem& problem, TChessboard* pNode, bool bAllS
     if (pNode && (pNode != pStart || bPlay))
         return StartPositionThread(problem, *pNode, bAllSolutions, bPlay);
 
-    SolvingProblems.Insert(n);
+    MarkProblemSolvingByNumber(true, n);
     problem.m_bKeepRegisterOnStart.store(g_bKeepRegisterOnStart.load());
     // In the solved-problems look-up mode the register stays: the record's
     // answer is looked up, not searched.
@@ -287,7 +287,11 @@ void StopSolving(TChessProblem& problem)
     // waits for that before it writes its result over the note.
     if (bSearching && HasSolvingThread(problem))
         SolvingHost().SetStatusText(GetLangText("Stopowanie rozwiązania w toku...", "Stop pending...", "Зупинка вирішення..."));
+    // The stop mark stays until the session ends; the session's own entry
+    // goes now, under the section that pairs the two sets.
+    EnterSolvingSetSection();
     SolvingProblems.Erase(n);
+    LeaveSolvingSetSection();
     SolvingHost().Refresh();
 }
 
