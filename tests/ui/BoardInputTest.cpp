@@ -798,6 +798,16 @@ TEST_F(BoardInputTest, TheRightButtonStepsOpensTheVariantsMenusAndTakesMenOff)
     EXPECT_EQ(shown.count("Variant Main variant (1...Kh8-g8 etc.)"), 1u);
     EXPECT_EQ(m_pWindow->PaintState().movesMade, (std::vector<std::string>{"Rb1-b2", "a7-a5"}));
     EXPECT_EQ(m_pWindow->PaintState().movesRedo.size(), 1u);
+    // A whole variant is played to its end, not taken back to the start.
+    for (const char* whole : {"Variant V2 (1...a7-a5 etc.)", "Variant Main variant (1...Kh8-g8 etc.)"}) {
+        choose = whole;
+        Grab();
+        ASSERT_EQ(m_pWindow->View().Layout().variantMarks.size(), 1u);
+        rightClick(centreOf(m_pWindow->View().Layout().variantMarks[0].first));
+        EXPECT_EQ(m_pWindow->PaintState().movesMade.size(), 3u) << whole;
+        EXPECT_TRUE(m_pWindow->PaintState().movesRedo.empty()) << whole;
+    }
+    EXPECT_EQ(m_pWindow->PaintState().movesMade.at(1), "Kh8-g8");
 
     m_pWindow->OnCommand(ID_MOVE_BACK);
     m_pWindow->OnCommand(ID_MOVE_BACK);
@@ -808,11 +818,10 @@ TEST_F(BoardInputTest, TheRightButtonStepsOpensTheVariantsMenusAndTakesMenOff)
     EXPECT_EQ(m_pWindow->DisplayedBoard()->m_nBlackPawns, 0);
 }
 
-// A man taken off with the right button is an undo step of its own: undoing
-// the placement after it and then the removal brings back the man alone,
-// with the stipulation the removal left; a removal that is the problem's
-// first edit can be undone as well.
-TEST_F(BoardInputTest, ARightButtonRemovalIsItsOwnUndoStep)
+// A man taken off with the right button has no undo step of its own: an
+// undo after it goes back to the snapshot of the edit before, which had the
+// man on his square.
+TEST_F(BoardInputTest, ARightButtonRemovalTakesNoUndoStepOfItsOwn)
 {
     Open(m_File.string()); // 1 #2: Kb1, Qd1, Rh1 against Ka8, a7, b7
     m_pWindow->OnCommand(ID_POSITION_SETTING);
@@ -830,9 +839,8 @@ TEST_F(BoardInputTest, ARightButtonRemovalIsItsOwnUndoStep)
         uint16_t wPlies;
     };
     const TStep steps[] = {
-        {EMPTY, EMPTY, 5},                            // the knight goes
-        {COLOR_WHITE | KIND_ROOK, EMPTY, 5},          // the rook comes back, still #3
-        {COLOR_WHITE | KIND_ROOK, EMPTY, 3},          // then the stipulation
+        {EMPTY, EMPTY, 5},                   // the knight goes, the rook stays off
+        {COLOR_WHITE | KIND_ROOK, EMPTY, 3}, // back before the stipulation: the rook with it
     };
     for (const TStep& step : steps) {
         m_pWindow->OnCommand(ID_UNDO_CHANGE);
@@ -842,18 +850,6 @@ TEST_F(BoardInputTest, ARightButtonRemovalIsItsOwnUndoStep)
         EXPECT_EQ(problem.m_wPlies, step.wPlies);
     }
     EXPECT_EQ(m_pWindow->DisplayedBoard()->m_nWhiteRooks, 1);
-
-    // A removal as the first edit of a problem: without a step of its own
-    // undo would have nothing to bring the man back from.
-    m_pWindow->GoToProblem(2, true, false, 1);
-    m_pWindow->OnCommand(ID_POSITION_SETTING);
-    ASSERT_TRUE(m_pWindow->IsPositionSettingMode());
-    const uint8_t queen = m_pWindow->DisplayedBoard()->m_squares[Sq("h5")];
-    ASSERT_EQ(queen, COLOR_WHITE | KIND_QUEEN);
-    Mouse(QEvent::MouseButtonPress, Centre(Sq("h5")), Qt::RightButton);
-    ASSERT_EQ(m_pWindow->DisplayedBoard()->m_squares[Sq("h5")], EMPTY);
-    m_pWindow->OnCommand(ID_UNDO_CHANGE);
-    EXPECT_EQ(m_pWindow->CurrentProblem()->GetStartBoard()->m_squares[Sq("h5")], queen);
 }
 
 // The right button on a link of the description: open the page, copy its

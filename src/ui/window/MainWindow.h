@@ -600,7 +600,7 @@ private:
     // The variants through a variant mark: each played whole, or up to the
     // move it plays at the mark.
     void ShowVariantsThroughMark(size_t nHalfMove, QPoint pos);
-    void PlayVariantUpTo(const std::string& name, size_t nHalfMove);
+    void PlayVariantUpTo(const std::string& name, std::optional<size_t> upTo);
     struct TMarkChoice {
         bool bAny = false;
         size_t nHalfMove = 0;

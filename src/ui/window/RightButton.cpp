@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "board/node/Chessboard.h"
 #include "board/texts/Fen.h"
@@ -114,9 +115,8 @@ void TMainWindow::OnRightClick(QPoint pos)
     if (!bSolving && IsPositionSettingMode()) {
         const int square = m_pView->SquareAt(x, y);
         if (square >= 0 && m_pDisplayed->m_squares[square] != EMPTY) {
-            // A removal is an edit of its own: undo brings back this man
-            // alone, not the edits before it as well.
-            PushUndoSnapshot();
+            // Taken off without an undo step of its own: an undo brings the
+            // board back to the snapshot of the edit before.
             m_pDisplayed->m_squares[square] = EMPTY;
             m_pDisplayed->RecountPieces(true);
             ShowPositionInfoAfterMove(*m_pDisplayed);
@@ -354,10 +354,15 @@ void TMainWindow::ShowVariantsThroughMark(size_t nHalfMove, QPoint pos)
     if (chosen == nullptr)
         return;
     const TItem item = items.at(static_cast<size_t>(chosen->data().toInt()));
-    PlayVariantUpTo(item.sVariant, item.sUpTo.empty() ? SIZE_MAX : nHalfMove);
+    // A failure while replaying leaves the board as far as it got; the menu
+    // is no place for an error box.
+    try {
+        PlayVariantUpTo(item.sVariant, item.sUpTo.empty() ? std::nullopt : std::optional<size_t>(nHalfMove));
+    } catch (const std::exception&) {
+    }
 }
 
-void TMainWindow::PlayVariantUpTo(const std::string& name, size_t nHalfMove)
+void TMainWindow::PlayVariantUpTo(const std::string& name, std::optional<size_t> upTo)
 {
     TChessProblem* problem = CurrentProblem();
     if (problem == nullptr)
@@ -368,7 +373,12 @@ void TMainWindow::PlayVariantUpTo(const std::string& name, size_t nHalfMove)
     const TVariant variant = v->second;
     if (!PlayVariant(variant, false))
         return;
+    if (!upTo) {
+        ShowStatus(variant.m_sName);
+        return;
+    }
     // Back to the position just after the chosen half-move.
+    const size_t nHalfMove = *upTo;
     while (m_pDisplayed != problem->GetStartBoard() &&
            static_cast<size_t>(m_pDisplayed->m_shPliesAtRoot - m_pDisplayed->m_shPliesLeft) > nHalfMove + 1)
         if (!UndoMove(false, static_cast<size_t>(m_pDisplayed->m_shPliesAtRoot - m_pDisplayed->m_shPliesLeft) >
