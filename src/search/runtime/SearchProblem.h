@@ -160,7 +160,7 @@ public:
     uint32_t m_nRequiredHeuristics = 0;
     // Levels of the first-move scheduler below the multithreading levels (0
     // off, at most 9), and whether it may also run deeper in chosen positions.
-    uint8_t m_bySchedulerLevels = 0;
+    std::atomic<uint8_t> m_bySchedulerLevels{0}; // read by the window while a solve sets it
     uint8_t m_bCustomScheduler = 0;
     int32_t m_nThreadPriority = -1; // a THREAD_PRIORITY_ value for the search threads
     uint64_t m_nSolveStartTick = 0;
