@@ -18,6 +18,8 @@
 #include "ui/services/WindowServices.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
+#include <QToolTip>
 #include <QLineEdit>
 #include <QTabWidget>
 
@@ -63,7 +65,9 @@ TEST_F(HeuristicsDialogTest, ShowsTheRootsChoice)
         EXPECT_FALSE(Checked(d, id)) << "kind 1 has no button: " << id;
     EXPECT_EQ(Edit(d, 1626)->text().toStdString(), "7");
     EXPECT_EQ(d.windowTitle().toStdString(), "Selection of heuristics");
-    const std::string tip = d.Control(1600)->toolTip().toStdString();
+    // The tip is wrapped to the tooltip's width: its words are read across
+    // its lines.
+    const std::string tip = d.Control(1600)->toolTip().replace('\n', ' ').toStdString();
     const std::string exceptions = "There is a set of predefined/built-in exceptions.";
     ASSERT_NE(tip.find(exceptions), std::string::npos);
     EXPECT_NE(tip.find("long mate problems", tip.find(exceptions)), std::string::npos)
@@ -169,6 +173,32 @@ TEST_F(HeuristicsDialogTest, ThePromptWaitsForTheDialogOnTheWindowsThread)
     EXPECT_TRUE(WaitFor([&] { return answer.load() != -1; }));
     cancelled.join();
     EXPECT_EQ(answer.load(), 0);
+}
+
+// Every tip keeps its text and is broken at blanks into lines no wider than
+// 750 pixels in the tooltip font; a one-line tip wider than that (1010) wraps.
+TEST_F(HeuristicsDialogTest, LongTipsWrapAtTheMaximumTipWidth)
+{
+    THeuristicsDialog d(*m_pRoot, nullptr);
+    const QFontMetrics metrics(QToolTip::font());
+    const QString wide = QString::fromUtf8(HeuristicsToolTip(1010));
+    ASSERT_GT(metrics.horizontalAdvance(wide), 750) << "the case needs a tip wider than the limit";
+    EXPECT_GT(d.Control(1010)->toolTip().count('\n'), 0);
+    for (const int id : HeuristicsToolTipIds()) {
+        const QString shown = d.Control(id)->toolTip();
+        const QString text = QString::fromUtf8(HeuristicsToolTip(id));
+        EXPECT_EQ(shown.size(), text.size()) << id;
+        EXPECT_EQ(QString(shown).replace('\n', ' '), QString(text).replace('\n', ' ')) << id;
+        for (const QString& line : shown.split('\n'))
+            EXPECT_TRUE(metrics.horizontalAdvance(line) <= 750 || !line.trimmed().contains(' '))
+                << id << ": " << line.toStdString();
+        // A tip that fits keeps its own lines.
+        bool bFits = true;
+        for (const QString& line : text.split('\n'))
+            bFits = bFits && metrics.horizontalAdvance(line) <= 750;
+        if (bFits)
+            EXPECT_EQ(shown, text) << id;
+    }
 }
 
 // OK and Cancel each add the time the dialog has been open to the total kept
