@@ -1943,11 +1943,21 @@ TEST_F(WindowTest, AHoveredPositionIsShownInANewInstance)
     EXPECT_EQ(std::memcmp(shown.GetStartBoard()->m_squares, item.squares.data(), 64), 0);
     EXPECT_NE(std::memcmp(shown.GetStartBoard()->m_squares, m_pWindow->DisplayedBoard()->m_squares, 64), 0);
     EXPECT_EQ(shown.GetDescription(), "After 1* move(s): First");
+    // The name carries the problem's number, not its place in the file; in
+    // the comment-compatible form the file is a cpx one.
+    m_pWindow->OnCommand(ID_NEXT_PROBLEM);
+    m_pWindow->OnCommand(ID_NEXT_PROBLEM);
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 5);
+    const bool bCompatible = CommentCompatibilityMode.load();
+    CommentCompatibilityMode.store(true);
+    EXPECT_EQ(m_pWindow->ShowPositionInNewInstance(item, 0), (m_Folder / "tmp" / "5_1.cpx").string());
+    CommentCompatibilityMode.store(bCompatible);
+    ASSERT_EQ(Script().dialogs.size(), 3u);
     // The command belongs to the progress panel's rows: the main menu has
     // no such item, and the id alone starts nothing.
     EXPECT_EQ(m_pWindow->Action(ID_SHOW_IN_NEW_INSTANCE), nullptr);
     m_pWindow->OnCommand(ID_SHOW_IN_NEW_INSTANCE);
-    EXPECT_EQ(Script().dialogs.size(), 2u);
+    EXPECT_EQ(Script().dialogs.size(), 3u);
 }
 
 } // namespace
