@@ -252,6 +252,9 @@ std::string SolutionText(const std::vector<TMove>& moves, const std::vector<uint
     for (size_t i = 0; i < moves.size(); ++i) {
         if (i > 0)
             out += ", ";
+        // The text needs the board only: a run with no current problem (no
+        // window) names its keys all the same, or its result line and log
+        // would lose them.
         out += MoveToStringOnBoard(board, moves[i], TCaptureMark::OccupiedTarget);
         // The move is made the way the search made it, so that the last ply
         // of a problem is judged as the search judged it.  The makers take a

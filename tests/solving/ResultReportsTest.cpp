@@ -9,6 +9,8 @@
 #include "registers/TemporaryRegister.h"
 #include "solving/ConsoleProgress.h"
 #include "solving/ResultReports.h"
+#include "solving/SolveProblem.h"
+#include "solving/SolvingHost.h"
 
 TEST(ResultReports, ElapsedTimeSuffix)
 {
@@ -77,6 +79,26 @@ TEST(ResultReports, StartPositionMovesMarkACaptureOnlyOntoAHeldSquare)
     // A pawn changing file onto an empty square is no capture here; a
     // (made-up) move onto the held d5 is.
     EXPECT_EQ(StartPositionMovesText(problem, {move(0, 56), move(36, 43), move(0, 35)}), "Ra1-a8, e5-d6, Ra1:d5");
+}
+
+// A run without a window has no current problem; the result line of a
+// stored result still names every key, with its mark, as the log keeps it.
+TEST(ResultReports, AStoredResultNamesItsKeysWithoutACurrentProblem)
+{
+    ASSERT_EQ(SolvingHost().DisplayedProblem(), nullptr);
+    TChessProblem problem;
+    TChessboard& start = *problem.GetStartBoard();
+    bool bRestricted = false, bEp = false;
+    ASSERT_TRUE(SetFromFen(start, "7k/8/6K1/8/8/8/8/R7", bRestricted, bEp));
+    start.m_shPliesLeft = start.m_shPliesAtRoot = 1;
+    const auto move = [](int from, int to) {
+        TMove m{};
+        m.m_from = static_cast<uint8_t>(from);
+        m.m_to = static_cast<uint8_t>(to);
+        return m;
+    };
+    TStoredResultInfo stored;
+    EXPECT_EQ(ReportStoredResult({move(0, 56), move(0, 8)}, stored, "", false, start, 0), "Ra1-a8x, Ra1-a2");
 }
 
 namespace {

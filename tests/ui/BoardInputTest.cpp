@@ -1039,6 +1039,77 @@ TEST_F(BoardInputTest, TheProblemAndTagBoxes)
 
 namespace {
 
+// Moving through the problem list shows each problem and keeps the list
+// open; choosing an entry goes to it and closes the list, in either box.
+// An empty tag text is taken as it stands: adding it is asked as a new tag,
+// removing it is refused as no tag of the list.
+TEST_F(BoardInputTest, AChosenListEntryClosesTheProblemBoxAndAnEmptyTagIsAsked)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8\n}\n"
+                      "12 #3\n{\n\tDesc: Second\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n"
+                      "20 #2\n{\n\tDesc: Third\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n");
+    Open(m_File.string());
+    struct TCase {
+        int command;
+        int highlighted, chosen;
+        int64_t nAfterHighlight, nAfterChoice;
+    };
+    for (const TCase& c : {TCase{ID_SELECT_PROBLEM_FROM_LIST, 1, 2, 12, 20}, TCase{ID_SELECT_PROBLEM_NUMBER, 2, 0, 20, 1}}) {
+        bool bOpenAfterHighlight = false, bClosedAfterChoice = false;
+        int64_t nAfterHighlight = -1;
+        Script().dialog = [&](QDialog& d) {
+            auto* combo = static_cast<QComboBox*>(ControlOf(static_cast<TComboDialog&>(d), 501));
+            emit combo->highlighted(c.highlighted);
+            nAfterHighlight = m_pWindow->CurrentNumber();
+            bOpenAfterHighlight = d.result() != QDialog::Accepted;
+            emit combo->activated(c.chosen);
+            bClosedAfterChoice = d.result() == QDialog::Accepted;
+            return d.result();
+        };
+        m_pWindow->OnCommand(c.command);
+        EXPECT_EQ(nAfterHighlight, c.nAfterHighlight) << c.command;
+        EXPECT_TRUE(bOpenAfterHighlight) << c.command;
+        EXPECT_TRUE(bClosedAfterChoice) << c.command;
+        EXPECT_EQ(m_pWindow->CurrentNumber(), c.nAfterChoice) << c.command;
+    }
+
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    ASSERT_FALSE(GlobalTagSet.Contains(""));
+    bool bAccepted = false;
+    Script().dialog = [&](QDialog& d) {
+        auto* combo = static_cast<QComboBox*>(ControlOf(static_cast<TComboDialog&>(d), 501));
+        combo->setEditText("");
+        static_cast<QPushButton*>(ControlOf(d, 1))->click();
+        bAccepted = d.result() == QDialog::Accepted;
+        return d.result();
+    };
+    Script().asked.clear();
+    Script().answers = {platform::IDCANCEL};
+    m_pWindow->OnCommand(ID_ADD_TAG);
+    ASSERT_EQ(Script().asked.size(), 1u);
+    EXPECT_EQ(Script().asked[0], "Are you sure you want to create a new tag:\n");
+    EXPECT_FALSE(bAccepted) << "Cancel keeps the box open";
+    EXPECT_TRUE(problem.m_Tags.empty());
+    Script().asked.clear();
+    Script().answers = {platform::IDOK};
+    m_pWindow->OnCommand(ID_ADD_TAG);
+    EXPECT_TRUE(bAccepted);
+    EXPECT_EQ(problem.m_Tags, (std::set<std::string>{""}));
+    EXPECT_TRUE(GlobalTagSet.Contains(""));
+    m_pWindow->OnCommand(ID_UNDO_CHANGE);
+    EXPECT_TRUE(problem.m_Tags.empty());
+    GlobalTagSet.Erase("");
+
+    problem.EditTags([](std::set<std::string>& tags) { tags.insert("Zugzwang"); });
+    GlobalTagSet.Insert("Zugzwang");
+    Script().asked.clear();
+    m_pWindow->OnCommand(ID_REMOVE_TAG);
+    ASSERT_EQ(Script().asked.size(), 1u);
+    EXPECT_EQ(Script().asked[0], "Select the tag to delete from the list");
+    EXPECT_FALSE(bAccepted);
+    EXPECT_EQ(problem.m_Tags.count("Zugzwang"), 1u);
+}
+
 // A click on the description edits it: one undo step, the problem counts as
 // changed; an unchanged text changes nothing.
 TEST_F(BoardInputTest, AClickOnTheDescriptionEditsIt)

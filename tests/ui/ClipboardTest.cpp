@@ -165,6 +165,28 @@ TEST_F(ClipboardTest, VariantsAreCopiedMainFirstAndMovesWithTheirMate)
     EXPECT_NE(Clipboard().find("only"), std::string::npos);
 }
 
+// With nothing to copy the copy commands put the empty text on the
+// clipboard, in place of what was there; the variants' copy still takes the
+// line shown back to the start.
+TEST_F(ClipboardTest, NoMovesAndNoVariantsCopyTheEmptyText)
+{
+    Open(m_File.string());
+    ASSERT_TRUE(m_pWindow->CurrentProblem()->m_Variants.empty());
+    for (const int command : {ID_COPY_MOVES, ID_COPY_MOVES_SHORT, ID_COPY_VARIANTS, ID_COPY_VARIANTS_SHORT}) {
+        QGuiApplication::clipboard()->setText("before");
+        m_pWindow->OnCommand(command);
+        EXPECT_EQ(Clipboard(), "") << command;
+    }
+    Paste("1.Rh1-h2 a7-a6");
+    ASSERT_NE(m_pWindow->DisplayedBoard(), m_pWindow->CurrentProblem()->GetStartBoard());
+    QGuiApplication::clipboard()->setText("before");
+    m_pWindow->OnCommand(ID_COPY_VARIANTS);
+    EXPECT_EQ(Clipboard(), "");
+    EXPECT_EQ(m_pWindow->DisplayedBoard(), m_pWindow->CurrentProblem()->GetStartBoard());
+    EXPECT_EQ(m_pWindow->PaintState().movesRedo.size(), 2u);
+    EXPECT_TRUE(Script().asked.empty());
+}
+
 // White's analysis of a position reached on the board takes that position
 // as its search's root; the key it plays then joins the moves made, counted
 // from the problem's start, and a move back takes just the key back.

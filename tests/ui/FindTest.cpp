@@ -377,6 +377,58 @@ TEST_F(FindTest, FindByHeuristicsMatchesTheSolversOwnChoice)
     EXPECT_EQ(Script().asked[0].rfind("Problem solving is pending", 0), 0u);
 }
 
+// A search from the find dialog refreshes the commands that step through
+// its matches: on with matches (the first one the problem shown, so no other
+// problem is gone to), off again after a search that finds none.
+TEST_F(FindTest, TheFindDialogsSearchSetsTheStepsThroughItsMatches)
+{
+    Open(m_File.string());
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 1);
+    std::string text;
+    Script().dialog = [&text](QDialog& d) {
+        auto& dialog = static_cast<TFindDialog&>(d);
+        dialog.show();
+        static_cast<QLineEdit*>(dialog.Control(710))->setText(QString::fromStdString(text));
+        static_cast<QPushButton*>(dialog.Control(1))->click();
+        return dialog.result();
+    };
+    struct TCase {
+        const char* text;
+        std::vector<int32_t> matches;
+    };
+    for (const TCase& c : {TCase{"i", {1, 5}}, TCase{"nowhere", {}}}) {
+        text = c.text;
+        m_pWindow->OnCommand(ID_KEY_FIND);
+        EXPECT_EQ(m_pWindow->SearchResults().matches, c.matches) << c.text;
+        EXPECT_EQ(m_pWindow->CurrentNumber(), 1) << c.text;
+        for (const int id : {ID_FIND_NEXT, ID_FIND_PREVIOUS})
+            EXPECT_EQ(m_pWindow->Action(id)->isEnabled(), !c.matches.empty()) << c.text << " " << id;
+    }
+    Script().dialog = nullptr;
+}
+
+// The heuristics a search by heuristics reads are the ones a solve would
+// choose now: a safe mode left on the problem by an earlier solve (a
+// brute-force run, or the quick mode switched off then) is not taken for a
+// safe mode the engine forces, nor does it change the choice.
+TEST_F(FindTest, AnEarlierSolvesSafeModeIsNotTakenForAForcedOne)
+{
+    Open(m_File.string());
+    const bool bQuick = QuickMode.load();
+    QuickMode.store(true);
+    for (const auto& [n, entry] : GetProgramCollection().m_Collection) {
+        TChessProblem& problem = *entry;
+        problem.m_bSafeMode = 0;
+        const TProblemHeuristics fresh = ComputeProblemHeuristics(problem, true);
+        problem.m_bSafeMode = 1;
+        const TProblemHeuristics left = ComputeProblemHeuristics(problem, true);
+        EXPECT_EQ(left.m_nMask, fresh.m_nMask) << n;
+        EXPECT_EQ(left.m_bSafeModeForced, fresh.m_bSafeModeForced) << n;
+        EXPECT_FALSE(left.m_bSafeModeForced) << n;
+    }
+    QuickMode.store(bQuick);
+}
+
 // Escape and the close box stop a running search as Stop does: the problems
 // after the first one looked at are not tested, and the dialog stays until
 // the search has ended with the matches found so far.

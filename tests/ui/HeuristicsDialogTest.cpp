@@ -6,6 +6,7 @@
 #include "search/runtime/HeuristicTexts.h"
 #include "search/runtime/SearchContext.h"
 #include "board/node/Move.h"
+#include "platform/Ticks.h"
 #include "settings/Options.h"
 #include "problems/ChessProblem.h"
 #include "problems/ProblemFile.h"
@@ -17,10 +18,13 @@
 #include "ui/services/WindowServices.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
+#include <QToolTip>
 #include <QLineEdit>
 #include <QTabWidget>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace ui;
@@ -61,7 +65,9 @@ TEST_F(HeuristicsDialogTest, ShowsTheRootsChoice)
         EXPECT_FALSE(Checked(d, id)) << "kind 1 has no button: " << id;
     EXPECT_EQ(Edit(d, 1626)->text().toStdString(), "7");
     EXPECT_EQ(d.windowTitle().toStdString(), "Selection of heuristics");
-    const std::string tip = d.Control(1600)->toolTip().toStdString();
+    // The tip is wrapped to the tooltip's width: its words are read across
+    // its lines.
+    const std::string tip = d.Control(1600)->toolTip().replace('\n', ' ').toStdString();
     const std::string exceptions = "There is a set of predefined/built-in exceptions.";
     ASSERT_NE(tip.find(exceptions), std::string::npos);
     EXPECT_NE(tip.find("long mate problems", tip.find(exceptions)), std::string::npos)
@@ -169,28 +175,56 @@ TEST_F(HeuristicsDialogTest, ThePromptWaitsForTheDialogOnTheWindowsThread)
     EXPECT_EQ(answer.load(), 0);
 }
 
-// OK and Cancel each take the time the dialog has been open in place of the
-// time kept before, and the problem is no longer marked open from the first
-// OK on, a refused one too.
-TEST_F(HeuristicsDialogTest, OkAndCancelTakeTheOpenTimeAndEndTheOpenMark)
+// Every tip keeps its text and is broken at blanks into lines no wider than
+// 750 pixels in the tooltip font; a one-line tip wider than that (1010) wraps.
+TEST_F(HeuristicsDialogTest, LongTipsWrapAtTheMaximumTipWidth)
 {
+    THeuristicsDialog d(*m_pRoot, nullptr);
+    const QFontMetrics metrics(QToolTip::font());
+    const QString wide = QString::fromUtf8(HeuristicsToolTip(1010));
+    ASSERT_GT(metrics.horizontalAdvance(wide), 750) << "the case needs a tip wider than the limit";
+    EXPECT_GT(d.Control(1010)->toolTip().count('\n'), 0);
+    for (const int id : HeuristicsToolTipIds()) {
+        const QString shown = d.Control(id)->toolTip();
+        const QString text = QString::fromUtf8(HeuristicsToolTip(id));
+        EXPECT_EQ(shown.size(), text.size()) << id;
+        EXPECT_EQ(QString(shown).replace('\n', ' '), QString(text).replace('\n', ' ')) << id;
+        for (const QString& line : shown.split('\n'))
+            EXPECT_TRUE(metrics.horizontalAdvance(line) <= 750 || !line.trimmed().contains(' '))
+                << id << ": " << line.toStdString();
+        // A tip that fits keeps its own lines.
+        bool bFits = true;
+        for (const QString& line : text.split('\n'))
+            bFits = bFits && metrics.horizontalAdvance(line) <= 750;
+        if (bFits)
+            EXPECT_EQ(shown, text) << id;
+    }
+}
+
+// OK and Cancel each add the time the dialog has been open to the total kept
+// before (an earlier prompt's time is not lost), a refused OK and the OK
+// after it count that time once, and the problem is no longer marked open
+// from the first OK on, a refused one too.
+TEST_F(HeuristicsDialogTest, OkAndCancelAddTheOpenTimeAndEndTheOpenMark)
+{
+    constexpr uint64_t kBefore = 100000;
     for (const int button : {1, 2}) {
         ForgetHeuristicsChoice();
         m_pRoot->m_specialHeuristics = SH_3MOVESTOMATE;
-        g_nHeuristicsDialogMs.store(100000);
+        g_nHeuristicsDialogMs.store(kBefore);
         bool bOpenBefore = false, bOpenAfterRefusal = true, bVisibleAfterRefusal = false;
-        uint64_t nMsAfterRefusal = 100000;
+        uint64_t nMsAfterRefusal = 0;
         Script().dialog = [&](QDialog& dialog) {
             auto& d = static_cast<THeuristicsDialog&>(dialog);
             dialog.show();
             bOpenBefore = m_pProblem->m_bHeuristicsDialogOpen.load() != 0;
             if (button == 1) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
                 Edit(d, 1626)->setText("17");
                 dynamic_cast<QAbstractButton*>(d.Control(1))->click();
                 bVisibleAfterRefusal = d.isVisible();
                 bOpenAfterRefusal = m_pProblem->m_bHeuristicsDialogOpen.load() != 0;
                 nMsAfterRefusal = g_nHeuristicsDialogMs.load();
-                g_nHeuristicsDialogMs.store(100000);
                 Edit(d, 1626)->setText("");
             }
             dynamic_cast<QAbstractButton*>(d.Control(button))->click();
@@ -198,17 +232,23 @@ TEST_F(HeuristicsDialogTest, OkAndCancelTakeTheOpenTimeAndEndTheOpenMark)
         };
         PromptHeuristicsOnce.store(true);
         std::atomic<int> answer{-1};
+        const uint64_t t0 = platform::GetTickCount64();
         std::thread solving([&] { answer.store(PromptForHeuristics(*m_pProblem, *m_pRoot) ? 1 : 0); });
         EXPECT_TRUE(WaitFor([&] { return answer.load() != -1; }));
         solving.join();
+        const uint64_t nWall = platform::GetTickCount64() - t0;
         EXPECT_EQ(answer.load(), button == 1 ? 1 : 0);
         EXPECT_TRUE(bOpenBefore) << button;
         EXPECT_EQ(m_pProblem->m_bHeuristicsDialogOpen.load(), 0) << button;
-        EXPECT_LT(g_nHeuristicsDialogMs.load(), 100000u) << button;
+        const uint64_t nAfter = g_nHeuristicsDialogMs.load();
+        EXPECT_GE(nAfter, kBefore) << button;
+        // At most the time the prompt took, with a tick of rounding.
+        EXPECT_LE(nAfter - kBefore, nWall + 2) << button;
         if (button == 1) {
             EXPECT_TRUE(bVisibleAfterRefusal);
             EXPECT_FALSE(bOpenAfterRefusal);
-            EXPECT_LT(nMsAfterRefusal, 100000u);
+            EXPECT_GE(nMsAfterRefusal, kBefore + 140);
+            EXPECT_GE(nAfter, nMsAfterRefusal);
         }
     }
     Script().dialog = nullptr;

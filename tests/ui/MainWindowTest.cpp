@@ -19,6 +19,7 @@
 #include <QPushButton>
 
 #include "board/texts/Fen.h"
+#include "board/texts/SquareNames.h"
 #include "board/node/SolvingControl.h"
 #include "platform/MessageBox.h"
 #include "platform/PrivateProfile.h"
@@ -550,6 +551,18 @@ TEST_F(WindowTest, SolveShowsProgressMenuStatesAndSolutions)
     EXPECT_FALSE(shown[ID_JUMP_TO_END] || shown[ID_JUMP_SWAP_WITH_NEXT]);
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
               ToFen(*m_pWindow->CurrentProblem()->GetStartBoard(), true));
+    // The same row's "new instance" item writes the move's position to tmp/
+    // and starts the program on it.
+    const size_t nDialogs = Script().dialogs.size();
+    WindowServices().popupMenu = [&](QMenu& menu, QPoint) -> QAction* {
+        for (QAction* a : menu.actions())
+            if (a->data().toInt() == ID_SHOW_IN_NEW_INSTANCE)
+                return a;
+        return nullptr;
+    };
+    QApplication::sendEvent(&m_pWindow->View(), &press);
+    ASSERT_EQ(Script().dialogs.size(), nDialogs + 1);
+    EXPECT_EQ(Script().dialogs.back(), "instance:" + (m_Folder / "tmp" / "1_1.cp").string());
     // With the pointer still on that move, the copy commands copy its
     // position: without questions, and no full FEN, which needs a history.
     const std::string hoveredFen = QGuiApplication::clipboard()->text().toStdString();
@@ -1903,29 +1916,48 @@ TEST_F(WindowTest, APositionTheOtherFileHoldsTwiceIsAppendedOnceAndRemovedTwice)
 
 namespace {
 
-// The displayed position goes to tmp/<number>_<k>.cp, k the first free, and a
-// new instance of the program is started on it.
-TEST_F(WindowTest, APositionIsShownInANewInstance)
+// The position after a move of the progress panel's line goes to
+// tmp/<number>_<k>.cp, k the first free, and a new instance of the program is
+// started on it; the file holds that position, not the one displayed.
+TEST_F(WindowTest, AHoveredPositionIsShownInANewInstance)
 {
     Open(m_File.string());
-    const std::string first = m_pWindow->ShowPositionInNewInstance();
-    const std::string second = m_pWindow->ShowPositionInNewInstance();
+    TVariationItem item;
+    item.sText = "Qd1-d8";
+    std::copy(std::begin(m_pWindow->DisplayedBoard()->m_squares), std::end(m_pWindow->DisplayedBoard()->m_squares),
+              item.squares.begin());
+    std::swap(item.squares[String2Square("d1")], item.squares[String2Square("d8")]);
+    const std::string first = m_pWindow->ShowPositionInNewInstance(item, 0);
+    const std::string second = m_pWindow->ShowPositionInNewInstance(item, 0);
     EXPECT_EQ(first, (m_Folder / "tmp" / "1_1.cp").string());
     EXPECT_EQ(second, (m_Folder / "tmp" / "1_2.cp").string());
     ASSERT_EQ(Script().dialogs.size(), 2u);
+    EXPECT_EQ(Script().dialogs[0], "instance:" + first);
     EXPECT_EQ(Script().dialogs[1], "instance:" + second);
-    // The file is a problem file the new instance can read.
+    // The file is a problem file the new instance can read: the position
+    // after White's first move, Black to play, its description noting it.
     TProblemCollection read;
     LoadProblemFile(first, read, false);
     ASSERT_EQ(read.m_Collection.size(), 1u);
-    EXPECT_EQ(std::memcmp(read.m_Collection.begin()->second->GetStartBoard()->m_squares,
-                          m_pWindow->DisplayedBoard()->m_squares, 64),
-              0);
+    const TChessProblem& shown = *read.m_Collection.begin()->second;
+    EXPECT_EQ(std::memcmp(shown.GetStartBoard()->m_squares, item.squares.data(), 64), 0);
+    EXPECT_NE(std::memcmp(shown.GetStartBoard()->m_squares, m_pWindow->DisplayedBoard()->m_squares, 64), 0);
+    EXPECT_EQ(shown.GetDescription(), "After 1* move(s): First");
+    // The name carries the problem's number, not its place in the file; in
+    // the comment-compatible form the file is a cpx one.
+    m_pWindow->OnCommand(ID_NEXT_PROBLEM);
+    m_pWindow->OnCommand(ID_NEXT_PROBLEM);
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 5);
+    const bool bCompatible = CommentCompatibilityMode.load();
+    CommentCompatibilityMode.store(true);
+    EXPECT_EQ(m_pWindow->ShowPositionInNewInstance(item, 0), (m_Folder / "tmp" / "5_1.cpx").string());
+    CommentCompatibilityMode.store(bCompatible);
+    ASSERT_EQ(Script().dialogs.size(), 3u);
     // The command belongs to the progress panel's rows: the main menu has
     // no such item, and the id alone starts nothing.
     EXPECT_EQ(m_pWindow->Action(ID_SHOW_IN_NEW_INSTANCE), nullptr);
     m_pWindow->OnCommand(ID_SHOW_IN_NEW_INSTANCE);
-    EXPECT_EQ(Script().dialogs.size(), 2u);
+    EXPECT_EQ(Script().dialogs.size(), 3u);
 }
 
 } // namespace

@@ -11,7 +11,9 @@ void TMainWindow::ShowFindDialog()
     TFindDialog dialog(this, m_FindCriteria, m_SearchResults, std::vector<std::string>(tags.begin(), tags.end()));
     dialog.SetCurrentProblem(m_nCurrent);
     dialog.SetUndoneMoves(&m_UndoneMoves);
-    if (dialog.exec() == QDialog::Accepted)
+    // The command's dispatch refreshes the menus and the toolbar afterwards:
+    // the steps through the matches follow the search's outcome.
+    if (WindowServices().runDialog(dialog) == QDialog::Accepted)
         GoToSearchMatch(true, false);
 }
 

@@ -302,9 +302,13 @@ void THeuristicsDialog::reject()
     SetMarkedOpen(false);
 }
 
-void THeuristicsDialog::TakeOpenTime() const
+void THeuristicsDialog::TakeOpenTime()
 {
-    g_nHeuristicsDialogMs.exchange(static_cast<uint32_t>(platform::GetTickCount() - m_nOpenTick));
+    // Added, not put in place: an earlier prompt of the same solve keeps
+    // its time.
+    const uint32_t now = platform::GetTickCount();
+    g_nHeuristicsDialogMs.fetch_add(static_cast<uint32_t>(now - m_nOpenTick));
+    m_nOpenTick = now;
 }
 
 void THeuristicsDialog::SetMarkedOpen(bool bOpen) const

@@ -72,13 +72,14 @@ private:
     bool StoreZugzwang();
     bool StoreForcedMate();
     bool StoreQuickerMateDepth();
-    // The time the dialog has been open, for the solve's time limit; taken
-    // again at each OK and at Cancel.
-    void TakeOpenTime() const;
+    // The time the dialog has been open since the last OK (or since it
+    // opened) added to the total that the solve does not count; taken again
+    // at each OK and at Cancel, so that a refused OK is not counted twice.
+    void TakeOpenTime();
     void SetMarkedOpen(bool bOpen) const;
     TChessboard& m_root;
     std::vector<TMove> m_AnalysisMoves;
-    uint32_t m_nOpenTick = 0;
+    uint32_t m_nOpenTick = 0; // the tick up to which the open time is counted
 };
 
 // A square field: "e4", "E4" or with a piece letter in front ("Be4"); empty

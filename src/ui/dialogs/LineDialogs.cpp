@@ -107,10 +107,16 @@ TComboDialog::TComboDialog(QWidget* parent, const std::string& title, const std:
         connect(combo, &QComboBox::highlighted, this,
                 [combo, highlight](int i) { highlight(combo->itemText(i).toStdString()); });
     QPushButton* ok = AddOkAndCancel(*this, *layout);
-    connect(ok, &QPushButton::clicked, this, [this, combo, take = std::move(take)] {
-        if (take(combo->currentText().toStdString()))
+    // The entry is taken once, however it was confirmed (an Enter in the
+    // list may reach the default button too).
+    const auto takeOnce = [this, take = std::move(take)](const std::string& text) {
+        if (result() != QDialog::Accepted && take(text))
             accept();
-    });
+    };
+    connect(ok, &QPushButton::clicked, this, [combo, takeOnce] { takeOnce(combo->currentText().toStdString()); });
+    if (highlight)
+        connect(combo, &QComboBox::activated, this,
+                [combo, takeOnce](int i) { takeOnce(combo->itemText(i).toStdString()); });
 }
 
 TLineDialog* MakeSortIndicationsDialog(QWidget* parent, TSortIndications& indications)

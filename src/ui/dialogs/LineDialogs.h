@@ -40,7 +40,9 @@ private:
 // A text typed or chosen from a list: the problem and tag boxes.  The entry
 // nSelected is shown first, or with none (-1) an empty line with the hint.
 // take() gets the text as it stands and answers false to keep the dialog
-// open; highlight() (when given) hears of each entry the list passes through.
+// open; highlight() (when given) hears of each entry the list passes through,
+// and a box that follows its list so takes an entry chosen there as OK takes
+// the text: the box closes when take() accepts it.
 // Controls: 501 the combo box, 1 OK, 2 Cancel.
 class TComboDialog : public QDialog {
 public:

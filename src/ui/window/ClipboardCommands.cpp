@@ -161,7 +161,8 @@ void TMainWindow::CopyMovesMade(bool bShort)
         return;
     RefreshDisplayCache();
     const std::vector<std::string>& moves = m_Cache.movesMade;
-    if (moves.empty() || m_pDisplayed == nullptr)
+    // No move made copies the empty line.
+    if (m_pDisplayed == nullptr)
         return;
     // The boards of the line, oldest first; each stands for its last move.
     std::vector<const TChessboard*> line(moves.size(), nullptr);
@@ -199,7 +200,8 @@ size_t SharedLeadingMoves(const TVariant& a, const TVariant& b)
 void TMainWindow::CopyVariants(bool bShort)
 {
     TChessProblem* problem = CurrentProblem();
-    if (problem == nullptr || problem->m_Variants.empty())
+    // A problem without variants copies the empty text.
+    if (problem == nullptr)
         return;
     bool bComments = false;
     for (const auto& [name, v] : problem->m_Variants)

@@ -88,7 +88,9 @@ void TMainWindow::ShowProblemCombo(bool bWithDescriptions)
 bool TMainWindow::TagCommand(const std::string& tag, bool bRemove)
 {
     TChessProblem* problem = CurrentProblem();
-    if (problem == nullptr || tag.empty())
+    // The text is taken as it stands, an empty one too: adding it is asked
+    // as a new tag, removing it is refused as no tag of the list.
+    if (problem == nullptr)
         return false;
     const bool bKnown = GlobalTagSet.Contains(tag);
     if (bRemove && !bKnown) {

@@ -242,13 +242,10 @@ public:
     bool IsPrecalculableSetup(const TChessboard& start);
     // The status line of a table's generation, at most once a second.
     void PrecalcProgressCallback(const TChessProblem& problem, const TPrecalcProgress& progress);
-    // The displayed position (or the board given) as a problem file in
-    // tmp/, opened by a new instance of the program; the path written, empty
-    // when none was.
-    std::string ShowPositionInNewInstance(const TChessboard* pBoard = nullptr);
-    // A problem text written to a file of the tmp folder and opened in a new
-    // instance; the file's name, empty when it could not be written.
-    std::string ShowProblemTextInNewInstance(const std::string& text);
+    // The position after a move of the progress panel's line (its index
+    // nIndex) as a problem file in tmp/, opened by a new instance of the
+    // program; the path written, empty when none was.
+    std::string ShowPositionInNewInstance(const TVariationItem& item, size_t nIndex);
     // The progress panel's menu on a move of its line: the position after
     // it copied or shown in a new instance, and the search that holds the
     // move redirected at its ply.

@@ -262,17 +262,12 @@ void TMainWindow::ShowPositionId()
     Ask(text, CaptionInformation(), platform::MB_ICONINFORMATION);
 }
 
-std::string TMainWindow::ShowPositionInNewInstance(const TChessboard* pBoard)
+std::string TMainWindow::ShowPositionInNewInstance(const TVariationItem& item, size_t nIndex)
 {
-    if (pBoard == nullptr)
-        pBoard = m_pDisplayed;
-    if (pBoard == nullptr)
+    if (CurrentProblem() == nullptr)
         return {};
-    return ShowProblemTextInNewInstance("1 " + UpdateAfterMovesNote(*pBoard, false, NAME_AS_STORED, false));
-}
-
-std::string TMainWindow::ShowProblemTextInNewInstance(const std::string& text)
-{
+    const std::string text = "1 " + HoveredPositionProblemText(item, nIndex);
+    // The file is named after the current problem, k the first free number.
     std::filesystem::path name = m_nCurrent >= 0 ? std::to_string(m_nCurrent) + "_" : std::string();
     if (!EnsureTmpFolder(name, &text, CommentCompatibilityMode.load()))
         return {};

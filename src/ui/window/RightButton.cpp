@@ -222,7 +222,7 @@ void TMainWindow::ShowProgressLineMenu(const TVariationItem& item, size_t nIndex
     switch (id) {
     case ID_COPY_HOVERED_POSITION: CopyHoveredPosition(item, nIndex); return;
     case ID_COPY_HOVERED_FEN: SetClipboardText(ToFen(board, true)); return;
-    case ID_SHOW_IN_NEW_INSTANCE: ShowProblemTextInNewInstance("1 " + HoveredPositionProblemText(item, nIndex)); return;
+    case ID_SHOW_IN_NEW_INSTANCE: ShowPositionInNewInstance(item, nIndex); return;
     default: break;
     }
     // The redirections act on the search that holds the move, at its ply.
