@@ -408,3 +408,39 @@ TEST(RegressionRun, TheMirroredRunMirrorsTheMainVariantUntilItsCleanUp)
     EXPECT_TRUE(bSawMirrored);
     EXPECT_EQ(FindMainVariant(problem)->m_Moves[0].m_move.m_from, h5);
 }
+
+namespace {
+
+// A host whose display takes its time: the solve it starts has ended before
+// the run goes on.
+class TSlowDisplayHost final : public TSolvingHost {
+public:
+    void StartShownSolve(TChessProblem& problem, bool bAllSolutions) override
+    {
+        TSolvingHost::StartShownSolve(problem, bAllSolutions);
+        WaitForSolvingThread(problem);
+    }
+};
+
+} // namespace
+
+// A problem whose key is known only from its main variant: the mirrored run
+// judges its key against the mirrored variant, even when the solve has read
+// the variant before the run goes on, so both runs are as expected.
+TEST(RegressionRun, TheMirroredRunJudgesItsKeyByTheMirroredMainVariant)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #2\n//!VARIANTS\n//!{Main variant} Qh5-a5 Kd4-e5\n{\n FEN: "
+                         "2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8\n}\n");
+    TChessProblem& problem = *collection.Find(1);
+    problem.m_byRequestedThreads = 1;
+    TSlowDisplayHost host;
+    InstallSolvingHost(&host);
+    bool bAllOk = false;
+    const std::string log = RunAndReadLog(collection, true, bAllOk);
+    InstallSolvingHost(nullptr);
+    EXPECT_TRUE(bAllOk) << log;
+    EXPECT_NE(log.find("#1 M1 ok"), std::string::npos) << log;
+    EXPECT_NE(log.find("#1 M0 ok"), std::string::npos) << log;
+    EXPECT_EQ(FindMainVariant(problem)->m_Moves[0].m_move.m_from, 39); // h5, given back
+}
