@@ -158,8 +158,6 @@ std::string MoveToText2(const TChessboard& board)
     const int from = move.m_from, to = move.m_to;
     if (from > 63 || to > 63)
         return std::string();
-    if (from == to)
-        return "-";
 
     uint8_t others[MAX_AMBIGUOUS_MOVERS];
     const uint8_t n = ListAmbiguousMovers(board, others);
@@ -183,8 +181,9 @@ std::string MoveToText2(const TChessboard& board)
         text += PieceKindLetter(kind);
     text += d;
     const bool fileChange = SquareFile(from) != SquareFile(to);
-    const bool capture =
-        p.m_squares[to] != EMPTY || (kind == KIND_PAWN && fileChange && p.m_squares[to] == EMPTY);
+    // A pass (from = to, the king's square) is the king and its square.
+    const bool capture = (p.m_squares[to] != EMPTY && from != to) ||
+                         (kind == KIND_PAWN && fileChange && p.m_squares[to] == EMPTY);
     if (capture) {
         if (kind == KIND_PAWN && d.empty())
             text += SquareFileLetter(from);
@@ -241,6 +240,14 @@ TMove ParseMove(const TChessboard& board, std::string_view received)
     if (board.m_squares[move.m_to] & own)
         throw ChessException("Improper move description");
 
+    // Castling is read from its own text only: written with squares, a
+    // king's step of two files is no move the king can make.
+    if (!castling && kind == KIND_KING && std::abs(SquareFile(move.m_to) - SquareFile(move.m_from)) > 1)
+        throw ChessException("Illegal move");
+
+    // The reach, en passant and castling rules (castling judged by the board
+    // the search started from and the moves of the line) are those of the
+    // legal-move generators.
     TMove legal[MOVE_LIST_SIZE];
     const int n = GenerateLegalMoves(board, legal, move.m_from);
     if (std::find(legal, legal + n, move) == legal + n)

@@ -141,16 +141,13 @@ void ConsoleProgressCallback(TChessboard* pNode, uint64_t)
         return;
     char line[PROGRESS_LINE_SIZE];
     PrintPassProgressLine(*pNode, line, sizeof line);
-    // Standard error: on standard output the line would fall between the
-    // result lines that a redirected run writes there (a key's main line is
-    // searched, and reports, after the key is printed).
-    std::fputs(line, stderr);
-    std::fflush(stderr);
+    std::fputs(line, stdout);
+    std::fflush(stdout);
     g_bLineOpen.store(true);
 }
 
 void FinishConsoleProgressLine()
 {
     if (g_bLineOpen.exchange(false))
-        std::fputs("\n", stderr);
+        std::fputs("\n", stdout);
 }

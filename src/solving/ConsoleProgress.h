@@ -17,7 +17,7 @@ constexpr size_t PROGRESS_LINE_SIZE = 2048;
 // on a failure out holds the text written so far.
 void PrintPassProgressLine(const TChessboard& node, char* out, size_t size);
 
-// The progress callback of a console run: the line on standard error at
+// The progress callback of a console run: the line on standard output at
 // every report, ended by a carriage return so that it overwrites itself.
 void ConsoleProgressCallback(TChessboard* pNode, uint64_t threadKey);
 // Ends the line in progress so that the next output starts on a fresh line.

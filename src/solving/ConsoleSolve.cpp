@@ -142,6 +142,7 @@ private:
 
 void PrintSolutionText(TChessProblem& problem, const TMoveVector& keys)
 {
+    FinishConsoleProgressLine();
     for (const TMove& key : keys.m_Moves) {
         TVariant variant;
         variant.m_Moves.push_back({key, MoveToFullNotation(key, problem.GetStartBoard()), ""});
@@ -154,6 +155,7 @@ void PrintSolutionText(TChessProblem& problem, const TMoveVector& keys)
 
 void PrintLine(TChessboard& start, const std::vector<TMove>& line, bool bComplete)
 {
+    FinishConsoleProgressLine();
     std::printf("\tMain line: %s%s\n", MainLineText(start, line).c_str(), bComplete ? "" : " (not followed to the mate)");
 }
 
@@ -387,6 +389,7 @@ int RunConsoleSolve(const TConsoleRunOptions& options)
             if (options.m_bMainLine)
                 PrintMainLines(problem, keys);
         } catch (const std::exception& e) {
+            FinishConsoleProgressLine();
             std::printf("Problem %u: %s\n", number, OneLine(e.what()).c_str());
             std::fflush(stdout);
             bAsExpected = false;
@@ -450,6 +453,7 @@ int RunConsoleAnalysis(const TConsoleRunOptions& options)
             // Without the register pass the lengths said are the searched
             // ones: a key the register names mates only within its depth.
             const TWhiteAnalysis a = AnalyzeWhiteToMove(problem, start, {}, true);
+            FinishConsoleProgressLine();
             bSettled = a.m_verdict != TMateVerdict::Unproved && !a.m_bStopped;
             for (const TTimedMove& k : a.m_Keys) {
                 // Where the depths searched skip a length the mate may be
@@ -469,6 +473,7 @@ int RunConsoleAnalysis(const TConsoleRunOptions& options)
                 std::printf("No mate in %s\n", MovesText(options.m_nAnalyseMoves).c_str());
         } else {
             const TBestDefence d = FindBestDefence(problem, start);
+            FinishConsoleProgressLine();
             bSettled = !d.m_bUndecided && !d.m_bStopped;
             if (d.m_bNoReply) {
                 std::printf("%s\n", d.m_bMated ? "Black is mated" : "Black is stalemated");
@@ -491,6 +496,7 @@ int RunConsoleAnalysis(const TConsoleRunOptions& options)
     } catch (const ChessException& e) {
         return BadInput(e.what());
     }
+    FinishConsoleProgressLine();
     if (!bSettled)
         std::printf("Not settled%s\n", g_bConsoleRunInterrupted.load() ? ": interrupted" : "");
     std::fflush(stdout);

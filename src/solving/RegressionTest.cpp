@@ -189,10 +189,20 @@ bool CheckShownAnswer(TChessProblem& problem, TSolvingHost& host, const TMove& e
     const bool bMoved = host.ShownLastMove(found, before);
     if (bMoved && found == expected)
         return true;
-    if (TestRuns())
-        LogFailure(std::string("Failed: ") + what + "\n\nexpected "
-                   + MoveToStringOnBoard(before, expected, TCaptureMark::OccupiedTarget) + "\nfound "
-                   + (bMoved ? MoveToStringOnBoard(before, found) : std::string("-")) + "\n");
+    if (!TestRuns())
+        return false;
+    // A shown board without a board before it names its last move by the
+    // man now on the target square, never as a capture.
+    std::string foundText;
+    if (bMoved) {
+        foundText = MoveToStringOnBoard(before, found);
+    } else {
+        char buffer[16] = {};
+        MoveToString(found, buffer, found.m_to < 64 ? before.m_squares[found.m_to] : static_cast<TPieceCode>(EMPTY), false);
+        foundText = buffer;
+    }
+    LogFailure(std::string("Failed: ") + what + "\n\nexpected "
+               + MoveToStringOnBoard(before, expected, TCaptureMark::OccupiedTarget) + "\nfound " + foundText + "\n");
     return false;
 }
 

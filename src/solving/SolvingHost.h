@@ -110,8 +110,10 @@ public:
     // Returns once what the solving threads handed over (a key or a reply
     // played on the board) has been shown.
     virtual void WaitUntilShown() {}
-    // The last move of the shown board and the board before it; false at
-    // the problem's start (or without a window).
+    // The last move of the shown board and the board before it; false when
+    // the shown board has no board before it (the problem's start, or no
+    // window): then `before` is the shown board itself and `move` its last
+    // move, as far as a window shows one.
     virtual bool ShownLastMove(TMove& move, TChessboard& before)
     {
         (void)move;

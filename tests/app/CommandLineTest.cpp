@@ -403,10 +403,10 @@ TEST(CommandLine, TheLineOptionPrintsTheMainLineAfterTheKey)
     EXPECT_EQ(line.find("not followed"), std::string::npos) << line;
 }
 
-// The progress line goes to standard error at every report, ended by a
-// carriage return; standard output holds only the result lines, so that a
-// redirected run's results stay readable.
-TEST(CommandLine, TheProgressLineStaysOffTheResultOutput)
+// The progress line goes to standard output at every report, ended by a
+// carriage return; every result line still starts a line of its own, so that
+// a redirected run's results stay readable line by line.
+TEST(CommandLine, TheProgressLineLeavesEveryResultLineWhole)
 {
     TTestTempDirectory dir;
     WriteTextFile(dir / "rook.cp", "UTF-8\n1 #9\n{\n FEN: 8/8/8/4k3/8/8/8/K6R\n}\n");
@@ -417,12 +417,22 @@ TEST(CommandLine, TheProgressLineStaysOffTheResultOutput)
     int status = 0;
     const std::string out = RunCommand(args + " 2>/dev/null", &status);
     EXPECT_TRUE(WIFEXITED(status)) << out;
-    EXPECT_EQ(out.find("Pass "), std::string::npos) << out;
-    EXPECT_EQ(out.find('\r'), std::string::npos) << out;
-    EXPECT_NE(out.find("No solution"), std::string::npos) << out;
+    EXPECT_EQ(out.rfind("Pass 1, ", 0), 0u) << out;
+    EXPECT_NE(out.find("             \r"), std::string::npos) << out;
+    EXPECT_NE(out.find("\n[SnglSolution, 1thrd(s)] Prob.#1 M0 No solution"), std::string::npos) << out;
+    // Each line of the output is either progress (ended by a carriage
+    // return) or a whole result line with no progress text in front.
+    const auto expectWholeLines = [](const std::string& text) {
+        std::istringstream lines(text);
+        for (std::string l; std::getline(lines, l);) {
+            const size_t cr = l.rfind('\r');
+            if (cr != std::string::npos)
+                EXPECT_TRUE(cr + 1 == l.size()) << "a result after progress text: " << l;
+        }
+    };
+    expectWholeLines(out);
     const std::string err = RunCommand(args + " 2>&1 >/dev/null", &status);
-    EXPECT_NE(err.find("Pass 1, "), std::string::npos) << err;
-    EXPECT_NE(err.find("             \r"), std::string::npos) << err;
+    EXPECT_EQ(err.find("Pass "), std::string::npos) << err;
 
     // The main line of a longer mate is searched after the key is printed,
     // and that search reports its progress too: each result line still
@@ -432,11 +442,9 @@ TEST(CommandLine, TheProgressLineStaysOffTheResultOutput)
                              + (dir / "five.cp").string() + " --threads 1 --line";
     const std::string lineOut = RunCommand(line + " 2>/dev/null", &status);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << lineOut;
-    EXPECT_EQ(lineOut.find('\r'), std::string::npos) << lineOut;
-    EXPECT_EQ(lineOut.find("Pass "), std::string::npos) << lineOut;
     EXPECT_NE(lineOut.find("\n\tMain line: 1. Ne7-g6+ "), std::string::npos) << lineOut;
-    const std::string lineErr = RunCommand(line + " 2>&1 >/dev/null", &status);
-    EXPECT_NE(lineErr.find("Pass 0"), std::string::npos) << "the line's own search reported: " << lineErr;
+    EXPECT_NE(lineOut.find("Pass 0"), std::string::npos) << "the line's own search reported: " << lineOut;
+    expectWholeLines(lineOut);
 }
 
 // A regression run whose log cannot be written says so and fails: a link
@@ -821,7 +829,7 @@ TEST(CommandLine, TheLineOptionOfAnAnalysisFollowsItToTheMate)
 namespace {
 
 // Starts the program in the folder with the arguments, its standard output
-// dropped and its standard error readable from errFd; the child's pid.
+// and standard error readable from errFd; the child's pid.
 pid_t SpawnInFolder(const std::filesystem::path& dir, const std::vector<std::string>& args, int& errFd)
 {
     int errPipe[2];
@@ -830,8 +838,7 @@ pid_t SpawnInFolder(const std::filesystem::path& dir, const std::vector<std::str
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(errPipe[1], STDERR_FILENO);
-        const int devNull = open("/dev/null", O_WRONLY);
-        dup2(devNull, STDOUT_FILENO);
+        dup2(errPipe[1], STDOUT_FILENO);
         if (chdir(dir.c_str()) != 0)
             _exit(126);
         std::vector<std::string> words{"torvale"};

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "NotationTestBoards.h"
+#include "board/movegen/KingMoves.h"
 #include "board/node/ChessException.h"
 #include "board/texts/MoveText.h"
+#include "board/texts/SquareNames.h"
 #include "problems/MoveListText.h"
 #include "problems/MoveNotation.h"
 #include "problems/VariantOperations.h"
@@ -147,6 +152,14 @@ TEST(MoveNotation, ShortFormNamesOnlyWhatIsNeeded)
     }
     TRootBoard root(kStart);
     EXPECT_EQ(MoveToText2(root.Board()), ""); // no move was made on a root
+
+    // A pass (one-colour play) is written as the king standing on its square.
+    TRootBoard passing("4k3/8/8/8/8/8/8/4K2R b - - 0 1", 4);
+    TChessboard passed = passing.Board();
+    passed.m_pParent = &passing.Board();
+    passed.m_lastMove = PackMove(60, 60);
+    passed.m_shPliesLeft = static_cast<int16_t>(passing.Board().m_shPliesLeft - 1);
+    EXPECT_EQ(MoveToText2(passed), "Ke8");
 }
 
 TEST(MoveNotation, ParseMoveRefusals)
@@ -169,6 +182,9 @@ TEST(MoveNotation, ParseMoveRefusals)
         {kStart, "Bg1-f3", "Improper move description"},
         {kStart, "Ke1-e2", "Improper move description"},
         {kStart, "e2-e5", "Illegal move"},
+        // Castling has its own text; as a king's step of two files it is no move.
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "Ke1-g1", "Illegal move"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "Ke1-c1", "Illegal move"},
         {kStart, "e2-d3", "Illegal move"},
         {kStart, "Bf1-c4", "Illegal move"},
         {kStart, "Ng1-g3", "Illegal move"},
@@ -297,4 +313,230 @@ TEST(MoveNotation, MoveListText)
     std::string lines = "x";
     PrintMoveList(list, &lines, true);
     EXPECT_EQ(lines, "x\n1. e2-e4\n2. g1-f3\n");
+}
+
+namespace {
+
+// An oracle of move legality that shares no code with the move generators:
+// the from-square's man reaches the target by its own pattern (a pawn by its
+// advances, its captures and en passant), castling follows the board the
+// search started from and the moves of the line, and the move may not leave
+// the own king attacked.
+bool IsOwn(TPieceCode c, bool white) { return PieceKind(c) != 0 && (c & (white ? COLOR_WHITE : COLOR_BLACK)); }
+
+bool ClearBetween(const TPieceCode* sq, int a, int b)
+{
+    const int df = (b & 7) - (a & 7), dr = (b >> 3) - (a >> 3);
+    const int sf = (df > 0) - (df < 0), sr = (dr > 0) - (dr < 0);
+    for (int f = (a & 7) + sf, r = (a >> 3) + sr; f != (b & 7) || r != (b >> 3); f += sf, r += sr)
+        if (PieceKind(sq[r * 8 + f]) != 0)
+            return false;
+    return true;
+}
+
+// Whether the man on a attacks (or, for a non-pawn, could move to) t.
+bool Hits(const TPieceCode* sq, int a, int t)
+{
+    const int kind = PieceKind(sq[a]);
+    const int df = (t & 7) - (a & 7), dr = (t >> 3) - (a >> 3);
+    const int af = std::abs(df), ar = std::abs(dr);
+    if (a == t)
+        return false;
+    switch (kind) {
+    case KIND_PAWN: return af == 1 && dr == ((sq[a] & COLOR_WHITE) ? 1 : -1);
+    case KIND_KNIGHT: return (af == 1 && ar == 2) || (af == 2 && ar == 1);
+    case KIND_KING: return af <= 1 && ar <= 1;
+    default: break;
+    }
+    if ((kind & KIND_BISHOP) && af == ar && ClearBetween(sq, a, t))
+        return true;
+    return (kind & KIND_ROOK) && (af == 0 || ar == 0) && ClearBetween(sq, a, t);
+}
+
+bool AttackedBy(const TPieceCode* sq, int t, bool white)
+{
+    for (int a = 0; a < 64; ++a)
+        if (IsOwn(sq[a], white) && Hits(sq, a, t))
+            return true;
+    return false;
+}
+
+bool OwnKingSafe(const TPieceCode* sq, bool white)
+{
+    for (int s = 0; s < 64; ++s)
+        if (sq[s] == (white ? WHITE_KING : BLACK_KING))
+            return !AttackedBy(sq, s, !white);
+    return false;
+}
+
+// Whether `move` is legal on the node; a castling move is taken as given by
+// its "0-0" / "0-0-0" text only when bCastlingText is set.
+bool OracleLegal(const TChessboard& node, const TMove& move, bool bCastlingText)
+{
+    const bool white = node.IsWhiteToMove();
+    const TPieceCode* sq = node.m_squares;
+    const int from = move.m_from, to = move.m_to, promotion = move.m_flags & MOVE_PROMOTION_MASK;
+    if (!IsOwn(sq[from], white) || IsOwn(sq[to], white) || from == to)
+        return false;
+    const int kind = PieceKind(sq[from]);
+    TPieceCode after[64];
+    std::memcpy(after, sq, sizeof after);
+    const int home = white ? 4 : 60;
+    if (bCastlingText) {
+        if (kind != KIND_KING || from != home || (to != home + 2 && to != home - 2) || promotion)
+            return false;
+        const int corner = to > from ? home + 3 : home - 4;
+        const TPieceCode rook = white ? WHITE_ROOK : BLACK_ROOK;
+        const TChessboard* root = GetCastlingRootBoard(node);
+        if (root->m_squares[home] != sq[home] || sq[corner] != rook || root->m_squares[corner] != rook)
+            return false;
+        for (const TChessboard* p = &node; p != root && p->m_pParent; p = p->m_pParent)
+            if (p->m_lastMove.m_to == home || p->m_lastMove.m_to == corner)
+                return false;
+        if (!ClearBetween(sq, home, corner))
+            return false;
+        const int passed = (from + to) / 2;
+        if (AttackedBy(sq, home, !white) || AttackedBy(sq, passed, !white))
+            return false;
+        after[to] = after[from];
+        after[from] = EMPTY;
+        after[passed] = after[corner];
+        after[corner] = EMPTY;
+        return OwnKingSafe(after, white);
+    }
+    const int forward = white ? 8 : -8;
+    const bool lastRank = (to >> 3) == (white ? 7 : 0);
+    if (kind == KIND_PAWN) {
+        const bool capture = Hits(sq, from, to) && IsOwn(sq[to], !white);
+        const bool advance = PieceKind(sq[to]) == 0 && to == from + forward;
+        const bool doubleStep = PieceKind(sq[to]) == 0 && to == from + 2 * forward &&
+                                (from >> 3) == (white ? 1 : 6) && PieceKind(sq[from + forward]) == 0;
+        bool enPassant = false;
+        if (Hits(sq, from, to) && PieceKind(sq[to]) == 0 && node.m_pParent) {
+            const TMove& last = node.m_lastMove;
+            enPassant = last.m_to == to - forward && std::abs(last.m_from - last.m_to) == 16 &&
+                        sq[last.m_to] == (white ? BLACK_PAWN : WHITE_PAWN);
+        }
+        if (!capture && !advance && !doubleStep && !enPassant)
+            return false;
+        const bool officer = promotion == KIND_QUEEN || promotion == KIND_ROOK || promotion == KIND_BISHOP ||
+                             promotion == KIND_KNIGHT;
+        if (lastRank ? !officer : promotion != 0)
+            return false;
+        if (enPassant)
+            after[to - forward] = EMPTY;
+        after[to] = promotion ? static_cast<TPieceCode>((sq[from] & (COLOR_WHITE | COLOR_BLACK)) | promotion) : sq[from];
+    } else {
+        if (promotion || !Hits(sq, from, to))
+            return false;
+        after[to] = sq[from];
+    }
+    after[from] = EMPTY;
+    return OwnKingSafe(after, white);
+}
+
+// Every move of the side to move that a text can name (every own man to
+// every square, pawns with every promotion letter and none), written with
+// "-" and with ":", and the castling texts: the parser accepts exactly the
+// moves the oracle finds legal and returns them unchanged.
+void CompareParserWithOracle(const TChessboard& node, const std::string& where)
+{
+    const bool white = node.IsWhiteToMove();
+    for (int from = 0; from < 64; ++from) {
+        if (!IsOwn(node.m_squares[from], white))
+            continue;
+        const int kind = PieceKind(node.m_squares[from]);
+        for (int to = 0; to < 64; ++to) {
+            const std::vector<int> promotions =
+                kind == KIND_PAWN ? std::vector<int>{0, KIND_QUEEN, KIND_KNIGHT, KIND_ROOK, KIND_BISHOP, KIND_KING}
+                                  : std::vector<int>{0};
+            for (const int promotion : promotions) {
+                TMove move{static_cast<uint8_t>(from), static_cast<uint8_t>(to), static_cast<uint8_t>(promotion), 0};
+                const bool legal = OracleLegal(node, move, false);
+                for (const char separator : {'-', ':'}) {
+                    std::string text;
+                    if (kind != KIND_PAWN)
+                        text += PieceKindLetter(kind);
+                    text += SquareName(from) + separator + SquareName(to);
+                    if (promotion)
+                        text += PieceKindLetter(promotion);
+                    const std::string error = ErrorOf(node, text);
+                    if (legal) {
+                        EXPECT_EQ(error, "(accepted)") << where << ": " << text;
+                        if (error == "(accepted)") {
+                            EXPECT_EQ(ParseMove(node, text), move) << where << ": " << text;
+                        }
+                    } else {
+                        EXPECT_NE(error, "(accepted)") << where << ": " << text;
+                    }
+                }
+            }
+        }
+    }
+    const int home = white ? 4 : 60;
+    for (const auto& [text, to] : {std::pair<std::string, int>{"0-0", home + 2}, {"0-0-0", home - 2}}) {
+        const TMove move{static_cast<uint8_t>(home), static_cast<uint8_t>(to), 0, 0};
+        const bool legal = OracleLegal(node, move, true);
+        const std::string error = ErrorOf(node, text);
+        EXPECT_EQ(error == "(accepted)", legal) << where << ": " << text << " " << error;
+        if (legal && error == "(accepted)") {
+            EXPECT_EQ(ParseMove(node, text), move) << where << ": " << text;
+        }
+    }
+}
+
+} // namespace
+
+TEST(MoveNotation, ParserAcceptsExactlyTheLegalMoves)
+{
+    // Each position and every position one legal move below it.
+    const char* const fens[] = {
+        kStart,
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1",
+        "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 1",
+        "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
+        "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N w - - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
+        "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1",
+        "r3k2r/8/3B4/8/8/3b4/8/R3K2R w KQkq - 0 1",
+        "4k3/8/8/8/1b6/8/3N4/4K3 w - - 0 1",
+        "4k3/4r3/8/8/8/8/8/R3K2R w KQ - 0 1",
+    };
+    for (const char* fen : fens) {
+        TSearchRoot position(fen);
+        TChessboard& root = position.Root();
+        CompareParserWithOracle(root, fen);
+        for (const TMove move : LegalMoves(root)) {
+            const std::string full = MoveToFullNotation(move, &root);
+            CompareParserWithOracle(MakeOnChild(root, move), std::string(fen) + " " + full);
+        }
+    }
+
+    // Lines of play: castling after the king or a rook went away and came
+    // back, a rook taken on its corner, en passant right after the double
+    // step and no longer a move later.
+    struct TLine {
+        const char* fen;
+        std::vector<const char*> moves;
+    };
+    const TLine lines[] = {
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", {"Ke1-f1", "Ke8-f8", "Kf1-e1", "Kf8-e8"}},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", {"Ra1-b1", "Rh8-g8", "Rb1-a1", "Rg8-h8"}},
+        {"r3k2r/8/8/8/8/8/6b1/R3K2R b KQkq - 0 1", {"Bg2:h1", "Ra1-a2", "Ra8-b8", "Ra2-a1"}},
+        {"4k3/3p4/8/4P3/8/8/2P5/4K3 b - - 0 1", {"d7-d5", "Ke1-d1", "Ke8-d8", "c2-c4"}},
+        {"4k3/8/8/8/1p1p4/8/2P5/4K3 w - - 0 1", {"c2-c4", "Ke8-f8", "Ke1-f1"}},
+    };
+    for (const TLine& line : lines) {
+        TSearchRoot position(line.fen);
+        TChessboard* node = &position.Root();
+        std::string where = line.fen;
+        CompareParserWithOracle(*node, where);
+        for (const char* text : line.moves) {
+            node = &Play(*node, text);
+            where += std::string(" ") + text;
+            CompareParserWithOracle(*node, where);
+        }
+    }
 }

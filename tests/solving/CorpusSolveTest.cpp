@@ -103,7 +103,12 @@ TEST(CorpusSolve, TheResultLineComparesTheKeysWithTheAnswer)
         testing::internal::CaptureStdout();
         SolveProblem(problem, args);
         const std::string printed = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(printed, line);
+        // Progress lines may come first; the result line is the last and
+        // starts a line of its own.
+        ASSERT_GE(printed.size(), line.size()) << printed;
+        const size_t at = printed.size() - line.size();
+        EXPECT_EQ(printed.substr(at), line);
+        EXPECT_TRUE(at == 0 || printed[at - 1] == '\n') << printed;
         EXPECT_NE(line.find(expected), std::string::npos) << line;
         EXPECT_EQ(line.rfind("[SnglSolution, 1thrd(s)]", 0), 0u) << line;
         EXPECT_EQ(bAsExpected, number == 1 || number == 3) << number;

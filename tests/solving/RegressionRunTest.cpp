@@ -408,3 +408,87 @@ TEST(RegressionRun, TheMirroredRunMirrorsTheMainVariantUntilItsCleanUp)
     EXPECT_TRUE(bSawMirrored);
     EXPECT_EQ(FindMainVariant(problem)->m_Moves[0].m_move.m_from, h5);
 }
+
+namespace {
+
+// A host whose display takes its time: the solve it starts has ended before
+// the run goes on.
+class TSlowDisplayHost final : public TSolvingHost {
+public:
+    void StartShownSolve(TChessProblem& problem, bool bAllSolutions) override
+    {
+        TSolvingHost::StartShownSolve(problem, bAllSolutions);
+        WaitForSolvingThread(problem);
+    }
+};
+
+} // namespace
+
+// A problem whose key is known only from its main variant: the mirrored run
+// judges its key against the mirrored variant, even when the solve has read
+// the variant before the run goes on, so both runs are as expected.
+TEST(RegressionRun, TheMirroredRunJudgesItsKeyByTheMirroredMainVariant)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #2\n//!VARIANTS\n//!{Main variant} Qh5-a5 Kd4-e5\n{\n FEN: "
+                         "2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8\n}\n");
+    TChessProblem& problem = *collection.Find(1);
+    problem.m_byRequestedThreads = 1;
+    TSlowDisplayHost host;
+    InstallSolvingHost(&host);
+    bool bAllOk = false;
+    const std::string log = RunAndReadLog(collection, true, bAllOk);
+    InstallSolvingHost(nullptr);
+    EXPECT_TRUE(bAllOk) << log;
+    EXPECT_NE(log.find("#1 M1 ok"), std::string::npos) << log;
+    EXPECT_NE(log.find("#1 M0 ok"), std::string::npos) << log;
+    EXPECT_EQ(FindMainVariant(problem)->m_Moves[0].m_move.m_from, 39); // h5, given back
+}
+
+namespace {
+
+// A host that shows a board reached by a move and then, after the
+// best-defence solve, a board without a board before it that still carries
+// its last move (Kd4-e5).
+class TParentlessShownBoardHost final : public TSolvingHost {
+public:
+    explicit TParentlessShownBoardHost(const TChessProblem& problem) : m_problem(problem) {}
+    bool ShownLastMove(TMove& move, TChessboard& before) override
+    {
+        before = *m_problem.GetStartBoard();
+        if (m_nCalls++ == 0) {
+            move = PackMove(39, 32); // Qh5-a5, on the start board
+            return true;
+        }
+        before.m_squares[27] = EMPTY;
+        before.m_squares[36] = BLACK_KING;
+        move = PackMove(27, 36);
+        return false;
+    }
+
+private:
+    const TChessProblem& m_problem;
+    int m_nCalls = 0;
+};
+
+} // namespace
+
+// The best-defence check names the move shown on a board without a board
+// before it by the man on its target square, and not as a capture.
+TEST(RegressionRun, AShownMoveWithoutABoardBeforeItIsNamedByTheManOnItsTarget)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #2\n//!VARIANTS\n//!{Main variant} Qh5-a5 Kd4-c3\n{\n FEN: "
+                         "2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8\n}\n");
+    TChessProblem& problem = *collection.Find(1);
+    problem.m_byRequestedThreads = 1;
+    problem.m_nOptions |= OPT_GUICHECKBESTDEFENCE;
+    TParentlessShownBoardHost host(problem);
+    InstallSolvingHost(&host);
+    bool bAllOk = false;
+    const std::string log = RunAndReadLog(collection, false, bAllOk);
+    InstallSolvingHost(nullptr);
+    const size_t failed = log.find("Failed: Error in best defence:");
+    ASSERT_NE(failed, std::string::npos) << log;
+    EXPECT_NE(log.find("\nfound Kd4-e5\n", failed), std::string::npos) << log;
+}

@@ -167,9 +167,9 @@ TEST(ConsoleProgress, TheReportWritesTheLineAsItStands)
         problem.m_nProgressNodes.store(c.nodes);
         pGrandchild->m_passState = c.pass;
         pGrandchild->m_specialHeuristics = c.mask;
-        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
         ConsoleProgressCallback(pGrandchild, 0);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expected);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.expected);
     }
     FinishConsoleProgressLine();
 }

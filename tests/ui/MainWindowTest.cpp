@@ -1404,6 +1404,47 @@ TEST_F(WindowTest, TheMainVariantCommandsFollowTheMainVariant)
     EXPECT_FALSE(m_pWindow->Action(ID_PRESENT_MAIN_VARIANT)->isEnabled());
 }
 
+namespace {
+
+const TMenuItem* FindMenuItem(const std::vector<TMenu>& menus, int id)
+{
+    for (const TMenu& menu : menus) {
+        for (const TMenuItem& item : menu.items)
+            if (item.id == id)
+                return &item;
+        if (const TMenuItem* found = FindMenuItem(menu.submenus, id))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(MainMenu, RegressionCommandsReadAlikeInEveryLanguage)
+{
+    struct TCase {
+        int id;
+        const char* polish;
+        const char* english;
+        const char* ukrainian;
+    };
+    const TCase cases[] = {
+        {ID_REGRESSION_TEST, "Uruchom test regresyjny (rozwiązanie wszystkich problemów w bieżącym pliku)",
+         "Run regression test (solve all problems in the current file)",
+         "Запустити регресійний тест (вирішити всі проблеми в поточному файлі)"},
+        {ID_QUICK_REGRESSION_TEST, "Uruchom szybki test regresyjny (rozwiązywanie nie dłużej niż 64 sek.)",
+         "Run quick regression test (solve single problem for no longer than 64 sec.)",
+         "Виконайте швидкий регресійний тест (розв’яжіть одну задачу не довше 64 секунд)"},
+    };
+    for (const TCase& c : cases) {
+        const TMenuItem* item = FindMenuItem(MainMenus(), c.id);
+        ASSERT_NE(item, nullptr) << c.id;
+        EXPECT_STREQ(item->polish, c.polish);
+        EXPECT_STREQ(item->english, c.english);
+        EXPECT_STREQ(item->ukrainian, c.ukrainian);
+    }
+}
+
 TEST_F(WindowTest, RegressionTestRefusedWhileSolvingAndRunsOtherwise)
 {
     InstallDefaultSolvingEntryPoints();

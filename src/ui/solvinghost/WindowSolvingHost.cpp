@@ -145,11 +145,11 @@ bool TWindowSolvingHost::ShownLastMove(TMove& move, TChessboard& before)
     bool bMoved = false;
     CallOnGui([&] {
         const TChessboard* pBoard = m_pBoard.load();
-        if (pBoard == nullptr || pBoard->m_pParent == nullptr)
+        if (pBoard == nullptr)
             return;
         move = pBoard->m_lastMove;
-        before = *pBoard->m_pParent;
-        bMoved = true;
+        bMoved = pBoard->m_pParent != nullptr;
+        before = bMoved ? *pBoard->m_pParent : *pBoard;
     });
     return bMoved;
 }
