@@ -211,6 +211,7 @@ protected:
         LoadText(m_collection, text);
         TChessProblem& p = *m_collection.Find(number);
         p.m_byRequestedThreads = 1;
+        p.m_byThreadBound = 1;
         return p;
     }
 
@@ -1376,6 +1377,7 @@ TEST_F(AnalysisThreads, ARegressionTestEndedDuringTheSolveGetsNoLineOfIt)
         LoadText(collection, kMateInFive);
         TChessProblem& p = *collection.Find(1);
         p.m_byRequestedThreads = 1;
+        p.m_byThreadBound = 1;
         m_host.m_pShown = &p;
         m_host.m_bEndRegressionOnStart = bEnded;
         g_bRegressionTestRunning.store(true);
@@ -1457,6 +1459,7 @@ TEST_F(AnalysisThreads, APositionThreadWaitsForTheRegisterLoadAndCountsAsStarted
         LoadText(collection, kRook);
         TChessProblem& p = *collection.Find(1);
         p.m_byRequestedThreads = 1;
+        p.m_byThreadBound = 1;
         TChessboard* pNode = p.GetStartBoard();
         for (const char* move : c.line)
             pNode = MakeMove(*pNode, move);

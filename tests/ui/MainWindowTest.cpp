@@ -1941,7 +1941,7 @@ TEST_F(WindowTest, TheAnalysisPlaysItsMoveAndTheDemonstrationRunsToTheMate)
     WriteFile(m_File, "UTF-8\n1 #2\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8\n}\n");
     Open(m_File.string());
     TChessProblem& problem = *m_pWindow->CurrentProblem();
-    problem.m_byRequestedThreads = 1;
+    problem.m_byThreadBound = 1;
     m_pWindow->OnCommand(ID_SOLVE_MAIN_VARIANT);
     // The boards belong to the analysis threads while they run: the line is
     // read from the window's copy once no thread is left.
@@ -1972,7 +1972,7 @@ TEST_F(WindowTest, ASolveWithAnotherThreadCountKeepsTheShownNodeLive)
     TChessProblem& problem = *m_pWindow->CurrentProblem();
     ASSERT_EQ(m_pWindow->DisplayedBoard(), problem.GetStartBoard());
     const uint8_t byThreads = problem.m_byBoardThreads == 3 ? 2 : 3;
-    problem.m_byRequestedThreads = byThreads;
+    problem.m_byThreadBound = byThreads;
     m_pWindow->OnCommand(ID_SOLVE);
     // The rebuild may reuse the freed address; the sanitizer build sees a
     // stale pointer where the release build cannot.
