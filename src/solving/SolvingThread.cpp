@@ -18,7 +18,6 @@
 #include "search/runtime/SearchContext.h"
 #include "settings/LangText.h"
 #include "settings/Options.h"
-#include "solving/AnalysisTexts.h"
 #include "solving/RegressionTest.h"
 #include "solving/ResultReports.h"
 #include "solving/SolveProblem.h"
@@ -280,12 +279,9 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
             if (!(bStopped && keys.Empty()))
                 LogEngineCompleted(*problem.GetStartBoard(), bStopped ? "Engine stopped: %s" : "Engine has completed: %s",
                                    line, EngineLogMode(problem));
-            // The status says that the user stopped the solve: without a word
-            // it reads as an answer (the time alone, or keys that look complete).
-            if (bStopped)
-                host.SetStatusText((keys.Empty() ? StoppedByUserText() : moves + StoppedByUserMark()) + rest);
-            else
-                host.SetStatusText(line);
+            // A stopped solve that found nothing shows its time alone: the
+            // list is not complete, so it never says "no solution".
+            host.SetStatusText(line);
         }
         // The problem is free for a new solve before the boxes wait for the user.
         sessionEnd.End();

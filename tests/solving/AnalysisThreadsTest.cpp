@@ -985,7 +985,9 @@ TEST_F(AnalysisThreads, AStoppedSolveKeepsItsResultInTheStatus)
         StopSolving(p);
         WaitForSolvingThread(p);
         const std::string status = m_host.Status();
-        EXPECT_EQ(status.rfind("Analysis stopped by user (", 0), 0u) << status;
+        // Nothing found: the solve's time alone.
+        EXPECT_EQ(status.rfind(" (", 0), 0u) << status;
+        EXPECT_NE(status.find(" sec.)"), std::string::npos) << status;
     }
     m_host.m_pLingering = nullptr;
 }
