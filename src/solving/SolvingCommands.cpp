@@ -28,6 +28,7 @@ std::atomic<bool> g_bUseSolvedProblemsDB{false};
 std::atomic<bool> g_bTempRegisterLoading{false};
 std::atomic<bool> g_bTempRegisterClearingAtStart{false};
 std::atomic<bool> g_bKeepRegisterOnStart{false};
+std::atomic<bool> g_bMainSolveStarting{false};
 std::atomic<int> g_nMoveAnimations{0};
 std::atomic<int> g_nStartedAnalyses{0};
 
@@ -247,11 +248,16 @@ TStartResult StartSolving(TChessProblem& problem, TChessboard* pNode, bool bAllS
     // The solve counts as running from here, so that a stop posted before
     // the thread gets to its search waits for it.
     problem.m_bSolveIdle.store(0);
+    g_bMainSolveStarting.store(true, std::memory_order_release);
     // A short pause lets the window finish the command's repaint before the
     // solving thread takes the start board over.
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return StartThread(problem, [&problem, nSolvingMode] { SolveProblemThreadProc(problem, nSolvingMode); },
-                       SolvingThreadStackPlies(problem, nullptr));
+    const TStartResult started = StartThread(
+        problem, [&problem, nSolvingMode] { SolveProblemThreadProc(problem, nSolvingMode); },
+        SolvingThreadStackPlies(problem, nullptr));
+    if (started != TStartResult::Started)
+        g_bMainSolveStarting.store(false, std::memory_order_release);
+    return started;
 }
 
 void RequestStop(TChessProblem& problem) { PostStop(problem); }

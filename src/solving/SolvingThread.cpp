@@ -174,6 +174,11 @@ TMoveVector SolveBruteForce(TChessProblem& problem, uint8_t nSolvingMode, TSolve
 
 void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
 {
+    // A thread that fails before it shows its start node must not leave the
+    // window waiting for it.
+    struct TStartShownOnExit {
+        ~TStartShownOnExit() { g_bMainSolveStarting.store(false, std::memory_order_release); }
+    } startShown;
     TSessionEnd sessionEnd(problem);
     TSolvingHost& host = SolvingHost();
     const uint32_t n = problem.GetNumber();

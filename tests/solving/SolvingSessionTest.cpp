@@ -262,6 +262,49 @@ TEST(SolvingStop, AStopAfterTheSearchNeverWritesOverTheResult)
     }
 }
 
+// The main solve's start flag stands from just before its thread is made
+// until that thread has made the start node the problem's current one, and
+// a thread that cannot be made leaves it clear: the window that waits for it
+// never waits for nothing.
+TEST(SolvingStart, TheStartFlagStandsUntilTheThreadHasItsStartNode)
+{
+    class TStartWatch : public TSolvingHost {
+    public:
+        TStartWatch() { InstallSolvingHost(this); }
+        ~TStartWatch() override { InstallSolvingHost(nullptr); }
+        TChessboard* PrepareStartNode(TChessProblem& problem, uint8_t byForcedThreads) override
+        {
+            if (m_nCalls++ == 0)
+                m_bBefore = g_bMainSolveStarting.load();
+            TChessboard* pStart = TSolvingHost::PrepareStartNode(problem, byForcedThreads);
+            if (m_nCalls == 1)
+                m_bAfter = g_bMainSolveStarting.load();
+            return pStart;
+        }
+        std::atomic<int> m_nCalls{0};
+        std::atomic<bool> m_bBefore{false};
+        std::atomic<bool> m_bAfter{true};
+    };
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #1\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n");
+    TChessProblem& p = *collection.Find(1);
+    p.m_byThreadBound = 1;
+    {
+        TStartWatch host;
+        ASSERT_EQ(StartSolving(p, nullptr, false, SOLVING_NORMAL), TStartResult::Started);
+        WaitForSolvingThread(p);
+        EXPECT_GE(host.m_nCalls.load(), 1);
+        EXPECT_TRUE(host.m_bBefore.load());
+        EXPECT_FALSE(host.m_bAfter.load());
+        EXPECT_FALSE(g_bMainSolveStarting.load());
+    }
+    g_nFailSolvingThreadStarts.store(1000);
+    EXPECT_EQ(StartSolving(p, nullptr, false, SOLVING_NORMAL), TStartResult::ThreadFailed);
+    g_nFailSolvingThreadStarts.store(0);
+    EXPECT_FALSE(g_bMainSolveStarting.load());
+    EXPECT_FALSE(SolvingProblems.Contains(1));
+}
+
 // A main solve asks for every core; a run held to fewer threads keeps its
 // bound.
 TEST_F(SolvingSession, AMainSolveAsksForEveryCoreWithinTheRunsBound)

@@ -122,7 +122,7 @@ void TMainWindow::StartSolve(bool bAllSolutions, TSolveKind kind)
     SetProgressCallback(&ProgressCallback);
     m_Clocks.ClearElapsedTimeEntry(n);
     const bool bAtStart = m_pDisplayed == problem->GetStartBoard();
-    SolvingEntryPoints().start(*problem, m_pDisplayed, bAllSolutions, kind);
+    const bool bStarted = SolvingEntryPoints().start(*problem, m_pDisplayed, bAllSolutions, kind);
     // A main solve may have rebuilt the start node for its threads (perhaps
     // at the same address), which leaves the problem without a current board.
     if (bAtStart) {
@@ -131,6 +131,12 @@ void TMainWindow::StartSolve(bool bAllSolutions, TSolveKind kind)
         if (m_pHost)
             m_pHost->SetDisplayed(problem, m_pDisplayed);
         UpdateToolbar();
+    }
+    // The window goes on once the main solve's thread has shown its start
+    // node, and answers that thread (and the user) meanwhile.
+    while (bStarted && bAtStart && g_bMainSolveStarting.load(std::memory_order_acquire) && HasSolvingThread(*problem)) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
     }
 }
 
