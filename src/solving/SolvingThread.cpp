@@ -208,12 +208,18 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
         // A register file being read into the problem's register is waited
         // for: the search would read and write a register half loaded.
         WaitForTemporaryRegisterLoad();
+        // The panel starts afresh: no thread entries of an earlier solve, all
+        // threads shown, and no moves found so far.
+        host.ResetProgressThreads(n);
+        if (const TFoundMoveCallback found = problem.m_pfnFoundMove)
+            found(0, nullptr, static_cast<int32_t>(n), nullptr, 0);
         // The record of this solve goes under the position solved, whatever
         // the register was rooted at before (a pasted or edited position).
         SetRegisterRootPosition(problem.m_Register.get(), *problem.GetStartBoard(), nullptr);
         host.SetStatusText(GetLangText("Wstępna analiza pozycji...", "Initial position type check...",
                                        "Початковий аналіз позиції..."));
         host.Refresh();
+        host.ClearElapsedClock(n);
         problem.m_byHybridPhase = 0;
         g_bSolveTimeLimitHit.store(false);
 

@@ -305,6 +305,66 @@ TEST(SolvingStart, TheStartFlagStandsUntilTheThreadHasItsStartNode)
     EXPECT_FALSE(SolvingProblems.Contains(1));
 }
 
+namespace {
+
+std::mutex g_StartStepsMutex;
+std::vector<std::string> g_StartSteps;
+
+void NoteStartStep(const std::string& step)
+{
+    std::lock_guard lock(g_StartStepsMutex);
+    if (std::find(g_StartSteps.begin(), g_StartSteps.end(), step) == g_StartSteps.end())
+        g_StartSteps.push_back(step);
+}
+
+void NoteFoundMove(uint32_t nMove, const char* pszText, int32_t, const char*, int64_t)
+{
+    if (nMove == 0 && pszText == nullptr)
+        NoteStartStep("no moves found");
+}
+
+} // namespace
+
+// The main solve's thread sets the panel up itself, once its start node is
+// the problem's: the thread entries and the thread shown go, the moves found
+// so far are emptied, and the clock starts from 0 after the first status
+// text.
+TEST(SolvingStart, TheThreadEmptiesThePanelAndTheClockAfterItsStartNode)
+{
+    class TStartSteps : public TSolvingHost {
+    public:
+        TStartSteps() { InstallSolvingHost(this); }
+        ~TStartSteps() override { InstallSolvingHost(nullptr); }
+        TChessboard* PrepareStartNode(TChessProblem& problem, uint8_t byForcedThreads) override
+        {
+            NoteStartStep("start node");
+            return TSolvingHost::PrepareStartNode(problem, byForcedThreads);
+        }
+        void ResetProgressThreads(uint32_t) override { NoteStartStep("threads reset"); }
+        void SetStatusText(const std::string& text) override
+        {
+            if (text.rfind("Initial position", 0) == 0)
+                NoteStartStep("first status");
+        }
+        void ClearElapsedClock(uint32_t) override { NoteStartStep("clock cleared"); }
+    };
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #1\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n");
+    TChessProblem& p = *collection.Find(1);
+    p.m_byThreadBound = 1;
+    p.m_pfnFoundMove = &NoteFoundMove;
+    g_StartSteps.clear();
+    {
+        TStartSteps host;
+        ASSERT_EQ(StartSolving(p, nullptr, false, SOLVING_NORMAL), TStartResult::Started);
+        WaitForSolvingThread(p);
+    }
+    p.m_pfnFoundMove = nullptr;
+    const std::vector<std::string> expected = {"start node", "threads reset", "no moves found", "first status",
+                                               "clock cleared"};
+    EXPECT_EQ(g_StartSteps, expected);
+}
+
 // A main solve asks for every core; a run held to fewer threads keeps its
 // bound.
 TEST_F(SolvingSession, AMainSolveAsksForEveryCoreWithinTheRunsBound)

@@ -117,11 +117,15 @@ void TMainWindow::StartSolve(bool bAllSolutions, TSolveKind kind)
     problem->m_pfnFoundRefutation = &FoundRefutationsCallback;
     problem->m_pfnBusy.store(&PromptForHeuristics);
     problem->m_pfnOnSolveStart.store(&TWindowSolvingHost::OnSolveStart);
-    ProgressDisplay().FoundMove(0, nullptr, n, false);
-    ProgressDisplay().ResetThreads(n);
     SetProgressCallback(&ProgressCallback);
-    m_Clocks.ClearElapsedTimeEntry(n);
     const bool bAtStart = m_pDisplayed == problem->GetStartBoard();
+    // The main solve's thread empties the panel and the clock itself, once
+    // its start node is shown; a start from another position does it here.
+    if (!bAtStart || problem->m_nType == PROBLEM_NO_STIPULATION) {
+        ProgressDisplay().FoundMove(0, nullptr, n, false);
+        ProgressDisplay().ResetThreads(n);
+        m_Clocks.ClearElapsedTimeEntry(n);
+    }
     const bool bStarted = SolvingEntryPoints().start(*problem, m_pDisplayed, bAllSolutions, kind);
     // A main solve may have rebuilt the start node for its threads (perhaps
     // at the same address), which leaves the problem without a current board.
