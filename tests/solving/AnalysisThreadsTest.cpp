@@ -1043,6 +1043,36 @@ TEST_F(AnalysisThreads, ASelfmateIsRefusedWhereverItsSolveStarts)
     EXPECT_THROW(SolveProblem(p, TSolveProblemArgs{}), ChessException);
 }
 
+// Why a selfmate is refused and not searched: the engine proves direct
+// mates only.  The same position and line as a direct mate in two get the
+// mate Rb7-b8 played as the answer; as a selfmate in two (Black must mate
+// White) that move is no solution at all, so nothing may be searched or
+// played.
+TEST_F(AnalysisThreads, ASelfmateWouldGetADirectMateForItsAnswer)
+{
+    for (const bool bSelfmate : {false, true}) {
+        SCOPED_TRACE(bSelfmate);
+        m_host.m_Played.clear();
+        m_host.m_Messages.clear();
+        TChessProblem& p =
+            Load(bSelfmate ? "UTF-8\n1 s#2\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n" : "UTF-8\n1 #2\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n", 1);
+        TChessboard* pNode = p.GetStartBoard();
+        for (const char* move : {"Rb1-b7", "Kh8-g8"})
+            pNode = MakeMove(*pNode, move);
+        ASSERT_NE(pNode, nullptr);
+        ASSERT_TRUE(pNode->IsWhiteToMove());
+        EXPECT_EQ(StartSolving(p, pNode, false, SOLVING_NORMAL), bSelfmate ? TStartResult::Unsupported : TStartResult::Started);
+        WaitForSolvingThread(p);
+        if (bSelfmate) {
+            EXPECT_TRUE(m_host.m_Played.empty());
+        } else {
+            ASSERT_EQ(m_host.m_Played.size(), 1u);
+            EXPECT_EQ(m_host.m_Played[0].m_to, 57); // Rb7-b8, mate by White
+        }
+        EXPECT_FALSE(SolvingProblems.Contains(1));
+    }
+}
+
 // The analysis of a position reached on the board runs in precalculation
 // mode, with the node's plies as the search plies, and leaves both on every
 // way out: after a mate found, a stop and a failure the mode is off before
