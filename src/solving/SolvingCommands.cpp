@@ -28,6 +28,7 @@ std::atomic<bool> g_bUseSolvedProblemsDB{false};
 std::atomic<bool> g_bTempRegisterLoading{false};
 std::atomic<bool> g_bTempRegisterClearingAtStart{false};
 std::atomic<bool> g_bKeepRegisterOnStart{false};
+std::atomic<bool> g_bMainSolveStarting{false};
 std::atomic<int> g_nMoveAnimations{0};
 std::atomic<int> g_nStartedAnalyses{0};
 
@@ -137,6 +138,9 @@ TStartResult StartPositionThread(TChessProblem& problem, TChessboard& node, bool
             node.m_shPliesAtRoot = wPliesAtRoot;
         return started;
     }
+    // A defence thread that is still ending gets a moment to leave first.
+    if (g_nBlackDefenceThreads.load() > 0)
+        std::this_thread::yield();
     return StartThread(problem, [&problem, pNode] { BlackDefenceThreadProc(problem, pNode); }, nStackPlies);
 }
 
@@ -222,8 +226,9 @@ TStartResult StartSolving(TChessProblem& problem, TChessboard* pNode, bool bAllS
     }
     problem.m_byRequestedMode = static_cast<uint8_t>(1 + (bAllSolutions ? 1 : 0));
     problem.m_bAllSolutionsSession.store(bAllSolutions);
-    if (problem.m_byRequestedThreads == 0)
-        problem.m_byRequestedThreads = static_cast<uint8_t>(std::min<uint32_t>(GetProcessorCoreCount(false, true), 255));
+    // A main solve asks for every core; a run that must use fewer (the
+    // console's thread count) says so through the problem's thread bound.
+    problem.m_byRequestedThreads = static_cast<uint8_t>(std::min<uint32_t>(GetProcessorCoreCount(false, true), 255));
     // The start node is rebuilt for the thread count here, on the caller's
     // (the window's) thread, rather than by the solving thread while the
     // window still shows the node it would free.
@@ -243,11 +248,16 @@ TStartResult StartSolving(TChessProblem& problem, TChessboard* pNode, bool bAllS
     // The solve counts as running from here, so that a stop posted before
     // the thread gets to its search waits for it.
     problem.m_bSolveIdle.store(0);
+    g_bMainSolveStarting.store(true, std::memory_order_release);
     // A short pause lets the window finish the command's repaint before the
     // solving thread takes the start board over.
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return StartThread(problem, [&problem, nSolvingMode] { SolveProblemThreadProc(problem, nSolvingMode); },
-                       SolvingThreadStackPlies(problem, nullptr));
+    const TStartResult started = StartThread(
+        problem, [&problem, nSolvingMode] { SolveProblemThreadProc(problem, nSolvingMode); },
+        SolvingThreadStackPlies(problem, nullptr));
+    if (started != TStartResult::Started)
+        g_bMainSolveStarting.store(false, std::memory_order_release);
+    return started;
 }
 
 void RequestStop(TChessProblem& problem) { PostStop(problem); }
@@ -265,27 +275,33 @@ void StopSolving(TChessProblem& problem)
     const bool bSearching = problem.m_bSolveIdle.load() == 0;
     MarkPausedForAll(n, false);
     // A root that is just starting resets the command to run: the stop is
-    // posted until the solve has ended.  A search still running after 50 ms
-    // may be waiting for a precalculated table read from disk.
-    const auto noteAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-    bool bLoadNoted = false;
-    while (problem.m_bSolveIdle.load() == 0 && HasSolvingThread(problem)) {
-        if (!bLoadNoted && std::chrono::steady_clock::now() >= noteAt) {
-            bLoadNoted = true;
-            if (TGlobalRegisterManager::Instance().HasLoadedTables()) {
-                SolvingHost().SetStatusText(GetLangText(
-                    "Trwa wczytywanie rejestru globalnego z dysku. Zatrzymanie operacji może zająć parę chwil...",
-                    "Global register load pending. Stopping may take a few seconds...",
-                    "Глобальне завантаження реєстру очікує. Зупинка може зайняти кілька секунд..."));
-                SolvingHost().Refresh();
-            }
+    // posted again until the solve has ended.  A search told to stop is
+    // given 50 ms; when precalculated tables are loaded it may be waiting
+    // for one read from disk, which the note says.  A search that was over
+    // before the stop writes its result on its own, and no note may follow
+    // that result.
+    if (bSearching) {
+        const auto noteAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+        while (std::chrono::steady_clock::now() < noteAt) {
+            if (problem.m_bSolveIdle.load() == 0)
+                PostStop(problem);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        if (TGlobalRegisterManager::Instance().HasLoadedTables())
+            SolvingHost().SetStatusText(GetLangText(
+                "Trwa wczytywanie rejestru globalnego z dysku. Zatrzymanie operacji może zająć parę chwil...",
+                "Global register load pending. Stopping may take a few seconds...",
+                "Глобальне завантаження реєстру очікує. Зупинка може зайняти кілька секунд..."));
+        SolvingHost().Refresh();
+    }
+    while (problem.m_bSolveIdle.load() == 0 && HasSolvingThread(problem)) {
         PostStop(problem);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     // The note goes before the problem leaves the solving set: the thread
-    // waits for that before it writes its result over the note.
-    if (bSearching && HasSolvingThread(problem))
+    // waits for that before it writes its result over the note.  While the
+    // problem is still stopping its thread has not written that result.
+    if (bSearching && StoppingProblems.Contains(n))
         SolvingHost().SetStatusText(GetLangText("Stopowanie rozwiązania w toku...", "Stop pending...", "Зупинка вирішення..."));
     // The stop mark stays until the session ends; the session's own entry
     // goes now, under the section that pairs the two sets.
@@ -323,6 +339,8 @@ bool PauseSolving(TChessProblem& problem, int16_t shWorker)
         SolvingHost().SetElapsedClock(problem.GetNumber(), false);
         MarkPausedForAll(static_cast<int32_t>(problem.GetNumber()), true);
     }
+    // The workers get a moment to see the pause before the window shows it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     SolvingHost().Refresh();
     return bSet;
 }

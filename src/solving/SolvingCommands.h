@@ -117,6 +117,10 @@ public:
 // Set while a start of solving empties the problem's temporary register (the
 // option to clear it at the start is on); the window shows the count meanwhile.
 extern std::atomic<bool> g_bTempRegisterClearingAtStart;
+// Set just before the thread of a main solve is made, cleared once that
+// thread has made the problem's start node the one shown (or has ended
+// without getting there): the window waits for it after a start.
+extern std::atomic<bool> g_bMainSolveStarting;
 // The next start keeps the problem's temporary register even when the option
 // to clear it at the start is on (the engine button's corner was clicked).
 extern std::atomic<bool> g_bKeepRegisterOnStart;

@@ -24,6 +24,8 @@ TChessboard* PrepareSolveStart(TChessProblem& problem, uint8_t byForcedThreads)
     TChessboard* pStart = problem.PrepareForSolving(byForcedThreads);
     if (const TSolveStartHook hook = problem.m_pfnOnSolveStart.load())
         hook(&problem, byForcedThreads);
+    // The start node is the problem's current one, shown where a window is.
+    g_bMainSolveStarting.store(false, std::memory_order_release);
     return pStart;
 }
 

@@ -18,7 +18,6 @@
 #include "search/runtime/SearchContext.h"
 #include "settings/LangText.h"
 #include "settings/Options.h"
-#include "solving/AnalysisTexts.h"
 #include "solving/RegressionTest.h"
 #include "solving/ResultReports.h"
 #include "solving/SolveProblem.h"
@@ -175,6 +174,11 @@ TMoveVector SolveBruteForce(TChessProblem& problem, uint8_t nSolvingMode, TSolve
 
 void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
 {
+    // A thread that fails before it shows its start node must not leave the
+    // window waiting for it.
+    struct TStartShownOnExit {
+        ~TStartShownOnExit() { g_bMainSolveStarting.store(false, std::memory_order_release); }
+    } startShown;
     TSessionEnd sessionEnd(problem);
     TSolvingHost& host = SolvingHost();
     const uint32_t n = problem.GetNumber();
@@ -204,12 +208,18 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
         // A register file being read into the problem's register is waited
         // for: the search would read and write a register half loaded.
         WaitForTemporaryRegisterLoad();
+        // The panel starts afresh: no thread entries of an earlier solve, all
+        // threads shown, and no moves found so far.
+        host.ResetProgressThreads(n);
+        if (const TFoundMoveCallback found = problem.m_pfnFoundMove)
+            found(0, nullptr, static_cast<int32_t>(n), nullptr, 0);
         // The record of this solve goes under the position solved, whatever
         // the register was rooted at before (a pasted or edited position).
         SetRegisterRootPosition(problem.m_Register.get(), *problem.GetStartBoard(), nullptr);
         host.SetStatusText(GetLangText("Wstępna analiza pozycji...", "Initial position type check...",
                                        "Початковий аналіз позиції..."));
         host.Refresh();
+        host.ClearElapsedClock(n);
         problem.m_byHybridPhase = 0;
         g_bSolveTimeLimitHit.store(false);
 
@@ -280,12 +290,9 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
             if (!(bStopped && keys.Empty()))
                 LogEngineCompleted(*problem.GetStartBoard(), bStopped ? "Engine stopped: %s" : "Engine has completed: %s",
                                    line, EngineLogMode(problem));
-            // The status says that the user stopped the solve: without a word
-            // it reads as an answer (the time alone, or keys that look complete).
-            if (bStopped)
-                host.SetStatusText((keys.Empty() ? StoppedByUserText() : moves + StoppedByUserMark()) + rest);
-            else
-                host.SetStatusText(line);
+            // A stopped solve that found nothing shows its time alone: the
+            // list is not complete, so it never says "no solution".
+            host.SetStatusText(line);
         }
         // The problem is free for a new solve before the boxes wait for the user.
         sessionEnd.End();

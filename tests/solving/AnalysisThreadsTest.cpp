@@ -211,6 +211,7 @@ protected:
         LoadText(m_collection, text);
         TChessProblem& p = *m_collection.Find(number);
         p.m_byRequestedThreads = 1;
+        p.m_byThreadBound = 1;
         return p;
     }
 
@@ -984,7 +985,9 @@ TEST_F(AnalysisThreads, AStoppedSolveKeepsItsResultInTheStatus)
         StopSolving(p);
         WaitForSolvingThread(p);
         const std::string status = m_host.Status();
-        EXPECT_EQ(status.rfind("Analysis stopped by user (", 0), 0u) << status;
+        // Nothing found: the solve's time alone.
+        EXPECT_EQ(status.rfind(" (", 0), 0u) << status;
+        EXPECT_NE(status.find(" sec.)"), std::string::npos) << status;
     }
     m_host.m_pLingering = nullptr;
 }
@@ -1038,6 +1041,36 @@ TEST_F(AnalysisThreads, ASelfmateIsRefusedWhereverItsSolveStarts)
     }
     EXPECT_TRUE(m_host.m_Played.empty());
     EXPECT_THROW(SolveProblem(p, TSolveProblemArgs{}), ChessException);
+}
+
+// Why a selfmate is refused and not searched: the engine proves direct
+// mates only.  The same position and line as a direct mate in two get the
+// mate Rb7-b8 played as the answer; as a selfmate in two (Black must mate
+// White) that move is no solution at all, so nothing may be searched or
+// played.
+TEST_F(AnalysisThreads, ASelfmateWouldGetADirectMateForItsAnswer)
+{
+    for (const bool bSelfmate : {false, true}) {
+        SCOPED_TRACE(bSelfmate);
+        m_host.m_Played.clear();
+        m_host.m_Messages.clear();
+        TChessProblem& p =
+            Load(bSelfmate ? "UTF-8\n1 s#2\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n" : "UTF-8\n1 #2\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n", 1);
+        TChessboard* pNode = p.GetStartBoard();
+        for (const char* move : {"Rb1-b7", "Kh8-g8"})
+            pNode = MakeMove(*pNode, move);
+        ASSERT_NE(pNode, nullptr);
+        ASSERT_TRUE(pNode->IsWhiteToMove());
+        EXPECT_EQ(StartSolving(p, pNode, false, SOLVING_NORMAL), bSelfmate ? TStartResult::Unsupported : TStartResult::Started);
+        WaitForSolvingThread(p);
+        if (bSelfmate) {
+            EXPECT_TRUE(m_host.m_Played.empty());
+        } else {
+            ASSERT_EQ(m_host.m_Played.size(), 1u);
+            EXPECT_EQ(m_host.m_Played[0].m_to, 57); // Rb7-b8, mate by White
+        }
+        EXPECT_FALSE(SolvingProblems.Contains(1));
+    }
 }
 
 // The analysis of a position reached on the board runs in precalculation
@@ -1376,6 +1409,7 @@ TEST_F(AnalysisThreads, ARegressionTestEndedDuringTheSolveGetsNoLineOfIt)
         LoadText(collection, kMateInFive);
         TChessProblem& p = *collection.Find(1);
         p.m_byRequestedThreads = 1;
+        p.m_byThreadBound = 1;
         m_host.m_pShown = &p;
         m_host.m_bEndRegressionOnStart = bEnded;
         g_bRegressionTestRunning.store(true);
@@ -1457,6 +1491,7 @@ TEST_F(AnalysisThreads, APositionThreadWaitsForTheRegisterLoadAndCountsAsStarted
         LoadText(collection, kRook);
         TChessProblem& p = *collection.Find(1);
         p.m_byRequestedThreads = 1;
+        p.m_byThreadBound = 1;
         TChessboard* pNode = p.GetStartBoard();
         for (const char* move : c.line)
             pNode = MakeMove(*pNode, move);

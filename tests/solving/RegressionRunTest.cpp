@@ -87,8 +87,10 @@ std::string RunTextAndReadLog(const std::string& text, bool bMirror, bool& bAllO
 {
     TProblemCollection collection;
     LoadText(collection, text);
-    for (auto& entry : collection.m_Collection)
+    for (auto& entry : collection.m_Collection) {
         entry.second->m_byRequestedThreads = 1;
+        entry.second->m_byThreadBound = 1;
+    }
     return RunAndReadLog(collection, bMirror, bAllOk);
 }
 
@@ -98,8 +100,10 @@ TEST(RegressionRun, WritesTheExpectedLogLines)
 {
     TProblemCollection collection;
     LoadText(collection, kCollection);
-    for (auto& entry : collection.m_Collection)
+    for (auto& entry : collection.m_Collection) {
         entry.second->m_byRequestedThreads = 1;
+        entry.second->m_byThreadBound = 1;
+    }
     const std::string start1 = ToFen(*collection.Find(1)->GetStartBoard(), true);
     bool bAllOk = true;
     std::string log;
@@ -164,6 +168,7 @@ TEST(RegressionRun, AProblemsTablebaseCacheFileIsReadBeforeItRuns)
     LoadText(collection, "UTF-8\n1 #2 NoMirror RequiresSyzygy\n{\n FEN: 8/P7/8/8/8/8/k7/7K\n}\n");
     TChessProblem& problem = *collection.Find(1);
     problem.m_byRequestedThreads = 1;
+    problem.m_byThreadBound = 1;
     TTablebaseAnswer answer;
     ASSERT_TRUE(ParseTablebaseAnswer(kAnswer, answer));
     const auto writeCache = [&] {
@@ -193,6 +198,7 @@ TEST(RegressionRun, ASolveReadsItsTablebaseCacheFileAndAConsoleSolveEmptiesTheCa
     LoadText(collection, "UTF-8\n1 #8 NoMirror\n{\n FEN: 8/P7/8/8/8/8/k7/7K\n}\n");
     TChessProblem& problem = *collection.Find(1);
     problem.m_byRequestedThreads = 1;
+    problem.m_byThreadBound = 1;
     TTablebaseAnswer answer;
     ASSERT_TRUE(ParseTablebaseAnswer(kAnswer, answer));
     std::filesystem::create_directory("SavedTmpSyzygyData");
@@ -296,8 +302,10 @@ TEST(RegressionRun, TheWindowStartRunsOnItsOwnThreadAndCanBeStopped)
     TProblemCollection collection;
     LoadText(collection, std::string("UTF-8\n") + "5 #7 NoMirror\n{\n FEN: r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR\n}\n"
                              + "6 #2\n{\n FEN: 2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8\n}\n");
-    for (auto& entry : collection.m_Collection)
+    for (auto& entry : collection.m_Collection) {
         entry.second->m_byRequestedThreads = 1;
+        entry.second->m_byThreadBound = 1;
+    }
     testing::internal::CaptureStderr();
     ASSERT_TRUE(StartRegressionTest(collection, false, false));
     // A second test is refused while this one runs.
@@ -392,6 +400,7 @@ TEST(RegressionRun, TheMirroredRunMirrorsTheMainVariantUntilItsCleanUp)
                          "2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8\n ANSWER: Qh5-a5\n}\n");
     TChessProblem& problem = *collection.Find(1);
     problem.m_byRequestedThreads = 1;
+    problem.m_byThreadBound = 1;
     ASSERT_NE(FindMainVariant(problem), nullptr);
     const uint8_t h5 = FindMainVariant(problem)->m_Moves[0].m_move.m_from;
     TMainVariantWatch host(problem);

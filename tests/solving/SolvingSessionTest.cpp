@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <chrono>
 #include <limits>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "registers/TemporaryRegister.h"
 #include "solving/ScopedRestore.h"
 #include "settings/Options.h"
+#include "settings/ProcessorCounts.h"
 #include "endgame/GlobalRegister.h"
 #include "endgame/GlobalRegisterManager.h"
 
@@ -38,7 +40,7 @@ protected:
     {
         LoadText(m_collection, kLongSolve);
         m_pProblem = m_collection.Find(7);
-        m_pProblem->m_byRequestedThreads = 1;
+        m_pProblem->m_byThreadBound = 1;
     }
     void TearDown() override
     {
@@ -132,6 +134,42 @@ private:
     std::vector<std::string> m_texts;
 };
 
+// Keeps every status text; an optional hook sees each one as it comes.  With
+// a shown problem it stands for the window (which keeps its tables after a
+// solve, where a console run gives them back).
+class TRecordingStatusHost : public TSolvingHost {
+public:
+    explicit TRecordingStatusHost(std::function<void(const std::string&)> hook = {}, TChessProblem* pShown = nullptr)
+        : m_hook(std::move(hook)), m_pShown(pShown)
+    {
+        InstallSolvingHost(this);
+    }
+    ~TRecordingStatusHost() override { InstallSolvingHost(nullptr); }
+    bool HasWindow() const override { return m_pShown != nullptr; }
+    TChessProblem* DisplayedProblem() override { return m_pShown; }
+    void ShowMessage(const std::string&, const std::string&, TMessageIcon) override {}
+    void SetStatusText(const std::string& text) override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_texts.push_back(text);
+        }
+        if (m_hook)
+            m_hook(text);
+    }
+    std::vector<std::string> Texts()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_texts;
+    }
+
+private:
+    std::function<void(const std::string&)> m_hook;
+    TChessProblem* m_pShown = nullptr;
+    std::mutex m_mutex;
+    std::vector<std::string> m_texts;
+};
+
 } // namespace
 
 // A stop that the search does not obey at once says so when precalculated
@@ -157,6 +195,187 @@ TEST_F(SolvingSession, ASlowStopWithTablesLoadedSaysTheLoadIsPending)
         EXPECT_EQ(std::count(texts.begin(), texts.end(), note), bLoaded ? 1 : 0);
         manager.ReleaseAll(false);
     }
+}
+
+// The note on loaded tables comes 50 ms into the stop of a running search,
+// also when the search has obeyed the stop by then: whether a table is
+// being read cannot be told from here.
+TEST_F(SolvingSession, AStopOfARunningSearchWithTablesLoadedSaysTheLoadIsPending)
+{
+    const std::string note = "Global register load pending. Stopping may take a few seconds...";
+    TChessProblem& p = *m_pProblem;
+    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+    for (const bool bLoaded : {false, true}) {
+        SCOPED_TRACE(bLoaded);
+        std::vector<std::string> texts;
+        {
+            TRecordingStatusHost host({}, &p);
+            ASSERT_EQ(StartSolving(p, nullptr, false, SOLVING_NORMAL), TStartResult::Started);
+            WaitUntilSearching();
+            if (bLoaded)
+                manager.AddLoaded(0x123456, std::make_unique<TGlobalRegister>());
+            ASSERT_EQ(manager.HasLoadedTables(), bLoaded);
+            StopSolving(p);
+            WaitForSolvingThread(p);
+            texts = host.Texts();
+        }
+        manager.ReleaseAll(false);
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), note), bLoaded ? 1 : 0);
+        ASSERT_FALSE(texts.empty());
+        EXPECT_NE(texts.back(), note) << "the stopped solve's own line comes last";
+        EXPECT_NE(texts.back(), "Stop pending...");
+    }
+}
+
+// A stop that comes when the search is already over, while the thread is
+// writing its result, adds no note: "Stop pending..." or the load note
+// would stand in the status in place of the result.
+TEST(SolvingStop, AStopAfterTheSearchNeverWritesOverTheResult)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #1\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n");
+    TChessProblem& p = *collection.Find(1);
+    p.m_byThreadBound = 1;
+    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+    for (const bool bLoaded : {false, true}) {
+        SCOPED_TRACE(bLoaded);
+        if (bLoaded)
+            manager.AddLoaded(0x123456, std::make_unique<TGlobalRegister>());
+        std::vector<std::string> texts;
+        {
+            // The stop is given the moment the result line is written.
+            TRecordingStatusHost host(
+                [&p](const std::string& text) {
+                    if (text.find("Rb1-b8") != std::string::npos)
+                        StopSolving(p);
+                },
+                &p);
+            ASSERT_EQ(StartSolving(p, nullptr, false, SOLVING_NORMAL), TStartResult::Started);
+            WaitForSolvingThread(p);
+            texts = host.Texts();
+        }
+        manager.ReleaseAll(false);
+        ASSERT_FALSE(texts.empty());
+        EXPECT_NE(texts.back().find("Rb1-b8"), std::string::npos) << texts.back();
+        EXPECT_FALSE(SolvingProblems.Contains(1));
+        EXPECT_FALSE(StoppingProblems.Contains(1));
+    }
+}
+
+// The main solve's start flag stands from just before its thread is made
+// until that thread has made the start node the problem's current one, and
+// a thread that cannot be made leaves it clear: the window that waits for it
+// never waits for nothing.
+TEST(SolvingStart, TheStartFlagStandsUntilTheThreadHasItsStartNode)
+{
+    class TStartWatch : public TSolvingHost {
+    public:
+        TStartWatch() { InstallSolvingHost(this); }
+        ~TStartWatch() override { InstallSolvingHost(nullptr); }
+        TChessboard* PrepareStartNode(TChessProblem& problem, uint8_t byForcedThreads) override
+        {
+            if (m_nCalls++ == 0)
+                m_bBefore = g_bMainSolveStarting.load();
+            TChessboard* pStart = TSolvingHost::PrepareStartNode(problem, byForcedThreads);
+            if (m_nCalls == 1)
+                m_bAfter = g_bMainSolveStarting.load();
+            return pStart;
+        }
+        std::atomic<int> m_nCalls{0};
+        std::atomic<bool> m_bBefore{false};
+        std::atomic<bool> m_bAfter{true};
+    };
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #1\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n");
+    TChessProblem& p = *collection.Find(1);
+    p.m_byThreadBound = 1;
+    {
+        TStartWatch host;
+        ASSERT_EQ(StartSolving(p, nullptr, false, SOLVING_NORMAL), TStartResult::Started);
+        WaitForSolvingThread(p);
+        EXPECT_GE(host.m_nCalls.load(), 1);
+        EXPECT_TRUE(host.m_bBefore.load());
+        EXPECT_FALSE(host.m_bAfter.load());
+        EXPECT_FALSE(g_bMainSolveStarting.load());
+    }
+    g_nFailSolvingThreadStarts.store(1000);
+    EXPECT_EQ(StartSolving(p, nullptr, false, SOLVING_NORMAL), TStartResult::ThreadFailed);
+    g_nFailSolvingThreadStarts.store(0);
+    EXPECT_FALSE(g_bMainSolveStarting.load());
+    EXPECT_FALSE(SolvingProblems.Contains(1));
+}
+
+namespace {
+
+std::mutex g_StartStepsMutex;
+std::vector<std::string> g_StartSteps;
+
+void NoteStartStep(const std::string& step)
+{
+    std::lock_guard lock(g_StartStepsMutex);
+    if (std::find(g_StartSteps.begin(), g_StartSteps.end(), step) == g_StartSteps.end())
+        g_StartSteps.push_back(step);
+}
+
+void NoteFoundMove(uint32_t nMove, const char* pszText, int32_t, const char*, int64_t)
+{
+    if (nMove == 0 && pszText == nullptr)
+        NoteStartStep("no moves found");
+}
+
+} // namespace
+
+// The main solve's thread sets the panel up itself, once its start node is
+// the problem's: the thread entries and the thread shown go, the moves found
+// so far are emptied, and the clock starts from 0 after the first status
+// text.
+TEST(SolvingStart, TheThreadEmptiesThePanelAndTheClockAfterItsStartNode)
+{
+    class TStartSteps : public TSolvingHost {
+    public:
+        TStartSteps() { InstallSolvingHost(this); }
+        ~TStartSteps() override { InstallSolvingHost(nullptr); }
+        TChessboard* PrepareStartNode(TChessProblem& problem, uint8_t byForcedThreads) override
+        {
+            NoteStartStep("start node");
+            return TSolvingHost::PrepareStartNode(problem, byForcedThreads);
+        }
+        void ResetProgressThreads(uint32_t) override { NoteStartStep("threads reset"); }
+        void SetStatusText(const std::string& text) override
+        {
+            if (text.rfind("Initial position", 0) == 0)
+                NoteStartStep("first status");
+        }
+        void ClearElapsedClock(uint32_t) override { NoteStartStep("clock cleared"); }
+    };
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #1\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n");
+    TChessProblem& p = *collection.Find(1);
+    p.m_byThreadBound = 1;
+    p.m_pfnFoundMove = &NoteFoundMove;
+    g_StartSteps.clear();
+    {
+        TStartSteps host;
+        ASSERT_EQ(StartSolving(p, nullptr, false, SOLVING_NORMAL), TStartResult::Started);
+        WaitForSolvingThread(p);
+    }
+    p.m_pfnFoundMove = nullptr;
+    const std::vector<std::string> expected = {"start node", "threads reset", "no moves found", "first status",
+                                               "clock cleared"};
+    EXPECT_EQ(g_StartSteps, expected);
+}
+
+// A main solve asks for every core; a run held to fewer threads keeps its
+// bound.
+TEST_F(SolvingSession, AMainSolveAsksForEveryCoreWithinTheRunsBound)
+{
+    TChessProblem& p = *m_pProblem;
+    p.m_byRequestedThreads = 1;
+    ASSERT_EQ(StartSolving(p, nullptr, false, SOLVING_NORMAL), TStartResult::Started);
+    EXPECT_EQ(p.m_byRequestedThreads, std::min<uint32_t>(GetProcessorCoreCount(false, true), 255));
+    EXPECT_EQ(p.m_byThreads, 1);
+    StopSolving(p);
+    WaitForSolvingThread(p);
 }
 
 // The option to clear the register at the start empties it, saying so,
@@ -260,7 +479,7 @@ TEST_F(SolvingSession, AStopRightAfterTheStartIsNotLost)
 TEST_F(SolvingSession, PauseResumeAndStopReachEveryWorker)
 {
     TChessProblem& p = *m_pProblem;
-    p.m_byRequestedThreads = 4;
+    p.m_byThreadBound = 4;
     ASSERT_EQ(StartSolving(p, nullptr, true, SOLVING_NORMAL), TStartResult::Started);
     WaitUntilSearching();
     // Wait until the workers have taken first moves.
@@ -390,7 +609,7 @@ TEST(SolvingReports, NothingFoundAfterASkippedLineIsNotReportedAsNoSolution)
     // The shortest mate takes five moves: none in three.
     LoadText(collection, "UTF-8\n3 #3\n{\n  FEN: N6k/b3NK2/8/rp1pp3/p7/3B4/5p1p/2B5\n}\n");
     TChessProblem& p = *collection.Find(3);
-    p.m_byRequestedThreads = 1;
+    p.m_byThreadBound = 1;
     const TProgressCallback before = g_pProgressCallback.load();
     const std::string skipped = " - not proved: a line was skipped";
     struct TCase {

@@ -443,3 +443,45 @@ TEST_F(ClipboardTest, AFailedPasteIsReportedAndTheWindowGoesOn)
 }
 
 } // namespace
+
+namespace {
+
+// A failure inside the paste that is not one of the library's exceptions
+// (a thrown text, or anything else) is handled as any other: the paste's
+// undo step is dropped, the made moves come back and the box says the
+// operation failed.
+TEST_F(ClipboardTest, AFailureOfAnyKindInsideThePasteDropsItsUndoStep)
+{
+    Open(m_File.string());
+    const auto shown = WindowServices().messageBox;
+    struct TCase {
+        std::function<void()> raise;
+        std::string expected;
+    } const cases[] = {
+        {[] { throw std::string("no box"); }, "Operation failed:\nno box"},
+        {[] { throw "no box"; }, "Operation failed:\nno box"},
+        {[] { throw 7; }, "Operation failed:\nError pasting data from clipboard"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.expected);
+        const size_t nUndo = m_pWindow->EditHistory().undo.size();
+        bool bThrown = false;
+        // The castling note inside the paste is the box that fails.
+        WindowServices().messageBox = [&](const std::string& text, const std::string& caption, unsigned f) {
+            if (!bThrown) {
+                bThrown = true;
+                c.raise();
+            }
+            return shown(text, caption, f);
+        };
+        Script().asked.clear();
+        Paste("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+        WindowServices().messageBox = shown;
+        ASSERT_TRUE(bThrown);
+        ASSERT_EQ(Script().asked.size(), 1u);
+        EXPECT_EQ(Script().asked[0], c.expected);
+        EXPECT_EQ(m_pWindow->EditHistory().undo.size(), nUndo);
+    }
+}
+
+} // namespace

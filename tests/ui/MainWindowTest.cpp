@@ -2014,7 +2014,7 @@ TEST_F(WindowTest, TheAnalysisPlaysItsMoveAndTheDemonstrationRunsToTheMate)
     WriteFile(m_File, "UTF-8\n1 #2\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8\n}\n");
     Open(m_File.string());
     TChessProblem& problem = *m_pWindow->CurrentProblem();
-    problem.m_byRequestedThreads = 1;
+    problem.m_byThreadBound = 1;
     m_pWindow->OnCommand(ID_SOLVE_MAIN_VARIANT);
     // The boards belong to the analysis threads while they run: the line is
     // read from the window's copy once no thread is left.
@@ -2045,7 +2045,7 @@ TEST_F(WindowTest, ASolveWithAnotherThreadCountKeepsTheShownNodeLive)
     TChessProblem& problem = *m_pWindow->CurrentProblem();
     ASSERT_EQ(m_pWindow->DisplayedBoard(), problem.GetStartBoard());
     const uint8_t byThreads = problem.m_byBoardThreads == 3 ? 2 : 3;
-    problem.m_byRequestedThreads = byThreads;
+    problem.m_byThreadBound = byThreads;
     m_pWindow->OnCommand(ID_SOLVE);
     // The rebuild may reuse the freed address; the sanitizer build sees a
     // stale pointer where the release build cannot.
@@ -2055,6 +2055,28 @@ TEST_F(WindowTest, ASolveWithAnotherThreadCountKeepsTheShownNodeLive)
                         60000));
     EXPECT_EQ(m_pWindow->DisplayedBoard(), problem.GetStartBoard());
     EXPECT_EQ(problem.m_pCurrentBoard, problem.GetStartBoard());
+}
+
+// The window goes on after a start once the solving thread shows the start
+// node: the command returns with the start flag clear and the start node
+// shown, and a stop given at once ends the solve without a hang.
+TEST_F(WindowTest, AStartReturnsOnceTheThreadShowsItsStartNodeAndAStopAtOnceEndsIt)
+{
+    InstallDefaultSolvingEntryPoints();
+    WriteFile(m_File, "UTF-8\n1 #7\n{\n FEN: r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR\n}\n");
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    problem.m_byThreadBound = 1;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        m_pWindow->OnCommand(ID_SOLVE);
+        EXPECT_FALSE(g_bMainSolveStarting.load());
+        EXPECT_EQ(m_pWindow->DisplayedBoard(), problem.GetStartBoard());
+        m_pWindow->OnCommand(ID_STOP);
+        ASSERT_TRUE(WaitFor([&] { return !m_pWindow->IsCurrentProblemSolving() && SolvingEntryPoints().liveThreads() == 0; },
+                            60000));
+        EXPECT_EQ(m_pWindow->DisplayedBoard(), problem.GetStartBoard());
+    }
 }
 
 // A brute-force phase solves with half the cores.  The plain run gets that

@@ -432,6 +432,66 @@ TEST(VariationForDisplay, HoverShowsThePositionAfterAMove)
     uitest::SaveGrab(image, "progress_heuristics");
 }
 
+// A status text ends the panel's hover, of a move of the line and of the
+// pass line alike: when the lines come back before any paint showed the
+// text, nothing is hovered until the pointer moves again.
+TEST(VariationForDisplay, AStatusTextEndsTheHover)
+{
+    uitest::App();
+    TBoardView view;
+    TProgressDisplay display;
+    TVariationItem a{"Ke1-e2", 5, 1, 1, {}};
+    a.squares[12] = WHITE_KING;
+    TVariationItem b{"Kh8-g8", 4, 2, 1, {}};
+    b.squares[12] = WHITE_KING;
+    b.squares[62] = BLACK_KING;
+    TBoardPaintState state;
+    state.bReady = true;
+    state.nProblem = 1;
+    state.bBoard = true;
+    state.squares[4] = WHITE_KING;
+    // The panel as a progress report leaves it: lines, not the status text.
+    const auto showLines = [&] {
+        state.progress = display.Snapshot();
+        state.progress.bStatusTextMode = false;
+        state.progress.nMask = SH_AREKINGSNEAR;
+        state.progress.heuristics = {{"SH_AREKINGSNEAR", 0x0000FF}};
+        state.progress.variation = {a, b};
+    };
+    QImage image(TBoardView::ClientWidth, TBoardView::ClientHeight, QImage::Format_RGB32);
+    const auto paint = [&] {
+        QPainter painter(&image);
+        view.PaintState(painter, state);
+    };
+    showLines();
+    paint();
+    const TRectRecord panel = view.Layout().progressPanel;
+    for (const bool bPassLine : {false, true}) {
+        SCOPED_TRACE(bPassLine);
+        bool bHovered = false;
+        if (bPassLine) {
+            bHovered = !view.HitTestProgressPanel(panel.left + 4, panel.top + 5) && view.PassLineHovered();
+        } else {
+            for (int y = panel.top; y <= panel.bottom && !bHovered; ++y)
+                for (int x = panel.left; x < panel.right && !bHovered; x += 2)
+                    bHovered = view.HitTestProgressPanel(x, y) && view.HoveredItem() == 1;
+        }
+        ASSERT_TRUE(bHovered);
+        display.SetStatusText("Initial position type check...");
+        showLines();
+        paint();
+        EXPECT_EQ(view.HoveredItem(), -1);
+        EXPECT_FALSE(view.PassLineHovered());
+        // Without a new status text a hover stays from one paint to the next.
+        if (bPassLine) {
+            view.HitTestProgressPanel(panel.left + 4, panel.top + 5);
+            paint();
+            EXPECT_TRUE(view.PassLineHovered());
+            view.HitTestProgressPanel(panel.left - 5, panel.top - 5);
+        }
+    }
+}
+
 // Inside a quicker-mate look-up the panel shows the mask of the search that
 // started it, found two plies at a time.
 TEST(VariationForDisplay, MaskOfTheSearchAboveAQuickerMateLookUp)

@@ -178,9 +178,9 @@ TEST_F(SolveReportTest, TheProgressPanelShowsTheProblemsNodeCount)
     SolveStateOf(node).m_nRelaxationStep = 0;
 }
 
-// A solve the user stopped says so in the status line, with its time; with
-// nothing found it writes no result to the program log.
-TEST_F(SolveReportTest, AStoppedSolveSaysItWasStopped)
+// A solve the user stopped with nothing found shows the time it ran, and
+// neither a verdict in the status line nor a result in the program log.
+TEST_F(SolveReportTest, AStoppedSolveThatFoundNothingShowsItsTimeAlone)
 {
     InstallDefaultSolvingEntryPoints();
     // A long search: no mate in 40 that the engine settles at once.
@@ -196,7 +196,9 @@ TEST_F(SolveReportTest, AStoppedSolveSaysItWasStopped)
     ASSERT_TRUE(WaitFor([&] { return ProgressDisplay().Snapshot().sStatusText.find("sec.)") != std::string::npos; }))
         << ProgressDisplay().Snapshot().sStatusText;
     const std::string status = ProgressDisplay().Snapshot().sStatusText;
-    EXPECT_TRUE(std::regex_match(status, std::regex(R"(Analysis stopped by user \([0-9.]+ sec\.\))"))) << status;
+    // The time alone: a stopped search that found nothing claims no answer.
+    EXPECT_TRUE(std::regex_match(status, std::regex(R"( \([0-9.]+ sec\.\))"))) << status;
+    EXPECT_EQ(status.find("no solution"), std::string::npos) << status;
     EXPECT_EQ(ReadFile(m_Folder / "zadodERO.log").find("Engine"), std::string::npos);
     SaveGrab(Grab(), "stopped_solve_status");
 }

@@ -289,6 +289,8 @@ private:
     bool m_bHeuristicsShown = false; // the last paint had heuristics to name
     int16_t m_shHoveredItem = -1;
     bool m_bPassLineHovered = false;
+    // The status texts counted when the hover was last valid.
+    uint32_t m_nHoverStatusTexts = 0;
     bool m_bNonStandardScaling = false;
     // The last paint of the moves column.
     struct TMovesColumn {

@@ -40,6 +40,13 @@ void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setFont(NormalFont());
+    // A status text set since the last paint ended the panel's hover: the
+    // lines pointed at are gone.
+    if (s.progress.nStatusTexts != m_nHoverStatusTexts) {
+        m_nHoverStatusTexts = s.progress.nStatusTexts;
+        m_shHoveredItem = -1;
+        m_bPassLineHovered = false;
+    }
 
     if (!s.bReady) {
         const QColor blue(173, 216, 230);

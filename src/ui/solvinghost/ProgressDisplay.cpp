@@ -173,6 +173,7 @@ void TProgressDisplay::SetStatusText(std::string text)
         std::lock_guard status(m_mtxStatus);
         m_Snapshot.sStatusText = std::move(text);
         m_Snapshot.bStatusTextMode = true;
+        ++m_Snapshot.nStatusTexts;
         m_Snapshot.variation.clear();
         m_Snapshot.heuristics.clear();
     }

@@ -91,6 +91,9 @@ struct TProgressSnapshot {
     std::string sHeadText;   // solutions found so far
     std::string sStatusText;
     bool bStatusTextMode = true; // only the status text is shown
+    // Status texts set so far: each new one ends the panel's hover, also
+    // when the lines come back before a paint has shown the text.
+    uint32_t nStatusTexts = 0;
     std::vector<TVariationItem> variation;
     std::vector<THeuristicLabel> heuristics;
     uint32_t nMask = 0;

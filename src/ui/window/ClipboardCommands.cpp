@@ -407,10 +407,18 @@ void TMainWindow::PasteFromClipboardText(bool bMirror)
                 "in the first move)",
                 CaptionInformation(), platform::MB_ICONINFORMATION);
     };
+    // Whatever the kind of the failure, the paste's undo step goes and the
+    // made moves come back; a failure without a text of its own is named.
     try {
         paste();
     } catch (const std::exception& e) {
         failed(e.what());
+    } catch (const std::string& message) {
+        failed(message);
+    } catch (const char* message) {
+        failed(message != nullptr ? message : "");
+    } catch (...) {
+        failed("Error pasting data from clipboard");
     }
 }
 

@@ -117,12 +117,16 @@ void TMainWindow::StartSolve(bool bAllSolutions, TSolveKind kind)
     problem->m_pfnFoundRefutation = &FoundRefutationsCallback;
     problem->m_pfnBusy.store(&PromptForHeuristics);
     problem->m_pfnOnSolveStart.store(&TWindowSolvingHost::OnSolveStart);
-    ProgressDisplay().FoundMove(0, nullptr, n, false);
-    ProgressDisplay().ResetThreads(n);
     SetProgressCallback(&ProgressCallback);
-    m_Clocks.ClearElapsedTimeEntry(n);
     const bool bAtStart = m_pDisplayed == problem->GetStartBoard();
-    SolvingEntryPoints().start(*problem, m_pDisplayed, bAllSolutions, kind);
+    // The main solve's thread empties the panel and the clock itself, once
+    // its start node is shown; a start from another position does it here.
+    if (!bAtStart || problem->m_nType == PROBLEM_NO_STIPULATION) {
+        ProgressDisplay().FoundMove(0, nullptr, n, false);
+        ProgressDisplay().ResetThreads(n);
+        m_Clocks.ClearElapsedTimeEntry(n);
+    }
+    const bool bStarted = SolvingEntryPoints().start(*problem, m_pDisplayed, bAllSolutions, kind);
     // A main solve may have rebuilt the start node for its threads (perhaps
     // at the same address), which leaves the problem without a current board.
     if (bAtStart) {
@@ -131,6 +135,12 @@ void TMainWindow::StartSolve(bool bAllSolutions, TSolveKind kind)
         if (m_pHost)
             m_pHost->SetDisplayed(problem, m_pDisplayed);
         UpdateToolbar();
+    }
+    // The window goes on once the main solve's thread has shown its start
+    // node, and answers that thread (and the user) meanwhile.
+    while (bStarted && bAtStart && g_bMainSolveStarting.load(std::memory_order_acquire) && HasSolvingThread(*problem)) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
     }
 }
 
