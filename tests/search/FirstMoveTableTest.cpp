@@ -106,3 +106,20 @@ TEST(FirstMoveTable, TheMinimumThreadDepthCountsFinishedAttemptsOfOpenMoves)
     f.table.Close(0, FIRST_MOVE_NO_MATE);
     EXPECT_EQ(GetMinimumThreadDepth(f.table), 255);
 }
+
+// Two workers on one move: the first to close it leaves it; the second finds
+// it closed and changes nothing, its answer and its counts alike.
+TEST(FirstMoveTable, ClosingAMoveAnotherWorkerClosedChangesNothing)
+{
+    TTableFixture f;
+    for (int i = 0; i < 3; ++i)
+        f.Take(0, false);
+    EXPECT_EQ(f.Take(0, true), 0);
+    ASSERT_EQ(f.table.m_MoveWorkers[0], 2);
+    f.table.Close(0, FIRST_MOVE_NO_MATE);
+    EXPECT_EQ(f.table.m_MoveWorkers[0], 1);
+    f.table.Close(0, FIRST_MOVE_OPEN);
+    EXPECT_EQ(f.table.m_MoveStates[0], FIRST_MOVE_NO_MATE);
+    EXPECT_EQ(f.table.m_MoveWorkers[0], 1);
+    EXPECT_EQ(f.table.m_MoveAttempts[0], 2);
+}

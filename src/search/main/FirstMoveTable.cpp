@@ -53,8 +53,11 @@ bool TFirstMoveTable::Take(uint8_t level, bool bSameMoveAllowed, TTakenFirstMove
 void TFirstMoveTable::Close(size_t k, int8_t state)
 {
     TCriticalSectionGuard guard(&m_cs);
-    if (m_MoveStates[k] < 0)
-        m_MoveStates[k] = state;
+    // A move another worker has closed keeps its count: no one reads it
+    // again, and the worker that closed it has given back its own share.
+    if (m_MoveStates[k] >= 0)
+        return;
+    m_MoveStates[k] = state;
     if (m_MoveWorkers[k] > 0)
         --m_MoveWorkers[k];
 }

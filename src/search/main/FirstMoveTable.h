@@ -51,8 +51,8 @@ public:
     // without bSameMoveAllowed only moves no worker searches now.  Its
     // attempt and worker counts go up.  False when there is none.
     bool Take(uint8_t level, bool bSameMoveAllowed, TTakenFirstMove& taken);
-    // Closes move k with an answer unless another worker closed it; the
-    // worker leaves the move.
+    // Closes move k with an answer and the worker leaves it, unless another
+    // worker closed it first (then nothing changes).
     void Close(size_t k, int8_t state);
     // The worker leaves move k untried at its level: its counts go back.
     void GiveBack(size_t k);

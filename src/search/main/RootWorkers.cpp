@@ -123,8 +123,8 @@ public:
         m_nStartMask = m_node.m_specialHeuristics;
         m_record.m_nResult.store(0);
         UpdatePrecalcMark(m_node, TPrecalcMarkRule::Worker);
-        if (!(m_node.m_specialHeuristics & SH_SINGLEQUEENMATE) || !RunSingleQueenPhase()) {
-            m_state.m_nMaskAtRelaxation = m_node.m_specialHeuristics;
+        m_state.m_nMaskAtRelaxation = m_node.m_specialHeuristics;
+        if (!TakesSingleQueenTrials(m_node) || !RunSingleQueenPhase()) {
             UseHeuristicsKey(m_problem, m_node);
             if (m_node.m_passState == PASS_FINAL)
                 m_problem.m_bPassWithoutHeuristics.store(1);
