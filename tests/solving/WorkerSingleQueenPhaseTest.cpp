@@ -26,7 +26,7 @@ std::vector<std::string> WorkerSolveKeys(const std::string& text, int threads, u
     start.m_specialHeuristics = mask;
     start.m_heurParams = start.ComputeHeurParams();
     TMoveVector solutions(true);
-    EXPECT_EQ(SolveMultithreaded(start, problem.m_wPlies, solutions, false, true), SR_MATE);
+    EXPECT_EQ(SolveMultithreaded(start, problem.m_wPlies, solutions, false, true, nullptr), SR_MATE);
     return KeyTexts(std::vector<TMove>(solutions.begin(), solutions.end()));
 }
 

@@ -417,7 +417,7 @@ public:
             if (nNow == nEnded && !bAllEnded && options.m_fnQuietSecond)
                 options.m_fnQuietSecond();
             nEnded = nNow;
-            if (bAllEnded)
+            if (bAllEnded || (options.m_fnTimeUp && options.m_fnTimeUp()))
                 break;
             const bool bDone = bAllSolutions ? !m_table.AnyOpen()
                                              : std::any_of(m_Records.begin(), m_Records.end(),
