@@ -33,7 +33,7 @@ struct TTakenFirstMove {
 // copies them while m_bFirstMovesPublished is set.
 class alignas(8) TFirstMoveTable {
 public:
-    TMoveVector m_FirstMoves; // unique flag off
+    TMoveVector m_FirstMoves; // with its unique flag set, a repeated move is listed once
     std::vector<int8_t> m_MoveStates;    // TFirstMoveState
     std::vector<uint8_t> m_MoveWorkers;  // workers searching the move now
     std::vector<uint8_t> m_MoveAttempts; // times a worker took the move
