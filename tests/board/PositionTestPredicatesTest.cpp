@@ -7,6 +7,7 @@
 #include "board/node/NodeStack.h"
 #include "board/texts/RootPosition.h"
 #include "board/predicates/figures/PositionTestPredicates.h"
+#include "support/BoardFixtures.h"
 #include "support/BruteForce.h"
 #include "support/MateCorpus.h"
 #include "support/RandomPlay.h"
@@ -174,26 +175,7 @@ TEST(PositionTestPredicates, BlockedWithoutQueenInBothFormsAgreesWithTheRuleSpel
         board[open[1]] = 'Q';
         if (random() % 4 == 0)
             board[open[2]] = 'Q';
-        std::string fen;
-        for (int r = 7; r >= 0; --r) {
-            int gap = 0;
-            for (int f = 0; f < 8; ++f) {
-                const char c = board[f + 8 * r];
-                if (c == '.') {
-                    ++gap;
-                    continue;
-                }
-                if (gap)
-                    fen += static_cast<char>('0' + gap);
-                gap = 0;
-                fen += c;
-            }
-            if (gap)
-                fen += static_cast<char>('0' + gap);
-            if (r)
-                fen += '/';
-        }
-        fen += " w - - 0 1";
+        const std::string fen = test_support::PlacementOf(board) + " w - - 0 1";
         for (const int plies : {11, 19}) {
             std::unique_ptr<TRootPosition> p;
             try {
