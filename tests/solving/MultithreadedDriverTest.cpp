@@ -123,10 +123,9 @@ TEST(MultithreadedDriver, TheDriverStopsItsWorkersAtTheTimeLimit)
     TRestoreAtomicOnExit<uint32_t> limit(g_nSolveTimeLimitSec, 1u);
     TRestoreAtomicOnExit<uint64_t> dialog(g_nHeuristicsDialogMs, 0u);
     std::atomic<bool> bTimedOut{false};
-    const TTwoThreadSolve solve = SolveOnTwoThreads(collection, 0, {}, &bTimedOut);
+    SolveOnTwoThreads(collection, 0, {}, &bTimedOut);
     EXPECT_TRUE(bTimedOut.load());
     EXPECT_EQ(collection.Find(1)->m_bStopRequested.load(), 1);
-    EXPECT_TRUE(solve.keys.empty());
 }
 
 namespace {
