@@ -41,16 +41,18 @@ constexpr int kMaxWorkers = 64;
 // share the first moves that are left.
 class TMultithreadedSession {
 public:
-    TMultithreadedSession(TChessboard& start, uint16_t plies, TMoveVector& solutions, bool bMayAdjust, bool bWithWindow)
+    TMultithreadedSession(TChessboard& start, uint16_t plies, TMoveVector& solutions, bool bMayAdjust, bool bWithWindow,
+                          std::atomic<bool>* pbTimedOut)
         : m_root(static_cast<TMultithreadedChessboard&>(start)), m_problem(*ProblemOf(m_root)),
           m_state(SolveStateOf(m_root)), m_wPlies(plies), m_solutions(solutions), m_bMayAdjust(bMayAdjust),
-          m_bWithWindow(bWithWindow)
+          m_bWithWindow(bWithWindow), m_pbTimedOut(pbTimedOut)
     {
     }
 
     TSearchResult Run()
     {
         PrepareRoot();
+        m_nStartTick = platform::GetTickCount64();
         if (const std::optional<TSearchResult> early = PrepareRootMoves())
             return *early;
         m_problem.m_nSolveStartTick = platform::GetTickCount64();
@@ -238,6 +240,14 @@ private:
                 std::fprintf(stderr, "%u%s... %d sec(s)...     \r", m_problem.GetNumber(),
                              m_problem.m_bMirroredRun ? "(m)" : "", m_nSeconds);
             };
+        options.m_fnTimeUp = [this] {
+            if (!IsSolveTimeLimitPassed(m_problem, platform::GetTickCount64() - m_nStartTick))
+                return false;
+            m_problem.m_bStopRequested.store(1);
+            if (m_pbTimedOut)
+                m_pbTimedOut->store(true);
+            return true;
+        };
         return RunRootWorkers(m_root, m_root, m_moves, m_nCount, m_solutions, options);
     }
 
@@ -248,6 +258,8 @@ private:
     TMoveVector& m_solutions;
     const bool m_bMayAdjust;
     const bool m_bWithWindow;
+    std::atomic<bool>* const m_pbTimedOut;
+    uint64_t m_nStartTick = 0; // the time limit counts from here
     TMove m_moves[MOVE_LIST_SIZE];
     uint8_t m_nCount = 0;
     bool m_bRootShown = false;
@@ -257,7 +269,7 @@ private:
 } // namespace
 
 TSearchResult SolveMultithreaded(TChessboard& start, uint16_t plies, TMoveVector& solutions, bool bMayAdjust,
-                                 bool bWithWindow)
+                                 bool bWithWindow, std::atomic<bool>* pbTimedOut)
 {
-    return TMultithreadedSession(start, plies, solutions, bMayAdjust, bWithWindow).Run();
+    return TMultithreadedSession(start, plies, solutions, bMayAdjust, bWithWindow, pbTimedOut).Run();
 }

@@ -136,14 +136,20 @@ void ClearRootAnalysisFacts(TChessboard& startBoard)
     st.m_bWhiteQueenLost = 0;
 }
 
-TSearchResult RunSolve(TChessProblem& problem, TChessboard& start, TMoveVector& result, bool bMayAdjust, bool bWithWindow)
+// The multithreaded driver keeps the time limit itself while its workers
+// run; the search on this thread has the watchdog beside it.
+TSearchResult RunSolve(TChessProblem& problem, TChessboard& start, TMoveVector& result, bool bMayAdjust, bool bWithWindow,
+                       std::atomic<bool>* pbTimedOut)
 {
     if (problem.m_byThreads > 1) {
-        const TSearchResult r = SolveMultithreaded(start, problem.m_wPlies, result, bMayAdjust, bWithWindow);
+        if (pbTimedOut)
+            pbTimedOut->store(false);
+        const TSearchResult r = SolveMultithreaded(start, problem.m_wPlies, result, bMayAdjust, bWithWindow, pbTimedOut);
         if (r != SR_NO_WORKER_THREADS)
             return r;
         // No worker could be started: the search runs on this thread.
     }
+    const std::unique_ptr<TSolveWatchdog> watchdog = StartWatchdog(problem, pbTimedOut);
     return SolvePosition(LogMoves.load(), start, problem.m_wPlies, &result,
                          {.m_bRegressionChecks = bMayAdjust,
                           .m_bClearRegister = ClearRegisterOnStartSolving.load() && !problem.m_bKeepRegisterOnStart.load(),
@@ -512,16 +518,16 @@ private:
         }
     }
 
-    // One solve of the start node under its own watchdog; its ticks start
-    // at the attempt's start.  Returns whether the user had asked to choose
-    // the heuristics before it.
+    // One solve of the start node under the time limit, which counts from
+    // the attempt's start on this thread and from the end of the root's
+    // preparation with workers.  Returns whether the user had asked to
+    // choose the heuristics before it.
     bool SolveUnderWatchdog(TChessboard& startBoard, bool bMayAdjust)
     {
         const bool bPromptRequested = SolvingHost().IsHeuristicsPromptRequested();
         m_problem.m_nSolveStartTick = m_problem.m_nPassStartTick = m_nStart;
         ShowInitialHeuristicsPending();
-        std::unique_ptr<TSolveWatchdog> watchdog = StartWatchdog(m_problem, m_args.m_pbTimedOut);
-        m_answer = RunSolve(m_problem, startBoard, m_result, bMayAdjust, m_args.m_bWithWindow);
+        m_answer = RunSolve(m_problem, startBoard, m_result, bMayAdjust, m_args.m_bWithWindow, m_args.m_pbTimedOut);
         return bPromptRequested;
     }
 

@@ -18,6 +18,13 @@ uint64_t SolveTimeLimitMs()
     return static_cast<uint64_t>(nSec) * 1000 + g_nHeuristicsDialogMs.load();
 }
 
+bool IsSolveTimeLimitPassed(const TChessProblem& problem, uint64_t elapsedMs)
+{
+    const bool bPausedForAll = problem.m_nCommand.load() == CMD_PAUSE && problem.m_shSelector.load() == ALL_WORKERS;
+    return elapsedMs > SolveTimeLimitMs() && !problem.m_bNoTimeLimit.load() && !bPausedForAll &&
+           !problem.m_bHeuristicsDialogOpen.load();
+}
+
 TSolveWatchdog::TSolveWatchdog(TChessProblem& problem, std::atomic<bool>* pbTimedOut)
     : m_problem(problem), m_pbTimedOut(pbTimedOut)
 {
@@ -40,14 +47,9 @@ void TSolveWatchdog::End()
 void TSolveWatchdog::Loop()
 {
     const uint64_t start = platform::GetTickCount64();
-    auto pausedForAll = [this] {
-        return m_problem.m_nCommand.load() == CMD_PAUSE && m_problem.m_shSelector.load() == ALL_WORKERS;
-    };
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        const uint64_t elapsed = platform::GetTickCount64() - start;
-        if (elapsed > SolveTimeLimitMs() && !m_problem.m_bNoTimeLimit.load() && !pausedForAll() &&
-            !m_problem.m_bHeuristicsDialogOpen.load())
+        if (IsSolveTimeLimitPassed(m_problem, platform::GetTickCount64() - start))
             break;
         if (m_bFinished)
             return;

@@ -18,6 +18,11 @@ extern std::atomic<uint64_t> g_nHeuristicsDialogMs;
 // The limit in milliseconds, computed in 64 bits.
 uint64_t SolveTimeLimitMs();
 
+// Whether a solve that has run for elapsedMs is past its time limit: a limit
+// is set and passed, the problem does not run without one, it is not paused
+// as a whole and its heuristics dialog is not open.
+bool IsSolveTimeLimitPassed(const TChessProblem& problem, uint64_t elapsedMs);
+
 // A thread beside one solving attempt: when the time limit passes first it
 // posts a stop for every worker of the problem and sets the timed-out flag.
 // A pause of every worker or the problem's no-time-limit flag holds it back

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <vector>
 
 #include <cstring>
@@ -8,6 +10,7 @@
 #include "board/texts/RootPosition.h"
 #include "board/predicates/combined/BlackKingFreedom.h"
 #include "support/MateCorpus.h"
+#include "support/RandomPlay.h"
 #include "board/nodetests/FlightSquares.h"
 
 namespace {
@@ -203,6 +206,33 @@ TEST(BlackKingFreedom, AgreeWithTheFlightCountOnTheCorpus)
         EXPECT_LE(king_freedom::CountBlackKingOuterFreeSquares(b), 3) << fen;
         EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0) << fen;
     }
+}
+
+// The surround cut-off lets a king whose neighbours free of black men are at
+// most the threshold go without rating it: the rating never exceeds that
+// count, in either mode of the onward check, on the nodes of random games
+// and on the corpus, the king in check or not.
+TEST(BlackKingFreedom, FewOpenNeighboursNeverRateAboveTheirCount)
+{
+    int asked = 0;
+    const auto check = [&asked](TChessboard& b) {
+        if (b.m_blackKingFile < 0)
+            return;
+        const int open = std::popcount(king_neighbours::NeighboursFreeOfBlackMen(b, b.BlackKingSquare()));
+        for (int limit = open; limit <= 5; ++limit)
+            for (const uint8_t mode : {uint8_t{0}, uint8_t{1}, uint8_t{254}}) {
+                ++asked;
+                EXPECT_LE(RateBlackKingFreedom(b, limit, mode, false), limit) << "open " << open << " mode " << int(mode);
+            }
+    };
+    uint32_t seed = 7301;
+    for (const std::string& fen : test_support::RandomPlayStartPositions())
+        test_support::PlayRandomGames(fen, 3, 60, seed++, check);
+    for (const std::string& fen : test_support::CorpusFens()) {
+        TRootPosition p(fen);
+        check(p.Root());
+    }
+    EXPECT_GT(asked, 1000);
 }
 
 // The listing by files against the neighbour walk: every king square, every

@@ -7,10 +7,17 @@
 #include "board/node/NodeStack.h"
 #include "board/texts/RootPosition.h"
 #include "board/predicates/figures/PositionTestPredicates.h"
+#include "support/BoardFixtures.h"
 #include "support/BruteForce.h"
 #include "support/MateCorpus.h"
 #include "support/RandomPlay.h"
 #include "board/nodetests/BlackImmobility.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/SquareList.h"
+#include "board/nodetests/SmallPositionPredicates.h"
+
+#include <random>
+#include <string>
 
 TEST(PositionTestPredicates, DiscoveredAttackNeedsOneWhiteManThatCanLeaveTheLine)
 {
@@ -116,6 +123,74 @@ TEST(PositionTestPredicates, BlockedWithoutQueenNeedsItsMaterialAndPlies)
         EXPECT_FALSE(IsBlackBlockedWithoutQueen(b, 1)) << c.fen;
         EXPECT_EQ(std::memcmp(&before, &b, sizeof before), 0) << c.fen;
     }
+}
+
+// The precalculated-table probe of a deep node with six men or more asks
+// whether Black stays blocked without White's queen in both forms, plain
+// first, then with the capture test.  Spelt out: with two black officers and
+// one white queen, the queen lifted, Black's men immobile and White's blocked
+// by the black pawns, or else the capture-test form.  Both agree on locked
+// positions with men added at random, at the depths where the probe asks.
+TEST(PositionTestPredicates, BlockedWithoutQueenInBothFormsAgreesWithTheRuleSpeltOut)
+{
+    const auto spelt = [](TChessboard& b) {
+        const int officers = b.m_nBlackKnights + b.m_nBlackBishops + b.m_nBlackRooks + b.m_nBlackQueens;
+        if (officers >= 2 && b.m_nWhiteQueens == 1) {
+            int queen = -1;
+            for (int s = 0; s < 64 && queen < 0; ++s)
+                if (b.m_squares[s] == WHITE_QUEEN)
+                    queen = s;
+            board_scratch::TLiftedMan lifted(b, queen);
+            TSquareList scratch;
+            if (AreBlackPiecesImmobile(b, scratch) && AreWhitePiecesBlockedByBlackPawns(b))
+                return true;
+        }
+        return IsBlackBlockedWithoutQueen(b, 1);
+    };
+    // A locked king's side: White's king, rook, knight and bishop each under
+    // a black pawn that the boxed bishop on g3 defends; a second black bishop
+    // boxed on a8.  The optional men free a black man, stand a white one
+    // where no pawn blocks it, or block a pawn.
+    const char* const fixed[] = {"h1K", "f1R", "f3N", "h3B", "b6P", "g3b", "h2p", "f2p", "f4p", "h4p", "b7p", "a8b"};
+    const char* const optional[] = {"c5n", "e5R", "d5p", "d4P", "c4P", "e4N", "a7P", "c6P"};
+    std::mt19937 random(7351);
+    int blocked = 0, free = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        char board[64];
+        std::fill(std::begin(board), std::end(board), '.');
+        const auto put = [&board](const char* man) { board[(man[0] - 'a') + 8 * (man[1] - '1')] = man[2]; };
+        for (const char* man : fixed)
+            put(man);
+        for (const char* man : optional)
+            if (random() & 1)
+                put(man);
+        // Black's king and White's queen (now and then two) on free squares;
+        // a position the set-up refuses is skipped.
+        std::vector<int> open;
+        for (int s = 0; s < 64; ++s)
+            if (board[s] == '.')
+                open.push_back(s);
+        std::shuffle(open.begin(), open.end(), random);
+        board[open[0]] = 'k';
+        board[open[1]] = 'Q';
+        if (random() % 4 == 0)
+            board[open[2]] = 'Q';
+        const std::string fen = test_support::PlacementOf(board) + " w - - 0 1";
+        for (const int plies : {11, 19}) {
+            std::unique_ptr<TRootPosition> p;
+            try {
+                p = std::make_unique<TRootPosition>(fen, plies);
+            } catch (...) {
+                break;
+            }
+            TChessboard& b = p->Root();
+            const bool bCode = IsBlackBlockedWithoutQueen(b, 0) || IsBlackBlockedWithoutQueen(b, 1);
+            EXPECT_EQ(bCode, spelt(b)) << fen << " plies " << plies;
+            (bCode ? blocked : free)++;
+        }
+    }
+    EXPECT_GT(blocked, 50);
+    EXPECT_GT(free, 50);
 }
 
 // The black man the white queen takes for nothing: the knight beside its

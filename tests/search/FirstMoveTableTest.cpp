@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "search/main/FirstMoveTable.h"
 
 namespace {
@@ -105,4 +107,47 @@ TEST(FirstMoveTable, TheMinimumThreadDepthCountsFinishedAttemptsOfOpenMoves)
     EXPECT_EQ(GetMinimumThreadDepth(f.table), 1);
     f.table.Close(0, FIRST_MOVE_NO_MATE);
     EXPECT_EQ(GetMinimumThreadDepth(f.table), 255);
+}
+
+// Two workers on one move: the first to close it leaves it; the second finds
+// it closed and changes nothing, its answer and its counts alike.
+TEST(FirstMoveTable, ClosingAMoveAnotherWorkerClosedChangesNothing)
+{
+    TTableFixture f;
+    for (int i = 0; i < 3; ++i)
+        f.Take(0, false);
+    EXPECT_EQ(f.Take(0, true), 0);
+    ASSERT_EQ(f.table.m_MoveWorkers[0], 2);
+    f.table.Close(0, FIRST_MOVE_NO_MATE);
+    EXPECT_EQ(f.table.m_MoveWorkers[0], 1);
+    f.table.Close(0, FIRST_MOVE_OPEN);
+    EXPECT_EQ(f.table.m_MoveStates[0], FIRST_MOVE_NO_MATE);
+    EXPECT_EQ(f.table.m_MoveWorkers[0], 1);
+    EXPECT_EQ(f.table.m_MoveAttempts[0], 2);
+}
+
+// The table's list honours its unique flag: a repeated move is listed once
+// and has no per-move entries of its own, so that every state, worker and
+// attempt count belongs to a listed move.  Without the flag every move is
+// listed.
+TEST(FirstMoveTable, AUniqueListKeepsThePerMoveEntriesInStepWithItsMoves)
+{
+    const TMove moves[4] = {MoveTo(8), MoveTo(16), MoveTo(8), MoveTo(24)};
+    for (const bool bUnique : {false, true}) {
+        TFirstMoveTable table;
+        table.m_FirstMoves.m_bUnique = bUnique ? 1 : 0;
+        table.Publish(moves, 4);
+        const size_t n = bUnique ? 3 : 4;
+        EXPECT_EQ(table.m_FirstMoves.Size(), n);
+        EXPECT_EQ(table.m_MoveStates.size(), n);
+        EXPECT_EQ(table.m_MoveWorkers.size(), n);
+        EXPECT_EQ(table.m_MoveAttempts.size(), n);
+        // Every open move is taken once, each of them a listed one.
+        TTakenFirstMove taken;
+        std::vector<uint8_t> squares;
+        while (table.Take(0, false, taken))
+            squares.push_back(taken.m_move.m_to);
+        const std::vector<uint8_t> expected = bUnique ? std::vector<uint8_t>{8, 16, 24} : std::vector<uint8_t>{8, 16, 8, 24};
+        EXPECT_EQ(squares, expected);
+    }
 }

@@ -62,12 +62,70 @@ TEST(MultithreadedDriver, TheSecondsLineWithAWindowOnlyUnderATimeLimit)
     TRestoreAtomicOnExit<uint32_t> limit(g_nSolveTimeLimitSec, 2u);
     testing::internal::CaptureStderr();
     std::atomic<bool> bTimedOut{false};
-    TSolveWatchdog watchdog(*collection.Find(1), &bTimedOut);
-    SolveOnTwoThreads(collection, 0);
-    watchdog.End();
+    SolveOnTwoThreads(collection, 0, {}, &bTimedOut);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(bTimedOut.load());
     EXPECT_NE(err.find("1... 1 sec(s)...     \r"), std::string::npos) << err;
+}
+
+// The time limit: passed only when one is set and its milliseconds (with the
+// time spent in the heuristics dialog) are over, never while the problem is
+// paused as a whole, runs without a limit or has its heuristics dialog open.
+TEST(MultithreadedDriver, TheTimeLimitPassesOnlyWhenItCounts)
+{
+    TRestoreAtomicOnExit<uint32_t> limit(g_nSolveTimeLimitSec, 2u);
+    TRestoreAtomicOnExit<uint64_t> dialog(g_nHeuristicsDialogMs, 0u);
+    const struct {
+        uint32_t limitSec;
+        uint64_t dialogMs;
+        uint64_t elapsedMs;
+        uint8_t command;
+        int16_t selector;
+        uint8_t bNoLimit;
+        uint8_t bDialogOpen;
+        bool bPassed;
+    } cases[] = {
+        {2, 0, 2001, CMD_RUN, ALL_WORKERS, 0, 0, true},
+        {2, 0, 2000, CMD_RUN, ALL_WORKERS, 0, 0, false},
+        {2, 500, 2400, CMD_RUN, ALL_WORKERS, 0, 0, false},
+        {2, 500, 2501, CMD_RUN, ALL_WORKERS, 0, 0, true},
+        {NO_SOLVE_TIME_LIMIT, 0, UINT64_MAX - 1, CMD_RUN, ALL_WORKERS, 0, 0, false},
+        {2, 0, 5000, CMD_PAUSE, ALL_WORKERS, 0, 0, false},
+        {2, 0, 5000, CMD_PAUSE, 1, 0, 0, true},
+        {2, 0, 5000, CMD_RUN, ALL_WORKERS, 1, 0, false},
+        {2, 0, 5000, CMD_RUN, ALL_WORKERS, 0, 1, false},
+    };
+    for (const auto& c : cases) {
+        TProblemCollection collection;
+        LoadText(collection, "UTF-8\n1 #2\n{\n FEN: 8/8/8/8/8/5K1k/8/6Q1\n}\n");
+        TChessProblem& problem = *collection.Find(1);
+        g_nSolveTimeLimitSec.store(c.limitSec);
+        g_nHeuristicsDialogMs.store(c.dialogMs);
+        problem.m_nCommand.store(c.command);
+        problem.m_shSelector.store(c.selector);
+        problem.m_bNoTimeLimit.store(c.bNoLimit);
+        problem.m_bHeuristicsDialogOpen.store(c.bDialogOpen);
+        EXPECT_EQ(IsSolveTimeLimitPassed(problem, c.elapsedMs), c.bPassed)
+            << c.limitSec << " " << c.dialogMs << " " << c.elapsedMs << " " << int(c.command) << " " << c.selector;
+    }
+}
+
+// With no watchdog beside it the driver keeps the limit itself: its
+// workers are stopped soon after the limit, the problem's stop request is
+// set and the caller's timed-out flag tells why.
+TEST(MultithreadedDriver, TheDriverStopsItsWorkersAtTheTimeLimit)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "under the sanitizers the preparation outlasts the limit";
+#endif
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #7\n{\n FEN: r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR\n}\n");
+    TRestoreAtomicOnExit<uint32_t> limit(g_nSolveTimeLimitSec, 1u);
+    TRestoreAtomicOnExit<uint64_t> dialog(g_nHeuristicsDialogMs, 0u);
+    std::atomic<bool> bTimedOut{false};
+    SolveOnTwoThreads(collection, 0, {}, &bTimedOut);
+    EXPECT_TRUE(bTimedOut.load());
+    EXPECT_EQ(collection.Find(1)->m_bStopRequested.load(), 1);
 }
 
 namespace {

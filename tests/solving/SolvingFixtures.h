@@ -152,7 +152,8 @@ struct TTwoThreadSolve {
 
 // prepare, when given, sets the start node's solving state up before the solve.
 inline TTwoThreadSolve SolveOnTwoThreads(TProblemCollection& collection, uint32_t mask,
-                                         const std::function<void(TChessboard&)>& prepare = {})
+                                         const std::function<void(TChessboard&)>& prepare = {},
+                                         std::atomic<bool>* pbTimedOut = nullptr)
 {
     TChessProblem& problem = *collection.Find(1);
     problem.m_byRequestedThreads = 2;
@@ -165,7 +166,7 @@ inline TTwoThreadSolve SolveOnTwoThreads(TProblemCollection& collection, uint32_
     TMoveVector solutions(true);
     TTwoThreadSolve out;
     out.threads = static_cast<TMultithreadedChessboard&>(start).m_shThreads;
-    out.result = SolveMultithreaded(start, problem.m_wPlies, solutions, false, true);
+    out.result = SolveMultithreaded(start, problem.m_wPlies, solutions, false, true, pbTimedOut);
     out.keys = KeyTexts(std::vector<TMove>(solutions.begin(), solutions.end()));
     return out;
 }

@@ -7,6 +7,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "problems/StartNode.h"
 #include "problems/StartingPositions.h"
+#include "search/main/RootDriver.h"
 #include "search/runtime/SearchRoot.h"
 #include "solving/MultithreadedSolve.h"
 
@@ -25,7 +26,7 @@ std::vector<std::string> WorkerSolveKeys(const std::string& text, int threads, u
     start.m_specialHeuristics = mask;
     start.m_heurParams = start.ComputeHeurParams();
     TMoveVector solutions(true);
-    EXPECT_EQ(SolveMultithreaded(start, problem.m_wPlies, solutions, false, true), SR_MATE);
+    EXPECT_EQ(SolveMultithreaded(start, problem.m_wPlies, solutions, false, true, nullptr), SR_MATE);
     return KeyTexts(std::vector<TMove>(solutions.begin(), solutions.end()));
 }
 
@@ -44,4 +45,31 @@ TEST(WorkerSingleQueenPhase, AllSolutionsKeepsTheOtherMensKeys)
     const std::string text = "UTF-8\n1 #" + std::to_string(moves) + " AllSolutions\n{\n  FEN: " + placement + "\n}\n";
     for (int threads : {2, 3})
         EXPECT_EQ(WorkerSolveKeys(text, threads, SH_SINGLEQUEENMATE), keys) << threads << " workers";
+}
+
+// The queen's trials run only where the precalculated tables do not answer
+// the node: a worker's start node, like the root solve's, that the tables
+// cover keeps SH_SINGLEQUEENMATE for the main loop without the trials.
+TEST(WorkerSingleQueenPhase, TheTrialsWaitForNodesTheTablesDoNotAnswer)
+{
+    const struct {
+        uint32_t mask;
+        bool bPrecalculated;
+        bool bTrials;
+    } cases[] = {
+        {SH_SINGLEQUEENMATE, false, true},
+        {SH_SINGLEQUEENMATE | SH_KEEPKINGONTHEEDGE, false, true},
+        {SH_SINGLEQUEENMATE, true, false},
+        {SH_KEEPKINGONTHEEDGE, false, false},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position("7k/8/5K2/8/8/8/8/Q7 w - - 0 1", 11);
+        TChessboard& node = position.Root();
+        node.m_specialHeuristics = c.mask;
+        if (c.bPrecalculated)
+            node.m_nodeFlags |= NF_PRECALCULATED;
+        else
+            node.m_nodeFlags &= static_cast<uint16_t>(~NF_PRECALCULATED);
+        EXPECT_EQ(TakesSingleQueenTrials(node), c.bTrials) << std::hex << c.mask << " " << c.bPrecalculated;
+    }
 }

@@ -641,7 +641,7 @@ TEST(ProgressDisplay, WorkersCopyTheRootsSharedListUnderItsLock)
     g_SharedList.pRoot = problem.GetMultithreadedStartBoard();
     SetProgressCallback(&RecordSharedList);
     TMoveVector solutions(true);
-    const TSearchResult result = SolveMultithreaded(start, problem.m_wPlies, solutions, false, true);
+    const TSearchResult result = SolveMultithreaded(start, problem.m_wPlies, solutions, false, true, nullptr);
     SetProgressCallback(nullptr);
     EXPECT_EQ(result, SR_MATE);
     EXPECT_EQ(g_SharedList.nRootCopies, 0);

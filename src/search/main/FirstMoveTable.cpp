@@ -8,11 +8,20 @@ void TFirstMoveTable::Publish(const TMove* moves, uint8_t count)
 {
     TCriticalSectionGuard guard(&m_cs);
     m_FirstMoves.Clear();
-    m_MoveStates.assign(count, FIRST_MOVE_NOT_STARTED);
-    m_MoveWorkers.assign(count, 0);
-    m_MoveAttempts.assign(count, 0);
-    for (uint8_t i = 0; i < count; ++i)
-        m_FirstMoves.m_Moves.push_back(moves[i]);
+    m_MoveStates.clear();
+    m_MoveWorkers.clear();
+    m_MoveAttempts.clear();
+    // A move the unique list already holds gets no entries of its own: the
+    // per-move bytes stay in step with the moves.
+    for (uint8_t i = 0; i < count; ++i) {
+        const size_t before = m_FirstMoves.Size();
+        m_FirstMoves.AddUnique(moves[i]);
+        if (m_FirstMoves.Size() == before)
+            continue;
+        m_MoveStates.push_back(FIRST_MOVE_NOT_STARTED);
+        m_MoveWorkers.push_back(0);
+        m_MoveAttempts.push_back(0);
+    }
     m_nFirstMoves = count;
     m_nNextMove = 0;
     m_bFirstMovesPublished = true;
@@ -53,8 +62,11 @@ bool TFirstMoveTable::Take(uint8_t level, bool bSameMoveAllowed, TTakenFirstMove
 void TFirstMoveTable::Close(size_t k, int8_t state)
 {
     TCriticalSectionGuard guard(&m_cs);
-    if (m_MoveStates[k] < 0)
-        m_MoveStates[k] = state;
+    // A move another worker has closed keeps its count: no one reads it
+    // again, and the worker that closed it has given back its own share.
+    if (m_MoveStates[k] >= 0)
+        return;
+    m_MoveStates[k] = state;
     if (m_MoveWorkers[k] > 0)
         --m_MoveWorkers[k];
 }

@@ -33,7 +33,7 @@ struct TTakenFirstMove {
 // copies them while m_bFirstMovesPublished is set.
 class alignas(8) TFirstMoveTable {
 public:
-    TMoveVector m_FirstMoves; // unique flag off
+    TMoveVector m_FirstMoves; // with its unique flag set, a repeated move is listed once
     std::vector<int8_t> m_MoveStates;    // TFirstMoveState
     std::vector<uint8_t> m_MoveWorkers;  // workers searching the move now
     std::vector<uint8_t> m_MoveAttempts; // times a worker took the move
@@ -51,8 +51,8 @@ public:
     // without bSameMoveAllowed only moves no worker searches now.  Its
     // attempt and worker counts go up.  False when there is none.
     bool Take(uint8_t level, bool bSameMoveAllowed, TTakenFirstMove& taken);
-    // Closes move k with an answer unless another worker closed it; the
-    // worker leaves the move.
+    // Closes move k with an answer and the worker leaves it, unless another
+    // worker closed it first (then nothing changes).
     void Close(size_t k, int8_t state);
     // The worker leaves move k untried at its level: its counts go back.
     void GiveBack(size_t k);

@@ -57,6 +57,14 @@ TRootRelaxation RelaxRootHeuristics(TChessboard& node, bool bLastPassLeftFlagUnr
 // through the problem's set of tried keys.
 void CountTimeDependentPass(TSearchProblem& problem, const TChessboard& node, bool bSharedFirstMoves);
 
+// The single-queen trials are run under SH_SINGLEQUEENMATE unless the
+// precalculated tables answer the node (NF_PRECALCULATED): the tables then
+// know more than the queen's search can prove.
+inline bool TakesSingleQueenTrials(const TChessboard& node)
+{
+    return (node.m_specialHeuristics & SH_SINGLEQUEENMATE) && !(node.m_nodeFlags & NF_PRECALCULATED);
+}
+
 // The single-queen trials under SH_SINGLEQUEENMATE alone: trial(i) searches
 // candidate i and answers true when it proved first moves (left in the solving
 // state's m_vFoundMoves).  True when a trial did; the mask is then the switch

@@ -103,7 +103,7 @@ bool TrySingleQueenMate(TChessboard& board, TMoveVector* pSolutions)
 {
     TSolveState& state = SolveStateOf(board);
     TSearchProblem& problem = *board.m_pProblem;
-    if (!(board.m_specialHeuristics & SH_SINGLEQUEENMATE) || (board.m_nodeFlags & NF_PRECALCULATED))
+    if (!TakesSingleQueenTrials(board))
         return false;
     if (!RunSingleQueenTrials(board, [&](uint8_t i) { return SearchSingleQueenMateTrial(board, i); }))
         return false;

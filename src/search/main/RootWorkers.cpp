@@ -123,8 +123,8 @@ public:
         m_nStartMask = m_node.m_specialHeuristics;
         m_record.m_nResult.store(0);
         UpdatePrecalcMark(m_node, TPrecalcMarkRule::Worker);
-        if (!(m_node.m_specialHeuristics & SH_SINGLEQUEENMATE) || !RunSingleQueenPhase()) {
-            m_state.m_nMaskAtRelaxation = m_node.m_specialHeuristics;
+        m_state.m_nMaskAtRelaxation = m_node.m_specialHeuristics;
+        if (!TakesSingleQueenTrials(m_node) || !RunSingleQueenPhase()) {
             UseHeuristicsKey(m_problem, m_node);
             if (m_node.m_passState == PASS_FINAL)
                 m_problem.m_bPassWithoutHeuristics.store(1);
@@ -417,7 +417,7 @@ public:
             if (nNow == nEnded && !bAllEnded && options.m_fnQuietSecond)
                 options.m_fnQuietSecond();
             nEnded = nNow;
-            if (bAllEnded)
+            if (bAllEnded || (options.m_fnTimeUp && options.m_fnTimeUp()))
                 break;
             const bool bDone = bAllSolutions ? !m_table.AnyOpen()
                                              : std::any_of(m_Records.begin(), m_Records.end(),

@@ -49,6 +49,9 @@ struct TRootWorkersOptions {
     // Called about once a second while no worker ends (the console's seconds
     // line); may be empty.
     std::function<void()> m_fnQuietSecond;
+    // Asked after every return of the wait: true when the solve's time is
+    // up; the wait then ends as on a mate.  May be empty.
+    std::function<bool()> m_fnTimeUp;
 };
 
 // The passes over a root's first moves with several workers, each a thread

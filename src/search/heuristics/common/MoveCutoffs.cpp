@@ -25,6 +25,10 @@ namespace {
 
 constexpr int32_t kSweepingRookCut = 2;
 
+// Who asks for the cut-offs: the search on every White move, the root solve
+// on its first moves, or a root worker before it searches a first move.
+enum class TCutCaller { Search, RootFirstMove, Worker };
+
 using endgame_material::BlackOfficers;
 using endgame_material::WhiteOfficers;
 
@@ -58,13 +62,16 @@ bool OnDiagonalOf(int a, int b)
 
 // SH_SWEEPINGWHITEROOK: a rook move that gives up the sweep, and captures
 // after which the switch is no longer needed.
-int32_t CutSweepingRook(TChessboard& node, TChessboard& child, const TMove& move)
+int32_t CutSweepingRook(TChessboard& node, TChessboard& child, const TMove& move, TCutCaller caller)
 {
     const int t = move.m_to, f = move.m_from, bk = child.BlackKingSquare();
     const TSolveState& st = SolveStateOf(node);
     const TPieceCode captured = node.m_squares[t];
     uint8_t found[2];
-    if (child.m_squares[t] == WHITE_ROOK && (t >> 3) > 0) {
+    // A worker weighs only a rook's own move: a pawn promoting to a rook has
+    // not given up any sweep.
+    const bool bRookMove = caller == TCutCaller::Worker ? node.m_squares[f] == WHITE_ROOK : child.m_squares[t] == WHITE_ROOK;
+    if (bRookMove && (t >> 3) > 0) {
         bool bExamine = !(st.m_bQuickerMateMode && !OnEdgeLine(child, f));
         if ((f >> 3) > 0 && !OnEdgeLine(child, f) && OnEdgeLine(child, t))
             bExamine = false;
@@ -84,7 +91,7 @@ int32_t CutSweepingRook(TChessboard& node, TChessboard& child, const TMove& move
             const int pawn = FirstBlackPawn(child);
             if (captured == BLACK_PAWN && pawn >= 0 && (pawn >> 3) <= 1) {
                 TChessboard& passed = CopyToChildSlot(child);
-                if (passed.MakeBlackPassMove() && !FindMateInOne(passed))
+                if (!passed.MakeBlackPassMove() || !FindMateInOne(passed))
                     return kSweepingRookCut;
             }
         }
@@ -236,12 +243,13 @@ int32_t CutSurroundedKing(TChessboard& node, TChessboard& child, const TMove& mo
 // bGuardedFigures, and bFirstMove for a White first move at the root.  Out
 // of line: the gated entry tells most moves before its frame is set up.
 [[gnu::noinline]] int32_t FindCut(TChessboard& node, TChessboard& child, const TMove& move, bool bSweepingRook, bool bDiagonal,
-                                  bool bGuardedFigures, bool bFirstMove)
+                                  bool bGuardedFigures, TCutCaller caller)
 {
+    const bool bFirstMove = caller != TCutCaller::Search;
     const uint32_t mask = child.m_specialHeuristics;
     const TSolveState& st = SolveStateOf(node);
     if (bSweepingRook && (mask & SH_SWEEPINGWHITEROOK) && (BlackOfficers(child) || !WhiteOfficers(child)))
-        if (const int32_t cut = CutSweepingRook(node, child, move))
+        if (const int32_t cut = CutSweepingRook(node, child, move, caller))
             return cut;
     // The forced-mate pass that starts with the extended edge leaves the
     // surround to the forced-mate search.
@@ -255,7 +263,8 @@ int32_t CutSurroundedKing(TChessboard& node, TChessboard& child, const TMove& mo
             return SH_DONTLEAVEMAINDIAGONAL;
     }
     const TMove black = node.m_lastMove;
-    if (bGuardedFigures && node.m_pParent && (black.m_flags & MOVE_MARK_SINGLED_OUT)) {
+    const bool bMarkedBlackMove = node.m_pParent && (black.m_flags & MOVE_MARK_SINGLED_OUT);
+    if (bGuardedFigures && bMarkedBlackMove) {
         // In the search the tests follow the state's record of guarded
         // figures and a promotion of Black's on the line; on the first move
         // the state's comparison switch opens them, and the promoted men's
@@ -267,12 +276,16 @@ int32_t CutSurroundedKing(TChessboard& node, TChessboard& child, const TMove& mo
                     if (child.m_dontLetFigureUnblockSquares[k] != 255 &&
                         child.m_dontLetFigureUnblockSquares[k] != st.m_guardedFigures.m_currentSquares[k])
                         return SH_DONTLETFIGUREUNBLOCK;
-            if (bFirstMove ? child.OneColorPlayMode() != 0 : (child.m_kingFlags & KF_PROMOTED_BLACK_MASK) != 0) {
+            // A worker, like the search, opens them for a child that counts
+            // a promoted black man.
+            const bool bRootForm = caller == TCutCaller::RootFirstMove;
+            if (bRootForm ? child.OneColorPlayMode() != 0 : (child.m_kingFlags & KF_PROMOTED_BLACK_MASK) != 0) {
                 const TPieceCode moved = node.m_squares[black.m_to];
                 const bool bNotHere = move.m_to != black.m_to;
                 // Unless the problem asks for the pawn's trace, every move of
-                // a black queen in the search counts as the promoted queen's.
-                const bool bTraceQueen = bFirstMove || (node.m_pProblem && node.m_pProblem->m_bPromotedQueenTest);
+                // a black queen in the search and before a worker's search
+                // counts as the promoted queen's.
+                const bool bTraceQueen = bRootForm || (node.m_pProblem && node.m_pProblem->m_bPromotedQueenTest);
                 if ((mask & SH_DONTLETPROMOTEDQUEENMOVE) && moved == BLACK_QUEEN &&
                     node.m_pParent->m_squares[black.m_from] != BLACK_PAWN &&
                     (!bTraceQueen || TestPawnMoveAfterQueenMove(node, black.m_to)) && bNotHere)
@@ -284,8 +297,9 @@ int32_t CutSurroundedKing(TChessboard& node, TChessboard& child, const TMove& mo
         }
     }
     // A white officer lost on Black's last move is remembered below, whatever
-    // the move's mark.
-    if ((mask & SH_DONTLOSEANYFIGURES) && node.m_pParent) {
+    // the move's mark, except before a worker's search: there only after a
+    // singled-out Black move.
+    if ((mask & SH_DONTLOSEANYFIGURES) && node.m_pParent && (caller != TCutCaller::Worker || bMarkedBlackMove)) {
         const TPieceCode taken = node.m_pParent->m_squares[black.m_to];
         if ((taken & COLOR_WHITE) && IsOfficer(taken))
             child.m_kingFlags |= KF_LOST_OFFICER;
@@ -312,7 +326,7 @@ int32_t FindGatedHeuristicCut(TChessboard& node, TChessboard& child, const TMove
     const bool bDiagonal = SolveStateOf(node).m_bKingOnEdgePreTry != 0;
     if (!MayFindCut(node, child, bDiagonal))
         return 0;
-    return FindCut(node, child, move, true, bDiagonal, true, false);
+    return FindCut(node, child, move, true, bDiagonal, true, TCutCaller::Search);
 }
 
 int32_t FindFirstMoveHeuristicCut(TChessboard& root, TChessboard& child, const TMove& move)
@@ -321,7 +335,14 @@ int32_t FindFirstMoveHeuristicCut(TChessboard& root, TChessboard& child, const T
     // solving state asks for it.
     const TSolveState& st = SolveStateOf(root);
     return FindCut(root, child, move, root.m_passState == PASS_HEURISTICS, st.m_bDiagonalTest != 0, st.m_bGuardedCheck != 0,
-                   true);
+                   TCutCaller::RootFirstMove);
+}
+
+int32_t FindWorkerFirstMoveCut(TChessboard& root, TChessboard& child, const TMove& move)
+{
+    const TSolveState& st = SolveStateOf(root);
+    return FindCut(root, child, move, root.m_passState == PASS_HEURISTICS, st.m_bDiagonalTest != 0, st.m_bGuardedCheck != 0,
+                   TCutCaller::Worker);
 }
 
 // A black man on the square's rank between the square and the black king's

@@ -29,6 +29,11 @@ inline int32_t FindHeuristicCut(TChessboard& node, TChessboard& child, const TMo
 // with heuristics, the main diagonal's under the state's diagonal switch,
 // the guarded figures' under the state's guarded-figure comparison switch.
 int32_t FindFirstMoveHeuristicCut(TChessboard& root, TChessboard& child, const TMove& move);
+// The same tests before a root worker searches a first move, with the
+// search's promoted-men gate and queen rule, only a rook's own move for the
+// sweeping rook, and a lost officer marked only after a singled-out Black
+// move.
+int32_t FindWorkerFirstMoveCut(TChessboard& root, TChessboard& child, const TMove& move);
 
 // A predicate of the cut-offs: the first black man on the square's rank
 // between it and the black king's file; 0 when none.
