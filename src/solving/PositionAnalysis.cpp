@@ -77,11 +77,14 @@ bool AddKey(std::vector<TTimedMove>& keys, const TMove& move, uint16_t plies)
 
 namespace analysis_steps {
 
-std::optional<uint16_t> TableMateAfterReply(const TChessboard& reply)
+std::optional<uint16_t> TableMateAfterReply(const TChessboard& reply, bool bAtNode)
 {
+    // An en-passant capture the reply allows is a move the squares do not
+    // show: the table's length would be another position's.
     if (!IsFreeOfCastlingAndEnPassant(reply))
         return std::nullopt;
-    TGlobalRegisterUse table = TGlobalRegister::GetForPositionType(reply);
+    TGlobalRegisterUse table =
+        bAtNode ? TGlobalRegister::GetForPositionTypeAtNode(reply) : TGlobalRegister::GetForPositionType(reply);
     if (!table)
         return std::nullopt;
     // A position the table holds no answer for decides nothing: it is
@@ -293,7 +296,7 @@ int16_t FindDefenceByTables(TChessboard& node, std::vector<TMove>& out, bool bAl
             return true;
         }
         child.m_shPliesLeft = static_cast<uint16_t>(plies - 1);
-        const std::optional<uint16_t> d = TableMateAfterReply(child);
+        const std::optional<uint16_t> d = TableMateAfterReply(child, true);
         if (!d) {
             bAllKnown = false;
             return true;

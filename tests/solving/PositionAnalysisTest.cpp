@@ -761,6 +761,9 @@ TEST(PositionAnalysis, TheTablesDefenceIsTheLongestResistance)
     TProblemCollection collection;
     LoadText(collection, "UTF-8\n1 #3\n{\n  FEN: 7k/8/5K2/8/8/8/8/1Q6\n}\n");
     TChessboard& start = PreparedStart(collection, 1);
+    // Loaded already, as a search's first look-up would have it: this
+    // shallow a node loads no table itself.
+    ASSERT_TRUE(TGlobalRegister::GetForPositionType(start));
     TMove moves[1024];
     const int nMoves = GeneratePseudoLegalMoves(start, moves);
     size_t mated = 0, refuted = 0;
@@ -848,6 +851,9 @@ TEST(PositionAnalysis, TheTablesSayNothingWhileBlackMayPass)
     TProblemCollection collection;
     LoadText(collection, "UTF-8\n1 #3\n{\n  FEN: 7k/8/5K2/8/8/8/8/1Q6\n}\n");
     TChessboard& start = PreparedStart(collection, 1);
+    // Loaded already, as a search's first look-up would have it: this
+    // shallow a node loads no table itself.
+    ASSERT_TRUE(TGlobalRegister::GetForPositionType(start));
     TMove moves[1024];
     const int nMoves = GeneratePseudoLegalMoves(start, moves);
     size_t mated = 0;
@@ -1876,4 +1882,58 @@ TEST(PositionAnalysis, TheMinorPieceRulesSettleARepliesEndingWithOnePlyLeft)
         EXPECT_FALSE(OracleAllRepliesMated(*after, 1, TCutPolicy::PlainMakers)) << MoveToCoordinates(v.m_move);
         EXPECT_EQ(v.m_wPlies, 0) << MoveToCoordinates(v.m_move);
     }
+}
+
+// The tables know the squares only.  After g7-g5 White may take en passant
+// (f5xg6, which opens the a5 rook's rank to the king: mate), a move no
+// table's length for these squares counts: the tables do not name that
+// reply a refutation, whatever length they hold for its squares.
+TEST(PositionAnalysis, TheTablesNameNoReplyThatAllowsAnEnPassantCapture)
+{
+    TProblemCollection collection;
+    TChessProblem& problem = OneThreadProblem(collection, "#2", "5B2/4N1p1/8/5P1k/R7/6K1/8/8");
+    TChessboard& start = *problem.GetStartBoard();
+    TChessboard* after = Play(start, PackMove(24, 32), true); // Ra4-a5
+    ASSERT_NE(after, nullptr);
+    TChessboard* pushed = Play(*after, PackMove(54, 38), false); // g7-g5
+    ASSERT_NE(pushed, nullptr);
+    ASSERT_TRUE(OracleMatesWithin(*pushed, 1, TCutPolicy::PlainMakers));
+    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+    // Every reply keeps the material; the table's mate is longer than the
+    // stipulation.
+    manager.AddLoaded(GetPositionTypeNumberSimple(*after), std::make_unique<TFixedAnswerTable>(9));
+    after = Play(start, PackMove(24, 32), true);
+    std::vector<TMove> named;
+    const int16_t r = FindDefenceByTables(*after, named, true);
+    manager.ReleaseAll(false);
+    EXPECT_FALSE(Contains(named, PackMove(54, 38))) << r;
+    EXPECT_EQ(r, -1);
+}
+
+// The defence from the tables reads them as a search node does: a table not
+// loaded yet is not loaded for a node this shallow (the search would not
+// load it there either), and the tables then decide nothing.  Once loaded,
+// the table answers the same node.
+TEST(PositionAnalysis, TheTablesDefenceLoadsNoTableForAShallowNode)
+{
+    TQueenTableFolder tables;
+    ASSERT_TRUE(tables.Ready()) << tables.Error();
+    TGlobalRegisterManager::Instance().ReleaseAll(false);
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #3\n{\n  FEN: 7k/8/5K2/8/8/8/8/1Q6\n}\n");
+    TChessboard& start = PreparedStart(collection, 1);
+    TChessboard* after = Play(start, PackMove(1, 49), true); // Qb1-b7
+    ASSERT_NE(after, nullptr);
+    std::vector<TMove> named;
+    EXPECT_EQ(FindDefenceByTables(*after, named, false), -1);
+    EXPECT_TRUE(named.empty());
+    ASSERT_TRUE(TGlobalRegister::GetForPositionType(start));
+    after = Play(start, PackMove(1, 49), true);
+    std::vector<TMove> longest;
+    const int resistance = OracleLongestResistance(*after, 2, longest);
+    ASSERT_GT(resistance, 0);
+    EXPECT_EQ(FindDefenceByTables(*after, named, false), 2 * resistance - 1);
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_TRUE(Contains(longest, named.front()));
+    TGlobalRegisterManager::Instance().ReleaseAll(false);
 }
