@@ -592,6 +592,13 @@ private:
         // Without heuristics at the last depth the heuristic pass would
         // search what the final pass searches again.
         const uint8_t byStartPass = depth == last && m_node.m_specialHeuristics == 0 ? PASS_FINAL : PASS_HEURISTICS;
+        // Each depth's search starts with no move under trial on any ply and
+        // no relaxation step taken, and leaves the state so.
+        if (m_node.m_pContext) {
+            TSolveState& st = SolveStateOf(m_node);
+            st.ResetPerPlyTables();
+            st.m_nRelaxationStep = 0;
+        }
         TMoveVector found(true);
         TSearchResult result = SR_NO_MATE;
         const bool bSettled =

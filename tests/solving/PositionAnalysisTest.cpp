@@ -1656,6 +1656,29 @@ TEST(PositionAnalysis, EveryDepthStartsWithTheRelaxationStateClear)
     EXPECT_EQ(SolveStateOf(start).m_bRelaxationFlag, 0);
 }
 
+// An earlier search's relaxation step and the moves it had under trial on
+// each ply are no part of a depth's search: every depth starts without
+// them, and the state is left so.
+TEST(PositionAnalysis, EveryDepthStartsWithoutAnEarlierSearchsStepsAndPlies)
+{
+    TProblemCollection collection;
+    TChessProblem& problem = OneThreadProblem(collection, "#2", "6k1/8/5K2/8/8/8/8/1R6");
+    TChessboard& start = *problem.GetStartBoard();
+    TSolveState& st = SolveStateOf(start);
+    st.m_nRelaxationStep = 3;
+    for (const int ply : {1, 2, 3}) {
+        st.m_PlyMoveIndex[ply].Set(4);
+        st.m_PlyMoveCount[ply].Set(9);
+    }
+    const TWhiteAnalysis a = AnalyzeByIncreasingDepth(problem, start, {}, true, false);
+    EXPECT_EQ(a.m_verdict, TMateVerdict::Mate);
+    EXPECT_EQ(st.m_nRelaxationStep, 0);
+    for (const int ply : {1, 2, 3}) {
+        EXPECT_EQ(st.m_PlyMoveIndex[ply].Get(), 255) << ply;
+        EXPECT_EQ(st.m_PlyMoveCount[ply].Get(), 0) << ply;
+    }
+}
+
 // Every depth of the search pass is searched: a no-mate the solved-positions
 // register holds for the position at the last depth does not stand in for
 // the search.
