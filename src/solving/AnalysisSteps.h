@@ -32,8 +32,9 @@ void ForEachMadeBlackReply(TChessboard& node, const TMove* replies, int n, TVisi
 
 // The table's mate length for the position after a Black reply; nothing
 // when the tables cannot say.  They know only the squares: a castling or
-// pass right, or an open en-passant capture, is beyond them.
-std::optional<uint16_t> TableMateAfterReply(const TChessboard& reply);
+// pass right, or an open en-passant capture, is beyond them.  bAtNode: a
+// table not yet loaded is loaded only as a search node would load it.
+std::optional<uint16_t> TableMateAfterReply(const TChessboard& reply, bool bAtNode = false);
 
 // What the tables and the registers prove for a White-to-move node within
 // `depth` plies, without a search.  Only exact answers count: a no-mate

@@ -85,7 +85,9 @@ int16_t WhiteMoveOutcome(TChessboard& child, bool& bComplete)
         bComplete = false;
         return DISPLAY_NO_MATE;
     }
-    if (!TGlobalRegister::GetForPositionType(mirror)) {
+    // The mirror's table stays loaded while it is probed.
+    const TGlobalRegisterUse mirrorTable = TGlobalRegister::GetForPositionTypeForStats(mirror);
+    if (!mirrorTable) {
         // Without a table only the material can rule Black's mate out.
         if (MaterialQuickResult(mirror) != 0)
             bComplete = false;
@@ -122,7 +124,13 @@ int16_t BlackMoveOutcome(TChessboard& child, bool& bComplete)
     }
     // White does not mate: does Black, with White to move now?
     TChessboard mirror;
-    if (!Mirrored(child, mirror) || !TGlobalRegister::GetForPositionType(mirror)) {
+    if (!Mirrored(child, mirror)) {
+        bComplete = false;
+        return DISPLAY_NO_MATE;
+    }
+    // The mirror's table stays loaded while its replies are probed.
+    const TGlobalRegisterUse mirrorTable = TGlobalRegister::GetForPositionTypeForStats(mirror);
+    if (!mirrorTable) {
         bComplete = false;
         return DISPLAY_NO_MATE;
     }

@@ -6,6 +6,7 @@
 #include "board/texts/Fen.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/movegen/SideMoves.h"
+#include "board/makers/MinorPieceEndings.h"
 #include "board/nodetests/EndgameMaterial.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "board/node/LineFromRoot.h"
@@ -76,11 +77,14 @@ bool AddKey(std::vector<TTimedMove>& keys, const TMove& move, uint16_t plies)
 
 namespace analysis_steps {
 
-std::optional<uint16_t> TableMateAfterReply(const TChessboard& reply)
+std::optional<uint16_t> TableMateAfterReply(const TChessboard& reply, bool bAtNode)
 {
+    // An en-passant capture the reply allows is a move the squares do not
+    // show: the table's length would be another position's.
     if (!IsFreeOfCastlingAndEnPassant(reply))
         return std::nullopt;
-    TGlobalRegisterUse table = TGlobalRegister::GetForPositionType(reply);
+    TGlobalRegisterUse table =
+        bAtNode ? TGlobalRegister::GetForPositionTypeAtNode(reply) : TGlobalRegister::GetForPositionType(reply);
     if (!table)
         return std::nullopt;
     // A position the table holds no answer for decides nothing: it is
@@ -245,7 +249,7 @@ std::optional<std::vector<TTimedMove>> TableVerdicts(TChessboard& node)
                 walk.Child().m_nodeFlags &= static_cast<uint16_t>(~NF_PRECALCULATED);
             // No table answers: the minor-piece rules may still prove that
             // the reply escapes; anything else leaves the position open.
-            if (!d && walk.Child().IsMinorPieceEndingLost())
+            if (!d && IsMinorPieceEndingLostAtAnyDepth(walk.Child()))
                 d = 0;
             if (!d)
                 return std::nullopt;
@@ -292,7 +296,7 @@ int16_t FindDefenceByTables(TChessboard& node, std::vector<TMove>& out, bool bAl
             return true;
         }
         child.m_shPliesLeft = static_cast<uint16_t>(plies - 1);
-        const std::optional<uint16_t> d = TableMateAfterReply(child);
+        const std::optional<uint16_t> d = TableMateAfterReply(child, true);
         if (!d) {
             bAllKnown = false;
             return true;
@@ -365,7 +369,7 @@ std::vector<TMove> FindOneColourBishopRegisterKeys(TChessProblem& problem, const
 }
 
 bool SolveAtDepth(TChessProblem& problem, TChessboard& node, uint16_t depth, bool bLaterDepth, TMoveVector& found,
-                  bool bKeysProved, uint8_t byStartPass)
+                  bool bKeysProved, uint8_t byStartPass, TSearchResult* pResult)
 {
     const TChessboard saved = node;
     // The solve takes the node's solving state over for itself (its worker,
@@ -383,12 +387,14 @@ bool SolveAtDepth(TChessProblem& problem, TChessboard& node, uint16_t depth, boo
     bool bSettled = false;
     try {
         CheckDepthStart(node, depth);
-        SolvePosition(false, node, depth, &found,
+        const TSearchResult result = SolvePosition(false, node, depth, &found,
                       {.m_bLaterDepth = bLaterDepth,
                        .m_bClearRegister = false,
                        .m_bKeysProved = bKeysProved,
                        .m_byStartPass = byStartPass,
                        .m_pbSettled = &bSettled});
+        if (pResult)
+            *pResult = result;
     } catch (...) {
         restore();
         throw;
@@ -586,8 +592,22 @@ private:
         // Without heuristics at the last depth the heuristic pass would
         // search what the final pass searches again.
         const uint8_t byStartPass = depth == last && m_node.m_specialHeuristics == 0 ? PASS_FINAL : PASS_HEURISTICS;
+        // Each depth's search starts with no move under trial on any ply and
+        // no relaxation step taken, and leaves the state so.
+        if (m_node.m_pContext) {
+            TSolveState& st = SolveStateOf(m_node);
+            st.ResetPerPlyTables();
+            st.m_nRelaxationStep = 0;
+        }
         TMoveVector found(true);
-        const bool bSettled = SolveAtDepth(m_problem, m_node, depth, depth != last, found, false, byStartPass);
+        TSearchResult result = SR_NO_MATE;
+        const bool bSettled =
+            SolveAtDepth(m_problem, m_node, depth, depth != last, found, false, byStartPass, &result);
+        // Any answer but "no mate" ends the analysis where one solution is
+        // asked, also one without keys (the search could not run as asked):
+        // what the analysis then says is what it proved, no more.
+        if (result != SR_NO_MATE)
+            m_bFound = true;
         // The short depths are no part of the progress of the long one.
         if (depth <= 7)
             m_problem.m_nFirstMovesTried.exchange(0);
@@ -687,6 +707,11 @@ uint16_t TWhiteAnalysis::FewestPossiblePlies(uint16_t wPlies) const
 
 std::optional<TWhiteAnalysis> AnalyzeWhiteToMoveByTables(TChessboard& node)
 {
+    TChessboard probe = node;
+    CheckDepthStart(probe, static_cast<uint16_t>(node.m_shPliesLeft));
+    // Below the depths where a search reads tables at every node, a table
+    // held whole in memory still answers the look-ups of the register pass.
+    UpdatePrecalcMark(node, TPrecalcMarkRule::Worker);
     std::optional<std::vector<TTimedMove>> verdicts = TableVerdicts(node);
     if (!verdicts)
         return std::nullopt;

@@ -7,6 +7,7 @@
 
 #include "board/node/Chessboard.h"
 #include "search/runtime/MoveVector.h"
+#include "search/runtime/SearchResults.h"
 
 class TChessProblem;
 
@@ -28,9 +29,10 @@ struct TTimedMove {
 // from `found` is proved not to mate.  With bKeysProved the moves `found`
 // holds on entry are proved mates within `depth` and are not searched again.
 // The node is left as it was.
-// byStartPass: PASS_FINAL leaves out the heuristic pass.
+// byStartPass: PASS_FINAL leaves out the heuristic pass.  pResult, when
+// given, receives the root solve's own answer.
 bool SolveAtDepth(TChessProblem& problem, TChessboard& node, uint16_t depth, bool bLaterDepth, TMoveVector& found,
-                  bool bKeysProved = false, uint8_t byStartPass = PASS_HEURISTICS);
+                  bool bKeysProved = false, uint8_t byStartPass = PASS_HEURISTICS, TSearchResult* pResult = nullptr);
 
 // The White moves the temporary register proves to mate within the node's
 // remaining plies, in generation order: moves that mate at once, and moves
@@ -144,7 +146,10 @@ std::optional<std::vector<TTimedMove>> TableVerdicts(TChessboard& node);
 // ChessException for a position that cannot be analysed (Black in check).
 // The analysis of a White-to-move node when the precalculated tables settle
 // every White move (TableVerdicts); nothing otherwise.  AnalyzeWhiteToMove
-// begins with it.
+// begins with it.  The node is first checked as its search would check it
+// (ChessException for a position that cannot arise, before any table
+// answers for it), and its table mark is decided as the analysis' look-ups
+// and searches are to read it: the mark stays on the node.
 std::optional<TWhiteAnalysis> AnalyzeWhiteToMoveByTables(TChessboard& node);
 
 // The text the register pass gives a key it names: the move, "+" when it

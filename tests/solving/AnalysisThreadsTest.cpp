@@ -126,6 +126,11 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     bool HasWindow() const override { return m_bWindow; }
+    void ResetProgressThreads(uint32_t nProblem) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_ProgressResets.emplace_back(nProblem, m_nClockStarts);
+    }
     bool IsHeuristicsPromptRequested() const override { return m_bPromptRequested; }
     void RequestHeuristicsPrompt() override { m_nReprompts.fetch_add(1); }
     TChessProblem* DisplayedProblem() override { return m_pShown; }
@@ -156,6 +161,9 @@ public:
     std::vector<std::string> m_Messages;
     std::vector<std::string> m_Captions;
     std::vector<TMove> m_Played;
+    // Each problem whose threads the progress display forgot, with the
+    // clocks started by then.
+    std::vector<std::pair<uint32_t, int>> m_ProgressResets;
     // The moves found for a problem the window no longer showed, with the
     // board each was found on.
     std::vector<std::pair<TChessboard*, TMove>> m_Elsewhere;
@@ -1117,6 +1125,7 @@ TEST_F(AnalysisThreads, TheAnalysisIsInPrecalculationModeOnlyWhileItRuns)
         m_host.m_bPrecalcWhileRunning = m_host.m_bPrecalcAtReport = false;
         m_host.m_Messages.clear();
         const uint16_t wPliesAtRoot = pNode->m_shPliesAtRoot;
+        const int nClockStarts = m_host.m_nClockStarts;
         ASSERT_EQ(StartSolving(p, pNode, false, SOLVING_NORMAL), TStartResult::Started) << c.what;
         if (c.bStop) {
             for (int i = 0; i < 2000 && BusyCount() == 0; ++i)
@@ -1129,11 +1138,17 @@ TEST_F(AnalysisThreads, TheAnalysisIsInPrecalculationModeOnlyWhileItRuns)
         m_host.m_pWatchedNode = nullptr;
         // The analysed node is the root of the analysis' search, and after
         // it, however it ended, counts its plies from the problem's start.
-        EXPECT_EQ(m_host.m_wPliesAtRootWhileRunning, pNode->m_shPliesLeft) << c.what;
+        // A position that cannot arise is refused before anything is
+        // looked up or searched: no clock runs for it.
+        if (c.bFails) {
+            EXPECT_EQ(m_host.m_nClockStarts, nClockStarts) << c.what;
+        } else {
+            EXPECT_EQ(m_host.m_wPliesAtRootWhileRunning, pNode->m_shPliesLeft) << c.what;
+            EXPECT_TRUE(m_host.m_bPrecalcWhileRunning) << c.what;
+            EXPECT_EQ(m_host.m_wSearchPliesWhileRunning, pNode->m_shPliesLeft) << c.what;
+        }
         EXPECT_EQ(pNode->m_shPliesAtRoot, wPliesAtRoot) << c.what;
         EXPECT_EQ(pNode->m_shPliesAtRoot, p.m_wPlies) << c.what;
-        EXPECT_TRUE(m_host.m_bPrecalcWhileRunning) << c.what;
-        EXPECT_EQ(m_host.m_wSearchPliesWhileRunning, pNode->m_shPliesLeft) << c.what;
         EXPECT_TRUE(m_host.m_bProgressFreshWhileRunning) << c.what;
         EXPECT_FALSE(m_host.m_bPrecalcAtReport) << c.what;
         EXPECT_EQ(p.m_bPrecalcMode.load(), 0) << c.what;
@@ -1540,4 +1555,19 @@ TEST_F(AnalysisThreads, TheDefenceListLeadsWithTheReplyShown)
     EXPECT_EQ(m_host.m_Played[0], replies[0]);
     ASSERT_FALSE(p.m_MarkedMoves.empty());
     EXPECT_EQ(p.m_MarkedMoves.front(), m_host.m_Played[0]);
+}
+
+// The analysis shows every thread's progress again, whichever one the user
+// was peeking at in an earlier solve: the display forgets them before the
+// analysis' clock runs.
+TEST_F(AnalysisThreads, TheAnalysisShowsTheProgressOfEveryThread)
+{
+    TChessProblem& p = Load(kRook, 1);
+    TChessboard* pReply = MakeMove(*MakeMove(*p.GetStartBoard(), "Rb1-b7"), "Kh8-g8");
+    ASSERT_NE(pReply, nullptr);
+    ASSERT_EQ(StartSolving(p, pReply, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    ASSERT_EQ(m_host.m_nClockStarts, 1);
+    ASSERT_EQ(m_host.m_ProgressResets.size(), 1u);
+    EXPECT_EQ(m_host.m_ProgressResets[0], std::make_pair(uint32_t{1}, 0));
 }

@@ -8,6 +8,7 @@
 #include "SolvingFixtures.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/TableGenerator.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateSettings.h"
 #include "solving/DisplayAnalysis.h"
 #include "support/MateOracle.h"
 
@@ -195,4 +196,47 @@ TEST_F(DisplayAnalysis, ABlackMoveIntoAMateAgainstThinMaterialIsAMate)
         AnalyzePositionForDisplay(node, map);
         EXPECT_EQ(KeyOf(map, c.from, c.to), 1) << c.fen;
     }
+}
+
+namespace {
+
+// A table of one answer that notes, at each probe, how many holds the
+// manager counts on it.
+class TUseNotingTable final : public TGlobalRegister {
+public:
+    uint16_t IsMateByIndex(const TChessboard&) const override
+    {
+        m_Uses.push_back(TGlobalRegisterManager::Instance().GetUseCount(this));
+        return 0;
+    }
+    mutable std::vector<int32_t> m_Uses;
+};
+
+} // namespace
+
+// Black's chances are probed in the colour-swapped position, whose table
+// stays loaded for the whole probe: each look-up of its replies finds it
+// held besides its own use, so no other load can push it out meanwhile.
+// The probe says no mate (the table's answer), and the hold is given back.
+TEST_F(DisplayAnalysis, TheSwappedPositionsTableIsHeldWhileItsRepliesAreProbed)
+{
+    TProblemCollection collection;
+    // Black to move against K+B: after each king move White cannot mate.
+    TChessboard& node = After(collection, "7k/8/5K2/8/8/8/8/1B6", {PackMove(1, 10)});
+    TChessboard swapped = node;
+    SwapColorsAndMirror(swapped);
+    ASSERT_TRUE(swapped.RecountPieces(true));
+    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+    auto owned = std::make_unique<TUseNotingTable>();
+    TUseNotingTable* table = owned.get();
+    manager.AddLoaded(GetPositionTypeNumberSimple(swapped), std::move(owned));
+    TDisplayMap map;
+    EXPECT_TRUE(AnalyzePositionForDisplay(node, map));
+    ASSERT_EQ(map.size(), 1u);
+    EXPECT_EQ(map.begin()->first, DISPLAY_NO_MATE);
+    ASSERT_FALSE(table->m_Uses.empty());
+    for (const int32_t uses : table->m_Uses)
+        EXPECT_EQ(uses, 2);
+    EXPECT_EQ(manager.GetUseCount(table), 0);
+    manager.ReleaseAll(false);
 }

@@ -13,6 +13,9 @@
 #include <tuple>
 
 #include "SolvingFixtures.h"
+#include "board/node/ChessException.h"
+#include "settings/Options.h"
+#include "solving/SolvingHost.h"
 #include "board/movegen/SideMoves.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
@@ -758,6 +761,9 @@ TEST(PositionAnalysis, TheTablesDefenceIsTheLongestResistance)
     TProblemCollection collection;
     LoadText(collection, "UTF-8\n1 #3\n{\n  FEN: 7k/8/5K2/8/8/8/8/1Q6\n}\n");
     TChessboard& start = PreparedStart(collection, 1);
+    // Loaded already, as a search's first look-up would have it: this
+    // shallow a node loads no table itself.
+    ASSERT_TRUE(TGlobalRegister::GetForPositionType(start));
     TMove moves[1024];
     const int nMoves = GeneratePseudoLegalMoves(start, moves);
     size_t mated = 0, refuted = 0;
@@ -845,6 +851,9 @@ TEST(PositionAnalysis, TheTablesSayNothingWhileBlackMayPass)
     TProblemCollection collection;
     LoadText(collection, "UTF-8\n1 #3\n{\n  FEN: 7k/8/5K2/8/8/8/8/1Q6\n}\n");
     TChessboard& start = PreparedStart(collection, 1);
+    // Loaded already, as a search's first look-up would have it: this
+    // shallow a node loads no table itself.
+    ASSERT_TRUE(TGlobalRegister::GetForPositionType(start));
     TMove moves[1024];
     const int nMoves = GeneratePseudoLegalMoves(start, moves);
     size_t mated = 0;
@@ -1647,6 +1656,29 @@ TEST(PositionAnalysis, EveryDepthStartsWithTheRelaxationStateClear)
     EXPECT_EQ(SolveStateOf(start).m_bRelaxationFlag, 0);
 }
 
+// An earlier search's relaxation step and the moves it had under trial on
+// each ply are no part of a depth's search: every depth starts without
+// them, and the state is left so.
+TEST(PositionAnalysis, EveryDepthStartsWithoutAnEarlierSearchsStepsAndPlies)
+{
+    TProblemCollection collection;
+    TChessProblem& problem = OneThreadProblem(collection, "#2", "6k1/8/5K2/8/8/8/8/1R6");
+    TChessboard& start = *problem.GetStartBoard();
+    TSolveState& st = SolveStateOf(start);
+    st.m_nRelaxationStep = 3;
+    for (const int ply : {1, 2, 3}) {
+        st.m_PlyMoveIndex[ply].Set(4);
+        st.m_PlyMoveCount[ply].Set(9);
+    }
+    const TWhiteAnalysis a = AnalyzeByIncreasingDepth(problem, start, {}, true, false);
+    EXPECT_EQ(a.m_verdict, TMateVerdict::Mate);
+    EXPECT_EQ(st.m_nRelaxationStep, 0);
+    for (const int ply : {1, 2, 3}) {
+        EXPECT_EQ(st.m_PlyMoveIndex[ply].Get(), 255) << ply;
+        EXPECT_EQ(st.m_PlyMoveCount[ply].Get(), 0) << ply;
+    }
+}
+
 // Every depth of the search pass is searched: a no-mate the solved-positions
 // register holds for the position at the last depth does not stand in for
 // the search.
@@ -1762,4 +1794,169 @@ TEST(PositionAnalysis, ADepthAJumpSkippedALineInNamesNoKey)
             EXPECT_NE(MoveToCoordinates(k.m_move), std::string(move)) << "claimed as a key after a jump";
         EXPECT_TRUE(a.m_Keys.empty()) << move;
     }
+}
+
+// A position that cannot arise (Black in check with White to move) is
+// refused before any table answers for it: a table holding the material
+// would otherwise name mates in it.
+TEST(PositionAnalysis, TheTablesAnswerNoPositionThatCannotArise)
+{
+    TProblemCollection collection;
+    TChessProblem& problem = OneThreadProblem(collection, "#3", "6k1/8/5K2/8/8/8/8/1Q6");
+    TChessboard node = *problem.GetStartBoard();
+    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+    manager.AddLoaded(GetPositionTypeNumberSimple(node), std::make_unique<TFixedAnswerTable>(1));
+    ASSERT_TRUE(AnalyzeWhiteToMoveByTables(node).has_value());
+    // The queen from b1 to g1 gives check along the g-file.
+    node.m_squares[1] = EMPTY;
+    node.m_squares[6] = WHITE_QUEEN;
+    EXPECT_THROW(AnalyzeWhiteToMoveByTables(node), ChessException);
+    manager.ReleaseAll(false);
+}
+
+// Before the tables are asked, the analysed node is marked for them as its
+// look-ups are to read it: at any depth and with any memory share, a table
+// of its material held whole in memory marks it, except below three plies;
+// without one the mark goes.
+TEST(PositionAnalysis, TheAnalysedNodeIsMarkedForATableHeldInMemory)
+{
+    struct TCase {
+        uint16_t plies;
+        uint8_t ratio;
+        bool bLoaded;
+        bool bMarked;
+    };
+    const uint8_t savedRatio = MaxMemRatioForPrecalculatedData.load();
+    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+    for (const TCase& c : {TCase{5, 50, true, true}, TCase{13, 0, true, true}, TCase{5, 50, false, false},
+                           TCase{1, 50, true, false}}) {
+        TProblemCollection collection;
+        TChessProblem& problem = OneThreadProblem(collection, "#7", "7k/8/5K2/8/8/8/8/1Q6");
+        TChessboard node = *problem.GetStartBoard();
+        node.m_shPliesLeft = node.m_shPliesAtRoot = c.plies;
+        MaxMemRatioForPrecalculatedData.store(c.ratio);
+        if (c.bLoaded)
+            manager.AddLoaded(GetPositionTypeNumberSimple(node), std::make_unique<TFixedAnswerTable>(TABLE_NO_ANSWER));
+        node.m_nodeFlags = static_cast<uint16_t>(c.bMarked ? node.m_nodeFlags & ~NF_PRECALCULATED
+                                                           : node.m_nodeFlags | NF_PRECALCULATED);
+        (void)AnalyzeWhiteToMoveByTables(node);
+        EXPECT_EQ((node.m_nodeFlags & NF_PRECALCULATED) != 0, c.bMarked)
+            << "plies " << c.plies << " ratio " << int{c.ratio} << " loaded " << c.bLoaded;
+        manager.ReleaseAll(false);
+    }
+    MaxMemRatioForPrecalculatedData.store(savedRatio);
+}
+
+namespace {
+
+// Counts the depths searched: each asks for the heuristics again.
+class TDepthCountingHost final : public TSolvingHost {
+public:
+    TDepthCountingHost() { InstallSolvingHost(this); }
+    ~TDepthCountingHost() override { InstallSolvingHost(nullptr); }
+    void RequestHeuristicsPrompt() override { m_nDepths.fetch_add(1); }
+    std::atomic<int> m_nDepths{0};
+};
+
+} // namespace
+
+// A root solve that answers without running (the problem requires a
+// heuristic the node lacks, so every depth of four plies or more answers
+// so) ends the analysis where one solution is asked: the deeper depths
+// would answer the same.  Nothing is claimed either way, a mate or its
+// absence; asked for all solutions, every depth is tried.
+TEST(PositionAnalysis, ASolveThatCouldNotRunEndsTheAnalysisAndProvesNothing)
+{
+    for (const auto& [mode, nDepths] : {std::pair{MODE_FIRST_SOLUTION, 3}, std::pair{MODE_ALL_SOLUTIONS, 5}}) {
+        TProblemCollection collection;
+        TChessProblem& problem = OneThreadProblem(collection, "#6", "8/8/8/8/8/k7/8/2K4R");
+        TChessboard node = *problem.GetStartBoard();
+        problem.m_byMode = mode;
+        problem.m_nRequiredHeuristics = 0xFFFFFFFFu;
+        TDepthCountingHost host;
+        const TWhiteAnalysis a = AnalyzeByIncreasingDepth(problem, node, {}, true, true);
+        EXPECT_EQ(host.m_nDepths.load(), nDepths) << int{mode};
+        EXPECT_TRUE(a.m_Keys.empty()) << int{mode};
+        EXPECT_EQ(a.m_verdict, TMateVerdict::Unproved) << int{mode};
+    }
+}
+
+// The tables' analysis of a mate in two: each reply that promotes leads
+// into an ending no table is loaded for, with one ply left.  The
+// minor-piece rules settle it there (a lone knight against a queen, rook,
+// bishop or knight beside a king in the open cannot mate), so every White
+// move is settled, as the oracle finds it: no mate.
+TEST(PositionAnalysis, TheMinorPieceRulesSettleARepliesEndingWithOnePlyLeft)
+{
+    TProblemCollection collection;
+    TChessProblem& problem = OneThreadProblem(collection, "#2", "8/8/8/3k4/8/8/4p3/K6N");
+    TChessboard& start = *problem.GetStartBoard();
+    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+    // The king and pawn replies keep the material: its table says "mate in
+    // three", longer than the plies left, and so settles nothing but them.
+    manager.AddLoaded(GetPositionTypeNumberSimple(start), std::make_unique<TFixedAnswerTable>(3));
+    const std::optional<std::vector<TTimedMove>> verdicts = TableVerdicts(start);
+    manager.ReleaseAll(false);
+    ASSERT_TRUE(verdicts);
+    ASSERT_FALSE(verdicts->empty());
+    for (const TTimedMove& v : *verdicts) {
+        TChessboard* after = Play(start, v.m_move, true);
+        ASSERT_NE(after, nullptr);
+        EXPECT_FALSE(OracleAllRepliesMated(*after, 1, TCutPolicy::PlainMakers)) << MoveToCoordinates(v.m_move);
+        EXPECT_EQ(v.m_wPlies, 0) << MoveToCoordinates(v.m_move);
+    }
+}
+
+// The tables know the squares only.  After g7-g5 White may take en passant
+// (f5xg6, which opens the a5 rook's rank to the king: mate), a move no
+// table's length for these squares counts: the tables do not name that
+// reply a refutation, whatever length they hold for its squares.
+TEST(PositionAnalysis, TheTablesNameNoReplyThatAllowsAnEnPassantCapture)
+{
+    TProblemCollection collection;
+    TChessProblem& problem = OneThreadProblem(collection, "#2", "5B2/4N1p1/8/5P1k/R7/6K1/8/8");
+    TChessboard& start = *problem.GetStartBoard();
+    TChessboard* after = Play(start, PackMove(24, 32), true); // Ra4-a5
+    ASSERT_NE(after, nullptr);
+    TChessboard* pushed = Play(*after, PackMove(54, 38), false); // g7-g5
+    ASSERT_NE(pushed, nullptr);
+    ASSERT_TRUE(OracleMatesWithin(*pushed, 1, TCutPolicy::PlainMakers));
+    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+    // Every reply keeps the material; the table's mate is longer than the
+    // stipulation.
+    manager.AddLoaded(GetPositionTypeNumberSimple(*after), std::make_unique<TFixedAnswerTable>(9));
+    after = Play(start, PackMove(24, 32), true);
+    std::vector<TMove> named;
+    const int16_t r = FindDefenceByTables(*after, named, true);
+    manager.ReleaseAll(false);
+    EXPECT_FALSE(Contains(named, PackMove(54, 38))) << r;
+    EXPECT_EQ(r, -1);
+}
+
+// The defence from the tables reads them as a search node does: a table not
+// loaded yet is not loaded for a node this shallow (the search would not
+// load it there either), and the tables then decide nothing.  Once loaded,
+// the table answers the same node.
+TEST(PositionAnalysis, TheTablesDefenceLoadsNoTableForAShallowNode)
+{
+    TQueenTableFolder tables;
+    ASSERT_TRUE(tables.Ready()) << tables.Error();
+    TGlobalRegisterManager::Instance().ReleaseAll(false);
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #3\n{\n  FEN: 7k/8/5K2/8/8/8/8/1Q6\n}\n");
+    TChessboard& start = PreparedStart(collection, 1);
+    TChessboard* after = Play(start, PackMove(1, 49), true); // Qb1-b7
+    ASSERT_NE(after, nullptr);
+    std::vector<TMove> named;
+    EXPECT_EQ(FindDefenceByTables(*after, named, false), -1);
+    EXPECT_TRUE(named.empty());
+    ASSERT_TRUE(TGlobalRegister::GetForPositionType(start));
+    after = Play(start, PackMove(1, 49), true);
+    std::vector<TMove> longest;
+    const int resistance = OracleLongestResistance(*after, 2, longest);
+    ASSERT_GT(resistance, 0);
+    EXPECT_EQ(FindDefenceByTables(*after, named, false), 2 * resistance - 1);
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_TRUE(Contains(longest, named.front()));
+    TGlobalRegisterManager::Instance().ReleaseAll(false);
 }

@@ -115,11 +115,13 @@ bool CutsLoneKnightEnding(TChessboard& b)
 
 // Step of the minor-piece endings: White has no queen and no rook.  The
 // table look-ahead (kRegister) asks it at any depth and judges White's pawns
-// by the tables, not by the square rule.
+// by the tables, not by the square rule; bAnyDepth asks the search's rules
+// at any depth.
 template <bool kRegister = false>
-bool CutsMinorPieceEnding(TChessboard& b)
+bool CutsMinorPieceEnding(TChessboard& b, bool bAnyDepth = false)
 {
-    if ((!kRegister && b.m_shPliesLeft <= 2) || b.m_nWhiteQueens + b.m_nWhiteRooks || b.m_nWhiteKnights + b.m_nWhiteBishops > 2)
+    if ((!kRegister && !bAnyDepth && b.m_shPliesLeft <= 2) || b.m_nWhiteQueens + b.m_nWhiteRooks ||
+        b.m_nWhiteKnights + b.m_nWhiteBishops > 2)
         return false;
     if (b.m_nWhiteKnights == 2)
         return CutsTwoKnightsEnding(b);
@@ -247,6 +249,11 @@ void ApplySingleQueenStep(TChessboard& b, const TMove& move, TPieceCode captured
 bool TChessboard::IsMinorPieceEndingLost()
 {
     return CutsMinorPieceEnding(*this);
+}
+
+bool IsMinorPieceEndingLostAtAnyDepth(TChessboard& node)
+{
+    return CutsMinorPieceEnding(node, true);
 }
 
 bool IsMinorPieceEndingLostByTables(TChessboard& node)

@@ -8,3 +8,9 @@ class TChessboard;
 // tables rather than to the square rule.  False decides nothing.  May mark
 // the node's ending.
 bool IsMinorPieceEndingLostByTables(TChessboard& node);
+
+// The minor-piece rules of the Black move maker, square rule included, at
+// any depth (the move maker leaves nodes of two plies or fewer to the
+// search): true when they prove that White cannot force mate.  May mark the
+// node's ending.
+bool IsMinorPieceEndingLostAtAnyDepth(TChessboard& node);
