@@ -50,10 +50,8 @@ TProblemHeuristics ComputeProblemHeuristics(TChessProblem& problem, bool bFreeMe
                                                          : GenerateWhiteMovesBySquare(start, moves);
     start.m_passState = 1;
     if (start.m_shPliesLeft > 3) {
-        // The user asked for no dialog: the heuristics are only looked at.
-        // Only this problem's prompt is silenced: other problems' solves
-        // ask theirs meanwhile.
-        TRestoreAtomicOnExit<THeuristicsPrompt> noPrompt(problem.m_pfnBusy, nullptr);
+        // The preparation asks the problem's own heuristics prompt as a
+        // solve's would, when the user wants to be asked.
         uint8_t nProved = 0;
         // Only the heuristics are wanted: the preparation leaves the root's
         // table flag to its preselection.

@@ -429,6 +429,36 @@ TEST_F(FindTest, AnEarlierSolvesSafeModeIsNotTakenForAForcedOne)
     QuickMode.store(bQuick);
 }
 
+// The preparation behind a search by heuristics is the solve's: with the
+// prompt asked for, a problem that has its heuristics prompt asks it; the
+// heuristics read are the ones chosen there.
+TEST_F(FindTest, ThePreparationAsksTheProblemsOwnHeuristicsPrompt)
+{
+    Open(m_File.string());
+    static int s_nAsked = 0;
+    const bool bPrompt = PromptHeuristics.load();
+    PromptHeuristics.store(true);
+    int nLooked = 0;
+    for (const auto& [n, entry] : GetProgramCollection().m_Collection) {
+        TChessProblem& problem = *entry;
+        if (problem.GetStartBoard() == nullptr || problem.GetStartBoard()->m_shPliesLeft <= 3)
+            continue;
+        ++nLooked;
+        const TProblemHeuristics silent = ComputeProblemHeuristics(problem, true);
+        s_nAsked = 0;
+        problem.m_pfnBusy.store([](TChessProblem&, TChessboard&, uint8_t, const TMove*) {
+            ++s_nAsked;
+            return true;
+        });
+        const TProblemHeuristics asked = ComputeProblemHeuristics(problem, true);
+        problem.m_pfnBusy.store(nullptr);
+        EXPECT_EQ(s_nAsked, 1) << n;
+        EXPECT_EQ(asked.m_nMask, silent.m_nMask) << n << ": an OK without a change keeps the choice";
+    }
+    EXPECT_GT(nLooked, 0);
+    PromptHeuristics.store(bPrompt);
+}
+
 // Escape and the close box stop a running search as Stop does: the problems
 // after the first one looked at are not tested, and the dialog stays until
 // the search has ended with the matches found so far.
