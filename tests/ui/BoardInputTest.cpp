@@ -583,6 +583,56 @@ TEST_F(BoardInputTest, TheTallLayoutGrowsWithTheProblemsLength)
     EXPECT_EQ(view.height(), TBoardView::ClientHeight + 82);
 }
 
+// Leaving an edited problem without saving takes it back to its saved
+// state, and that is the state of its start position: the moves made on it
+// go too.  Moves made on an unchanged problem stay when it is left.
+TEST_F(BoardInputTest, DiscardedEditsLeaveTheProblemAtItsStartPosition)
+{
+    Open(m_File.string());
+    TChessProblem* problem = m_pWindow->CurrentProblem();
+    Drag(Centre(Sq("h1")), Centre(Sq("h2")));
+    ASSERT_NE(problem->GetCurrentBoard(), problem->GetStartBoard());
+    problem->SetDescription("edited");
+    ASSERT_TRUE(m_pWindow->IsCurrentProblemModified());
+    Script().answers = {platform::IDNO};
+    m_pWindow->OnCommand(ID_NEXT_PROBLEM);
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 2);
+    EXPECT_EQ(problem->GetDescription(), "First");
+    EXPECT_EQ(problem->GetCurrentBoard(), problem->GetStartBoard());
+    m_pWindow->OnCommand(ID_PREVIOUS_PROBLEM);
+    EXPECT_EQ(m_pWindow->DisplayedBoard(), problem->GetStartBoard());
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_squares[Sq("h1")], COLOR_WHITE | KIND_ROOK);
+
+    Drag(Centre(Sq("h1")), Centre(Sq("h2")));
+    const size_t asked = Script().asked.size();
+    m_pWindow->OnCommand(ID_NEXT_PROBLEM);
+    m_pWindow->OnCommand(ID_PREVIOUS_PROBLEM);
+    EXPECT_EQ(Script().asked.size(), asked) << "nothing to ask about";
+    EXPECT_NE(m_pWindow->DisplayedBoard(), problem->GetStartBoard());
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_squares[Sq("h2")], COLOR_WHITE | KIND_ROOK);
+}
+
+// A new problem dropped unsaved gives the enlarged progress panel the height
+// of the file's last problem, which is shown in its place.
+TEST_F(BoardInputTest, TheTallLayoutFollowsTheProblemShownAfterANewOneIsDropped)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n\tWhite: Kc3, Rd1\n\tBlack: Ka8\n}\n"
+                      "3 #65\n{\n\tWhite: Kc3, Rd1\n\tBlack: Ka8\n}\n");
+    Open(m_File.string());
+    const TBoardView& view = m_pWindow->View();
+    m_pWindow->GoToProblem(3, true, true, 1);
+    ASSERT_EQ(view.height(), TBoardView::ClientHeight + 402) << "the program starts in the tall layout";
+    Script().answers = {platform::IDYES};
+    m_pWindow->OnCommand(ID_NEXT_PROBLEM);
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 4);
+    ASSERT_EQ(view.height(), TBoardView::ClientHeight + 82);
+    Script().answers = {platform::IDNO};
+    m_pWindow->OnCommand(ID_FIRST_PROBLEM);
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 3);
+    EXPECT_EQ(GetProgramCollection().Find(4), nullptr);
+    EXPECT_EQ(view.height(), TBoardView::ClientHeight + 402);
+}
+
 // The tall layout's height is the shown board's: its plies at the root
 // decide, not the length the problem carries.
 TEST_F(BoardInputTest, TheTallLayoutFollowsTheShownBoardsRootPlies)

@@ -144,7 +144,12 @@ bool TMainWindow::RemoveCurrentIfNew()
         return false;
     if (!m_Saved.m_bNewProblem) {
         RestoreProblemState(m_Saved, *problem);
-        SelectProblem(problem);
+        // The saved state is that of the start position: the moves made on
+        // the discarded edits go with them.
+        if (TChessboard* start = problem->GetStartBoard(); start != nullptr && start != problem->GetCurrentBoard())
+            SelectBoard(start);
+        else
+            SelectProblem(problem);
         return false;
     }
     const uint32_t n = problem->GetNumber();
@@ -162,6 +167,8 @@ bool TMainWindow::RemoveCurrentIfNew()
     SelectProblem(last);
     RememberProblemState(m_Saved, last, false);
     m_Viewed.Push(last->GetNumber());
+    // An enlarged progress panel takes the height of the problem now shown.
+    LayoutProgressPanel(false);
     return true;
 }
 
@@ -226,6 +233,10 @@ void TMainWindow::OnFileOpen(const std::string& sGivenPath, bool bNewFile)
     }
     if (!sError.empty())
         loaded.Clear();
+    // The find results name problems of the old file.
+    m_SearchResults = {};
+    m_Viewed.Clear();
+    m_UndoneMoves.ClearAll();
     // The find results name problems of the old file.
     m_SearchResults = {};
     ReplaceCollection(loaded);
