@@ -957,7 +957,10 @@ TEST_F(WindowTest, OutsideChangeAsksToReloadAndAFailedReloadKeepsTheFile)
     EXPECT_TRUE(m_pWindow->SearchResults().matches.empty());
     EXPECT_TRUE(m_pWindow->SearchResults().criteriaLines.empty());
 
-    // Emptied: the reload fails and the problems stay.
+    // Emptied: the reload fails and the problems stay.  What named the file
+    // as it was read goes before the reading, whatever it gives.
+    m_pWindow->SearchResults().matches = {9};
+    ASSERT_EQ(m_pWindow->ViewedProblems().m_Numbers, (std::vector<uint32_t>{9}));
     WriteFile(m_File, "");
     std::filesystem::last_write_time(m_File, std::filesystem::last_write_time(m_File) + std::chrono::seconds(10));
     Script().asked.clear();
@@ -967,6 +970,9 @@ TEST_F(WindowTest, OutsideChangeAsksToReloadAndAFailedReloadKeepsTheFile)
     EXPECT_NE(Script().asked[1].find("Unexpected end of file"), std::string::npos);
     EXPECT_EQ(m_pWindow->CurrentNumber(), 9);
     EXPECT_NE(GetProgramCollection().Find(9), nullptr);
+    EXPECT_TRUE(m_pWindow->ViewedProblems().m_Numbers.empty());
+    EXPECT_EQ(m_pWindow->ViewedProblems().m_nIndex, -1);
+    EXPECT_TRUE(m_pWindow->SearchResults().matches.empty());
 
     // With unsaved changes only a warning.
     m_pWindow->CurrentProblem()->SetDescription("mine");

@@ -224,6 +224,11 @@ void TMainWindow::OnFileOpen(const std::string& sGivenPath, bool bNewFile)
     // A long file takes a while: the note shows before it is read.
     m_pView->repaint();
 
+    // The history, the moves taken back and the find results belong to the
+    // file as it was read: they go before the new reading, whatever it gives.
+    m_Viewed.Clear();
+    m_UndoneMoves.ClearAll();
+    m_SearchResults = {};
     TProblemCollection loaded;
     std::string sError;
     try {
@@ -233,10 +238,6 @@ void TMainWindow::OnFileOpen(const std::string& sGivenPath, bool bNewFile)
     }
     if (!sError.empty())
         loaded.Clear();
-    // The find results name problems of the old file.
-    m_SearchResults = {};
-    m_Viewed.Clear();
-    m_UndoneMoves.ClearAll();
     // The find results name problems of the old file.
     m_SearchResults = {};
     ReplaceCollection(loaded);
@@ -383,6 +384,11 @@ void TMainWindow::ReloadProblemFile()
     ShowStatus(Lang("Otwieranie pliku...", "Opening file...", "Відкриття файлу..."));
     TProblemCollection& collection = GetProgramCollection();
     const std::string sPath = collection.m_sPath;
+    // The history, the moves taken back and the find results belong to the
+    // file as it was read: they go before the new reading, whatever it gives.
+    m_Viewed.Clear();
+    m_UndoneMoves.ClearAll();
+    m_SearchResults = {};
     TProblemCollection loaded;
     std::string sError;
     try {
@@ -398,10 +404,6 @@ void TMainWindow::ReloadProblemFile()
         ShowStatus({});
         return;
     }
-    m_Viewed.Clear();
-    m_UndoneMoves.ClearAll();
-    // The find results name problems of the old file.
-    m_SearchResults = {};
     ReplaceCollection(loaded);
     WatchFile(sPath);
     TChessProblem* first = collection.m_Collection.begin()->second.get();
