@@ -13,6 +13,7 @@
 #include "problems/VariantLines.h"
 #include "problems/VariantOperations.h"
 #include "registers/TemporaryRegister.h"
+#include "solving/SolvingThread.h"
 #include "support/engine/QueenTableFolder.h"
 #include "ui/state/CommandTable.h"
 #include "ui/dialogs/LineDialogs.h"
@@ -631,6 +632,34 @@ TEST_F(BoardInputTest, TheTallLayoutFollowsTheProblemShownAfterANewOneIsDropped)
     ASSERT_EQ(m_pWindow->CurrentNumber(), 3);
     EXPECT_EQ(GetProgramCollection().Find(4), nullptr);
     EXPECT_EQ(view.height(), TBoardView::ClientHeight + 402);
+}
+
+// The moves column lists no line while any main solve runs, this
+// problem's or another's; the main variant's mark goes with it.  Outside
+// moves mode only the line is left out: the mark stays at its first row.
+TEST_F(BoardInputTest, TheMovesColumnWaitsForMainSolvesAndKeepsItsMarkInPositionSetting)
+{
+    Open(m_File.string(), false);
+    ASSERT_TRUE(m_pWindow->IsPositionSettingMode());
+    QImage image = Grab();
+    const TRectRecord mark = m_pWindow->View().Layout().mainVariantMark;
+    EXPECT_EQ(std::tuple(mark.left, mark.top, mark.right, mark.bottom), std::tuple(607, 131, 623, 147));
+    EXPECT_EQ(image.pixelColor(613, 139), QColor(150, 150, 150)) << "the grey arrow of the start position";
+    m_pWindow->TogglePositionSettingMode();
+
+    Drag(Centre(Sq("h1")), Centre(Sq("h2")));
+    Grab();
+    ASSERT_EQ(m_pWindow->View().MovesColumnCellAt(500, 140), 0);
+    ASSERT_NE(m_pWindow->View().Layout().mainVariantMark.right, 0);
+    MainSolveThreadActive.fetch_add(1);
+    image = Grab();
+    EXPECT_EQ(m_pWindow->View().MovesColumnCellAt(500, 140), -1);
+    EXPECT_EQ(m_pWindow->View().Layout().mainVariantMark.right, 0);
+    EXPECT_NE(image.pixelColor(613, 139), QColor(0, 160, 0)) << "no mark drawn";
+    MainSolveThreadActive.fetch_sub(1);
+    image = Grab();
+    EXPECT_EQ(m_pWindow->View().MovesColumnCellAt(500, 140), 0);
+    EXPECT_EQ(image.pixelColor(613, 139), QColor(0, 160, 0)) << "the green arrow of moves off the main variant";
 }
 
 // The tall layout's height is the shown board's: its plies at the root
@@ -1414,7 +1443,28 @@ TEST_F(BoardInputTest, PositionDetailsListTheTablesOutcomes)
     for (const auto& c : s.details)
         bDraw = bDraw || (c.sValue == "Draw" && c.sMove == "Kf6-f7"); // stalemate
     EXPECT_TRUE(bDraw);
-    SaveGrab(Grab(), "position_details");
+    const QImage details = Grab();
+    SaveGrab(details, "position_details");
+    // The move is written in its value's colour, as the value is: no pixel of
+    // the first cell is dark.
+    {
+        const TRectRecord cell = m_pWindow->View().Layout().detailCells.front().first;
+        int dark = 0, green = 0;
+        for (int y = cell.top; y <= cell.bottom; ++y)
+            for (int x = cell.left; x <= cell.right; ++x) {
+                const QColor c = details.pixelColor(x, y);
+                dark += std::max({c.red(), c.green(), c.blue()}) < 100 ? 1 : 0;
+                green += c.green() > c.red() + 60 && c.green() > c.blue() + 60 ? 1 : 0;
+            }
+        EXPECT_EQ(dark, 0);
+        EXPECT_GT(green, 20);
+    }
+    // A main solve running, of any problem, leaves the details out.
+    MainSolveThreadActive.fetch_add(1);
+    Grab();
+    EXPECT_TRUE(m_pWindow->View().Layout().detailCells.empty());
+    MainSolveThreadActive.fetch_sub(1);
+    Grab();
 
     // A click on a move makes it: a White move of a direct mate shows only
     // the threat (no verdict), a Black move nothing.
