@@ -792,6 +792,46 @@ namespace {
 // variant the line follows best); a variant mark lists the variants through
 // it, whole or up to their move there; in position-setting mode it takes a
 // man off.
+// Going to a problem, or making a new one, starts the cycle of a variant
+// mark again: back on the problem, its mark plays the first variant.
+TEST_F(BoardInputTest, NavigationStartsTheVariantMarksCycleAgain)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n\tWhite: Kb1, Qd1, Rh1\n\tBlack: Ka8, a7, b7\n}\n"
+                      "5 #2\n//!VARIANTS\n//!{Main variant} Rb1-b2 Kh8-g8 Rb2-b8\n//!{V1} Rb1-b2 a7-a6 Rb2-b8\n"
+                      "//!{V2} Rb1-b2 a7-a5 Rb2-b8\n//!ENDVARIANTS\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n");
+    Open(m_File.string());
+    m_pWindow->GoToProblem(5, true, false, 1);
+    Drag(Centre(Sq("b1")), Centre(Sq("b2")));
+    const auto clickMark = [&] {
+        Grab();
+        const auto& marks = m_pWindow->View().Layout().variantMarks;
+        EXPECT_EQ(marks.size(), 1u);
+        if (marks.empty())
+            return std::string();
+        const TRectRecord r = marks[0].first;
+        Click(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        return m_pWindow->PaintState().movesMade.at(1);
+    };
+    // All three leave the line at the first mark; then the main variant is
+    // the line on the board, and the next click takes the next one.
+    ASSERT_EQ(clickMark(), "Kh8-g8");
+    ASSERT_EQ(clickMark(), "a7-a6");
+    m_pWindow->GoToProblem(1, true, false, 1);
+    m_pWindow->GoToProblem(5, true, false, 1);
+    ASSERT_EQ(m_pWindow->PaintState().movesMade.size(), 3u) << "the line played stays on the problem";
+    // Going on with the old cycle would play "a7-a5".
+    EXPECT_EQ(clickMark(), "Kh8-g8") << "the first of the variants leaving the line";
+
+    // A new problem, dropped unsaved: the last problem is shown again.
+    m_pWindow->OnCommand(ID_NEW_PROBLEM);
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 6);
+    Script().answers = {platform::IDNO};
+    m_pWindow->OnCommand(ID_FIRST_PROBLEM);
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 5);
+    ASSERT_TRUE(m_pWindow->IsMovesMode());
+    EXPECT_EQ(clickMark(), "a7-a6") << "the first of the variants leaving the line";
+}
+
 TEST_F(BoardInputTest, TheEndOfTheLineIsMarkedOnlyWhereTheVariantsPart)
 {
     WriteFile(m_File, "UTF-8\n1 #2\n//!VARIANTS\n//!{Main variant} Rb1-b2 Kh8-g8 Rb2-b8\n"
