@@ -662,6 +662,27 @@ TEST_F(BoardInputTest, TheMovesColumnWaitsForMainSolvesAndKeepsItsMarkInPosition
     EXPECT_EQ(image.pixelColor(613, 139), QColor(0, 160, 0)) << "the green arrow of moves off the main variant";
 }
 
+// Showing a board brings the menus up to date with it: going to a problem
+// at its start position disables taking a move back, and the states equal
+// those a refresh of its own gives.
+TEST_F(BoardInputTest, ShowingABoardBringsTheMenusUpToDate)
+{
+    Open(m_File.string());
+    Drag(Centre(Sq("h1")), Centre(Sq("h2")));
+    ASSERT_TRUE(m_pWindow->Action(ID_MOVE_BACK)->isEnabled());
+    const auto states = [&] {
+        std::vector<std::pair<QString, bool>> v;
+        for (QAction* a : m_pWindow->findChildren<QAction*>())
+            v.emplace_back(a->text(), a->isEnabled());
+        return v;
+    };
+    m_pWindow->GoToProblem(2, true, false, 1);
+    EXPECT_FALSE(m_pWindow->Action(ID_MOVE_BACK)->isEnabled());
+    const auto shown = states();
+    m_pWindow->UpdateToolbar();
+    EXPECT_EQ(states(), shown);
+}
+
 // The tall layout's height is the shown board's: its plies at the root
 // decide, not the length the problem carries.
 TEST_F(BoardInputTest, TheTallLayoutFollowsTheShownBoardsRootPlies)

@@ -157,6 +157,7 @@ bool TMainWindow::RemoveCurrentIfNew()
     TProblemCollection& collection = GetProgramCollection();
     {
         std::lock_guard lock(GetCollectionLock());
+        ForgetVisitOf(problem);
         collection.m_Collection.erase(n); // the entry deletes the problem
     }
     if (collection.m_Collection.empty()) {
