@@ -625,6 +625,19 @@ TEST(BoardViewPaint, TheStartScreenHasItsPictureAndNoBoardNoPanel)
     EXPECT_TRUE(view.Layout().progressPanel.IsEmpty());
     const QRect panel(55, 470, 555, 32);
     EXPECT_TRUE(PixelBox(image, panel, [](QColor c) { return c != QColor(Qt::white); }).isEmpty());
+
+    // The dashed frame of position-setting mode stands round the board's
+    // place also without a board, and only while nothing is being solved.
+    const QRect frameTop(0, 30, 401, 1);
+    const auto black = [](QColor c) { return c == QColor(Qt::black); };
+    for (const auto& [bMovesMode, bSolving, bFrame] :
+         {std::tuple(false, false, true), std::tuple(false, true, false), std::tuple(true, false, false)}) {
+        TBoardPaintState framed = ShownBoard(bMovesMode);
+        framed.bBoard = false;
+        framed.bSolving = bSolving;
+        EXPECT_EQ(PixelBox(PaintedState(view, framed), frameTop, black).isEmpty(), !bFrame)
+            << bMovesMode << bSolving;
+    }
 }
 
 // The undo and redo arrows are not drawn while a variant is played; the
