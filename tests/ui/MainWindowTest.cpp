@@ -1278,6 +1278,48 @@ TEST_F(WindowTest, TheTrayIconsLeftClickOpensItsMenu)
     menu->hide();
 }
 
+// The menu commands that the board's controls also give carry pictures:
+// one picture for the commands of one kind, another for each other kind,
+// none for the rest; a change of language keeps them.
+TEST_F(WindowTest, MenuCommandsOfAKindShareTheirPicture)
+{
+    Open(m_File.string());
+    const std::vector<std::vector<int>> kinds = {
+        {ID_SOLVE, ID_SOLVE_ALL, ID_KEY_SOLVE_PROMPT, ID_KEY_SOLVE_ALL_PROMPT},
+        {ID_STOP, ID_PAUSE, ID_PAUSE_ONE},
+        {ID_DEFENCE, ID_DEFENCE_ALL},
+        {ID_FLIP},
+        {ID_POSITION_SETTING},
+        {ID_SAVE_TWIN, ID_SAVE},
+        {ID_NEXT_PROBLEM},
+        {ID_PREVIOUS_PROBLEM},
+        {ID_THREADS_HELP},
+        {ID_OPTIONS},
+        {ID_SAVE_MAIN_VARIANT},
+        {ID_RESUME},
+        {ID_MOVE_BACK},
+        {ID_MOVE_REDO},
+        {ID_ADD_TAG},
+    };
+    for (const int language : {ID_LANGUAGE_POLISH, ID_LANGUAGE_ENGLISH}) {
+        m_pWindow->OnCommand(language);
+        std::set<qint64> pictures;
+        for (const std::vector<int>& ids : kinds) {
+            std::set<qint64> kind;
+            for (const int id : ids)
+                if (QAction* action = m_pWindow->Action(id)) {
+                    EXPECT_FALSE(action->icon().isNull()) << id;
+                    kind.insert(action->icon().cacheKey());
+                }
+            EXPECT_LE(kind.size(), 1u) << ids.front();
+            pictures.insert(kind.begin(), kind.end());
+        }
+        EXPECT_EQ(pictures.size(), 15u) << "each kind its own picture";
+        for (const int id : {ID_LANGUAGE_POLISH, ID_NEW_PROBLEM, ID_TALL_LAYOUT})
+            EXPECT_TRUE(m_pWindow->Action(id)->icon().isNull()) << id;
+    }
+}
+
 TEST_F(WindowTest, LanguageCommandsRenameMenusAndWriteOnlyAChange)
 {
     WriteFile(m_Folder / "options.ini", "[chess]\nLanguageId=1\n");

@@ -394,6 +394,7 @@ private:
     void BuildMenus();
     // The processors of the system, one checkable item each, under Priority.
     void BuildAffinityMenu(QMenu* pPriority);
+    void SetMenuItemImages();
     void ToggleProcessorAffinity(unsigned nIndex);
     // The menu texts and the language marks in the language in force.
     void ApplyMenuTexts();
