@@ -37,6 +37,11 @@
 #include <deque>
 #include <map>
 
+// Qt's own entry for a key press to try the shortcuts (what its test
+// library uses for widgets).
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text = QString(), bool autorep = false, ushort count = 1);
+
 using namespace ui;
 using namespace uitest;
 
@@ -1106,6 +1111,40 @@ TEST_F(BoardInputTest, AMoveCommentIsTheVariantsWhileItIsTypedAndCancelGivesItBa
 } // namespace
 
 namespace {
+
+// While the problem list is open the window's keys still reach their
+// commands: F5 starts the solve of the problem shown.  The list's own key
+// opens no second list meanwhile.
+TEST_F(BoardInputTest, TheWindowsKeysWorkWhileTheProblemListIsOpen)
+{
+    Open(m_File.string());
+    std::vector<uint32_t> started;
+    InstallSolvingEntryPoints({[&](TChessProblem& p, TChessboard*, bool, TSolveKind) {
+                                   started.push_back(p.GetNumber());
+                                   return false;
+                               },
+                               [](TChessProblem& p) { p.Cancel(); }, [] { return 0; }});
+    PromptHeuristicsOnce.store(false);
+    int lists = 0;
+    Script().dialog = [&](QDialog& d) {
+        ++lists;
+        d.show();
+        d.activateWindow();
+        QApplication::processEvents();
+        auto* combo = static_cast<QComboBox*>(ControlOf(d, 501));
+        emit combo->highlighted(1); // the board follows the list to problem 2
+        // A key pressed in the list goes to the shortcuts first, as a key
+        // from the keyboard does.
+        QWidget* focus = d.focusWidget() != nullptr ? d.focusWidget() : &d;
+        for (const QKeyCombination key : {QKeyCombination(Qt::Key_F5), QKeyCombination(Qt::CTRL | Qt::SHIFT | Qt::Key_G)})
+            qt_sendShortcutOverrideEvent(focus, 0, key.key(), key.keyboardModifiers());
+        d.hide();
+        return static_cast<int>(QDialog::Rejected);
+    };
+    m_pWindow->OnCommand(ID_SELECT_PROBLEM_FROM_LIST);
+    EXPECT_EQ(started, (std::vector<uint32_t>{2}));
+    EXPECT_EQ(lists, 1);
+}
 
 // The problem box goes to the number typed or chosen (the board follows the
 // list), a number no problem has keeps it open; a tag another problem uses
