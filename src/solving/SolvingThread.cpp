@@ -30,6 +30,7 @@
 #include "solving/ThreatSearch.h"
 
 std::atomic<bool> g_bSolveTimeLimitHit{false};
+std::atomic<int> MainSolveThreadActive{0};
 
 namespace {
 
@@ -179,6 +180,11 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
     struct TStartShownOnExit {
         ~TStartShownOnExit() { g_bMainSolveStarting.store(false, std::memory_order_release); }
     } startShown;
+    // Counted until the result has been shown, whichever way the thread ends.
+    struct TMainSolveActive {
+        TMainSolveActive() { MainSolveThreadActive.fetch_add(1); }
+        ~TMainSolveActive() { MainSolveThreadActive.fetch_sub(1); }
+    } active;
     TSessionEnd sessionEnd(problem);
     TSolvingHost& host = SolvingHost();
     const uint32_t n = problem.GetNumber();

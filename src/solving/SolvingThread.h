@@ -33,3 +33,7 @@ TMoveVector SolveBruteForce(TChessProblem& problem, uint8_t nSolvingMode, TSolve
 
 // Set by the watchdog of the last solve when the time limit stopped it.
 extern std::atomic<bool> g_bSolveTimeLimitHit;
+// Main solving threads running, each from its start until it has shown its
+// result: meanwhile the window shows no line of moves.  Several problems can
+// be solved at once, so the first to end must not clear it for the others.
+extern std::atomic<int> MainSolveThreadActive;

@@ -13,6 +13,7 @@
 #include "problems/VariantLines.h"
 #include "problems/VariantOperations.h"
 #include "registers/TemporaryRegister.h"
+#include "solving/SolvingThread.h"
 #include "support/engine/QueenTableFolder.h"
 #include "ui/state/CommandTable.h"
 #include "ui/dialogs/LineDialogs.h"
@@ -35,6 +36,11 @@
 #include <tuple>
 #include <deque>
 #include <map>
+
+// Qt's own entry for a key press to try the shortcuts (what its test
+// library uses for widgets).
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text = QString(), bool autorep = false, ushort count = 1);
 
 using namespace ui;
 using namespace uitest;
@@ -583,6 +589,105 @@ TEST_F(BoardInputTest, TheTallLayoutGrowsWithTheProblemsLength)
     EXPECT_EQ(view.height(), TBoardView::ClientHeight + 82);
 }
 
+// Leaving an edited problem without saving takes it back to its saved
+// state, and that is the state of its start position: the moves made on it
+// go too.  Moves made on an unchanged problem stay when it is left.
+TEST_F(BoardInputTest, DiscardedEditsLeaveTheProblemAtItsStartPosition)
+{
+    Open(m_File.string());
+    TChessProblem* problem = m_pWindow->CurrentProblem();
+    Drag(Centre(Sq("h1")), Centre(Sq("h2")));
+    ASSERT_NE(problem->GetCurrentBoard(), problem->GetStartBoard());
+    problem->SetDescription("edited");
+    ASSERT_TRUE(m_pWindow->IsCurrentProblemModified());
+    Script().answers = {platform::IDNO};
+    m_pWindow->OnCommand(ID_NEXT_PROBLEM);
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 2);
+    EXPECT_EQ(problem->GetDescription(), "First");
+    EXPECT_EQ(problem->GetCurrentBoard(), problem->GetStartBoard());
+    m_pWindow->OnCommand(ID_PREVIOUS_PROBLEM);
+    EXPECT_EQ(m_pWindow->DisplayedBoard(), problem->GetStartBoard());
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_squares[Sq("h1")], COLOR_WHITE | KIND_ROOK);
+
+    Drag(Centre(Sq("h1")), Centre(Sq("h2")));
+    const size_t asked = Script().asked.size();
+    m_pWindow->OnCommand(ID_NEXT_PROBLEM);
+    m_pWindow->OnCommand(ID_PREVIOUS_PROBLEM);
+    EXPECT_EQ(Script().asked.size(), asked) << "nothing to ask about";
+    EXPECT_NE(m_pWindow->DisplayedBoard(), problem->GetStartBoard());
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_squares[Sq("h2")], COLOR_WHITE | KIND_ROOK);
+}
+
+// A new problem dropped unsaved gives the enlarged progress panel the height
+// of the file's last problem, which is shown in its place.
+TEST_F(BoardInputTest, TheTallLayoutFollowsTheProblemShownAfterANewOneIsDropped)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n\tWhite: Kc3, Rd1\n\tBlack: Ka8\n}\n"
+                      "3 #65\n{\n\tWhite: Kc3, Rd1\n\tBlack: Ka8\n}\n");
+    Open(m_File.string());
+    const TBoardView& view = m_pWindow->View();
+    m_pWindow->GoToProblem(3, true, true, 1);
+    ASSERT_EQ(view.height(), TBoardView::ClientHeight + 402) << "the program starts in the tall layout";
+    Script().answers = {platform::IDYES};
+    m_pWindow->OnCommand(ID_NEXT_PROBLEM);
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 4);
+    ASSERT_EQ(view.height(), TBoardView::ClientHeight + 82);
+    Script().answers = {platform::IDNO};
+    m_pWindow->OnCommand(ID_FIRST_PROBLEM);
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 3);
+    EXPECT_EQ(GetProgramCollection().Find(4), nullptr);
+    EXPECT_EQ(view.height(), TBoardView::ClientHeight + 402);
+}
+
+// The moves column lists no line while any main solve runs, this
+// problem's or another's; the main variant's mark goes with it.  Outside
+// moves mode only the line is left out: the mark stays at its first row.
+TEST_F(BoardInputTest, TheMovesColumnWaitsForMainSolvesAndKeepsItsMarkInPositionSetting)
+{
+    Open(m_File.string(), false);
+    ASSERT_TRUE(m_pWindow->IsPositionSettingMode());
+    QImage image = Grab();
+    const TRectRecord mark = m_pWindow->View().Layout().mainVariantMark;
+    EXPECT_EQ(std::tuple(mark.left, mark.top, mark.right, mark.bottom), std::tuple(607, 131, 623, 147));
+    EXPECT_EQ(image.pixelColor(613, 139), QColor(150, 150, 150)) << "the grey arrow of the start position";
+    m_pWindow->TogglePositionSettingMode();
+
+    Drag(Centre(Sq("h1")), Centre(Sq("h2")));
+    Grab();
+    ASSERT_EQ(m_pWindow->View().MovesColumnCellAt(500, 140), 0);
+    ASSERT_NE(m_pWindow->View().Layout().mainVariantMark.right, 0);
+    MainSolveThreadActive.fetch_add(1);
+    image = Grab();
+    EXPECT_EQ(m_pWindow->View().MovesColumnCellAt(500, 140), -1);
+    EXPECT_EQ(m_pWindow->View().Layout().mainVariantMark.right, 0);
+    EXPECT_NE(image.pixelColor(613, 139), QColor(0, 160, 0)) << "no mark drawn";
+    MainSolveThreadActive.fetch_sub(1);
+    image = Grab();
+    EXPECT_EQ(m_pWindow->View().MovesColumnCellAt(500, 140), 0);
+    EXPECT_EQ(image.pixelColor(613, 139), QColor(0, 160, 0)) << "the green arrow of moves off the main variant";
+}
+
+// Showing a board brings the menus up to date with it: going to a problem
+// at its start position disables taking a move back, and the states equal
+// those a refresh of its own gives.
+TEST_F(BoardInputTest, ShowingABoardBringsTheMenusUpToDate)
+{
+    Open(m_File.string());
+    Drag(Centre(Sq("h1")), Centre(Sq("h2")));
+    ASSERT_TRUE(m_pWindow->Action(ID_MOVE_BACK)->isEnabled());
+    const auto states = [&] {
+        std::vector<std::pair<QString, bool>> v;
+        for (QAction* a : m_pWindow->findChildren<QAction*>())
+            v.emplace_back(a->text(), a->isEnabled());
+        return v;
+    };
+    m_pWindow->GoToProblem(2, true, false, 1);
+    EXPECT_FALSE(m_pWindow->Action(ID_MOVE_BACK)->isEnabled());
+    const auto shown = states();
+    m_pWindow->UpdateToolbar();
+    EXPECT_EQ(states(), shown);
+}
+
 // The tall layout's height is the shown board's: its plies at the root
 // decide, not the length the problem carries.
 TEST_F(BoardInputTest, TheTallLayoutFollowsTheShownBoardsRootPlies)
@@ -713,6 +818,46 @@ namespace {
 // variant the line follows best); a variant mark lists the variants through
 // it, whole or up to their move there; in position-setting mode it takes a
 // man off.
+// Going to a problem, or making a new one, starts the cycle of a variant
+// mark again: back on the problem, its mark plays the first variant.
+TEST_F(BoardInputTest, NavigationStartsTheVariantMarksCycleAgain)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n\tWhite: Kb1, Qd1, Rh1\n\tBlack: Ka8, a7, b7\n}\n"
+                      "5 #2\n//!VARIANTS\n//!{Main variant} Rb1-b2 Kh8-g8 Rb2-b8\n//!{V1} Rb1-b2 a7-a6 Rb2-b8\n"
+                      "//!{V2} Rb1-b2 a7-a5 Rb2-b8\n//!ENDVARIANTS\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n");
+    Open(m_File.string());
+    m_pWindow->GoToProblem(5, true, false, 1);
+    Drag(Centre(Sq("b1")), Centre(Sq("b2")));
+    const auto clickMark = [&] {
+        Grab();
+        const auto& marks = m_pWindow->View().Layout().variantMarks;
+        EXPECT_EQ(marks.size(), 1u);
+        if (marks.empty())
+            return std::string();
+        const TRectRecord r = marks[0].first;
+        Click(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        return m_pWindow->PaintState().movesMade.at(1);
+    };
+    // All three leave the line at the first mark; then the main variant is
+    // the line on the board, and the next click takes the next one.
+    ASSERT_EQ(clickMark(), "Kh8-g8");
+    ASSERT_EQ(clickMark(), "a7-a6");
+    m_pWindow->GoToProblem(1, true, false, 1);
+    m_pWindow->GoToProblem(5, true, false, 1);
+    ASSERT_EQ(m_pWindow->PaintState().movesMade.size(), 3u) << "the line played stays on the problem";
+    // Going on with the old cycle would play "a7-a5".
+    EXPECT_EQ(clickMark(), "Kh8-g8") << "the first of the variants leaving the line";
+
+    // A new problem, dropped unsaved: the last problem is shown again.
+    m_pWindow->OnCommand(ID_NEW_PROBLEM);
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 6);
+    Script().answers = {platform::IDNO};
+    m_pWindow->OnCommand(ID_FIRST_PROBLEM);
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 5);
+    ASSERT_TRUE(m_pWindow->IsMovesMode());
+    EXPECT_EQ(clickMark(), "a7-a6") << "the first of the variants leaving the line";
+}
+
 TEST_F(BoardInputTest, TheEndOfTheLineIsMarkedOnlyWhereTheVariantsPart)
 {
     WriteFile(m_File, "UTF-8\n1 #2\n//!VARIANTS\n//!{Main variant} Rb1-b2 Kh8-g8 Rb2-b8\n"
@@ -962,6 +1107,40 @@ TEST_F(BoardInputTest, AMoveCommentIsTheVariantsWhileItIsTypedAndCancelGivesItBa
 } // namespace
 
 namespace {
+
+// While the problem list is open the window's keys still reach their
+// commands: F5 starts the solve of the problem shown.  The list's own key
+// opens no second list meanwhile.
+TEST_F(BoardInputTest, TheWindowsKeysWorkWhileTheProblemListIsOpen)
+{
+    Open(m_File.string());
+    std::vector<uint32_t> started;
+    InstallSolvingEntryPoints({[&](TChessProblem& p, TChessboard*, bool, TSolveKind) {
+                                   started.push_back(p.GetNumber());
+                                   return false;
+                               },
+                               [](TChessProblem& p) { p.Cancel(); }, [] { return 0; }});
+    PromptHeuristicsOnce.store(false);
+    int lists = 0;
+    Script().dialog = [&](QDialog& d) {
+        ++lists;
+        d.show();
+        d.activateWindow();
+        QApplication::processEvents();
+        auto* combo = static_cast<QComboBox*>(ControlOf(d, 501));
+        emit combo->highlighted(1); // the board follows the list to problem 2
+        // A key pressed in the list goes to the shortcuts first, as a key
+        // from the keyboard does.
+        QWidget* focus = d.focusWidget() != nullptr ? d.focusWidget() : &d;
+        for (const QKeyCombination key : {QKeyCombination(Qt::Key_F5), QKeyCombination(Qt::CTRL | Qt::SHIFT | Qt::Key_G)})
+            qt_sendShortcutOverrideEvent(focus, 0, key.key(), key.keyboardModifiers());
+        d.hide();
+        return static_cast<int>(QDialog::Rejected);
+    };
+    m_pWindow->OnCommand(ID_SELECT_PROBLEM_FROM_LIST);
+    EXPECT_EQ(started, (std::vector<uint32_t>{2}));
+    EXPECT_EQ(lists, 1);
+}
 
 // The problem box goes to the number typed or chosen (the board follows the
 // list), a number no problem has keeps it open; a tag another problem uses
@@ -1431,7 +1610,28 @@ TEST_F(BoardInputTest, PositionDetailsListTheTablesOutcomes)
     for (const auto& c : s.details)
         bDraw = bDraw || (c.sValue == "Draw" && c.sMove == "Kf6-f7"); // stalemate
     EXPECT_TRUE(bDraw);
-    SaveGrab(Grab(), "position_details");
+    const QImage details = Grab();
+    SaveGrab(details, "position_details");
+    // The move is written in its value's colour, as the value is: no pixel of
+    // the first cell is dark.
+    {
+        const TRectRecord cell = m_pWindow->View().Layout().detailCells.front().first;
+        int dark = 0, green = 0;
+        for (int y = cell.top; y <= cell.bottom; ++y)
+            for (int x = cell.left; x <= cell.right; ++x) {
+                const QColor c = details.pixelColor(x, y);
+                dark += std::max({c.red(), c.green(), c.blue()}) < 100 ? 1 : 0;
+                green += c.green() > c.red() + 60 && c.green() > c.blue() + 60 ? 1 : 0;
+            }
+        EXPECT_EQ(dark, 0);
+        EXPECT_GT(green, 20);
+    }
+    // A main solve running, of any problem, leaves the details out.
+    MainSolveThreadActive.fetch_add(1);
+    Grab();
+    EXPECT_TRUE(m_pWindow->View().Layout().detailCells.empty());
+    MainSolveThreadActive.fetch_sub(1);
+    Grab();
 
     // A click on a move makes it: a White move of a direct mate shows only
     // the threat (no verdict), a Black move nothing.

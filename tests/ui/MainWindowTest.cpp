@@ -970,7 +970,10 @@ TEST_F(WindowTest, OutsideChangeAsksToReloadAndAFailedReloadKeepsTheFile)
     EXPECT_TRUE(m_pWindow->SearchResults().matches.empty());
     EXPECT_TRUE(m_pWindow->SearchResults().criteriaLines.empty());
 
-    // Emptied: the reload fails and the problems stay.
+    // Emptied: the reload fails and the problems stay.  What named the file
+    // as it was read goes before the reading, whatever it gives.
+    m_pWindow->SearchResults().matches = {9};
+    ASSERT_EQ(m_pWindow->ViewedProblems().m_Numbers, (std::vector<uint32_t>{9}));
     WriteFile(m_File, "");
     std::filesystem::last_write_time(m_File, std::filesystem::last_write_time(m_File) + std::chrono::seconds(10));
     Script().asked.clear();
@@ -980,6 +983,9 @@ TEST_F(WindowTest, OutsideChangeAsksToReloadAndAFailedReloadKeepsTheFile)
     EXPECT_NE(Script().asked[1].find("Unexpected end of file"), std::string::npos);
     EXPECT_EQ(m_pWindow->CurrentNumber(), 9);
     EXPECT_NE(GetProgramCollection().Find(9), nullptr);
+    EXPECT_TRUE(m_pWindow->ViewedProblems().m_Numbers.empty());
+    EXPECT_EQ(m_pWindow->ViewedProblems().m_nIndex, -1);
+    EXPECT_TRUE(m_pWindow->SearchResults().matches.empty());
 
     // With unsaved changes only a warning.
     m_pWindow->CurrentProblem()->SetDescription("mine");
@@ -1283,6 +1289,48 @@ TEST_F(WindowTest, TheTrayIconsLeftClickOpensItsMenu)
     m_pWindow->OnTrayIconMessage(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(menu->isVisible());
     menu->hide();
+}
+
+// The menu commands that the board's controls also give carry pictures:
+// one picture for the commands of one kind, another for each other kind,
+// none for the rest; a change of language keeps them.
+TEST_F(WindowTest, MenuCommandsOfAKindShareTheirPicture)
+{
+    Open(m_File.string());
+    const std::vector<std::vector<int>> kinds = {
+        {ID_SOLVE, ID_SOLVE_ALL, ID_KEY_SOLVE_PROMPT, ID_KEY_SOLVE_ALL_PROMPT},
+        {ID_STOP, ID_PAUSE, ID_PAUSE_ONE},
+        {ID_DEFENCE, ID_DEFENCE_ALL},
+        {ID_FLIP},
+        {ID_POSITION_SETTING},
+        {ID_SAVE_TWIN, ID_SAVE},
+        {ID_NEXT_PROBLEM},
+        {ID_PREVIOUS_PROBLEM},
+        {ID_THREADS_HELP},
+        {ID_OPTIONS},
+        {ID_SAVE_MAIN_VARIANT},
+        {ID_RESUME},
+        {ID_MOVE_BACK},
+        {ID_MOVE_REDO},
+        {ID_ADD_TAG},
+    };
+    for (const int language : {ID_LANGUAGE_POLISH, ID_LANGUAGE_ENGLISH}) {
+        m_pWindow->OnCommand(language);
+        std::set<qint64> pictures;
+        for (const std::vector<int>& ids : kinds) {
+            std::set<qint64> kind;
+            for (const int id : ids)
+                if (QAction* action = m_pWindow->Action(id)) {
+                    EXPECT_FALSE(action->icon().isNull()) << id;
+                    kind.insert(action->icon().cacheKey());
+                }
+            EXPECT_LE(kind.size(), 1u) << ids.front();
+            pictures.insert(kind.begin(), kind.end());
+        }
+        EXPECT_EQ(pictures.size(), 15u) << "each kind its own picture";
+        for (const int id : {ID_LANGUAGE_POLISH, ID_NEW_PROBLEM, ID_TALL_LAYOUT})
+            EXPECT_TRUE(m_pWindow->Action(id)->icon().isNull()) << id;
+    }
 }
 
 TEST_F(WindowTest, LanguageCommandsRenameMenusAndWriteOnlyAChange)

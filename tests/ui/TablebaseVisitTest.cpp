@@ -121,6 +121,20 @@ TEST_F(TablebaseVisit, AFirstVisitReadsTheKeptAnswersAndSparesThoseASearchMayAsk
     m_pWindow->GoToProblem(3, true, true, 1);
     EXPECT_TRUE(Cached(other));
 
+    // Nor is it when the problem's start position was changed meanwhile:
+    // the visit is the problem's.
+    {
+        TChessboard* start = GetProgramCollection().Find(3)->GetStartBoard();
+        start->m_squares[7] = EMPTY; // Kh1 to g1
+        start->m_squares[6] = COLOR_WHITE | KIND_KING;
+        start->CheckValidity(true);
+        m_pWindow->GoToProblem(3, true, true, 1);
+        EXPECT_TRUE(Cached(other));
+        start->m_squares[6] = EMPTY;
+        start->m_squares[7] = COLOR_WHITE | KIND_KING;
+        start->CheckValidity(true);
+    }
+
     // While another problem is solved the cache stays whole.
     SolvingProblems.Insert(2);
     m_pWindow->GoToProblem(1, true, true, 1);

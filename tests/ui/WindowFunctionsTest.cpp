@@ -98,6 +98,34 @@ TEST(ViewedProblems, PushDropsForwardEntries)
     h.Remove(2);
     EXPECT_EQ(h.m_Numbers, (std::vector<uint32_t>{1, 3, 7}));
     EXPECT_EQ(h.m_nIndex, 2);
+
+    // Each entry removed at or before the current one moves the index down;
+    // a push then drops what lies after the index.
+    struct {
+        std::vector<uint32_t> numbers;
+        int32_t index;
+        uint32_t removed;
+        std::vector<uint32_t> kept;
+        int32_t keptIndex;
+        std::vector<uint32_t> afterPush9;
+    } cases[] = {
+        {{6, 1}, 0, 6, {1}, -1, {9}},
+        {{1, 6, 6, 2}, 2, 6, {1, 2}, 0, {1, 9}},
+        {{1, 6, 2}, 0, 6, {1, 2}, 0, {1, 9}},
+        {{6}, 0, 6, {}, -1, {9}},
+        {{1, 2}, 1, 6, {1, 2}, 1, {1, 2, 9}},
+    };
+    for (const auto& c : cases) {
+        TViewedProblems v;
+        v.m_Numbers = c.numbers;
+        v.m_nIndex = c.index;
+        v.Remove(c.removed);
+        EXPECT_EQ(v.m_Numbers, c.kept) << c.numbers.size() << " " << c.index;
+        EXPECT_EQ(v.m_nIndex, c.keptIndex) << c.numbers.size() << " " << c.index;
+        v.Push(9);
+        EXPECT_EQ(v.m_Numbers, c.afterPush9) << c.numbers.size() << " " << c.index;
+        EXPECT_EQ(v.m_nIndex, static_cast<int32_t>(c.afterPush9.size()) - 1);
+    }
 }
 
 TEST(ThreadLevels, LargeMachinesGetTwoLevels)
@@ -625,6 +653,19 @@ TEST(BoardViewPaint, TheStartScreenHasItsPictureAndNoBoardNoPanel)
     EXPECT_TRUE(view.Layout().progressPanel.IsEmpty());
     const QRect panel(55, 470, 555, 32);
     EXPECT_TRUE(PixelBox(image, panel, [](QColor c) { return c != QColor(Qt::white); }).isEmpty());
+
+    // The dashed frame of position-setting mode stands round the board's
+    // place also without a board, and only while nothing is being solved.
+    const QRect frameTop(0, 30, 401, 1);
+    const auto black = [](QColor c) { return c == QColor(Qt::black); };
+    for (const auto& [bMovesMode, bSolving, bFrame] :
+         {std::tuple(false, false, true), std::tuple(false, true, false), std::tuple(true, false, false)}) {
+        TBoardPaintState framed = ShownBoard(bMovesMode);
+        framed.bBoard = false;
+        framed.bSolving = bSolving;
+        EXPECT_EQ(PixelBox(PaintedState(view, framed), frameTop, black).isEmpty(), !bFrame)
+            << bMovesMode << bSolving;
+    }
 }
 
 // The undo and redo arrows are not drawn while a variant is played; the

@@ -54,14 +54,12 @@ void TMainWindow::SelectBoard(TChessboard* pBoard, bool bNoProbe)
         if (!bSolving)
             problem->ReadSolvedProblemsFilesIfRootChanged();
         const TChessboard* pStart = problem->GetStartBoard();
-        const bool bFirstVisit =
-            !bBrowsing && pStart != nullptr &&
-            (problem != m_pLastSelectedProblem ||
-             !std::equal(m_LastSelectedStart.begin(), m_LastSelectedStart.end(), pStart->m_squares));
+        // Another problem than the last one visited: boards of the same
+        // problem, whatever its start position became, keep its cache.
+        const bool bFirstVisit = !bBrowsing && problem != m_pLastSelectedProblem;
         if (bFirstVisit) {
             m_pLastSelectedProblem = problem;
-            std::copy(std::begin(pStart->m_squares), std::end(pStart->m_squares), m_LastSelectedStart.begin());
-            if (!bSolving)
+            if (!bSolving && pStart != nullptr)
                 ReadTablebaseCacheOnFirstVisit(*problem);
         }
     }
@@ -70,6 +68,7 @@ void TMainWindow::SelectBoard(TChessboard* pBoard, bool bNoProbe)
     RefreshDisplayCache();
     // A pasted or another problem may be of another length.
     LayoutProgressPanel(false);
+    UpdateToolbar();
     // A search probes the positions it needs itself, and its board is its
     // own: reading it here, while the solve may rebuild it, would race.
     if (!bNoProbe && !bBrowsing && pBoard != nullptr && !IsCurrentProblemSolving()) {

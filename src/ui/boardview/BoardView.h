@@ -66,6 +66,7 @@ struct TBoardPaintState {
     bool bFlipped = false;
     bool bMovesMode = true;
     bool bSolving = false;
+    bool bMainSolveActive = false; // a main solving thread runs, of whichever problem
     bool bRegressionTest = false; // a regression test runs: the toolbar counts it as busy
     bool bPlayingVariant = false; // a main-variant demonstration or a presentation runs (or is paused)
     bool bPaused = false;

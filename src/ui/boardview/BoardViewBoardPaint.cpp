@@ -77,6 +77,10 @@ void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
         PaintProgressPanel(painter, s, panel);
     }
     PaintStatusLine(painter, s);
+    // Position-setting mode is marked by a dashed frame round the board's
+    // place, drawn last, with a board or without one.
+    if (!s.bMovesMode && !s.bSolving)
+        DrawDashedFrame(painter, QRect(QPoint(0, 30), QPoint(400, 430)));
     if (onLayoutRecorded)
         onLayoutRecorded();
 }
@@ -395,11 +399,10 @@ void DrawDashedFrame(QPainter& painter, const QRect& r)
 // column; the green frame of known settings.
 void TBoardView::PaintModeMarks(QPainter& painter, const TBoardPaintState& s)
 {
-    // Position-setting mode: a dashed frame around the board.
-    if (!s.bMovesMode && !s.bSolving) {
-        DrawDashedFrame(painter, QRect(QPoint(0, 30), QPoint(400, 430)));
+    // Position-setting mode: the help beside the board (its frame is drawn
+    // at the end of the paint).
+    if (!s.bMovesMode && !s.bSolving)
         PaintPositionSettingHelp(painter);
-    }
     PaintMovesColumn(painter, s);
     // Known settings in use: a green double line along the board's bottom and right edges.
     if (s.bKnownComposition) {

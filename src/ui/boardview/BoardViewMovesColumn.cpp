@@ -89,6 +89,10 @@ void TBoardView::PaintMovesColumn(QPainter& painter, const TBoardPaintState& s)
     m_MovesColumn = {};
     m_Layout.mainVariantMark = {};
     m_Layout.variantMarks.clear();
+    // While a main solve runs, of this problem or another, the column shows
+    // neither the line nor the details.
+    if (s.bSolving || s.bMainSolveActive)
+        return;
     if (s.bDetails) {
         // 21 cells a column, two columns.
         QFont font("DejaVu Sans");
@@ -99,14 +103,11 @@ void TBoardView::PaintMovesColumn(QPainter& painter, const TBoardPaintState& s)
             const QRect cell(440 + 96 * column, 130 + 16 * row, 96, 16);
             m_Layout.detailCells.push_back({TRectRecord{cell.left(), cell.top(), cell.left() + 95, cell.top() + 15},
                                             {s.details[k].byFrom, s.details[k].byTo, s.details[k].byPromotion}});
+            // The move and its value in the value's colour.
             const uint32_t rgb = s.details[k].nRgb;
-            painter.setPen(Qt::black);
-            const QString move = QString::fromStdString(s.details[k].sMove + " ");
-            painter.drawText(cell, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, move);
             painter.setPen(QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
-            painter.drawText(cell.adjusted(QFontMetrics(font).horizontalAdvance(move), 0, 0, 0),
-                             Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                             QString::fromStdString(s.details[k].sValue));
+            painter.drawText(cell, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                             QString::fromStdString(s.details[k].sMove + " " + s.details[k].sValue));
         }
         if (s.details.empty() && s.wRemainingPlies <= 1) {
             painter.setPen(Qt::black);
@@ -118,13 +119,11 @@ void TBoardView::PaintMovesColumn(QPainter& painter, const TBoardPaintState& s)
         return;
     }
     const size_t made = s.movesMade.size();
-    // Outside moves mode the column belongs to the palette and the
-    // position-setting help.
-    if (s.bSolving || !s.bMovesMode)
-        return;
     int markY = 131;
-    // At the start nothing is listed, unless the variants part at once.
-    if (made + s.movesRedo.size() == 0 && s.variantMarkCells.empty()) {
+    // Outside moves mode the column lists nothing, for it holds the
+    // position-setting help; at the start nothing is listed either, unless
+    // the variants part at once.  The main variant's mark stays.
+    if (!s.bMovesMode || (made + s.movesRedo.size() == 0 && s.variantMarkCells.empty())) {
         PaintMainVariantMark(painter, s.mainMark, markY);
         return;
     }

@@ -44,7 +44,7 @@
 
 namespace ui {
 
-TStartupState StartProgram(const std::string& sModulePath)
+TStartupState StartProgram(const std::string& sModulePath, bool bStartPoolFillers)
 {
     TStartupState state;
     state.sModulePath = sModulePath;
@@ -66,6 +66,12 @@ TStartupState StartProgram(const std::string& sModulePath)
                 "- although program instances warn and suggest sychronization/reload",
                 CaptionInformation(), platform::MB_ICONINFORMATION);
         }
+    }
+    // The register pools fill in the background from the start on; a second
+    // instance keeps them smaller.
+    if (bStartPoolFillers) {
+        StartPoolFiller(!state.bSecondInstance);
+        StartPoolFiller2(!state.bSecondInstance);
     }
     // The web server's message comes before the options and the window.
     ProcessServerMessagesAtStart();
@@ -224,11 +230,9 @@ int RunWindowProgram(int argc, char** argv, const std::string& sFile)
     if (QApplication::instance() == nullptr)
         ownApp = std::make_unique<QApplication>(argc, argv);
     const std::string sModule = std::filesystem::absolute(argc > 0 ? argv[0] : "torvale").string();
-    TStartupState state = StartProgram(sModule);
-    // The register pools fill in the background, and the program runs below
-    // normal priority so that long analyses leave the machine usable.
-    StartPoolFiller(!state.bSecondInstance);
-    StartPoolFiller2(!state.bSecondInstance);
+    TStartupState state = StartProgram(sModule, true);
+    // The program runs below normal priority so that long analyses leave the
+    // machine usable.
     platform::SetProcessPriorityClass(platform::BELOW_NORMAL_PRIORITY_CLASS);
     std::thread startup;
     int code = 0;

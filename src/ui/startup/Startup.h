@@ -24,8 +24,10 @@ struct TStartupState {
 
 // Start-up before the window: the single-instance lock (a second instance
 // is told so when the settings ask for it), options.ini, two thread levels
-// on large machines, and the log line "Program opened (...)".
-TStartupState StartProgram(const std::string& sModulePath);
+// on large machines, and the log line "Program opened (...)".  The program
+// itself also starts the register pools' fillers, as soon as it knows
+// whether it is the first instance (tests leave the pools alone).
+TStartupState StartProgram(const std::string& sModulePath, bool bStartPoolFillers = false);
 
 // The autosave left by an analysis that ended without closing: offers to
 // resume it (true when the user wants that and the autosaved problem file

@@ -144,7 +144,9 @@ void TViewedProblems::Remove(uint32_t n)
         kept.push_back(m_Numbers[static_cast<size_t>(i)]);
     }
     m_Numbers = std::move(kept);
-    m_nIndex = std::max(index, m_Numbers.empty() ? -1 : 0);
+    // Every entry dropped at or before the current one moves it down, to -1
+    // when they were all of the number: the next push then starts afresh.
+    m_nIndex = index;
 }
 
 void TViewedProblems::Clear()

@@ -28,7 +28,9 @@ int64_t LeadingNumber(const std::string& text)
 
 void TMainWindow::ShowProblemCombo(bool bWithDescriptions)
 {
-    if (AskSaveChanges(false) != 0)
+    // The window's keys work while the list is open: its own key opens no
+    // second list.
+    if (m_bProblemComboOpen || AskSaveChanges(false) != 0)
         return;
     std::vector<std::string> items;
     int nSelected = -1;
@@ -76,6 +78,9 @@ void TMainWindow::ShowProblemCombo(bool bWithDescriptions)
             if (exists(n) && n != m_nCurrent)
                 go(n);
         });
+    // The window's keys reach their commands while the list is open (a
+    // solve can be started on the problem shown, for one).
+    dialog.addActions(actions());
     // The problems the box passes through get no tablebase work; the one
     // chosen gets it when the box closes.
     m_bProblemComboOpen = true;

@@ -68,6 +68,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QStyle>
 #include <QThread>
 
 #include <filesystem>
@@ -402,6 +403,7 @@ void TMainWindow::BuildMenus()
         if (menu.items.front().id == ID_PRIORITY_HIGH)
             BuildAffinityMenu(pMenu);
     }
+    SetMenuItemImages();
     for (const TAccelerator& key : AcceleratorTable()) {
         auto* action = new QAction(this);
         action->setShortcut(key.keys);
@@ -409,6 +411,39 @@ void TMainWindow::BuildMenus()
         const int id = key.id;
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
         addAction(action);
+    }
+}
+
+void TMainWindow::SetMenuItemImages()
+{
+    // The commands the board's controls also give carry a picture of their
+    // kind; commands of one kind share one picture, checked or not.
+    struct TImage {
+        QStyle::StandardPixmap pixmap;
+        std::vector<int> ids;
+    };
+    static const TImage images[] = {
+        {QStyle::SP_MediaPlay, {ID_SOLVE, ID_SOLVE_ALL, ID_KEY_SOLVE_PROMPT, ID_KEY_SOLVE_ALL_PROMPT}},
+        {QStyle::SP_MediaStop, {ID_STOP, ID_PAUSE, ID_PAUSE_ONE}},
+        {QStyle::SP_MediaSkipForward, {ID_DEFENCE, ID_DEFENCE_ALL}},
+        {QStyle::SP_BrowserReload, {ID_FLIP}},
+        {QStyle::SP_FileDialogDetailedView, {ID_POSITION_SETTING}},
+        {QStyle::SP_DialogSaveButton, {ID_SAVE_TWIN, ID_SAVE}},
+        {QStyle::SP_ArrowRight, {ID_NEXT_PROBLEM}},
+        {QStyle::SP_ArrowLeft, {ID_PREVIOUS_PROBLEM}},
+        {QStyle::SP_ComputerIcon, {ID_THREADS_HELP}},
+        {QStyle::SP_FileDialogListView, {ID_OPTIONS}},
+        {QStyle::SP_DialogYesButton, {ID_SAVE_MAIN_VARIANT}},
+        {QStyle::SP_MediaSeekForward, {ID_RESUME}},
+        {QStyle::SP_ArrowBack, {ID_MOVE_BACK}},
+        {QStyle::SP_ArrowForward, {ID_MOVE_REDO}},
+        {QStyle::SP_FileIcon, {ID_ADD_TAG}},
+    };
+    for (const TImage& image : images) {
+        const QIcon icon = style()->standardIcon(image.pixmap, nullptr, this);
+        for (const int id : image.ids)
+            if (QAction* action = Action(id))
+                action->setIcon(icon);
     }
 }
 

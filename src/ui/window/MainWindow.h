@@ -391,6 +391,7 @@ private:
     void BuildMenus();
     // The processors of the system, one checkable item each, under Priority.
     void BuildAffinityMenu(QMenu* pPriority);
+    void SetMenuItemImages();
     void ToggleProcessorAffinity(unsigned nIndex);
     // The menu texts and the language marks in the language in force.
     void ApplyMenuTexts();
@@ -510,10 +511,14 @@ private:
     // The demonstration (the key and main variant played by the engine)
     // waits before its next step (GUI thread only).
     bool m_bDemonstrationPaused = false;
-    // The problem whose first visit was done last, with its start position
-    // then (a problem made later at the same address is another visit).
+    // The problem whose first visit was done last; forgotten when it is
+    // deleted (a problem made later at the same address is another visit).
     const TChessProblem* m_pLastSelectedProblem = nullptr;
-    std::array<uint8_t, 64> m_LastSelectedStart{};
+    void ForgetVisitOf(const TChessProblem* problem)
+    {
+        if (problem != nullptr && problem == m_pLastSelectedProblem)
+            m_pLastSelectedProblem = nullptr;
+    }
     bool m_bProblemComboOpen = false;
     bool m_bPanelEnlarged = false;
     // Added to the window's sizes for a frame that took some of them.

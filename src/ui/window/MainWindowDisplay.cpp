@@ -49,6 +49,7 @@
 #include "solving/RegressionTest.h"
 #include "solving/RunningSessions.h"
 #include "solving/SolvingCommands.h"
+#include "solving/SolvingThread.h"
 #include "solving/TablebaseProbeStart.h"
 #include "ui/state/CommandTable.h"
 #include "ui/dialogs/HeuristicsDialog.h"
@@ -371,6 +372,7 @@ TBoardPaintState TMainWindow::PaintState() const
     if (const TChessProblem* problem = CurrentProblem())
         s.bPaused = problem->m_nCommand.load() == CMD_PAUSE;
     s.bSolving = IsCurrentProblemSolving();
+    s.bMainSolveActive = MainSolveThreadActive.load() > 0;
     s.bRegressionTest = m_bRegressionTest;
     s.bPlayingVariant = IsPresenting() || g_bShowVariant.load();
     // The status line counts the positions of the shown problem's temporary

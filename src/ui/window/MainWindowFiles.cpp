@@ -144,7 +144,12 @@ bool TMainWindow::RemoveCurrentIfNew()
         return false;
     if (!m_Saved.m_bNewProblem) {
         RestoreProblemState(m_Saved, *problem);
-        SelectProblem(problem);
+        // The saved state is that of the start position: the moves made on
+        // the discarded edits go with them.
+        if (TChessboard* start = problem->GetStartBoard(); start != nullptr && start != problem->GetCurrentBoard())
+            SelectBoard(start);
+        else
+            SelectProblem(problem);
         return false;
     }
     const uint32_t n = problem->GetNumber();
@@ -152,6 +157,7 @@ bool TMainWindow::RemoveCurrentIfNew()
     TProblemCollection& collection = GetProgramCollection();
     {
         std::lock_guard lock(GetCollectionLock());
+        ForgetVisitOf(problem);
         collection.m_Collection.erase(n); // the entry deletes the problem
     }
     if (collection.m_Collection.empty()) {
@@ -162,6 +168,8 @@ bool TMainWindow::RemoveCurrentIfNew()
     SelectProblem(last);
     RememberProblemState(m_Saved, last, false);
     m_Viewed.Push(last->GetNumber());
+    // An enlarged progress panel takes the height of the problem now shown.
+    LayoutProgressPanel(false);
     return true;
 }
 
@@ -217,6 +225,11 @@ void TMainWindow::OnFileOpen(const std::string& sGivenPath, bool bNewFile)
     // A long file takes a while: the note shows before it is read.
     m_pView->repaint();
 
+    // The history, the moves taken back and the find results belong to the
+    // file as it was read: they go before the new reading, whatever it gives.
+    m_Viewed.Clear();
+    m_UndoneMoves.ClearAll();
+    m_SearchResults = {};
     TProblemCollection loaded;
     std::string sError;
     try {
@@ -372,6 +385,11 @@ void TMainWindow::ReloadProblemFile()
     ShowStatus(Lang("Otwieranie pliku...", "Opening file...", "Відкриття файлу..."));
     TProblemCollection& collection = GetProgramCollection();
     const std::string sPath = collection.m_sPath;
+    // The history, the moves taken back and the find results belong to the
+    // file as it was read: they go before the new reading, whatever it gives.
+    m_Viewed.Clear();
+    m_UndoneMoves.ClearAll();
+    m_SearchResults = {};
     TProblemCollection loaded;
     std::string sError;
     try {
@@ -387,10 +405,6 @@ void TMainWindow::ReloadProblemFile()
         ShowStatus({});
         return;
     }
-    m_Viewed.Clear();
-    m_UndoneMoves.ClearAll();
-    // The find results name problems of the old file.
-    m_SearchResults = {};
     ReplaceCollection(loaded);
     WatchFile(sPath);
     TChessProblem* first = collection.m_Collection.begin()->second.get();

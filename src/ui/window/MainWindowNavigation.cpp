@@ -226,6 +226,9 @@ void TMainWindow::GoToProblem(int64_t nTarget, bool bByNumber, bool bAddToHistor
     // An invalid start position goes up to the caller's error box.
     SelectProblem(target, true);
     ShowMainVariantIfAsked(nVariantArg != 0);
+    // A mark clicked before starts no cycle here: its boards may be gone
+    // and their addresses taken by others.
+    m_MarkChoice = {};
 }
 
 void TMainWindow::NewProblem()
@@ -243,6 +246,7 @@ void TMainWindow::NewProblem()
     EndMoveShownBeforeLeaving();
     TProblemCollection& collection = GetProgramCollection();
     AddTwoKingsProblem(collection.m_Collection.empty() ? 1 : collection.m_Collection.rbegin()->first + 1, true);
+    m_MarkChoice = {};
 }
 
 } // namespace ui

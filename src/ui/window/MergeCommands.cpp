@@ -144,8 +144,11 @@ void TMainWindow::AppendProblemsFromOtherFile()
         OnFileSave();
     } else {
         TCriticalSectionGuard guard(&GetCollectionLock());
-        for (uint32_t n : appended)
+        for (uint32_t n : appended) {
+            if (const auto it = mine.m_Collection.find(n); it != mine.m_Collection.end())
+                ForgetVisitOf(it->second.IfMade());
             mine.m_Collection.erase(n);
+        }
     }
     if (current >= 0)
         GoToProblem(current, true, false, 1);
@@ -190,6 +193,7 @@ void TMainWindow::RemoveProblemsFoundInOtherFile()
         TCriticalSectionGuard guard(&GetCollectionLock());
         for (const uint32_t n : toRemove) {
             auto it = mine.m_Collection.find(n);
+            ForgetVisitOf(it->second.IfMade());
             removed[n] = std::move(it->second);
             mine.m_Collection.erase(it);
         }
