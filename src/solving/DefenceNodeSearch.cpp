@@ -150,9 +150,16 @@ TNodeDefenceSearch SearchDefenceNode(TChessProblem& problem, TChessboard& node, 
     TSearchResult v = SR_NO_MATE;
     auto runEnds = [&] {
         v = RunDefenceRoot(problem, node);
-        if (v == SR_MATE && !RunWasDisturbed(problem))
+        const bool bDisturbed = RunWasDisturbed(problem);
+        if (v == SR_MATE && !bDisturbed)
             out.m_verdict = TNodeDefenceVerdict::Mated;
-        return v == SR_MATE || RunWasDisturbed(problem);
+        // What the user saw reported before the stop is what the stopped
+        // run has to show: it proves nothing, but it is not lost.
+        if (bDisturbed) {
+            TChessboard position = saved;
+            out.m_ReportedBeforeStop = ReportedRefutations(position, ListedRefutations(problem), false);
+        }
+        return v == SR_MATE || bDisturbed;
     };
     // Under heuristics only a mate is taken; a no-mate there may come from a
     // White move the heuristics left out, so they are relaxed and the
@@ -327,6 +334,19 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
         whole.m_verdict = TNodeDefenceVerdict::Mated;
     else
         whole = SearchDefenceNode(problem, node, bOneSolution);
+    if (whole.m_verdict == TNodeDefenceVerdict::Open && !whole.m_ReportedBeforeStop.empty()) {
+        // Stopped after refutations were reported: they are the answer, marked
+        // as stopped, and nothing of the run is kept in the register.
+        TBestDefence d;
+        TMove replies[MOVE_LIST_SIZE];
+        d.m_nReplies = node.GenerateBlackMoves(replies);
+        d.m_bRefutes = true;
+        d.m_bStopped = true;
+        d.m_bOnlyAvoidsShortMate = bOnlyAvoidsShortMate;
+        d.m_move = whole.m_ReportedBeforeStop.front();
+        d.m_Equivalent.assign(whole.m_ReportedBeforeStop.begin() + 1, whole.m_ReportedBeforeStop.end());
+        return d;
+    }
     if (whole.m_verdict == TNodeDefenceVerdict::Open) {
         // The register was asked above, or not to be asked.
         TBestDefence d = FindBestDefence(problem, node, bOneSolution, TNodeKnowledge::Unknown);

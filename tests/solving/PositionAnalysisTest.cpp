@@ -1709,6 +1709,59 @@ TEST(PositionAnalysis, AStopAfterAnAnnouncedRefutationRefutesNothing)
 
 namespace {
 
+std::vector<TMove> g_AnnouncedReplies;
+
+void StopOnRefutationNoting(uint32_t nMove, const char* pszText, int32_t n, const char* pszDesc, int64_t t)
+{
+    g_AnnouncedReplies.push_back(TMove::FromWord(nMove));
+    StopOnRefutation(nMove, pszText, n, pszDesc, t);
+}
+
+} // namespace
+
+// The user stops the defence thread's analysis right after the first
+// refutation is reported: the report names the reported replies, each one
+// the user saw announced, marked as stopped, and the register keeps nothing
+// of the run.  Without the reported replies the status line would only say
+// that the analysis was stopped.
+TEST(PositionAnalysis, AStopAfterAReportedRefutationReportsItAsStopped)
+{
+    for (const bool bOne : {true, false}) {
+        TProblemCollection collection;
+        LoadText(collection, "UTF-8\n1 #8\n{\n  FEN: k2r4/2Q5/8/8/4n3/8/P7/1R5K\n}\n");
+        TChessboard& start = PreparedStart(collection, 1);
+        TChessProblem& problem = *collection.Find(1);
+        CheckStartingPosition(start, 15, true, nullptr);
+        TChessboard* after = PlayMove(start, "a2a3");
+        ASSERT_NE(after, nullptr);
+        TRestoreOnExit<TFoundMoveCallback> callback(problem.m_pfnFoundRefutation, &StopOnRefutationNoting);
+        g_pStopOnRefutation.store(&problem);
+        g_AnnouncedReplies.clear();
+        problem.m_nCommand.store(CMD_RUN);
+        const TBestDefence d = FindBestDefenceOfNode(problem, *after, bOne);
+        g_pStopOnRefutation.store(nullptr);
+        ASSERT_FALSE(g_AnnouncedReplies.empty()) << bOne;
+        EXPECT_TRUE(d.m_bStopped) << bOne;
+        ASSERT_NE(d.m_move, TMove{}) << bOne;
+        std::vector<TMove> named{d.m_move};
+        named.insert(named.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
+        for (const TMove& m : named)
+            EXPECT_NE(std::find(g_AnnouncedReplies.begin(), g_AnnouncedReplies.end(), m), g_AnnouncedReplies.end())
+                << bOne;
+        const std::string text = DefenceText(d, *after);
+        const std::string mark = " (stopped by user)";
+        EXPECT_EQ(text.rfind("Mate in the requested stipulation was refuted with: ", 0), 0u) << text;
+        ASSERT_GE(text.size(), mark.size());
+        EXPECT_EQ(text.substr(text.size() - mark.size()), mark) << text;
+        TMove stored{};
+        EXPECT_EQ(RegisterDefenceVerdict(problem, *after, stored), TNodeVerdict::Unknown) << bOne;
+        problem.m_nCommand.store(CMD_RUN);
+        problem.ClearMarkedMoves();
+    }
+}
+
+namespace {
+
 // Posts, in every line under one first move of an 11-ply search, the jump a
 // user gives to skip the line: the White nodes just below the jump's level
 // then answer at once, as if they were mated.
