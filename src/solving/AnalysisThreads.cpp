@@ -10,6 +10,7 @@
 #include "board/movegen/SideMoves.h"
 #include "board/node/ChessException.h"
 #include "board/node/LineFromRoot.h"
+#include "board/node/Locks.h"
 #include "board/node/NodeStack.h"
 #include "platform/Ticks.h"
 #include "problems/ChessProblem.h"
@@ -363,6 +364,32 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
     });
 }
 
+namespace {
+
+// The defence list leads with the reply shown, and the replies reported
+// are the list's; the tables' verdict and a reply named without a search
+// report their own.
+void TakeReportedReplies(TChessProblem& problem, TBestDefence& d)
+{
+    if (d.m_move == TMove{})
+        return;
+    problem.SetShownDefence(d.m_move);
+    if (d.m_bFromTables || d.m_bUnsearched)
+        return;
+    std::vector<TMove> reported;
+    {
+        TCriticalSectionGuard guard(&problem.m_cs);
+        reported = problem.GetDefenceList();
+    }
+    if (reported.empty())
+        return;
+    d.m_move = reported.front();
+    if (d.NamesEveryRefutation())
+        d.m_Equivalent.assign(reported.begin() + 1, reported.end());
+}
+
+} // namespace
+
 void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
 {
     // Counted for the whole thread, whatever way it ends.
@@ -401,9 +428,7 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
             TBusyPeriod busy(problem.GetNumber());
             d = FindBestDefenceOfNode(problem, work, bOneSolution, &bRepetition);
         }
-        // The defence list leads with the reply shown.
-        if (d.m_move != TMove{})
-            problem.SetShownDefence(d.m_move);
+        TakeReportedReplies(problem, d);
         if (bRepetition) {
             session.End();
             g_bShowVariant.store(false);

@@ -248,6 +248,19 @@ TBestDefence TableDefence(TChessboard& node, int16_t r, const std::vector<TMove>
     return out;
 }
 
+// The defence list ends holding the replies the report names: the one shown
+// first, then, where every refutation is named, the others.
+void ListNamedReplies(TChessProblem& problem, const TBestDefence& d)
+{
+    ClearDefenceList(problem);
+    if (d.m_move == TMove{})
+        return;
+    problem.SetMoveMark(d.m_move, false);
+    if (d.NamesEveryRefutation())
+        for (const TMove& m : d.m_Equivalent)
+            problem.SetMoveMark(m, false);
+}
+
 } // namespace
 
 TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bool bOneSolution, bool* pbRepetition)
@@ -345,12 +358,14 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
         d.m_bOnlyAvoidsShortMate = bOnlyAvoidsShortMate;
         d.m_move = whole.m_ReportedBeforeStop.front();
         d.m_Equivalent.assign(whole.m_ReportedBeforeStop.begin() + 1, whole.m_ReportedBeforeStop.end());
+        ListNamedReplies(problem, d);
         return d;
     }
     if (whole.m_verdict == TNodeDefenceVerdict::Open) {
         // The register was asked above, or not to be asked.
         TBestDefence d = FindBestDefence(problem, node, bOneSolution, TNodeKnowledge::Unknown);
         d.m_bOnlyAvoidsShortMate = bOnlyAvoidsShortMate;
+        ListNamedReplies(problem, d);
         return d;
     }
     if (whole.m_verdict == TNodeDefenceVerdict::Mated) {
@@ -364,10 +379,10 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
         const bool bDetailed = p <= 8 || (p == 10 && !bOneSolution);
         if (!bDetailed && !d.m_bUndecided && !d.m_bStopped && !d.m_bRefutes)
             PutHardestReplyFirst(problem, d);
-        // The defence list names the reply the classification's verdict ends
-        // in, as it names a classified escape.
-        if (bClassifiedMated && d.m_move != TMove{})
-            problem.SetMoveMark(d.m_move, false);
+        // The defence list names the reply shown (the one the classification's
+        // verdict ends in, after a classified mate), as it names a classified
+        // escape.
+        ListNamedReplies(problem, d);
         return d;
     }
     TBestDefence out;
@@ -377,5 +392,6 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     out.m_move = whole.m_Refutations.front();
     out.m_Equivalent.assign(whole.m_Refutations.begin() + 1, whole.m_Refutations.end());
     StoreProvedDefence(problem, node, out);
+    ListNamedReplies(problem, out);
     return out;
 }

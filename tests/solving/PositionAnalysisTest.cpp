@@ -888,7 +888,9 @@ TEST(PositionAnalysis, TheWholeNodeSearchAgreesWithTheLongestResistance)
                 continue;
             const auto squares = std::to_array(after->m_squares);
             for (const bool bOne : {true, false}) {
-                // The best defence below starts its own defence list.
+                // The best defence below starts its own defence list, and
+                // leaves the replies it names there.
+                problem.ClearMarkedMoves();
                 problem.SetMoveMark(moves[i], true);
                 // Started under a heuristic, the search relaxes it and
                 // answers as without.
