@@ -319,8 +319,9 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
         return std::move(*known);
     // With the window's look-up mode on, the problem's register of solved
     // positions answers before any search: a defence it holds is the
-    // answer, and where it knows every reply mated only the replies' lengths
-    // are left to find.
+    // answer, and so is the reply it keeps with a mate against every reply;
+    // where it keeps no reply with the mate, only the replies' lengths are
+    // left to find.
     TNodeVerdict stored = TNodeVerdict::Unknown;
     TBestDefence fromRegister;
     if (g_bUseSolvedProblemsDB.load())
@@ -332,6 +333,16 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
         fromRegister.m_nReplies = node.GenerateBlackMoves(replies);
         fromRegister.m_bRefutes = true;
         fromRegister.m_bFromRegister = true;
+        return fromRegister;
+    }
+    // Every reply mated, with the reply kept beside that verdict: it was the
+    // longest resistance when it was stored, and it is shown as it stands.
+    if (stored == TNodeVerdict::Mated && !bClassifiedMated && fromRegister.m_move != TMove{}) {
+        TMove replies[MOVE_LIST_SIZE];
+        fromRegister.m_nReplies = node.GenerateBlackMoves(replies);
+        fromRegister.m_bFromRegister = true;
+        fromRegister.m_bOnlyAvoidsShortMate = bOnlyAvoidsShortMate;
+        ListNamedReplies(problem, fromRegister);
         return fromRegister;
     }
     // The search starts from the position as it stands, not from the

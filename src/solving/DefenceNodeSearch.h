@@ -45,7 +45,9 @@ struct TBestDefence;
 // (m_bOnlyAvoidsShortMate).  Then the classification's verdict (its escapes
 // are the defence; where it finds every reply mated, that stands for the
 // whole node's search below, its lengths being bounds), the register of
-// solved positions in the window's look-up mode, and, on a temporary
+// solved positions in the window's look-up mode (a defence it holds, or the
+// reply it keeps with a mate against every reply, is the answer unsearched,
+// m_bFromRegister), and, on a temporary
 // register of its own and as the defence analysis, the search over the whole
 // node.  Its proved escapes are the defence at once; where it proved every
 // reply mated, each reply's exact length is searched without its last depth,

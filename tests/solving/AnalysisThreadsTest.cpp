@@ -1484,9 +1484,9 @@ TEST_F(AnalysisThreads, APositionThreadWaitsForTheRegisterLoadAndCountsAsStarted
 }
 
 // After 1. Rb2-b1 every reply is mated at once.  The register knows the
-// position mated and names Black's last reply with it, so the defence list
-// starts with that reply; the analysis shows the first of the three, and
-// the list then leads with the reply shown.
+// position mated and names Black's last reply with it: the analysis shows
+// that reply unsearched (any of the three holds out as long), and the list
+// leads with the reply shown.
 TEST_F(AnalysisThreads, TheDefenceListLeadsWithTheReplyShown)
 {
     TChessProblem& p = Load("UTF-8\n1 #3\n{\n FEN: 7k/p7/6K1/8/8/8/1R6/8\n}\n", 1);
@@ -1502,7 +1502,7 @@ TEST_F(AnalysisThreads, TheDefenceListLeadsWithTheReplyShown)
     ASSERT_EQ(StartSolving(p, pAfter, false, SOLVING_NORMAL), TStartResult::Started);
     WaitForSolvingThread(p);
     ASSERT_EQ(m_host.m_Played.size(), 1u);
-    EXPECT_EQ(m_host.m_Played[0], replies[0]);
+    EXPECT_EQ(m_host.m_Played[0], named);
     ASSERT_FALSE(p.m_MarkedMoves.empty());
     EXPECT_EQ(p.m_MarkedMoves.front(), m_host.m_Played[0]);
 }

@@ -20,6 +20,7 @@
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/TableGenerator.h"
 #include "problems/BoardVerdicts.h"
+#include "problems/MoveNotation.h"
 #include "problems/SolutionTexts.h"
 #include "problems/StartingPositions.h"
 #include "registers/TemporaryRegister.h"
@@ -1817,4 +1818,47 @@ TEST(PositionAnalysis, ADepthAJumpSkippedALineInNamesNoKey)
             EXPECT_NE(MoveToCoordinates(k.m_move), std::string(move)) << "claimed as a key after a jump";
         EXPECT_TRUE(a.m_Keys.empty()) << move;
     }
+}
+
+// In the window's look-up mode a register that knows every reply after the
+// key mated, and keeps a reply with that verdict, ends the analysis: the
+// kept reply (one of the oracle's longest resistances, the last of them in
+// move order, so that a weighing naming the first would differ) is shown
+// from the register with no search, and the report says so.
+TEST(PositionAnalysis, AMateTheRegisterKeepsWithItsReplyIsShownUnsearched)
+{
+    TCorpusProblems problems;
+    bool bChecked = false;
+    for (const auto& [problem, start, n, fen] : problems.ShortMates(20, 3, 3)) {
+        if (bChecked)
+            break;
+        ASSERT_TRUE(problem.m_Register);
+        TChessboard* afterKey = Play(start, OracleMatingKeys(start, n).front(), true);
+        ASSERT_NE(afterKey, nullptr);
+        std::vector<TMove> longest;
+        if (IsRegisterKeyAmbiguous(*afterKey) || OracleLongestResistance(*afterKey, n - 1, longest) <= 0 ||
+            longest.size() < 2)
+            continue;
+        const TMove kept = longest.back();
+        problem.m_Register->InsertDefence(static_cast<uint16_t>(afterKey->m_shPliesLeft), afterKey->m_squares, false,
+                                          &kept, false);
+        TRestoreAtomicOnExit<bool> mode(g_bUseSolvedProblemsDB, true);
+        const uint64_t nodes = problem.m_nProgressNodes.load();
+        problem.ClearMarkedMoves();
+        const TBestDefence d = FindBestDefenceOfNode(problem, *afterKey, false);
+        if (d.m_bUnsearched || d.m_bFromTables)
+            continue;
+        EXPECT_EQ(d.m_move, kept) << fen;
+        EXPECT_FALSE(d.m_bRefutes) << fen;
+        EXPECT_TRUE(d.m_bFromRegister) << fen;
+        EXPECT_EQ(problem.m_nProgressNodes.load(), nodes) << fen << ": searched";
+        EXPECT_EQ(problem.m_MarkedMoves, std::vector<TMove>{kept}) << fen;
+        afterKey = Play(start, OracleMatingKeys(start, n).front(), true);
+        EXPECT_EQ(DefenceText(d, *afterKey),
+                  "Not found any defence against mate. The best looks: " + MoveToStringOnBoard(*afterKey, kept) +
+                      " (from register)")
+            << fen;
+        bChecked = true;
+    }
+    EXPECT_TRUE(bChecked) << "a mate in 3 with two longest resistances after its key";
 }
