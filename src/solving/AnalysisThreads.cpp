@@ -41,6 +41,13 @@ std::atomic<int32_t> g_nWhiteAnalysisThreads{0};
 
 namespace {
 
+// A new analysis shows the progress of every thread: a thread the user
+// picked in the progress panel during an earlier search is none of its own.
+void ShowEveryThread(const TChessProblem& problem)
+{
+    SolvingHost().ResetProgressThreads(problem.GetNumber());
+}
+
 // A place among the running threads of one kind, taken once no thread of
 // the other kind runs and held until the thread ends.  The two kinds share
 // the progress display and the current solving state: one kind at a time
@@ -183,6 +190,7 @@ void PrepareSettingsForAnalysis(TChessProblem& problem, const TChessboard& node)
 // and no progress of an earlier search on the display.
 void PrepareSettingsForDefence(TChessProblem& problem, const TChessboard& node, bool bOneSolution)
 {
+    ShowEveryThread(problem);
     // The progress shown is this search's own from its start.
     problem.m_nProgressNodes.exchange(0);
     problem.m_nProofNodeCount.exchange(0);
@@ -289,6 +297,7 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
         {
             ResetStateForAnalysis(work);
             TPositionAnalysisScope analysis(problem, static_cast<uint16_t>(work.m_shPliesLeft));
+            ShowEveryThread(problem);
             // The progress shown is this analysis' own from its start.
             problem.m_fProgress.store(0.0f);
             problem.m_nFirstMovesTried.store(0);

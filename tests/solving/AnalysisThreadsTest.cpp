@@ -125,6 +125,11 @@ public:
         if (m_pLingering && m_pLingering->m_bSolveIdle.load() && std::this_thread::get_id() != m_TestThread)
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
+    void ResetProgressThreads(uint32_t nProblem) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_ShownEveryThread.push_back(nProblem);
+    }
     bool HasWindow() const override { return m_bWindow; }
     bool IsHeuristicsPromptRequested() const override { return m_bPromptRequested; }
     void RequestHeuristicsPrompt() override { m_nReprompts.fetch_add(1); }
@@ -156,6 +161,7 @@ public:
     std::vector<std::string> m_Messages;
     std::vector<std::string> m_Captions;
     std::vector<TMove> m_Played;
+    std::vector<uint32_t> m_ShownEveryThread; // problems whose progress shows every thread again
     // The moves found for a problem the window no longer showed, with the
     // board each was found on.
     std::vector<std::pair<TChessboard*, TMove>> m_Elsewhere;
@@ -269,6 +275,24 @@ TEST_F(AnalysisThreads, WhiteAndBlackToMoveAnswerAndPlayTheirMove)
     EXPECT_EQ(m_host.m_Played[2].m_to, 57); // Rb7-b8
     EXPECT_EQ(m_host.Status().rfind("Rb7-b8x ideal mate (", 0), 0u) << m_host.Status();
     EXPECT_TRUE(m_host.m_Messages.empty());
+}
+
+// Each analysis of a position, Black's defence and White's mate alike,
+// starts with the progress panel showing every thread again: a thread the
+// user picked there during an earlier search is not followed into it.
+TEST_F(AnalysisThreads, EachAnalysisShowsEveryThreadAgain)
+{
+    TChessProblem& p = Load(kRook, 1);
+    TChessboard* pAfterKey = MakeMove(*p.GetStartBoard(), "Rb1-b7");
+    ASSERT_NE(pAfterKey, nullptr);
+    TChessboard* pReply = MakeMove(*pAfterKey, "Kh8-g8");
+    ASSERT_NE(pReply, nullptr);
+    for (TChessboard* pNode : {pAfterKey, pReply}) {
+        m_host.m_ShownEveryThread.clear();
+        ASSERT_EQ(StartSolving(p, pNode, true, SOLVING_NORMAL), TStartResult::Started);
+        WaitForSolvingThread(p);
+        EXPECT_EQ(m_host.m_ShownEveryThread, std::vector<uint32_t>{p.GetNumber()}) << pNode->IsWhiteToMove();
+    }
 }
 
 // Black to move in a position the line has already had: the moves played
