@@ -24,6 +24,7 @@
 #include "problems/MovesFromText.h"
 #include "registers/ChessboardId.h"
 #include "registers/ProblemRegisters.h"
+#include "solving/PositionAnalysis.h"
 #include "registers/TemporaryRegister.h"
 #include "search/runtime/ProgressCallback.h"
 #include "search/runtime/SearchContext.h"
@@ -890,6 +891,39 @@ TEST_F(AnalysisThreads, TheDefenceSearchNamesItsRefutationsAsItFindsThem)
     EXPECT_EQ(g_nFoundSolutions, 0);
     p.m_pfnFoundMove = nullptr;
     p.m_pfnFoundRefutation = nullptr;
+}
+
+// The user stops the defence thread as its first refutation is reported:
+// the report runs all the same, names the reported reply with the stop
+// marked after the list, plays it, and the register keeps nothing.
+std::atomic<TChessProblem*> g_pStoppedOnRefutation{nullptr};
+
+void StopAtTheRefutation(uint32_t, const char*, int32_t, const char*, int64_t)
+{
+    if (TChessProblem* p = g_pStoppedOnRefutation.load())
+        p->m_nCommand.store(CMD_STOP);
+}
+
+TEST_F(AnalysisThreads, AStopAfterARefutationWasReportedStillReportsIt)
+{
+    TChessProblem& p = Load("UTF-8\n1 #8\n{\n FEN: k2r4/2Q5/8/8/4n3/8/P7/1R5K\n}\n", 1);
+    TChessboard* pAfter = MakeMove(*p.GetStartBoard(), "a2-a3");
+    ASSERT_NE(pAfter, nullptr);
+    p.m_pfnFoundRefutation = &StopAtTheRefutation;
+    g_pStoppedOnRefutation.store(&p);
+    ASSERT_EQ(StartSolving(p, pAfter, true, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    g_pStoppedOnRefutation.store(nullptr);
+    p.m_pfnFoundRefutation = nullptr;
+    p.m_nCommand.store(CMD_RUN);
+    const std::string status = m_host.Status();
+    const std::string mark = " (stopped by user)";
+    EXPECT_EQ(status.rfind("Mate in the requested stipulation was refuted with: ", 0), 0u) << status;
+    ASSERT_GE(status.size(), mark.size());
+    EXPECT_EQ(status.substr(status.size() - mark.size()), mark) << status;
+    EXPECT_EQ(m_host.m_Played.size(), 1u) << status;
+    TMove stored{};
+    EXPECT_EQ(RegisterDefenceVerdict(p, *pAfter, stored), TNodeVerdict::Unknown);
 }
 
 // The user edits the description while the problem is solved: every report
