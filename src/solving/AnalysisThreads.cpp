@@ -10,6 +10,7 @@
 #include "board/movegen/SideMoves.h"
 #include "board/node/ChessException.h"
 #include "board/node/LineFromRoot.h"
+#include "board/node/Locks.h"
 #include "board/node/NodeStack.h"
 #include "platform/Ticks.h"
 #include "problems/ChessProblem.h"
@@ -39,6 +40,13 @@ std::atomic<int32_t> g_nBlackDefenceThreads{0};
 std::atomic<int32_t> g_nWhiteAnalysisThreads{0};
 
 namespace {
+
+// A new analysis shows the progress of every thread: a thread the user
+// picked in the progress panel during an earlier search is none of its own.
+void ShowEveryThread(const TChessProblem& problem)
+{
+    SolvingHost().ResetProgressThreads(problem.GetNumber());
+}
 
 // A place among the running threads of one kind, taken once no thread of
 // the other kind runs and held until the thread ends.  The two kinds share
@@ -182,6 +190,7 @@ void PrepareSettingsForAnalysis(TChessProblem& problem, const TChessboard& node)
 // and no progress of an earlier search on the display.
 void PrepareSettingsForDefence(TChessProblem& problem, const TChessboard& node, bool bOneSolution)
 {
+    ShowEveryThread(problem);
     // The progress shown is this search's own from its start.
     problem.m_nProgressNodes.exchange(0);
     problem.m_nProofNodeCount.exchange(0);
@@ -288,9 +297,14 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
         {
             ResetStateForAnalysis(work);
             TPositionAnalysisScope analysis(problem, static_cast<uint16_t>(work.m_shPliesLeft));
+<<<<<<< HEAD
             // The progress shown is this analysis' own from its start, of
             // every thread, not of one an earlier solve was peeked at.
             host.ResetProgressThreads(problem.GetNumber());
+=======
+            ShowEveryThread(problem);
+            // The progress shown is this analysis' own from its start.
+>>>>>>> s88-a
             problem.m_fProgress.store(0.0f);
             problem.m_nFirstMovesTried.store(0);
             PrepareSettingsForAnalysis(problem, work);
@@ -365,6 +379,32 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
     });
 }
 
+namespace {
+
+// The defence list leads with the reply shown, and the replies reported
+// are the list's; the tables' verdict and a reply named without a search
+// report their own.
+void TakeReportedReplies(TChessProblem& problem, TBestDefence& d)
+{
+    if (d.m_move == TMove{})
+        return;
+    problem.SetShownDefence(d.m_move);
+    if (d.m_bFromTables || d.m_bUnsearched)
+        return;
+    std::vector<TMove> reported;
+    {
+        TCriticalSectionGuard guard(&problem.m_cs);
+        reported = problem.GetDefenceList();
+    }
+    if (reported.empty())
+        return;
+    d.m_move = reported.front();
+    if (d.NamesEveryRefutation())
+        d.m_Equivalent.assign(reported.begin() + 1, reported.end());
+}
+
+} // namespace
+
 void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
 {
     // Counted for the whole thread, whatever way it ends.
@@ -403,9 +443,7 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
             TBusyPeriod busy(problem.GetNumber());
             d = FindBestDefenceOfNode(problem, work, bOneSolution, &bRepetition);
         }
-        // The defence list leads with the reply shown.
-        if (d.m_move != TMove{})
-            problem.SetShownDefence(d.m_move);
+        TakeReportedReplies(problem, d);
         if (bRepetition) {
             session.End();
             g_bShowVariant.store(false);

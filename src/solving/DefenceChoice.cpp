@@ -424,8 +424,9 @@ void ChooseShownDefence(TChessProblem& problem, TChessboard& node, TBestDefence&
         std::vector<TMove> answers;
         std::vector<TMove> longest{defence.m_move};
         longest.insert(longest.end(), defence.m_Equivalent.begin(), defence.m_Equivalent.end());
+        // Each reply's mating moves are counted by a solve of their own.
         const TMove best = FindBestDefenceWithShortMates(problem, node, plies, [&node] { return SingleThreat(node); },
-                                                         &list, &answers, defence.m_ProvedAnswers, longest);
+                                                         &list, &answers, {}, longest);
         if (list.empty())
             return;
         // The answers follow their replies through the swaps.

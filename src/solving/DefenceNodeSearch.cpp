@@ -150,9 +150,16 @@ TNodeDefenceSearch SearchDefenceNode(TChessProblem& problem, TChessboard& node, 
     TSearchResult v = SR_NO_MATE;
     auto runEnds = [&] {
         v = RunDefenceRoot(problem, node);
-        if (v == SR_MATE && !RunWasDisturbed(problem))
+        const bool bDisturbed = RunWasDisturbed(problem);
+        if (v == SR_MATE && !bDisturbed)
             out.m_verdict = TNodeDefenceVerdict::Mated;
-        return v == SR_MATE || RunWasDisturbed(problem);
+        // What the user saw reported before the stop is what the stopped
+        // run has to show: it proves nothing, but it is not lost.
+        if (bDisturbed) {
+            TChessboard position = saved;
+            out.m_ReportedBeforeStop = ReportedRefutations(position, ListedRefutations(problem), false);
+        }
+        return v == SR_MATE || bDisturbed;
     };
     // Under heuristics only a mate is taken; a no-mate there may come from a
     // White move the heuristics left out, so they are relaxed and the
@@ -241,6 +248,19 @@ TBestDefence TableDefence(TChessboard& node, int16_t r, const std::vector<TMove>
     return out;
 }
 
+// The defence list ends holding the replies the report names: the one shown
+// first, then, where every refutation is named, the others.
+void ListNamedReplies(TChessProblem& problem, const TBestDefence& d)
+{
+    ClearDefenceList(problem);
+    if (d.m_move == TMove{})
+        return;
+    problem.SetMoveMark(d.m_move, false);
+    if (d.NamesEveryRefutation())
+        for (const TMove& m : d.m_Equivalent)
+            problem.SetMoveMark(m, false);
+}
+
 } // namespace
 
 TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bool bOneSolution, bool* pbRepetition)
@@ -299,8 +319,9 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
         return std::move(*known);
     // With the window's look-up mode on, the problem's register of solved
     // positions answers before any search: a defence it holds is the
-    // answer, and where it knows every reply mated only the replies' lengths
-    // are left to find.
+    // answer, and so is the reply it keeps with a mate against every reply;
+    // where it keeps no reply with the mate, only the replies' lengths are
+    // left to find.
     TNodeVerdict stored = TNodeVerdict::Unknown;
     TBestDefence fromRegister;
     if (g_bUseSolvedProblemsDB.load())
@@ -312,6 +333,16 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
         fromRegister.m_nReplies = node.GenerateBlackMoves(replies);
         fromRegister.m_bRefutes = true;
         fromRegister.m_bFromRegister = true;
+        return fromRegister;
+    }
+    // Every reply mated, with the reply kept beside that verdict: it was the
+    // longest resistance when it was stored, and it is shown as it stands.
+    if (stored == TNodeVerdict::Mated && !bClassifiedMated && fromRegister.m_move != TMove{}) {
+        TMove replies[MOVE_LIST_SIZE];
+        fromRegister.m_nReplies = node.GenerateBlackMoves(replies);
+        fromRegister.m_bFromRegister = true;
+        fromRegister.m_bOnlyAvoidsShortMate = bOnlyAvoidsShortMate;
+        ListNamedReplies(problem, fromRegister);
         return fromRegister;
     }
     // The search starts from the position as it stands, not from the
@@ -327,10 +358,25 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
         whole.m_verdict = TNodeDefenceVerdict::Mated;
     else
         whole = SearchDefenceNode(problem, node, bOneSolution);
+    if (whole.m_verdict == TNodeDefenceVerdict::Open && !whole.m_ReportedBeforeStop.empty()) {
+        // Stopped after refutations were reported: they are the answer, marked
+        // as stopped, and nothing of the run is kept in the register.
+        TBestDefence d;
+        TMove replies[MOVE_LIST_SIZE];
+        d.m_nReplies = node.GenerateBlackMoves(replies);
+        d.m_bRefutes = true;
+        d.m_bStopped = true;
+        d.m_bOnlyAvoidsShortMate = bOnlyAvoidsShortMate;
+        d.m_move = whole.m_ReportedBeforeStop.front();
+        d.m_Equivalent.assign(whole.m_ReportedBeforeStop.begin() + 1, whole.m_ReportedBeforeStop.end());
+        ListNamedReplies(problem, d);
+        return d;
+    }
     if (whole.m_verdict == TNodeDefenceVerdict::Open) {
         // The register was asked above, or not to be asked.
         TBestDefence d = FindBestDefence(problem, node, bOneSolution, TNodeKnowledge::Unknown);
         d.m_bOnlyAvoidsShortMate = bOnlyAvoidsShortMate;
+        ListNamedReplies(problem, d);
         return d;
     }
     if (whole.m_verdict == TNodeDefenceVerdict::Mated) {
@@ -344,10 +390,10 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
         const bool bDetailed = p <= 8 || (p == 10 && !bOneSolution);
         if (!bDetailed && !d.m_bUndecided && !d.m_bStopped && !d.m_bRefutes)
             PutHardestReplyFirst(problem, d);
-        // The defence list names the reply the classification's verdict ends
-        // in, as it names a classified escape.
-        if (bClassifiedMated && d.m_move != TMove{})
-            problem.SetMoveMark(d.m_move, false);
+        // The defence list names the reply shown (the one the classification's
+        // verdict ends in, after a classified mate), as it names a classified
+        // escape.
+        ListNamedReplies(problem, d);
         return d;
     }
     TBestDefence out;
@@ -357,5 +403,6 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     out.m_move = whole.m_Refutations.front();
     out.m_Equivalent.assign(whole.m_Refutations.begin() + 1, whole.m_Refutations.end());
     StoreProvedDefence(problem, node, out);
+    ListNamedReplies(problem, out);
     return out;
 }

@@ -24,6 +24,9 @@ struct TNodeDefenceSearch {
     TNodeDefenceVerdict m_verdict = TNodeDefenceVerdict::Open;
     // In generation order; with bFirstRefutation only the first one.
     std::vector<TMove> m_Refutations;
+    // A run the user disturbed (Open): the replies it had reported as
+    // refuting by then, in generation order, unproved.
+    std::vector<TMove> m_ReportedBeforeStop;
 };
 
 // The node (Black to move, plies left) is left as it was, and so are the
@@ -42,14 +45,18 @@ struct TBestDefence;
 // (m_bOnlyAvoidsShortMate).  Then the classification's verdict (its escapes
 // are the defence; where it finds every reply mated, that stands for the
 // whole node's search below, its lengths being bounds), the register of
-// solved positions in the window's look-up mode, and, on a temporary
+// solved positions in the window's look-up mode (a defence it holds, or the
+// reply it keeps with a mate against every reply, is the answer unsearched,
+// m_bFromRegister), and, on a temporary
 // register of its own and as the defence analysis, the search over the whole
 // node.  Its proved escapes are the defence at once; where it proved every
 // reply mated, each reply's exact length is searched without its last depth,
 // and among the replies that hold out longest the one whose proof took the
 // root search the most nodes is shown first (where more than eight plies are
 // left; below, the detailed choice orders them); where it proved nothing,
-// every reply is weighed depth by depth (FindBestDefence).  Where the
+// every reply is weighed depth by depth (FindBestDefence), unless the user
+// stopped it after it had reported refutations: those are then the answer,
+// unproved and marked as stopped (m_bStopped), and nothing is stored.  Where the
 // precalculated tables decide the node (an escape they know, or every reply
 // mated), their verdict is the answer before the only reply, the
 // classification and the register: the reply they name first, and the

@@ -24,6 +24,7 @@
 #include "problems/MovesFromText.h"
 #include "registers/ChessboardId.h"
 #include "registers/ProblemRegisters.h"
+#include "solving/PositionAnalysis.h"
 #include "registers/TemporaryRegister.h"
 #include "search/runtime/ProgressCallback.h"
 #include "search/runtime/SearchContext.h"
@@ -125,6 +126,11 @@ public:
         if (m_pLingering && m_pLingering->m_bSolveIdle.load() && std::this_thread::get_id() != m_TestThread)
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
+    void ResetProgressThreads(uint32_t nProblem) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_ShownEveryThread.push_back(nProblem);
+    }
     bool HasWindow() const override { return m_bWindow; }
     void ResetProgressThreads(uint32_t nProblem) override
     {
@@ -161,9 +167,13 @@ public:
     std::vector<std::string> m_Messages;
     std::vector<std::string> m_Captions;
     std::vector<TMove> m_Played;
+<<<<<<< HEAD
     // Each problem whose threads the progress display forgot, with the
     // clocks started by then.
     std::vector<std::pair<uint32_t, int>> m_ProgressResets;
+=======
+    std::vector<uint32_t> m_ShownEveryThread; // problems whose progress shows every thread again
+>>>>>>> s88-a
     // The moves found for a problem the window no longer showed, with the
     // board each was found on.
     std::vector<std::pair<TChessboard*, TMove>> m_Elsewhere;
@@ -278,6 +288,24 @@ TEST_F(AnalysisThreads, WhiteAndBlackToMoveAnswerAndPlayTheirMove)
     EXPECT_EQ(m_host.m_Played[2].m_to, 57); // Rb7-b8
     EXPECT_EQ(m_host.Status().rfind("Rb7-b8x ideal mate (", 0), 0u) << m_host.Status();
     EXPECT_TRUE(m_host.m_Messages.empty());
+}
+
+// Each analysis of a position, Black's defence and White's mate alike,
+// starts with the progress panel showing every thread again: a thread the
+// user picked there during an earlier search is not followed into it.
+TEST_F(AnalysisThreads, EachAnalysisShowsEveryThreadAgain)
+{
+    TChessProblem& p = Load(kRook, 1);
+    TChessboard* pAfterKey = MakeMove(*p.GetStartBoard(), "Rb1-b7");
+    ASSERT_NE(pAfterKey, nullptr);
+    TChessboard* pReply = MakeMove(*pAfterKey, "Kh8-g8");
+    ASSERT_NE(pReply, nullptr);
+    for (TChessboard* pNode : {pAfterKey, pReply}) {
+        m_host.m_ShownEveryThread.clear();
+        ASSERT_EQ(StartSolving(p, pNode, true, SOLVING_NORMAL), TStartResult::Started);
+        WaitForSolvingThread(p);
+        EXPECT_EQ(m_host.m_ShownEveryThread, std::vector<uint32_t>{p.GetNumber()}) << pNode->IsWhiteToMove();
+    }
 }
 
 // Black to move in a position the line has already had: the moves played
@@ -875,6 +903,39 @@ TEST_F(AnalysisThreads, TheDefenceSearchNamesItsRefutationsAsItFindsThem)
     EXPECT_EQ(g_nFoundSolutions, 0);
     p.m_pfnFoundMove = nullptr;
     p.m_pfnFoundRefutation = nullptr;
+}
+
+// The user stops the defence thread as its first refutation is reported:
+// the report runs all the same, names the reported reply with the stop
+// marked after the list, plays it, and the register keeps nothing.
+std::atomic<TChessProblem*> g_pStoppedOnRefutation{nullptr};
+
+void StopAtTheRefutation(uint32_t, const char*, int32_t, const char*, int64_t)
+{
+    if (TChessProblem* p = g_pStoppedOnRefutation.load())
+        p->m_nCommand.store(CMD_STOP);
+}
+
+TEST_F(AnalysisThreads, AStopAfterARefutationWasReportedStillReportsIt)
+{
+    TChessProblem& p = Load("UTF-8\n1 #8\n{\n FEN: k2r4/2Q5/8/8/4n3/8/P7/1R5K\n}\n", 1);
+    TChessboard* pAfter = MakeMove(*p.GetStartBoard(), "a2-a3");
+    ASSERT_NE(pAfter, nullptr);
+    p.m_pfnFoundRefutation = &StopAtTheRefutation;
+    g_pStoppedOnRefutation.store(&p);
+    ASSERT_EQ(StartSolving(p, pAfter, true, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    g_pStoppedOnRefutation.store(nullptr);
+    p.m_pfnFoundRefutation = nullptr;
+    p.m_nCommand.store(CMD_RUN);
+    const std::string status = m_host.Status();
+    const std::string mark = " (stopped by user)";
+    EXPECT_EQ(status.rfind("Mate in the requested stipulation was refuted with: ", 0), 0u) << status;
+    ASSERT_GE(status.size(), mark.size());
+    EXPECT_EQ(status.substr(status.size() - mark.size()), mark) << status;
+    EXPECT_EQ(m_host.m_Played.size(), 1u) << status;
+    TMove stored{};
+    EXPECT_EQ(RegisterDefenceVerdict(p, *pAfter, stored), TNodeVerdict::Unknown);
 }
 
 // The user edits the description while the problem is solved: every report
@@ -1534,9 +1595,9 @@ TEST_F(AnalysisThreads, APositionThreadWaitsForTheRegisterLoadAndCountsAsStarted
 }
 
 // After 1. Rb2-b1 every reply is mated at once.  The register knows the
-// position mated and names Black's last reply with it, so the defence list
-// starts with that reply; the analysis shows the first of the three, and
-// the list then leads with the reply shown.
+// position mated and names Black's last reply with it: the analysis shows
+// that reply unsearched (any of the three holds out as long), and the list
+// leads with the reply shown.
 TEST_F(AnalysisThreads, TheDefenceListLeadsWithTheReplyShown)
 {
     TChessProblem& p = Load("UTF-8\n1 #3\n{\n FEN: 7k/p7/6K1/8/8/8/1R6/8\n}\n", 1);
@@ -1552,7 +1613,7 @@ TEST_F(AnalysisThreads, TheDefenceListLeadsWithTheReplyShown)
     ASSERT_EQ(StartSolving(p, pAfter, false, SOLVING_NORMAL), TStartResult::Started);
     WaitForSolvingThread(p);
     ASSERT_EQ(m_host.m_Played.size(), 1u);
-    EXPECT_EQ(m_host.m_Played[0], replies[0]);
+    EXPECT_EQ(m_host.m_Played[0], named);
     ASSERT_FALSE(p.m_MarkedMoves.empty());
     EXPECT_EQ(p.m_MarkedMoves.front(), m_host.m_Played[0]);
 }

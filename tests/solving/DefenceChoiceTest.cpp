@@ -10,6 +10,7 @@
 
 #include "SolvingFixtures.h"
 #include "board/node/ChessException.h"
+#include "board/node/Locks.h"
 #include "board/node/NodeStack.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/MoveNotation.h"
@@ -1796,4 +1797,45 @@ TEST(DefenceChoice, TheClassifiedEscapesBesideTheFirstAreItsEquivalents)
     }
     LanguageId.store(language);
     EXPECT_GT(reported, 0u);
+}
+
+// After the defence thread's analysis the problem's defence list holds the
+// replies its report names, the one shown first: every refutation where the
+// search names them all, the longest resistance alone where every reply is
+// mated.  What it names agrees with the oracle.
+TEST(DefenceChoice, TheDefenceListHoldsTheRepliesTheReportNames)
+{
+    size_t refuted = 0, mated = 0;
+    ForEveryPositionAfterAWhiteMove(3, [&](TChessProblem& problem, TChessboard& start, const TMove& key, int n,
+                                           const std::string& what) {
+        TChessboard* after = Play(start, key, true);
+        const TBestDefence d = FindBestDefenceOfNode(problem, *after, false, nullptr);
+        if (d.m_bUnsearched || d.m_bFromTables || d.m_bNoReply || d.m_move == TMove{})
+            return;
+        std::vector<TMove> named{d.m_move};
+        if (d.NamesEveryRefutation())
+            named.insert(named.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
+        std::vector<TMove> listed;
+        {
+            TCriticalSectionGuard guard(&problem.m_cs);
+            listed = problem.GetDefenceList();
+        }
+        EXPECT_EQ(listed, named) << what;
+        after = Play(start, key, true);
+        const auto lengths = OracleReplyLengths(*after, n - 1);
+        int longest = 0;
+        bool bEscape = false;
+        for (const auto& [reply, moves] : lengths) {
+            bEscape = bEscape || moves == 0;
+            longest = std::max(longest, moves);
+        }
+        ASSERT_EQ(d.m_bRefutes, bEscape) << what;
+        for (const TMove& m : named)
+            for (const auto& [reply, moves] : lengths)
+                if (reply == m)
+                    EXPECT_EQ(moves, bEscape ? 0 : longest) << what << " " << MoveToCoordinates(m);
+        ++(bEscape ? refuted : mated);
+    });
+    EXPECT_GT(refuted, 3u);
+    EXPECT_GT(mated, 0u);
 }

@@ -23,6 +23,7 @@
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/TableGenerator.h"
 #include "problems/BoardVerdicts.h"
+#include "problems/MoveNotation.h"
 #include "problems/SolutionTexts.h"
 #include "problems/StartingPositions.h"
 #include "registers/TemporaryRegister.h"
@@ -897,7 +898,9 @@ TEST(PositionAnalysis, TheWholeNodeSearchAgreesWithTheLongestResistance)
                 continue;
             const auto squares = std::to_array(after->m_squares);
             for (const bool bOne : {true, false}) {
-                // The best defence below starts its own defence list.
+                // The best defence below starts its own defence list, and
+                // leaves the replies it names there.
+                problem.ClearMarkedMoves();
                 problem.SetMoveMark(moves[i], true);
                 // Started under a heuristic, the search relaxes it and
                 // answers as without.
@@ -1741,6 +1744,59 @@ TEST(PositionAnalysis, AStopAfterAnAnnouncedRefutationRefutesNothing)
 
 namespace {
 
+std::vector<TMove> g_AnnouncedReplies;
+
+void StopOnRefutationNoting(uint32_t nMove, const char* pszText, int32_t n, const char* pszDesc, int64_t t)
+{
+    g_AnnouncedReplies.push_back(TMove::FromWord(nMove));
+    StopOnRefutation(nMove, pszText, n, pszDesc, t);
+}
+
+} // namespace
+
+// The user stops the defence thread's analysis right after the first
+// refutation is reported: the report names the reported replies, each one
+// the user saw announced, marked as stopped, and the register keeps nothing
+// of the run.  Without the reported replies the status line would only say
+// that the analysis was stopped.
+TEST(PositionAnalysis, AStopAfterAReportedRefutationReportsItAsStopped)
+{
+    for (const bool bOne : {true, false}) {
+        TProblemCollection collection;
+        LoadText(collection, "UTF-8\n1 #8\n{\n  FEN: k2r4/2Q5/8/8/4n3/8/P7/1R5K\n}\n");
+        TChessboard& start = PreparedStart(collection, 1);
+        TChessProblem& problem = *collection.Find(1);
+        CheckStartingPosition(start, 15, true, nullptr);
+        TChessboard* after = PlayMove(start, "a2a3");
+        ASSERT_NE(after, nullptr);
+        TRestoreOnExit<TFoundMoveCallback> callback(problem.m_pfnFoundRefutation, &StopOnRefutationNoting);
+        g_pStopOnRefutation.store(&problem);
+        g_AnnouncedReplies.clear();
+        problem.m_nCommand.store(CMD_RUN);
+        const TBestDefence d = FindBestDefenceOfNode(problem, *after, bOne);
+        g_pStopOnRefutation.store(nullptr);
+        ASSERT_FALSE(g_AnnouncedReplies.empty()) << bOne;
+        EXPECT_TRUE(d.m_bStopped) << bOne;
+        ASSERT_NE(d.m_move, TMove{}) << bOne;
+        std::vector<TMove> named{d.m_move};
+        named.insert(named.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
+        for (const TMove& m : named)
+            EXPECT_NE(std::find(g_AnnouncedReplies.begin(), g_AnnouncedReplies.end(), m), g_AnnouncedReplies.end())
+                << bOne;
+        const std::string text = DefenceText(d, *after);
+        const std::string mark = " (stopped by user)";
+        EXPECT_EQ(text.rfind("Mate in the requested stipulation was refuted with: ", 0), 0u) << text;
+        ASSERT_GE(text.size(), mark.size());
+        EXPECT_EQ(text.substr(text.size() - mark.size()), mark) << text;
+        TMove stored{};
+        EXPECT_EQ(RegisterDefenceVerdict(problem, *after, stored), TNodeVerdict::Unknown) << bOne;
+        problem.m_nCommand.store(CMD_RUN);
+        problem.ClearMarkedMoves();
+    }
+}
+
+namespace {
+
 // Posts, in every line under one first move of an 11-ply search, the jump a
 // user gives to skip the line: the White nodes just below the jump's level
 // then answer at once, as if they were mated.
@@ -1959,4 +2015,47 @@ TEST(PositionAnalysis, TheTablesDefenceLoadsNoTableForAShallowNode)
     ASSERT_EQ(named.size(), 1u);
     EXPECT_TRUE(Contains(longest, named.front()));
     TGlobalRegisterManager::Instance().ReleaseAll(false);
+}
+
+// In the window's look-up mode a register that knows every reply after the
+// key mated, and keeps a reply with that verdict, ends the analysis: the
+// kept reply (one of the oracle's longest resistances, the last of them in
+// move order, so that a weighing naming the first would differ) is shown
+// from the register with no search, and the report says so.
+TEST(PositionAnalysis, AMateTheRegisterKeepsWithItsReplyIsShownUnsearched)
+{
+    TCorpusProblems problems;
+    bool bChecked = false;
+    for (const auto& [problem, start, n, fen] : problems.ShortMates(20, 3, 3)) {
+        if (bChecked)
+            break;
+        ASSERT_TRUE(problem.m_Register);
+        TChessboard* afterKey = Play(start, OracleMatingKeys(start, n).front(), true);
+        ASSERT_NE(afterKey, nullptr);
+        std::vector<TMove> longest;
+        if (IsRegisterKeyAmbiguous(*afterKey) || OracleLongestResistance(*afterKey, n - 1, longest) <= 0 ||
+            longest.size() < 2)
+            continue;
+        const TMove kept = longest.back();
+        problem.m_Register->InsertDefence(static_cast<uint16_t>(afterKey->m_shPliesLeft), afterKey->m_squares, false,
+                                          &kept, false);
+        TRestoreAtomicOnExit<bool> mode(g_bUseSolvedProblemsDB, true);
+        const uint64_t nodes = problem.m_nProgressNodes.load();
+        problem.ClearMarkedMoves();
+        const TBestDefence d = FindBestDefenceOfNode(problem, *afterKey, false);
+        if (d.m_bUnsearched || d.m_bFromTables)
+            continue;
+        EXPECT_EQ(d.m_move, kept) << fen;
+        EXPECT_FALSE(d.m_bRefutes) << fen;
+        EXPECT_TRUE(d.m_bFromRegister) << fen;
+        EXPECT_EQ(problem.m_nProgressNodes.load(), nodes) << fen << ": searched";
+        EXPECT_EQ(problem.m_MarkedMoves, std::vector<TMove>{kept}) << fen;
+        afterKey = Play(start, OracleMatingKeys(start, n).front(), true);
+        EXPECT_EQ(DefenceText(d, *afterKey),
+                  "Not found any defence against mate. The best looks: " + MoveToStringOnBoard(*afterKey, kept) +
+                      " (from register)")
+            << fen;
+        bChecked = true;
+    }
+    EXPECT_TRUE(bChecked) << "a mate in 3 with two longest resistances after its key";
 }
