@@ -297,14 +297,9 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
         {
             ResetStateForAnalysis(work);
             TPositionAnalysisScope analysis(problem, static_cast<uint16_t>(work.m_shPliesLeft));
-<<<<<<< HEAD
             // The progress shown is this analysis' own from its start, of
             // every thread, not of one an earlier solve was peeked at.
-            host.ResetProgressThreads(problem.GetNumber());
-=======
             ShowEveryThread(problem);
-            // The progress shown is this analysis' own from its start.
->>>>>>> s88-a
             problem.m_fProgress.store(0.0f);
             problem.m_nFirstMovesTried.store(0);
             PrepareSettingsForAnalysis(problem, work);

@@ -126,15 +126,11 @@ public:
         if (m_pLingering && m_pLingering->m_bSolveIdle.load() && std::this_thread::get_id() != m_TestThread)
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
-    void ResetProgressThreads(uint32_t nProblem) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_ShownEveryThread.push_back(nProblem);
-    }
     bool HasWindow() const override { return m_bWindow; }
     void ResetProgressThreads(uint32_t nProblem) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        m_ShownEveryThread.push_back(nProblem);
         m_ProgressResets.emplace_back(nProblem, m_nClockStarts);
     }
     bool IsHeuristicsPromptRequested() const override { return m_bPromptRequested; }
@@ -167,13 +163,10 @@ public:
     std::vector<std::string> m_Messages;
     std::vector<std::string> m_Captions;
     std::vector<TMove> m_Played;
-<<<<<<< HEAD
     // Each problem whose threads the progress display forgot, with the
     // clocks started by then.
     std::vector<std::pair<uint32_t, int>> m_ProgressResets;
-=======
     std::vector<uint32_t> m_ShownEveryThread; // problems whose progress shows every thread again
->>>>>>> s88-a
     // The moves found for a problem the window no longer showed, with the
     // board each was found on.
     std::vector<std::pair<TChessboard*, TMove>> m_Elsewhere;
