@@ -206,7 +206,7 @@ void ClearFinishedStop(TChessProblem& problem)
 {
     if (!g_bConsoleRunInterrupted.load()) {
         problem.m_bStopRequested.store(0);
-        problem.m_nCommand.store(CMD_RUN);
+        problem.ResetToRun();
     }
 }
 

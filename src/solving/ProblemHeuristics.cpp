@@ -39,7 +39,7 @@ TProblemHeuristics ComputeProblemHeuristics(TChessProblem& problem, bool bFreeMe
     if (pStart == nullptr || pStart->m_blackKingChecker != NO_CHECK)
         return {};
     TChessboard& start = *problem.GetStartBoard();
-    problem.m_nCommand.store(CMD_RUN);
+    problem.ResetToRun();
     if (problem.m_TempRegister)
         problem.m_TempRegister->SetHashTableSize(TemporaryRegisterHashSize(start.m_shPliesAtRoot), false);
     problem.m_pCurrentBoard = &start;

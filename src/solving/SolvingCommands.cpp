@@ -116,7 +116,7 @@ TStartResult StartPositionThread(TChessProblem& problem, TChessboard& node, bool
                                             (bAllSolutions ? MODE_ALL_SOLUTIONS : MODE_FIRST_SOLUTION));
     problem.m_byRequestedMode = static_cast<uint8_t>(1 + (bAllSolutions ? 1 : 0));
     problem.m_bAllSolutionsSession.store(bAllSolutions);
-    problem.m_nCommand.store(CMD_RUN);
+    problem.ResetToRun();
     problem.m_bStopRequested.store(0);
     problem.m_bLineSkipped.store(0);
     TChessboard* pNode = &node;

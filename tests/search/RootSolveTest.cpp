@@ -368,6 +368,26 @@ TEST(RootSolveControl, JumpReordersAndSkips)
     }
 }
 
+// A stop posted between the root's sight of a jump and the jump itself
+// stands: the jump is not made and the order of the moves stays.
+TEST(RootSolveControl, AStopAfterTheJumpWasSeenIsNotOverwritten)
+{
+    TSolvingControl control;
+    TMove moves[3];
+    int8_t status[3] = {-1, -1, -1};
+    for (int i = 0; i < 3; ++i)
+        moves[i] = PackMove(static_cast<uint8_t>(8 + i), static_cast<uint8_t>(16 + i));
+    control.m_byJumpManner = 2;
+    control.m_byJumpCount = 1;
+    ASSERT_TRUE(control.SetCommand(CMD_JUMP, ALL_WORKERS));
+    ASSERT_EQ(control.m_nCommand.load(), CMD_JUMP); // what the root saw
+    control.Cancel();
+    EXPECT_EQ(ApplyRootJump(control, moves, status, 3, 1), 1);
+    EXPECT_EQ(control.m_nCommand.load(), CMD_STOP);
+    EXPECT_EQ(moves[0].m_from, 8);
+    EXPECT_EQ(moves[1].m_from, 9);
+}
+
 // The quick pass: a first move that stalemates fails, one that mates is a
 // solution, and one after which every reply is mated in one is a solution.
 TEST(RootSolve, QuickTestOfFirstMoves)

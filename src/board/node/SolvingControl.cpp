@@ -44,6 +44,12 @@ void TSolvingControl::ClearJumpCommand()
         m_nCommand.store(CMD_RUN);
 }
 
+void TSolvingControl::ResetToRun()
+{
+    TSpinFlagGuard guard(m_SpinFlag);
+    m_nCommand.store(CMD_RUN);
+}
+
 void TSolvingControl::StoreStopLocked(int16_t shSelector)
 {
     m_shSelector.store(shSelector);

@@ -125,6 +125,12 @@ bool TrySingleQueenMate(TChessboard& board, TMoveVector* pSolutions)
 int ApplyRootJump(TSolvingControl& problem, TMove* moves, int8_t* status, int count, int k)
 {
     problem.LockSpin();
+    // A stop posted after the jump was seen stands: the jump is not made and
+    // the stop is left for the caller to see.
+    if (problem.m_nCommand.load() != CMD_JUMP) {
+        problem.UnlockSpin();
+        return k;
+    }
     const uint8_t manner = problem.m_byJumpManner;
     const uint8_t kind = problem.m_byJumpCount;
     const TMove target = problem.m_JumpMove;
@@ -404,6 +410,10 @@ private:
                 const uint8_t command = m_problem.m_nCommand.load();
                 if (command == CMD_JUMP) {
                     k = ApplyRootJump(m_problem, m_moves, m_status, m_nCount, k);
+                    if (m_problem.StopAppliesTo(kWorker)) {
+                        m_bStopped = true;
+                        break;
+                    }
                     if (k >= m_nCount)
                         break;
                 } else if (command == CMD_STOP || !WaitWhilePaused(m_problem, kWorker)) {

@@ -48,7 +48,7 @@ public:
     explicit TTableRunMark(TChessProblem& problem) : m_nNumber(static_cast<int32_t>(problem.GetNumber()))
     {
         MarkProblemSolvingByNumber(true, m_nNumber);
-        problem.m_nCommand.store(CMD_RUN);
+        problem.ResetToRun();
     }
     ~TTableRunMark() { MarkProblemSolvingByNumber(false, m_nNumber); }
     TTableRunMark(const TTableRunMark&) = delete;
@@ -252,7 +252,7 @@ void TMainWindow::RunOffTheWindowThread(const std::function<void()>& work, TChes
     while (!thread.Join(1)) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         if (m_bClosing)
-            problem.m_nCommand.store(CMD_STOP);
+            problem.Cancel();
     }
 }
 
