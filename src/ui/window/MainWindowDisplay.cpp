@@ -446,8 +446,9 @@ TBoardPaintState TMainWindow::PaintState() const
     // The details use the board's child slots: never while a search runs or
     // an analysis of a position has started.
     // A board whose counts and kings do not hold together is no table's.
-    const bool bBoardFree = m_bMovesMode && m_pDisplayed != nullptr && m_pDisplayed->m_pContext != nullptr && !s.bSolving &&
-                            !IsAnalysisStarted() && HasConsistentState(*m_pDisplayed);
+    // Nothing of the board is read while a search may be writing it.
+    const bool bBoardFree = !s.bSolving && !IsAnalysisStarted() && m_bMovesMode && m_pDisplayed != nullptr &&
+                            m_pDisplayed->m_pContext != nullptr && HasConsistentState(*m_pDisplayed);
     const bool bFewMen = bBoardFree && std::count_if(std::begin(m_pDisplayed->m_squares), std::end(m_pDisplayed->m_squares),
                                                      [](uint8_t sq) { return sq != EMPTY; }) <= 7;
     // A board of more men has a table only as a single-queen-mate pattern;
