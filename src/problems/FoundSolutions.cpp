@@ -48,6 +48,9 @@ void TChessProblem::AddFoundSolution(const TMove& move)
 
 void TChessProblem::OnSolutionFound(const TMove& move, const TChessboard& root, TKeyAnnouncement how)
 {
+    // Every key is one of the found solutions, heard by a callback or not:
+    // the stop after two, three or four solutions counts them all, the keys
+    // proved before the workers start among them.
     AddFoundSolution(move);
     if (TFoundMoveCallback pfn = m_pfnFoundMove) {
         const std::string text = MoveToStringOnBoard(root, move, TCaptureMark::OccupiedTarget);

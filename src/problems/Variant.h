@@ -10,6 +10,13 @@ struct TVariantMove {
     TMove m_move = {};
     std::string m_sText;
     std::string m_sComment;
+
+    // The same move (from, to, promotion kind) with the same comment; the
+    // texts are not compared, they depend on how the line was written.
+    bool operator==(const TVariantMove& other) const
+    {
+        return m_move == other.m_move && m_sComment == other.m_sComment;
+    }
 };
 
 // A named line of moves from a problem's start position, White's first move

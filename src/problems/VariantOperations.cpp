@@ -7,15 +7,12 @@
 
 bool SameVariantMove(const TMove& a, const TMove& b)
 {
-    return a.m_from == b.m_from && a.m_to == b.m_to && (a.m_flags & 0x1F) == (b.m_flags & 0x1F);
+    return a == b;
 }
 
 bool VariantsEqual(const TVariant& a, const TVariant& b)
 {
-    return a.m_sName == b.m_sName && a.m_Moves.size() == b.m_Moves.size() &&
-           std::equal(a.m_Moves.begin(), a.m_Moves.end(), b.m_Moves.begin(), [](const TVariantMove& x, const TVariantMove& y) {
-               return SameVariantMove(x.m_move, y.m_move) && x.m_sComment == y.m_sComment;
-           });
+    return a.m_sName == b.m_sName && a.m_Moves == b.m_Moves;
 }
 
 bool VariantTextsEqual(const TVariant& a, const TVariant& b, bool bCompareNames)

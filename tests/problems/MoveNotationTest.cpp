@@ -249,6 +249,43 @@ TEST(MoveNotation, ParseMoveAccepts)
     EXPECT_EQ(ErrorOf(noEnPassant.Root(), "e5:d6"), "Illegal move");
 }
 
+// The search's move makers cut moves no mate can use (a bishop or knight
+// taking a pawn far from the black king, nine plies before the end); the
+// text a user types is judged by the rules alone, so such a move must be
+// read, and the position after it is the one the rules give.
+TEST(MoveNotation, ParseMoveAcceptsLegalMovesTheSearchMakersCut)
+{
+    const struct {
+        const char* fen;
+        const char* text;
+        uint8_t from, to;
+    } cases[] = {
+        {"7k/8/8/8/8/8/1p6/B3K3 w - - 0 1", "Ba1:b2", 0, 9},
+        {"7k/8/8/8/8/8/1p6/3NK3 w - - 0 1", "Nd1:b2", 3, 9},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 9);
+        TChessboard& root = position.Root();
+        TMove move{};
+        ASSERT_NO_THROW(move = ParseMove(root, c.text)) << c.fen << " " << c.text;
+        EXPECT_EQ(move, PackMove(c.from, c.to)) << c.text;
+        // The search maker on the next node refuses the move...
+        TChessboard searched = root;
+        searched.m_pParent = &root;
+        TMove trial = move;
+        EXPECT_FALSE(searched.MakeWhiteMove(trial)) << c.text;
+        // ... which the checked maker plays as the rules do.
+        TChessboard checked = root;
+        checked.m_pParent = &root;
+        trial = move;
+        ASSERT_TRUE(checked.MakeMoveChecked(trial)) << c.text;
+        EXPECT_EQ(checked.m_squares[c.to], root.m_squares[c.from]) << c.text;
+        EXPECT_EQ(checked.m_squares[c.from], EMPTY) << c.text;
+        // The board the text was read on is left as it was.
+        EXPECT_EQ(root.m_squares[c.to], BLACK_PAWN) << c.text;
+    }
+}
+
 TEST(MoveNotation, Marks)
 {
     struct TCase {
@@ -299,6 +336,26 @@ TEST(MoveNotation, VariantMovesCompareMovesAndComments)
     b.m_Moves[0].m_sComment = "bad";
     EXPECT_FALSE(VariantsEqual(a, b));
     EXPECT_TRUE(PackMove(12, 28) != PackMove(12, 20));
+
+    // One variant move against another: the move by from, to and promotion
+    // kind (marks and score aside) and the comment; never the text.
+    const TVariantMove base{PackMove(52, 60, KIND_QUEEN), "e7-e8Q", "note"};
+    const struct {
+        TVariantMove other;
+        bool bEqual;
+    } cases[] = {
+        {{PackMove(52, 60, KIND_QUEEN), "e7-e8Q", "note"}, true},
+        {{PackMove(52, 60, KIND_QUEEN | 0xE0, 5), "Pe7-e8H", "note"}, true},
+        {{PackMove(52, 60, KIND_KNIGHT), "e7-e8Q", "note"}, false},
+        {{PackMove(52, 61, KIND_QUEEN), "e7-e8Q", "note"}, false},
+        {{PackMove(52, 60, KIND_QUEEN), "e7-e8Q", ""}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(base == c.other, c.bEqual) << c.other.m_sText << " " << c.other.m_sComment;
+        EXPECT_EQ(c.other == base, c.bEqual) << c.other.m_sText << " " << c.other.m_sComment;
+        const TVariant one{"Main variant", {base}}, two{"Main variant", {c.other}};
+        EXPECT_EQ(VariantsEqual(one, two), c.bEqual) << c.other.m_sText << " " << c.other.m_sComment;
+    }
 }
 
 TEST(MoveNotation, MoveListText)

@@ -111,6 +111,33 @@ TEST(ProblemRootSolve, KeysOfThePreparationAreAnnouncedWithoutTheDescription)
     EXPECT_EQ(prepared.Size(), 1u);
 }
 
+// The keys proved before the search of the first moves (by the root's
+// preparation, or known from the register) are the problem's found
+// solutions even when no callback hears them: "stop after two solutions"
+// must stop at the first key the search adds to them.  Left out, the count
+// would miss them and the solve would run past the stop.
+TEST(ProblemRootSolve, KeysProvedBeforeTheSearchCountTowardsTheStopAfterSolutions)
+{
+    const TMove early{0, 56, 0, 0}, later{0, 7, 0, 0}; // Ra8#, then Rh1
+    for (bool bPrepared : {true, false}) {
+        SCOPED_TRACE(bPrepared ? "prepared" : "from the register");
+        auto problem = Parse(kMateInThree);
+        TChessboard& start = Start(*problem);
+        problem->m_byMode = MODE_ALL_SOLUTIONS;
+        problem->m_nOptions |= OPT_STOPONDUAL;
+        ASSERT_EQ(problem->m_pfnFoundMove, nullptr);
+        problem->ResetToRun();
+        TMoveVector solutions(true);
+        EXPECT_FALSE(bPrepared ? RecordPreparedKeys(*problem, start, &early, 1, solutions)
+                               : RecordRootKey(*problem, start, early, solutions));
+        EXPECT_EQ(problem->m_nCommand.load(), CMD_RUN);
+        // A worker's key, as the workers record theirs.
+        problem->OnSolutionFound(later, start, TKeyAnnouncement::WithDescription);
+        EXPECT_EQ(problem->m_FoundSolutions.Size(), 2u);
+        EXPECT_EQ(problem->m_nCommand.load(), CMD_STOP);
+    }
+}
+
 // The option clears the register at the start of a solve, except for a run
 // whose settings keep what the previous run of its phase stored.
 TEST(ProblemRootSolve, ARunThatKeepsTheRegisterFindsItAsItWas)

@@ -2,12 +2,15 @@
 // lone queen against a rook, the console's seconds line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "SolvingFixtures.h"
 #include "board/node/ChessException.h"
 #include "board/node/SpecialHeuristics.h"
 #include "search/main/RootWorkers.h"
 #include "search/runtime/ProgressCallback.h"
 #include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchRoot.h"
 #include "solving/ScopedRestore.h"
 #include "solving/SolveWatchdog.h"
 
@@ -281,4 +284,40 @@ TEST(MultithreadedDriver, EachWorkerCountsAsARunningRootSolve)
     EXPECT_GE(g_nMostSearchThreads.load(), searchThreads + 1);
     EXPECT_EQ(g_nRunningRootSolves.load(), rootSolves);
     EXPECT_EQ(g_nRunningSearchThreads.load(), searchThreads);
+}
+
+// "Stop after 2, 3 or 4 solutions" counts every distinct key of the solve,
+// those proved before the workers start as well as the workers' own, also
+// when no found-move callback is installed (a console or regression run).
+// Counting the workers' keys alone would carry the solve past the stop and
+// report one key more than asked for.  Here Ra1-h1 mates in two, which the
+// register shortcut proves before the workers; the other keys need three.
+TEST(MultithreadedDriver, KeysProvedBeforeTheWorkersCountTowardsTheStopAfterSolutions)
+{
+    const char* const placement = "6k1/8/5K2/8/8/8/8/R7";
+    TSearchRoot shorter(std::string(placement) + " w - - 0 1", 3), reference(std::string(placement) + " w - - 0 1", 5);
+    const std::vector<std::string> early = KeyTexts(test_support::OracleMatingKeys(shorter.Root(), 2));
+    const std::vector<std::string> keys = KeyTexts(test_support::OracleMatingKeys(reference.Root(), 3));
+    ASSERT_EQ(early, std::vector<std::string>{"a1h1"});
+    ASSERT_GT(keys.size(), 5u);
+    const struct {
+        const char* option;
+        size_t stop;
+    } cases[] = {{"StopOnDual", 2}, {"StopOn3Sol", 3}, {"StopOn4Sol", 4}};
+    for (const auto& c : cases) {
+        TProblemCollection collection;
+        LoadText(collection, std::string("UTF-8\n1 #3 AllSolutions ") + c.option + "\n{\n FEN: " + placement + "\n}\n");
+        TChessProblem& problem = *collection.Find(1);
+        ASSERT_EQ(problem.m_pfnFoundMove, nullptr);
+        // One worker: the keys come one at a time, and the stop follows the
+        // key that reaches it before any other search can end.
+        const TTwoThreadSolve solve = SolveOnTwoThreads(
+            collection, 0, [](TChessboard& start) { static_cast<TMultithreadedChessboard&>(start).m_shThreads = 1; });
+        EXPECT_EQ(solve.result, SR_MATE) << c.option;
+        const std::vector<std::string>& found = solve.keys;
+        EXPECT_EQ(found.size(), c.stop) << c.option;
+        EXPECT_NE(std::find(found.begin(), found.end(), "a1h1"), found.end()) << c.option;
+        for (const std::string& key : found)
+            EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << c.option << " " << key;
+    }
 }

@@ -3,11 +3,17 @@
 // so the other keys must still be found.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "SolvingFixtures.h"
 #include "board/node/SpecialHeuristics.h"
 #include "problems/StartNode.h"
 #include "problems/StartingPositions.h"
 #include "search/main/RootDriver.h"
+#include "search/main/SingleQueenMate.h"
+#include "search/runtime/SearchContext.h"
+#include "settings/Options.h"
+#include "solving/ScopedRestore.h"
 #include "search/runtime/SearchRoot.h"
 #include "solving/MultithreadedSolve.h"
 
@@ -71,5 +77,46 @@ TEST(WorkerSingleQueenPhase, TheTrialsWaitForNodesTheTablesDoNotAnswer)
         else
             node.m_nodeFlags &= static_cast<uint16_t>(~NF_PRECALCULATED);
         EXPECT_EQ(TakesSingleQueenTrials(node), c.bTrials) << std::hex << c.mask << " " << c.bPrecalculated;
+    }
+}
+
+// With one move left the queen's search answers from the mate in one at the
+// node itself and names no move.  A trial that proves without naming a key
+// is no proof for the worker: ending on it would claim a mate while handing
+// the driver no key, and the solve would lose the mate.  The worker goes on
+// with the main loop instead, and the solve answers the mate with its keys.
+TEST(WorkerSingleQueenPhase, AProofThatNamesNoKeyLeavesTheKeysToTheMainLoop)
+{
+    const char* const placement = "6k1/8/6K1/8/8/8/8/Q7";
+    TSearchRoot reference(std::string(placement) + " w - - 0 1", 1);
+    const std::vector<std::string> keys = KeyTexts(test_support::OracleMatingKeys(reference.Root(), 1));
+    ASSERT_FALSE(keys.empty());
+    // The queen's search itself claims the mate and lists nothing.
+    {
+        TSearchRoot position(std::string(placement) + " w - - 0 1", 1);
+        TChessboard& root = position.Root();
+        root.m_specialHeuristics = SH_SINGLEQUEENMATE;
+        root.m_heurParams = root.ComputeHeurParams();
+        TSolveState& state = SolveStateOf(root);
+        state.m_vFoundMoves.Clear();
+        ASSERT_EQ(FindSingleQueenMateRoot(root, false), 1);
+        EXPECT_TRUE(state.m_vFoundMoves.Empty());
+    }
+    // A register cleared at the start leaves the first moves to the workers.
+    TRestoreAtomicOnExit<bool> clear(ClearRegisterOnStartSolving, true);
+    const struct {
+        const char* mode;
+        bool bAll;
+    } modes[] = {{"", false}, {" AllSolutions", true}};
+    for (const auto& m : modes) {
+        const std::string text = std::string("UTF-8\n1 #1") + m.mode + "\n{\n  FEN: " + placement + "\n}\n";
+        for (int threads : {2, 3}) {
+            const std::vector<std::string> found = WorkerSolveKeys(text, threads, SH_SINGLEQUEENMATE);
+            ASSERT_FALSE(found.empty()) << m.mode << " " << threads << " workers";
+            if (m.bAll)
+                EXPECT_EQ(found, keys) << threads << " workers";
+            else
+                EXPECT_NE(std::find(keys.begin(), keys.end(), found.front()), keys.end()) << found.front();
+        }
     }
 }

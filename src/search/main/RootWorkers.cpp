@@ -159,6 +159,9 @@ private:
             m_state.m_vFoundMoves.Clear();
             const int8_t r = FindSingleQueenMateRoot(m_node, i != 0);
             DropHeuristicsKey(m_problem, m_node);
+            // An answer of 1 that names no move (the mate in one read at the
+            // node itself) proves no key: ending on it would claim a mate
+            // and hand the driver nothing to report.
             return r == 1 && !m_state.m_vFoundMoves.Empty();
         });
         if (!bProved)
