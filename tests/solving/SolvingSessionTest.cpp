@@ -88,10 +88,12 @@ TEST_F(SolvingSession, PauseResumeJumpAndAStopThatReturnsOnlyWhenIdle)
     EXPECT_EQ(p.m_wJumpLevel, 7);
     EXPECT_EQ(p.m_bLineSkipped.load(), 1);
     EXPECT_EQ(p.m_Register->m_bTemporary.load(), 0) << "a first-solution solve keeps its files";
-    // A pending jump is not replaced by a pause (its worker would put the
-    // saved command back over it); a resume ends it.
-    EXPECT_FALSE(PauseSolving(p));
-    EXPECT_EQ(Command(), CMD_JUMP);
+    // A pause takes the place of a pending jump, for every worker; a resume
+    // ends it.
+    EXPECT_TRUE(PauseSolving(p));
+    EXPECT_EQ(Command(), CMD_PAUSE);
+    EXPECT_EQ(p.m_shSelector.load(), ALL_WORKERS);
+    EXPECT_EQ(PausedCount(), 1);
     EXPECT_TRUE(ResumeSolving(p));
     EXPECT_EQ(Command(), CMD_RUN);
     EXPECT_EQ(PausedCount(), 0);
@@ -104,6 +106,30 @@ TEST_F(SolvingSession, PauseResumeJumpAndAStopThatReturnsOnlyWhenIdle)
     WaitForSolvingThread(p);
     EXPECT_FALSE(HasSolvingThread(p));
     EXPECT_FALSE(StoppingProblems.Contains(7));
+}
+
+// A resume ends a pause of every worker for the clock and the busy
+// indicator whatever the command in force: here a jump (for a worker this
+// one-thread solve does not have, so it stays pending) posted over the pause.
+// Only a pause of one worker leaves them alone.
+TEST_F(SolvingSession, AResumeRestartsTheClockUnlessOneWorkerWasPaused)
+{
+    TChessProblem& p = *m_pProblem;
+    ASSERT_EQ(StartSolving(p, nullptr, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitUntilSearching();
+    ASSERT_TRUE(PauseSolving(p));
+    ASSERT_EQ(PausedCount(), 1);
+    ASSERT_TRUE(JumpToFirstMoveAnalysis(p, 599, 99, 0, 1));
+    ASSERT_EQ(Command(), CMD_JUMP);
+    EXPECT_TRUE(ResumeSolving(p));
+    EXPECT_EQ(Command(), CMD_RUN);
+    EXPECT_EQ(PausedCount(), 0) << "the clock runs again";
+
+    ASSERT_TRUE(PauseSolving(p, 99));
+    EXPECT_EQ(PausedCount(), 0);
+    EXPECT_TRUE(ResumeSolving(p));
+    EXPECT_EQ(Command(), CMD_RUN);
+    EXPECT_EQ(PausedCount(), 0);
 }
 
 namespace {
