@@ -274,6 +274,9 @@ void StopSolving(TChessProblem& problem)
     // result on its own: no note may follow it.
     const bool bSearching = problem.m_bSolveIdle.load() == 0;
     MarkPausedForAll(n, false);
+    // Posted whether or not the search still runs: a solve between two of
+    // its searches sees it when the next one starts.
+    PostStop(problem);
     // A root that is just starting resets the command to run: the stop is
     // posted again until the solve has ended.  A search told to stop is
     // given 50 ms; when precalculated tables are loaded it may be waiting

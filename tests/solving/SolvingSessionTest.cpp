@@ -490,6 +490,24 @@ TEST_F(SolvingSession, AJumpNeverTakesThePlaceOfAStop)
     SolvingProblems.Erase(7);
 }
 
+// A stop of a session whose search is over (or not yet begun) is posted all
+// the same, and returns at once; the stop mark stays until the session ends.
+TEST_F(SolvingSession, AStopOfAnIdleSearchIsPostedAllTheSame)
+{
+    TChessProblem& p = *m_pProblem;
+    ASSERT_EQ(p.m_bSolveIdle.load(), 1);
+    SolvingProblems.Insert(7);
+    StopSolving(p);
+    EXPECT_EQ(p.m_bStopRequested.load(), 1);
+    EXPECT_EQ(Command(), CMD_STOP);
+    EXPECT_EQ(p.m_shSelector.load(), ALL_WORKERS);
+    EXPECT_FALSE(SolvingProblems.Contains(7));
+    EXPECT_TRUE(StoppingProblems.Contains(7));
+    StoppingProblems.Erase(7);
+    p.ResetToRun();
+    p.m_bStopRequested.store(0);
+}
+
 TEST_F(SolvingSession, AStopRightAfterTheStartIsNotLost)
 {
     TChessProblem& p = *m_pProblem;
