@@ -256,6 +256,59 @@ TEST_F(SolvingSession, AStopOfARunningSearchWithTablesLoadedSaysTheLoadIsPending
 // A stop that comes when the search is already over, while the thread is
 // writing its result, adds no note: "Stop pending..." or the load note
 // would stand in the status in place of the result.
+// The main solve's key goes to the board as a step of the demonstration
+// only when the demonstration ran as the solve started: one switched on
+// while the solve ran (here as its first status line is written) is not the
+// solve's to go on with.
+TEST(SolvingThread, TheKeyContinuesOnlyADemonstrationThatRanAtTheStart)
+{
+    class TPlayHost : public TSolvingHost {
+    public:
+        TPlayHost(TChessProblem& problem, bool bSwitchOn) : m_problem(problem), m_bSwitchOn(bSwitchOn)
+        {
+            InstallSolvingHost(this);
+        }
+        ~TPlayHost() override { InstallSolvingHost(nullptr); }
+        bool HasWindow() const override { return true; }
+        TChessProblem* DisplayedProblem() override { return &m_problem; }
+        void ShowMessage(const std::string&, const std::string&, TMessageIcon) override {}
+        void SetStatusText(const std::string&) override
+        {
+            if (m_bSwitchOn)
+                g_bShowVariant.store(true);
+        }
+        void PlaySolvingMove(TChessProblem&, TChessboard*, const TMove& move, bool bStep) override
+        {
+            m_move.store(move.m_to);
+            m_nStep.store(bStep ? 1 : 0);
+        }
+        TChessProblem& m_problem;
+        const bool m_bSwitchOn;
+        std::atomic<int> m_move{-1};
+        std::atomic<int> m_nStep{-1};
+    };
+    const struct {
+        bool bAtStart, bSwitchOn;
+        int nStep;
+    } cases[] = {{true, false, 1}, {false, true, 0}, {false, false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bAtStart << c.bSwitchOn);
+        TProblemCollection collection;
+        LoadText(collection, "UTF-8\n1 #1\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n");
+        TChessProblem& p = *collection.Find(1);
+        p.m_byThreadBound = 1;
+        TRestoreAtomicOnExit<bool> showVariant(g_bShowVariant, c.bAtStart);
+        {
+            TPlayHost host(p, c.bSwitchOn);
+            ASSERT_EQ(StartSolving(p, nullptr, false, SOLVING_NORMAL), TStartResult::Started);
+            WaitForSolvingThread(p);
+            EXPECT_EQ(host.m_move.load(), 57) << "Rb1-b8";
+            EXPECT_EQ(host.m_nStep.load(), c.nStep);
+        }
+        g_bShowVariant.store(false);
+    }
+}
+
 TEST(SolvingStop, AStopAfterTheSearchNeverWritesOverTheResult)
 {
     TProblemCollection collection;
