@@ -131,7 +131,7 @@ void HandOverMove(TChessProblem& problem, TChessboard* pDisplayed, const TMove& 
         reportElsewhere();
         return;
     }
-    host.PlaySolvingMove(problem, pDisplayed, move);
+    host.PlaySolvingMove(problem, pDisplayed, move, true);
 }
 
 // The defence found for a problem the window no longer shows: the replies
@@ -588,7 +588,7 @@ void PlayMoveThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
             text = MoveToStringOnBoard(work, chosen[0], TCaptureMark::OccupiedTarget);
         if (bShown) {
             if (!chosen.Empty())
-                host.PlaySolvingMove(problem, pDisplayed, chosen[0]);
+                host.PlaySolvingMove(problem, pDisplayed, chosen[0], true);
         } else if (chosen.Empty()) {
             host.ShowMessage(Lang("Wątek zakończył pracę.", "A thread has completed.", "Потік завершено. "),
                              Lang("Nie znaleziono ruchu na szachownicy problemu nr ",

@@ -274,6 +274,9 @@ void StopSolving(TChessProblem& problem)
     // result on its own: no note may follow it.
     const bool bSearching = problem.m_bSolveIdle.load() == 0;
     MarkPausedForAll(n, false);
+    // Posted whether or not the search still runs: a solve between two of
+    // its searches sees it when the next one starts.
+    PostStop(problem);
     // A root that is just starting resets the command to run: the stop is
     // posted again until the solve has ended.  A search told to stop is
     // given 50 ms; when precalculated tables are loaded it may be waiting
@@ -325,11 +328,9 @@ bool PauseSolving(TChessProblem& problem, int16_t shWorker)
     problem.LockSpin();
     const uint8_t nCommand = problem.m_nCommand.load();
     const bool bAllPausedBefore = nCommand == CMD_PAUSE && problem.m_shSelector.load() == ALL_WORKERS;
-    // A pause replaces only run or another pause.  Never a stop: one posted
-    // by the time limit or an interrupt must not be lost.  Never a jump: the
-    // worker carrying it out puts the saved command back when it is done,
-    // over the pause.
-    const bool bSet = nCommand == CMD_RUN || nCommand == CMD_PAUSE;
+    // A pause replaces run, another pause or a pending jump, never a stop:
+    // one posted by the time limit or an interrupt must not be lost.
+    const bool bSet = nCommand != CMD_STOP;
     if (bSet) {
         problem.m_shSelector.store(shWorker);
         problem.m_nCommand.store(CMD_PAUSE);
@@ -351,15 +352,17 @@ bool ResumeSolving(TChessProblem& problem)
         return false;
     problem.LockSpin();
     const uint8_t nCommand = problem.m_nCommand.load();
-    const bool bPaused = nCommand == CMD_PAUSE;
-    const bool bOneWorker = problem.m_shSelector.load() != ALL_WORKERS;
+    const bool bOneWorkerPaused = nCommand == CMD_PAUSE && problem.m_shSelector.load() != ALL_WORKERS;
     // A resume ends a pause or a pending jump, never a stop posted
     // meanwhile.
     const bool bSet = nCommand != CMD_STOP;
     if (bSet)
         problem.m_nCommand.store(CMD_RUN);
     problem.UnlockSpin();
-    if (bPaused && !bOneWorker) {
+    // The clock runs again after anything but a pause of one worker, which
+    // never stopped it: a pause of all may have been replaced by a jump
+    // since.  The paused set ends the busy pause only once.
+    if (bSet && !bOneWorkerPaused) {
         SolvingHost().SetElapsedClock(problem.GetNumber(), true);
         MarkPausedForAll(static_cast<int32_t>(problem.GetNumber()), false);
     }

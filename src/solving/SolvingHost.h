@@ -49,12 +49,15 @@ public:
     // An analysis of the board `pFrom` of the problem chose `move` (a key, a
     // defence or a played move): the window plays it there, as a move of
     // the user's, when the problem still shows that board; the console has
-    // no board to play it on.
-    virtual void PlaySolvingMove(TChessProblem& problem, TChessboard* pFrom, const TMove& move)
+    // no board to play it on.  The running main-variant demonstration goes
+    // on from the move only when bDemonstrationStep is set: the solve was
+    // itself a step of it.
+    virtual void PlaySolvingMove(TChessProblem& problem, TChessboard* pFrom, const TMove& move, bool bDemonstrationStep)
     {
         (void)problem;
         (void)pFrom;
         (void)move;
+        (void)bDemonstrationStep;
     }
     // The solve of a problem the window no longer shows found its key: the
     // problem's board becomes the one after the key (the window shows it

@@ -189,6 +189,9 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
     TSolvingHost& host = SolvingHost();
     const uint32_t n = problem.GetNumber();
     try {
+        // Only a solve that is itself a step of the main-variant
+        // demonstration goes on with it.
+        const bool bDemonstrationAtStart = g_bShowVariant.load();
         // A new solving asks the heuristics dialog afresh.
         ForgetHeuristicsChoice();
         g_nHeuristicsDialogMs.store(0);
@@ -320,7 +323,7 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
         // goes on from there with Black's defence.
         if (bStopped)
             g_bShowVariant.store(false);
-        host.PlaySolvingMove(problem, problem.GetStartBoard(), keys[0]);
+        host.PlaySolvingMove(problem, problem.GetStartBoard(), keys[0], bDemonstrationAtStart);
     } catch (const ChessException& e) {
         ReportSolveError(problem, e.Message(), &sessionEnd);
     } catch (const std::exception& e) {

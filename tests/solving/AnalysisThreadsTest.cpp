@@ -107,7 +107,7 @@ public:
         if (m_pSwitchOffPass && bRunning)
             m_pSwitchOffPass->m_bPassWithoutHeuristicsAllowed = 0;
     }
-    void PlaySolvingMove(TChessProblem&, TChessboard* pFrom, const TMove& move) override
+    void PlaySolvingMove(TChessProblem&, TChessboard* pFrom, const TMove& move, bool) override
     {
         FailOnce(m_failPlay);
         std::lock_guard<std::mutex> lock(m_mutex);

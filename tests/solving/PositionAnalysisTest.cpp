@@ -1224,10 +1224,10 @@ TEST(PositionAnalysis, ABestDefenceKeptInTheRegisterIsReadBackAsIt)
     }
 }
 
-// A pause given while an analysis goes from one depth to the next is not
-// lost when the next root solve starts: here a pause of another worker,
-// which this one-thread solve passes by, is still in force after it.
-TEST(PositionAnalysis, APauseStaysInForceAcrossARootStart)
+// Every root solve starts running, whatever an earlier one left in force:
+// here a pause of another worker, which this one-thread solve passes by, is
+// run once it has started.
+TEST(PositionAnalysis, ARootStartRunsOverAPauseInForce)
 {
     TCorpusProblems problems;
     const std::vector<TShortMate> cases = problems.ShortMates(1);
@@ -1238,8 +1238,7 @@ TEST(PositionAnalysis, APauseStaysInForceAcrossARootStart)
     TMoveVector found(true);
     SolveAtDepth(problem, start, static_cast<uint16_t>(2 * n - 1), false, found);
     EXPECT_FALSE(found.Empty()) << fen;
-    EXPECT_EQ(problem.m_nCommand.load(), CMD_PAUSE);
-    problem.m_nCommand.store(CMD_RUN);
+    EXPECT_EQ(problem.m_nCommand.load(), CMD_RUN);
     problem.m_shSelector.store(ALL_WORKERS);
 }
 

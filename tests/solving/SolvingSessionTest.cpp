@@ -88,10 +88,12 @@ TEST_F(SolvingSession, PauseResumeJumpAndAStopThatReturnsOnlyWhenIdle)
     EXPECT_EQ(p.m_wJumpLevel, 7);
     EXPECT_EQ(p.m_bLineSkipped.load(), 1);
     EXPECT_EQ(p.m_Register->m_bTemporary.load(), 0) << "a first-solution solve keeps its files";
-    // A pending jump is not replaced by a pause (its worker would put the
-    // saved command back over it); a resume ends it.
-    EXPECT_FALSE(PauseSolving(p));
-    EXPECT_EQ(Command(), CMD_JUMP);
+    // A pause takes the place of a pending jump, for every worker; a resume
+    // ends it.
+    EXPECT_TRUE(PauseSolving(p));
+    EXPECT_EQ(Command(), CMD_PAUSE);
+    EXPECT_EQ(p.m_shSelector.load(), ALL_WORKERS);
+    EXPECT_EQ(PausedCount(), 1);
     EXPECT_TRUE(ResumeSolving(p));
     EXPECT_EQ(Command(), CMD_RUN);
     EXPECT_EQ(PausedCount(), 0);
@@ -104,6 +106,30 @@ TEST_F(SolvingSession, PauseResumeJumpAndAStopThatReturnsOnlyWhenIdle)
     WaitForSolvingThread(p);
     EXPECT_FALSE(HasSolvingThread(p));
     EXPECT_FALSE(StoppingProblems.Contains(7));
+}
+
+// A resume ends a pause of every worker for the clock and the busy
+// indicator whatever the command in force: here a jump (for a worker this
+// one-thread solve does not have, so it stays pending) posted over the pause.
+// Only a pause of one worker leaves them alone.
+TEST_F(SolvingSession, AResumeRestartsTheClockUnlessOneWorkerWasPaused)
+{
+    TChessProblem& p = *m_pProblem;
+    ASSERT_EQ(StartSolving(p, nullptr, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitUntilSearching();
+    ASSERT_TRUE(PauseSolving(p));
+    ASSERT_EQ(PausedCount(), 1);
+    ASSERT_TRUE(JumpToFirstMoveAnalysis(p, 599, 99, 0, 1));
+    ASSERT_EQ(Command(), CMD_JUMP);
+    EXPECT_TRUE(ResumeSolving(p));
+    EXPECT_EQ(Command(), CMD_RUN);
+    EXPECT_EQ(PausedCount(), 0) << "the clock runs again";
+
+    ASSERT_TRUE(PauseSolving(p, 99));
+    EXPECT_EQ(PausedCount(), 0);
+    EXPECT_TRUE(ResumeSolving(p));
+    EXPECT_EQ(Command(), CMD_RUN);
+    EXPECT_EQ(PausedCount(), 0);
 }
 
 namespace {
@@ -230,6 +256,59 @@ TEST_F(SolvingSession, AStopOfARunningSearchWithTablesLoadedSaysTheLoadIsPending
 // A stop that comes when the search is already over, while the thread is
 // writing its result, adds no note: "Stop pending..." or the load note
 // would stand in the status in place of the result.
+// The main solve's key goes to the board as a step of the demonstration
+// only when the demonstration ran as the solve started: one switched on
+// while the solve ran (here as its first status line is written) is not the
+// solve's to go on with.
+TEST(SolvingThread, TheKeyContinuesOnlyADemonstrationThatRanAtTheStart)
+{
+    class TPlayHost : public TSolvingHost {
+    public:
+        TPlayHost(TChessProblem& problem, bool bSwitchOn) : m_problem(problem), m_bSwitchOn(bSwitchOn)
+        {
+            InstallSolvingHost(this);
+        }
+        ~TPlayHost() override { InstallSolvingHost(nullptr); }
+        bool HasWindow() const override { return true; }
+        TChessProblem* DisplayedProblem() override { return &m_problem; }
+        void ShowMessage(const std::string&, const std::string&, TMessageIcon) override {}
+        void SetStatusText(const std::string&) override
+        {
+            if (m_bSwitchOn)
+                g_bShowVariant.store(true);
+        }
+        void PlaySolvingMove(TChessProblem&, TChessboard*, const TMove& move, bool bStep) override
+        {
+            m_move.store(move.m_to);
+            m_nStep.store(bStep ? 1 : 0);
+        }
+        TChessProblem& m_problem;
+        const bool m_bSwitchOn;
+        std::atomic<int> m_move{-1};
+        std::atomic<int> m_nStep{-1};
+    };
+    const struct {
+        bool bAtStart, bSwitchOn;
+        int nStep;
+    } cases[] = {{true, false, 1}, {false, true, 0}, {false, false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bAtStart << c.bSwitchOn);
+        TProblemCollection collection;
+        LoadText(collection, "UTF-8\n1 #1\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n");
+        TChessProblem& p = *collection.Find(1);
+        p.m_byThreadBound = 1;
+        TRestoreAtomicOnExit<bool> showVariant(g_bShowVariant, c.bAtStart);
+        {
+            TPlayHost host(p, c.bSwitchOn);
+            ASSERT_EQ(StartSolving(p, nullptr, false, SOLVING_NORMAL), TStartResult::Started);
+            WaitForSolvingThread(p);
+            EXPECT_EQ(host.m_move.load(), 57) << "Rb1-b8";
+            EXPECT_EQ(host.m_nStep.load(), c.nStep);
+        }
+        g_bShowVariant.store(false);
+    }
+}
+
 TEST(SolvingStop, AStopAfterTheSearchNeverWritesOverTheResult)
 {
     TProblemCollection collection;
@@ -462,6 +541,24 @@ TEST_F(SolvingSession, AJumpNeverTakesThePlaceOfAStop)
         EXPECT_EQ(Command(), CMD_STOP);
     }
     SolvingProblems.Erase(7);
+}
+
+// A stop of a session whose search is over (or not yet begun) is posted all
+// the same, and returns at once; the stop mark stays until the session ends.
+TEST_F(SolvingSession, AStopOfAnIdleSearchIsPostedAllTheSame)
+{
+    TChessProblem& p = *m_pProblem;
+    ASSERT_EQ(p.m_bSolveIdle.load(), 1);
+    SolvingProblems.Insert(7);
+    StopSolving(p);
+    EXPECT_EQ(p.m_bStopRequested.load(), 1);
+    EXPECT_EQ(Command(), CMD_STOP);
+    EXPECT_EQ(p.m_shSelector.load(), ALL_WORKERS);
+    EXPECT_FALSE(SolvingProblems.Contains(7));
+    EXPECT_TRUE(StoppingProblems.Contains(7));
+    StoppingProblems.Erase(7);
+    p.ResetToRun();
+    p.m_bStopRequested.store(0);
 }
 
 TEST_F(SolvingSession, AStopRightAfterTheStartIsNotLost)

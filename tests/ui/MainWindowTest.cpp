@@ -2240,6 +2240,49 @@ TEST_F(WindowTest, NavigationWaitsForTheMoveBeingShown)
     g_bShowVariant.store(false);
 }
 
+// The running demonstration goes on from a move while plies remain, even
+// from a mate given early (the next step's analysis answers there), but only
+// when the solve that chose the move was itself a step of it; a solve that
+// was not leaves the demonstration as it stands.
+TEST_F(WindowTest, TheDemonstrationGoesOnOnlyFromItsOwnStepsWhilePliesRemain)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8\n}\n");
+    const struct {
+        bool bStep;
+        int nStarts;
+    } cases[] = {{true, 1}, {false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bStep);
+        if (m_pWindow)
+            Reopen();
+        else
+            Open(m_File.string());
+        std::atomic<int> nStarts{0};
+        InstallSolvingEntryPoints({[&](TChessProblem&, TChessboard*, bool, TSolveKind kind) {
+                                       EXPECT_EQ(kind, TSolveKind::MainVariant);
+                                       return ++nStarts, false;
+                                   },
+                                   {},
+                                   {}});
+        TChessProblem& problem = *m_pWindow->CurrentProblem();
+        TChessboard* start = m_pWindow->DisplayedBoard();
+        TMove mate{};
+        mate.m_from = 1; // b1
+        mate.m_to = 57;  // b8, mate with two plies left
+        g_bShowVariant.store(true);
+        m_pWindow->PlaySolvingMove(&problem, start, mate, c.bStep);
+        ASSERT_TRUE(WaitFor([&] { return m_pWindow->DisplayedBoard() != start; }));
+        EXPECT_EQ(m_pWindow->DisplayedBoard()->m_shPliesLeft, 2);
+        ASSERT_TRUE(WaitFor([&] { return g_nMoveAnimations.load() == 0; }));
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(nStarts.load(), c.nStarts);
+        EXPECT_TRUE(g_bShowVariant.load());
+        g_bShowVariant.store(false);
+        InstallQuietSolving();
+    }
+}
+
 } // namespace
 
 namespace {

@@ -343,7 +343,7 @@ bool TMainWindow::RedoMove(bool bNoTablebaseQuery)
     return true;
 }
 
-void TMainWindow::PlaySolvingMove(TChessProblem* problem, TChessboard* pFrom, const TMove& move)
+void TMainWindow::PlaySolvingMove(TChessProblem* problem, TChessboard* pFrom, const TMove& move, bool bDemonstrationStep)
 {
     // The move is shown first: its from square marked for a moment (shorter
     // while a regression test runs), then the move is made.  (A solve that
@@ -362,9 +362,9 @@ void TMainWindow::PlaySolvingMove(TChessProblem* problem, TChessboard* pFrom, co
     m_nMarkedSquare = move.m_from;
     m_pView->update();
     QPointer<TMainWindow> self(this);
-    QTimer::singleShot(AnimationStepMs(), this, [self, problem, pFrom, move] {
+    QTimer::singleShot(AnimationStepMs(), this, [self, problem, pFrom, move, bDemonstrationStep] {
         if (self)
-            self->PlaySolvingMoveNow(problem, pFrom, move);
+            self->PlaySolvingMoveNow(problem, pFrom, move, bDemonstrationStep);
     });
 }
 
@@ -386,7 +386,7 @@ void TMainWindow::EndMoveAnimation(int nToSquare)
     }
 }
 
-void TMainWindow::PlaySolvingMoveNow(TChessProblem* problem, TChessboard* pFrom, const TMove& move)
+void TMainWindow::PlaySolvingMoveNow(TChessProblem* problem, TChessboard* pFrom, const TMove& move, bool bDemonstrationStep)
 {
     m_nMarkedSquare = -1;
     // The user went elsewhere meanwhile: the thread reported the move.
@@ -419,10 +419,13 @@ void TMainWindow::PlaySolvingMoveNow(TChessProblem* problem, TChessboard* pFrom,
         if (self)
             self->EndMoveAnimation(to);
     });
-    if (!g_bShowVariant.load())
+    // A demonstration switched on while this move's solve ran is not this
+    // solve's to go on with.
+    if (!g_bShowVariant.load() || !bDemonstrationStep)
         return;
-    if (child.m_shPliesLeft == 0 || EvaluateAfterMove(child, false) != VERDICT_NONE) {
+    if (child.m_shPliesLeft == 0) {
         g_bShowVariant.store(false);
+        m_pView->update();
         return;
     }
     // The demonstration's next step follows after a short pause.

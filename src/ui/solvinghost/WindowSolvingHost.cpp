@@ -64,10 +64,12 @@ void TWindowSolvingHost::SetBusyIndicator(uint8_t byState)
         PostToGui([show = m_BusyIcon, byState] { show(byState); });
 }
 
-void TWindowSolvingHost::PlaySolvingMove(TChessProblem& problem, TChessboard* pFrom, const TMove& move)
+void TWindowSolvingHost::PlaySolvingMove(TChessProblem& problem, TChessboard* pFrom, const TMove& move, bool bDemonstrationStep)
 {
     if (m_Play)
-        PostToGui([play = m_Play, pProblem = &problem, pFrom, move] { play(pProblem, pFrom, move); });
+        PostToGui([play = m_Play, pProblem = &problem, pFrom, move, bDemonstrationStep] {
+            play(pProblem, pFrom, move, bDemonstrationStep);
+        });
 }
 
 // Queued like the move played after it, so that the window draws the node

@@ -14,7 +14,7 @@ class TElapsedClocks;
 class TWindowSolvingHost final : public TSolvingHost {
 public:
     // play: runs on the GUI thread with a move an analysis chose.
-    using TPlay = std::function<void(TChessProblem*, TChessboard*, TMove)>;
+    using TPlay = std::function<void(TChessProblem*, TChessboard*, TMove, bool)>;
     // showStart: runs on the GUI thread with a problem's start node just
     // prepared for its solve (perhaps a new node).
     using TShowStart = std::function<void(TChessProblem*, TChessboard*)>;
@@ -41,7 +41,7 @@ public:
     void SetBusyIndicator(uint8_t byState) override;
     void SetBusyIcon(std::function<void(uint8_t)> show) { m_BusyIcon = std::move(show); }
     void Refresh() override;
-    void PlaySolvingMove(TChessProblem& problem, TChessboard* pFrom, const TMove& move) override;
+    void PlaySolvingMove(TChessProblem& problem, TChessboard* pFrom, const TMove& move, bool bDemonstrationStep) override;
     void SetPliesAtRoot(TChessboard& node, uint16_t plies) override;
     void SetElapsedClock(uint32_t nProblem, bool bRunning) override;
     bool IsElapsedClockRunning(uint32_t nProblem) const override;

@@ -181,9 +181,9 @@ TMainWindow::TMainWindow(QWidget* parent)
                     self->SyncSolvingState();
             });
         },
-        [self](TChessProblem* problem, TChessboard* pFrom, TMove move) {
+        [self](TChessProblem* problem, TChessboard* pFrom, TMove move, bool bDemonstrationStep) {
             if (self)
-                self->PlaySolvingMove(problem, pFrom, move);
+                self->PlaySolvingMove(problem, pFrom, move, bDemonstrationStep);
         },
         [self](TChessProblem* problem, TChessboard* pStart) {
             if (self)

@@ -200,10 +200,10 @@ public:
     // the user's when the window still shows that board; in the main-variant
     // demonstration the next analysis starts from the new position once the
     // last one has ended.
-    void PlaySolvingMove(TChessProblem* problem, TChessboard* pFrom, const TMove& move);
+    void PlaySolvingMove(TChessProblem* problem, TChessboard* pFrom, const TMove& move, bool bDemonstrationStep = true);
     // A problem's start node was prepared for its solve (GUI thread).
     void ShowPreparedStart(TChessProblem* problem, TChessboard* pStart);
-    void PlaySolvingMoveNow(TChessProblem* problem, TChessboard* pFrom, const TMove& move);
+    void PlaySolvingMoveNow(TChessProblem* problem, TChessboard* pFrom, const TMove& move, bool bDemonstrationStep);
     // The end of a move's animation: the to square's mark goes (unless the
     // board marks another square by now), the count of animations drops.
     void EndMoveAnimation(int nToSquare);
