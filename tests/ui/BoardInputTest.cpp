@@ -470,7 +470,7 @@ TEST_F(BoardInputTest, TheMovesColumnMarksChecksMatesAndTheMainVariant)
     EXPECT_EQ(s.mainMark, TMark::EqualsMain);
     EXPECT_EQ(s.movesMadeComments, (std::vector<std::string>{"the quiet key", "", ""}));
     SaveGrab(Grab(), "moves_column");
-    EXPECT_EQ(m_pWindow->View().ToolTipAt(450, 140, s), "the quiet key") << "the comment is the move's tooltip";
+    EXPECT_EQ(m_pWindow->View().ToolTipAt(465, 140, s), "the quiet key") << "the comment is the move's tooltip";
     // The mark stands in the row of the last move made.
     EXPECT_EQ(m_pWindow->View().Layout().mainVariantMark.top, 131 + 25);
     m_pWindow->OnCommand(ID_MOVE_BACK);
@@ -479,7 +479,7 @@ TEST_F(BoardInputTest, TheMovesColumnMarksChecksMatesAndTheMainVariant)
     // taken back tells nothing.
     s = m_pWindow->PaintState();
     Grab();
-    EXPECT_EQ(m_pWindow->View().ToolTipAt(530, 140, s).rfind("Press the right mouse button to add a comment", 0), 0u);
+    EXPECT_EQ(m_pWindow->View().ToolTipAt(560, 140, s).rfind("Press the right mouse button to add a comment", 0), 0u);
     EXPECT_EQ(m_pWindow->View().ToolTipAt(450, 165, s), "");
 }
 
@@ -856,6 +856,36 @@ TEST_F(BoardInputTest, NavigationStartsTheVariantMarksCycleAgain)
     ASSERT_EQ(m_pWindow->CurrentNumber(), 5);
     ASSERT_TRUE(m_pWindow->IsMovesMode());
     EXPECT_EQ(clickMark(), "a7-a6") << "the first of the variants leaving the line";
+}
+
+// The variants through a mark are all those that follow the line up to it,
+// a variant that ends there among them; the menu of the mark still lists
+// only those with a move to play there.
+TEST_F(BoardInputTest, AVariantEndingAtAMarkStillGoesThroughIt)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n//!VARIANTS\n//!{Main variant} Rb1-b2 Kh8-g8 Rb2-b8\n//!{V1} Rb1-b2 a7-a6 Rb2-b8\n"
+                      "//!{V2} Rb1-b2\n//!ENDVARIANTS\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n");
+    Open(m_File.string());
+    Drag(Centre(Sq("b1")), Centre(Sq("b2")));
+    Drag(Centre(Sq("h8")), Centre(Sq("g8")));
+    ASSERT_EQ(m_pWindow->PaintState().variantMarkCells, (std::vector<size_t>{1}));
+    Grab();
+    std::vector<std::string> through = m_pWindow->VariantsThroughMark(1);
+    std::sort(through.begin(), through.end());
+    EXPECT_EQ(through, (std::vector<std::string>{"Main variant", "V1", "V2"}));
+
+    ASSERT_EQ(m_pWindow->View().Layout().variantMarks.size(), 1u);
+    const TRectRecord r = m_pWindow->View().Layout().variantMarks[0].first;
+    std::vector<std::string> items;
+    WindowServices().popupMenu = [&](QMenu& menu, QPoint) -> QAction* {
+        for (QAction* a : menu.actions())
+            items.push_back(a->text().toStdString());
+        return nullptr;
+    };
+    Mouse(QEvent::MouseButtonPress, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2), Qt::RightButton);
+    EXPECT_FALSE(items.empty());
+    for (const std::string& item : items)
+        EXPECT_EQ(item.find("V2"), std::string::npos) << item;
 }
 
 TEST_F(BoardInputTest, TheEndOfTheLineIsMarkedOnlyWhereTheVariantsPart)

@@ -3,6 +3,8 @@
 
 #include "ui/boardview/BoardViewPainting.h"
 
+#include <algorithm>
+
 namespace ui {
 
 void DrawPiece(QPainter& painter, const QRect& square, uint8_t code, int nPixelSize)
@@ -89,7 +91,9 @@ QPoint TBoardView::SquareOrigin(int square, bool bFlipped)
 int TBoardView::MovesColumnCellAt(int x, int y) const
 {
     const TMovesColumn& c = m_MovesColumn;
-    if (c.total == 0 || x < 440 || x >= 600 || y < 130 || y >= 130 + 21 * c.rowHeight)
+    // Only a list the last paint drew has cells to hit; the geometry kept
+    // from an earlier one is no list on the screen.
+    if (!c.bListShown || c.total == 0 || x < 440 || x >= 600 || y < 130 || y >= 130 + 21 * c.rowHeight)
         return -1;
     const size_t cell = (static_cast<size_t>(y - 130) / static_cast<size_t>(c.rowHeight) + c.firstRow) * 2 +
                         static_cast<size_t>(x - 440) / 80;
@@ -157,8 +161,12 @@ std::string TBoardView::ToolTipAt(int x, int y, const TBoardPaintState& s) const
     // A move made shows its comment, or what the buttons do on it; a
     // taken-back move shows nothing.
     const int cell = MovesColumnCellAt(x, y);
-    if (cell >= 0) {
-        const size_t k = static_cast<size_t>(cell);
+    // The tip belongs to the move's text cell, from its bubble when it has
+    // one, short of the cell's last 15 pixels.
+    const size_t k = static_cast<size_t>(cell);
+    const int tipLeft = cell >= 0 ? MoveCellLeft(s, k) : 0;
+    const int tipRight = std::max(tipLeft + 15, 475 + static_cast<int>(k % 2) * 80 + 75 - 15);
+    if (cell >= 0 && x >= tipLeft && x < tipRight) {
         if (k < s.movesMadeComments.size() && !s.movesMadeComments[k].empty())
             return s.movesMadeComments[k];
         if (k >= s.movesMade.size())

@@ -180,6 +180,10 @@ struct TMovesListGeometry {
     size_t ellipsisCell = SIZE_MAX;
 };
 TMovesListGeometry ComputeMovesListGeometry(size_t nOffset, size_t nMade, size_t nRedo);
+// Whether the move of the half-move carries a comment, and the left edge of
+// its text cell (moved left over the comment's bubble).
+bool MoveCellHasComment(const TBoardPaintState& s, size_t nHalfMove);
+int MoveCellLeft(const TBoardPaintState& s, size_t nHalfMove);
 
 // The order of the chess symbols and of the palette's columns: king, queen,
 // rook, bishop, knight, pawn (0 to 5); -1 for any other kind.
@@ -297,6 +301,7 @@ private:
     struct TMovesColumn {
         int rowHeight = 25;
         size_t firstRow = 0, offset = 0, total = 0, redoShown = 0;
+        bool bListShown = false; // the last paint drew the list
     } m_MovesColumn;
 };
 

@@ -163,6 +163,9 @@ public:
     void ShowScalingWarning();
 
     TBoardPaintState PaintState() const;
+    // The variants that follow the shown line through the variant mark of
+    // the half-move (by name; empty when no such mark stands).
+    std::vector<std::string> VariantsThroughMark(size_t nHalfMove) const;
 
     // Whether a minimize goes to the notification area: MinimizeToTray 1
     // always, any other non-zero value while Ctrl is held.
