@@ -952,9 +952,9 @@ TEST(BoardViewPaint, ACommentsBubbleMovesItsCellAndTheVariantMarkBesideIt)
     uitest::App();
     TBoardView view;
     TBoardPaintState s = ShownBoard(true);
-    s.movesMade = {"Rb1-b2", "Kh8-g8"};
-    s.movesMadeMarks = {"", ""};
-    s.movesMadeComments = {"", "only"};
+    s.movesMade = {"Rb1-b2", "Kh8-g8", "Rb2-b8"};
+    s.movesMadeMarks = {"", "", ""};
+    s.movesMadeComments = {"", "only", ""};
     s.variantMarkCells = {1};
     PaintedState(view, s);
     ASSERT_EQ(view.Layout().variantMarks.size(), 1u);
@@ -973,6 +973,8 @@ TEST(BoardViewPaint, ACommentsBubbleMovesItsCellAndTheVariantMarkBesideIt)
     };
     for (const TCase& c : {TCase{450, 140, ""},     // the move number's place
                            TCase{480, 140, hint},   // the first move's text
+                           TCase{530, 160, hint},   // the third move's cell runs past the column's middle
+                           TCase{536, 160, ""},     // short of its last 15 pixels
                            TCase{540, 140, "only"}, // the bubble
                            TCase{550, 150, "only"},
                            TCase{530, 150, markTip}, // the mark's lower half

@@ -160,13 +160,24 @@ std::string TBoardView::ToolTipAt(int x, int y, const TBoardPaintState& s) const
                         "Права кнопка: меню з варіантами та відгалуженнями");
     // A move made shows its comment, or what the buttons do on it; a
     // taken-back move shows nothing.
-    const int cell = MovesColumnCellAt(x, y);
     // The tip belongs to the move's text cell, from its bubble when it has
     // one, short of the cell's last 15 pixels.
-    const size_t k = static_cast<size_t>(cell);
-    const int tipLeft = cell >= 0 ? MoveCellLeft(s, k) : 0;
-    const int tipRight = std::max(tipLeft + 15, 475 + static_cast<int>(k % 2) * 80 + 75 - 15);
-    if (cell >= 0 && x >= tipLeft && x < tipRight) {
+    const TMovesColumn& column = m_MovesColumn;
+    int cell = -1;
+    if (column.bListShown && y >= 130 && y < 130 + 21 * column.rowHeight) {
+        const size_t row = static_cast<size_t>(y - 130) / static_cast<size_t>(column.rowHeight) + column.firstRow;
+        for (size_t c = 0; c < 2; ++c) {
+            const size_t at = 2 * row + c;
+            if (at < column.offset || at - column.offset >= column.total)
+                continue;
+            const int left = MoveCellLeft(s, at - column.offset);
+            if (x >= left && x < std::max(left + 15, 475 + static_cast<int>(c) * 80 + 75 - 15))
+                cell = static_cast<int>(at - column.offset);
+        }
+    }
+    // The main-variant mark stands over the end of the second column's cells.
+    if (cell >= 0 && !l.mainVariantMark.RectContainsPoint(x, y)) {
+        const size_t k = static_cast<size_t>(cell);
         if (k < s.movesMadeComments.size() && !s.movesMadeComments[k].empty())
             return s.movesMadeComments[k];
         if (k >= s.movesMade.size())
