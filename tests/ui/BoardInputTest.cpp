@@ -888,6 +888,38 @@ TEST_F(BoardInputTest, AVariantEndingAtAMarkStillGoesThroughIt)
         EXPECT_EQ(item.find("V2"), std::string::npos) << item;
 }
 
+// A problem of a kind the title cannot name fails the paint: nothing past
+// the title is drawn or recorded, until the kind is one the title names.
+TEST_F(BoardInputTest, AProblemKindWithoutATitleFailsThePaint)
+{
+    Open(m_File.string());
+    TBoardView& view = m_pWindow->View();
+    int nPainted = 0;
+    const auto painted = view.onPainted;
+    view.onPainted = [&] {
+        ++nPainted;
+        if (painted)
+            painted();
+    };
+    view.grab();
+    ASSERT_EQ(nPainted, 1);
+    ASSERT_FALSE(view.Layout().nextArrow.IsEmpty());
+    TChessProblem* problem = m_pWindow->CurrentProblem();
+    const auto kind = problem->m_nType;
+    problem->m_nType = 3;
+    m_pWindow->UpdateToolbar();
+    view.grab();
+    EXPECT_EQ(nPainted, 1) << "no full paint";
+    EXPECT_TRUE(view.Layout().nextArrow.IsEmpty());
+    EXPECT_TRUE(view.Layout().squares[0].IsEmpty());
+    problem->m_nType = kind;
+    m_pWindow->UpdateToolbar();
+    view.grab();
+    EXPECT_EQ(nPainted, 2);
+    EXPECT_FALSE(view.Layout().nextArrow.IsEmpty());
+    view.onPainted = painted;
+}
+
 TEST_F(BoardInputTest, TheEndOfTheLineIsMarkedOnlyWhereTheVariantsPart)
 {
     WriteFile(m_File, "UTF-8\n1 #2\n//!VARIANTS\n//!{Main variant} Rb1-b2 Kh8-g8 Rb2-b8\n"

@@ -1034,3 +1034,21 @@ TEST(BoardViewPaint, TheListGeometryStaysThatOfTheLastListDrawn)
     EXPECT_EQ(view.MovesListRedoShown(), 22u);
     EXPECT_EQ(view.ToolTipAt(480, 135, s), "") << "no list, no move to tell about";
 }
+
+// The description line begins at half the title's extent s (number, the
+// stipulation control's 22 pixels, title) and the text has 580 - s pixels,
+// odd extents included.
+TEST(DescriptionLine, TheLineLeavesTheTitlesExtentFree)
+{
+    struct TCase {
+        int number, title, left, room;
+    };
+    for (const TCase& c : {TCase{10, 30, 31, 518}, TCase{10, 31, 31, 517}, TCase{9, 30, 30, 519},
+                           TCase{0, 0, 11, 558}, TCase{40, 79, 70, 439}}) {
+        const TDescriptionPlace place = DescriptionPlace(c.number, c.title);
+        SCOPED_TRACE(std::to_string(c.number) + "+22+" + std::to_string(c.title));
+        EXPECT_EQ(place.left, c.left);
+        EXPECT_EQ(place.room, c.room);
+        EXPECT_EQ(place.room, 580 - (c.number + 22 + c.title)) << "the same room counted whole";
+    }
+}

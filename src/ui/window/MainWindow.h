@@ -550,6 +550,7 @@ private:
     struct TDisplayCache {
         int64_t nProblem = -1;
         std::string sStipulation;
+        bool bStipulationRefused = false; // a problem kind with no stipulation text
         std::string sDescription;
         bool bKnownComposition = false; // the start position has known settings
         bool bModified = false;

@@ -82,12 +82,12 @@
 namespace ui {
 namespace {
 
-std::string StipulationOf(const TChessProblem& problem)
+std::optional<std::string> StipulationOf(const TChessProblem& problem)
 {
     try {
         return problem.GetStipulationText();
     } catch (const ChessException&) {
-        return {};
+        return std::nullopt;
     }
 }
 
@@ -236,7 +236,11 @@ void TMainWindow::RefreshDisplayCache()
     TDisplayCache c;
     c.nProblem = n;
     if (problem != nullptr) {
-        c.sStipulation = StipulationOf(*problem);
+        // A kind the title cannot name fails the paint that draws it, not
+        // every refresh of the menus.
+        const std::optional<std::string> stipulation = StipulationOf(*problem);
+        c.sStipulation = stipulation.value_or(std::string());
+        c.bStipulationRefused = !stipulation.has_value();
         c.sDescription = problem->GetDescription();
         c.bKnownComposition = IsPredefinedPosition(*problem);
         c.bModified = IsCurrentProblemModified();
@@ -368,6 +372,7 @@ TBoardPaintState TMainWindow::PaintState() const
     const TDisplayCache& c = m_Cache;
     s.nProblem = c.nProblem;
     s.sStipulation = c.sStipulation;
+    s.bStipulationRefused = c.bStipulationRefused;
     s.sDescription = c.sDescription;
     s.bKnownComposition = UsePredefinedIndications.load() > 1 && c.bKnownComposition;
     s.bModified = c.bModified;
