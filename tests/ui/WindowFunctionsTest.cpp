@@ -1052,3 +1052,29 @@ TEST(DescriptionLine, TheLineLeavesTheTitlesExtentFree)
         EXPECT_EQ(place.room, 580 - (c.number + 22 + c.title)) << "the same room counted whole";
     }
 }
+
+// The position-setting help is drawn in the small font where it fits its
+// box; the English text in the small font runs past the box's bottom, so
+// there the font shrinks until the last line fits (the fitting starts at
+// the small font's size and gives way only for a text taller than the box).
+TEST(BoardViewPaint, ThePositionSettingHelpFitsItsBoxInEveryLanguage)
+{
+    uitest::App();
+    const int language = LanguageId.load();
+    struct TCase {
+        int id;
+        bool bSmallFontFits;
+    };
+    for (const TCase& c : {TCase{0, true}, TCase{1, false}, TCase{2, true}}) {
+        LanguageId.store(c.id);
+        TBoardView view;
+        PaintedState(view, ShownBoard(false));
+        SCOPED_TRACE(c.id);
+        EXPECT_GT(view.HelpFontPixels(), 6);
+        if (c.bSmallFontFits)
+            EXPECT_EQ(view.HelpFontPixels(), SmallFont().pixelSize());
+        else
+            EXPECT_LT(view.HelpFontPixels(), SmallFont().pixelSize()) << "the small font leaves the box";
+    }
+    LanguageId.store(language);
+}
