@@ -856,6 +856,16 @@ TEST_F(BoardInputTest, NavigationStartsTheVariantMarksCycleAgain)
     ASSERT_EQ(m_pWindow->CurrentNumber(), 5);
     ASSERT_TRUE(m_pWindow->IsMovesMode());
     EXPECT_EQ(clickMark(), "a7-a6") << "the first of the variants leaving the line";
+
+    // The same for a new problem made by going on from the last one.
+    Script().answers = {platform::IDYES};
+    m_pWindow->OnCommand(ID_NEXT_PROBLEM);
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 6);
+    Script().answers = {platform::IDNO};
+    m_pWindow->OnCommand(ID_FIRST_PROBLEM);
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 5);
+    // Going on with the old cycle would play "a7-a5".
+    EXPECT_EQ(clickMark(), "Kh8-g8") << "the first of the variants leaving the line";
 }
 
 // The variants through a mark are all those that follow the line up to it,

@@ -402,6 +402,8 @@ private:
     void SetLanguage(int32_t nLanguage);
     // Save and Save As; the question about a duplicate position is asked once.
     TSaveResult SaveAs();
+    // bReportStartError: the problem is gone to; a start position checked
+    // then (only for a problem without a working board) throws its error.
     // bOpened: the problem is the first of a file just opened, whose shown
     // board is checked as a position of its kind (a game only for validity).
     void SelectProblem(TChessProblem* problem, bool bReportStartError = false, bool bOpened = false);
