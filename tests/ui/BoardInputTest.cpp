@@ -13,6 +13,7 @@
 #include "problems/VariantLines.h"
 #include "problems/VariantOperations.h"
 #include "registers/TemporaryRegister.h"
+#include "solving/RunningSessions.h"
 #include "solving/SolvingThread.h"
 #include "support/engine/QueenTableFolder.h"
 #include "ui/state/CommandTable.h"
@@ -928,6 +929,41 @@ TEST_F(BoardInputTest, AProblemKindWithoutATitleFailsThePaint)
     EXPECT_EQ(nPainted, 2);
     EXPECT_FALSE(view.Layout().nextArrow.IsEmpty());
     view.onPainted = painted;
+}
+
+// Whether the current problem is being solved follows its own session
+// only: another problem's session starting or ending says nothing about it.
+// (One flag that every session's start and end wrote, whatever problem is
+// current, would read "not solving" here while the current problem's search
+// still owns the board shown, and "solving" for a problem nobody solves.)
+TEST_F(BoardInputTest, AnotherProblemsSessionLeavesTheCurrentProblemsSolvingState)
+{
+    Open(m_File.string());
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 1);
+    Drag(Centre(Sq("h1")), Centre(Sq("h2")));
+    Grab();
+    ASSERT_EQ(m_pWindow->View().MovesColumnCellAt(500, 140), 0);
+
+    // Another problem's session alone: the current one is not solved.
+    MarkProblemSolvingByNumber(true, 2);
+    m_pWindow->UpdateToolbar();
+    EXPECT_FALSE(m_pWindow->IsCurrentProblemSolving());
+    EXPECT_FALSE(m_pWindow->PaintState().bSolving);
+    Grab();
+    EXPECT_EQ(m_pWindow->View().MovesColumnCellAt(500, 140), 0) << "the line stays to click";
+
+    // The current problem's session, then the other's end: still solved.
+    MarkProblemSolvingByNumber(true, 1);
+    MarkProblemSolvingByNumber(false, 2);
+    m_pWindow->UpdateToolbar();
+    EXPECT_TRUE(m_pWindow->IsCurrentProblemSolving());
+    EXPECT_TRUE(m_pWindow->PaintState().bSolving);
+    Grab();
+    EXPECT_EQ(m_pWindow->View().MovesColumnCellAt(500, 140), -1) << "the search owns the line";
+
+    MarkProblemSolvingByNumber(false, 1);
+    m_pWindow->UpdateToolbar();
+    EXPECT_FALSE(m_pWindow->IsCurrentProblemSolving());
 }
 
 TEST_F(BoardInputTest, TheEndOfTheLineIsMarkedOnlyWhereTheVariantsPart)
