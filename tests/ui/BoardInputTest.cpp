@@ -13,6 +13,7 @@
 #include "problems/VariantLines.h"
 #include "problems/VariantOperations.h"
 #include "registers/TemporaryRegister.h"
+#include "solving/RunningSessions.h"
 #include "solving/SolvingThread.h"
 #include "support/engine/QueenTableFolder.h"
 #include "ui/state/CommandTable.h"
@@ -470,7 +471,7 @@ TEST_F(BoardInputTest, TheMovesColumnMarksChecksMatesAndTheMainVariant)
     EXPECT_EQ(s.mainMark, TMark::EqualsMain);
     EXPECT_EQ(s.movesMadeComments, (std::vector<std::string>{"the quiet key", "", ""}));
     SaveGrab(Grab(), "moves_column");
-    EXPECT_EQ(m_pWindow->View().ToolTipAt(450, 140, s), "the quiet key") << "the comment is the move's tooltip";
+    EXPECT_EQ(m_pWindow->View().ToolTipAt(465, 140, s), "the quiet key") << "the comment is the move's tooltip";
     // The mark stands in the row of the last move made.
     EXPECT_EQ(m_pWindow->View().Layout().mainVariantMark.top, 131 + 25);
     m_pWindow->OnCommand(ID_MOVE_BACK);
@@ -479,7 +480,7 @@ TEST_F(BoardInputTest, TheMovesColumnMarksChecksMatesAndTheMainVariant)
     // taken back tells nothing.
     s = m_pWindow->PaintState();
     Grab();
-    EXPECT_EQ(m_pWindow->View().ToolTipAt(530, 140, s).rfind("Press the right mouse button to add a comment", 0), 0u);
+    EXPECT_EQ(m_pWindow->View().ToolTipAt(560, 140, s).rfind("Press the right mouse button to add a comment", 0), 0u);
     EXPECT_EQ(m_pWindow->View().ToolTipAt(450, 165, s), "");
 }
 
@@ -856,6 +857,113 @@ TEST_F(BoardInputTest, NavigationStartsTheVariantMarksCycleAgain)
     ASSERT_EQ(m_pWindow->CurrentNumber(), 5);
     ASSERT_TRUE(m_pWindow->IsMovesMode());
     EXPECT_EQ(clickMark(), "a7-a6") << "the first of the variants leaving the line";
+
+    // The same for a new problem made by going on from the last one.
+    Script().answers = {platform::IDYES};
+    m_pWindow->OnCommand(ID_NEXT_PROBLEM);
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 6);
+    Script().answers = {platform::IDNO};
+    m_pWindow->OnCommand(ID_FIRST_PROBLEM);
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 5);
+    // Going on with the old cycle would play "a7-a5".
+    EXPECT_EQ(clickMark(), "Kh8-g8") << "the first of the variants leaving the line";
+}
+
+// The variants through a mark are all those that follow the line up to it,
+// a variant that ends there among them; the menu of the mark still lists
+// only those with a move to play there.
+TEST_F(BoardInputTest, AVariantEndingAtAMarkStillGoesThroughIt)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n//!VARIANTS\n//!{Main variant} Rb1-b2 Kh8-g8 Rb2-b8\n//!{V1} Rb1-b2 a7-a6 Rb2-b8\n"
+                      "//!{V2} Rb1-b2\n//!ENDVARIANTS\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n");
+    Open(m_File.string());
+    Drag(Centre(Sq("b1")), Centre(Sq("b2")));
+    Drag(Centre(Sq("h8")), Centre(Sq("g8")));
+    ASSERT_EQ(m_pWindow->PaintState().variantMarkCells, (std::vector<size_t>{1}));
+    Grab();
+    std::vector<std::string> through = m_pWindow->VariantsThroughMark(1);
+    std::sort(through.begin(), through.end());
+    EXPECT_EQ(through, (std::vector<std::string>{"Main variant", "V1", "V2"}));
+
+    ASSERT_EQ(m_pWindow->View().Layout().variantMarks.size(), 1u);
+    const TRectRecord r = m_pWindow->View().Layout().variantMarks[0].first;
+    std::vector<std::string> items;
+    WindowServices().popupMenu = [&](QMenu& menu, QPoint) -> QAction* {
+        for (QAction* a : menu.actions())
+            items.push_back(a->text().toStdString());
+        return nullptr;
+    };
+    Mouse(QEvent::MouseButtonPress, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2), Qt::RightButton);
+    EXPECT_FALSE(items.empty());
+    for (const std::string& item : items)
+        EXPECT_EQ(item.find("V2"), std::string::npos) << item;
+}
+
+// A problem of a kind the title cannot name fails the paint: nothing past
+// the title is drawn or recorded, until the kind is one the title names.
+TEST_F(BoardInputTest, AProblemKindWithoutATitleFailsThePaint)
+{
+    Open(m_File.string());
+    TBoardView& view = m_pWindow->View();
+    int nPainted = 0;
+    const auto painted = view.onPainted;
+    view.onPainted = [&] {
+        ++nPainted;
+        if (painted)
+            painted();
+    };
+    view.grab();
+    ASSERT_EQ(nPainted, 1);
+    ASSERT_FALSE(view.Layout().nextArrow.IsEmpty());
+    TChessProblem* problem = m_pWindow->CurrentProblem();
+    const auto kind = problem->m_nType;
+    problem->m_nType = 3;
+    m_pWindow->UpdateToolbar();
+    view.grab();
+    EXPECT_EQ(nPainted, 1) << "no full paint";
+    EXPECT_TRUE(view.Layout().nextArrow.IsEmpty());
+    EXPECT_TRUE(view.Layout().squares[0].IsEmpty());
+    problem->m_nType = kind;
+    m_pWindow->UpdateToolbar();
+    view.grab();
+    EXPECT_EQ(nPainted, 2);
+    EXPECT_FALSE(view.Layout().nextArrow.IsEmpty());
+    view.onPainted = painted;
+}
+
+// Whether the current problem is being solved follows its own session
+// only: another problem's session starting or ending says nothing about it.
+// (One flag that every session's start and end wrote, whatever problem is
+// current, would read "not solving" here while the current problem's search
+// still owns the board shown, and "solving" for a problem nobody solves.)
+TEST_F(BoardInputTest, AnotherProblemsSessionLeavesTheCurrentProblemsSolvingState)
+{
+    Open(m_File.string());
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 1);
+    Drag(Centre(Sq("h1")), Centre(Sq("h2")));
+    Grab();
+    ASSERT_EQ(m_pWindow->View().MovesColumnCellAt(500, 140), 0);
+
+    // Another problem's session alone: the current one is not solved.
+    MarkProblemSolvingByNumber(true, 2);
+    m_pWindow->UpdateToolbar();
+    EXPECT_FALSE(m_pWindow->IsCurrentProblemSolving());
+    EXPECT_FALSE(m_pWindow->PaintState().bSolving);
+    Grab();
+    EXPECT_EQ(m_pWindow->View().MovesColumnCellAt(500, 140), 0) << "the line stays to click";
+
+    // The current problem's session, then the other's end: still solved.
+    MarkProblemSolvingByNumber(true, 1);
+    MarkProblemSolvingByNumber(false, 2);
+    m_pWindow->UpdateToolbar();
+    EXPECT_TRUE(m_pWindow->IsCurrentProblemSolving());
+    EXPECT_TRUE(m_pWindow->PaintState().bSolving);
+    Grab();
+    EXPECT_EQ(m_pWindow->View().MovesColumnCellAt(500, 140), -1) << "the search owns the line";
+
+    MarkProblemSolvingByNumber(false, 1);
+    m_pWindow->UpdateToolbar();
+    EXPECT_FALSE(m_pWindow->IsCurrentProblemSolving());
 }
 
 TEST_F(BoardInputTest, TheEndOfTheLineIsMarkedOnlyWhereTheVariantsPart)

@@ -660,9 +660,10 @@ TEST_F(WindowTest, ElapsedClocksAreIndependent)
     clocks.SetElapsedTimer(10, false);
 }
 
-// Going to a problem whose start position is invalid shows the problem and
-// tells why in the error box; opening the file that holds it does not.
-TEST_F(WindowTest, GoingToAnInvalidStartPositionReportsItsError)
+// Going to a problem shows its working board as it stands: an invalid start
+// position is not checked (nor told) on the way, nor when the file that
+// holds it is opened; it is told once the user acts on it.
+TEST_F(WindowTest, GoingToAnInvalidStartPositionShowsItUnchecked)
 {
     WriteFile(m_File, "UTF-8\n"
                       "1 #2\n{\n\tWhite: Kc1, Rh8\n\tBlack: Ka8\n}\n"
@@ -676,7 +677,7 @@ TEST_F(WindowTest, GoingToAnInvalidStartPositionReportsItsError)
     m_pWindow->OnCommand(ID_PREVIOUS_PROBLEM);
     EXPECT_EQ(m_pWindow->CurrentNumber(), 1);
     EXPECT_EQ(m_pWindow->DisplayedBoard(), m_pWindow->CurrentProblem()->GetStartBoard());
-    EXPECT_EQ(Script().asked, (std::vector<std::string>{"Black king cannot be checked in the mate task starting postition."}));
+    EXPECT_TRUE(Script().asked.empty()) << "the working board is shown as it stands";
     EXPECT_EQ(m_pWindow->ViewedProblems().m_Numbers, (std::vector<uint32_t>{1, 2, 1}));
 }
 

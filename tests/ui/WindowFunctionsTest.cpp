@@ -942,3 +942,139 @@ TEST(BoardViewPaint, TheDashedFrameInterleavesTwoColours)
     EXPECT_EQ(at(0, 200), at(1, 200));
     EXPECT_EQ(at(400, 200), QColor(128, 128, 128));
 }
+
+// A commented move's bubble stands before its text and the cell begins
+// there: the variant mark moves left of the bubble instead of covering it,
+// and reaches down to the row's bottom.  The move's tip covers the text
+// cell from its bubble on, not the move number beside it.
+TEST(BoardViewPaint, ACommentsBubbleMovesItsCellAndTheVariantMarkBesideIt)
+{
+    uitest::App();
+    TBoardView view;
+    TBoardPaintState s = ShownBoard(true);
+    s.movesMade = {"Rb1-b2", "Kh8-g8", "Rb2-b8"};
+    s.movesMadeMarks = {"", "", ""};
+    s.movesMadeComments = {"", "only", ""};
+    s.variantMarkCells = {1};
+    PaintedState(view, s);
+    ASSERT_EQ(view.Layout().variantMarks.size(), 1u);
+    const TRectRecord mark = view.Layout().variantMarks[0].first;
+    // Column 1's text cell begins at 555, its bubble at 537.
+    EXPECT_EQ(mark.left, 537 - 14);
+    EXPECT_EQ(mark.right, 537 - 1);
+    EXPECT_EQ(mark.top, 132);
+    EXPECT_EQ(mark.bottom, 130 + 25);
+
+    const std::string hint = "Press the right mouse button to add a comment";
+    const std::string markTip = "Right click to display context menu with variants/branches";
+    struct TCase {
+        int x, y;
+        std::string tip; // the start of the tip, empty for none
+    };
+    for (const TCase& c : {TCase{450, 140, ""},     // the move number's place
+                           TCase{480, 140, hint},   // the first move's text
+                           TCase{530, 160, hint},   // the third move's cell runs past the column's middle
+                           TCase{536, 160, ""},     // short of its last 15 pixels
+                           TCase{540, 140, "only"}, // the bubble
+                           TCase{550, 150, "only"},
+                           TCase{530, 150, markTip}, // the mark's lower half
+                           TCase{530, 134, markTip}}) {
+        const std::string tip = view.ToolTipAt(c.x, c.y, s);
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + ": " + tip);
+        if (c.tip.empty())
+            EXPECT_EQ(tip, "");
+        else
+            EXPECT_EQ(tip.rfind(c.tip, 0), 0u);
+    }
+}
+
+// The position details list every move of the position, past the two
+// columns of 21 when the position has more moves.
+TEST(BoardViewPaint, ThePositionDetailsListEveryMove)
+{
+    uitest::App();
+    TBoardView view;
+    TBoardPaintState s = ShownBoard(true);
+    s.bTabs = true;
+    s.bDetails = true;
+    for (uint8_t k = 0; k < 50; ++k)
+        s.details.push_back({"m" + std::to_string(k), "#1", 0x2AAB0Au, k, static_cast<uint8_t>(k + 1), 0});
+    PaintedState(view, s);
+    const auto& cells = view.Layout().detailCells;
+    ASSERT_EQ(cells.size(), 50u);
+    for (size_t k : {size_t{0}, size_t{20}, size_t{21}, size_t{42}, size_t{49}}) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(cells[k].first.left, 440 + 96 * static_cast<int>(k / 21));
+        EXPECT_EQ(cells[k].first.top, 130 + 16 * static_cast<int>(k % 21));
+        EXPECT_EQ(cells[k].second[0], k);
+    }
+}
+
+// A paint that draws no list (position-setting mode) starts the rows from
+// the first again but keeps the rest of the last list's geometry, and its
+// moves carry no tips.
+TEST(BoardViewPaint, TheListGeometryStaysThatOfTheLastListDrawn)
+{
+    uitest::App();
+    TBoardView view;
+    TBoardPaintState s = ShownBoard(true);
+    for (int i = 0; i < 30; ++i) {
+        s.movesMade.push_back("m" + std::to_string(i));
+        s.movesRedo.push_back("r" + std::to_string(i));
+    }
+    s.movesMadeMarks.assign(30, "");
+    PaintedState(view, s);
+    ASSERT_EQ(view.MovesListFirstRow(), 5u);
+    ASSERT_EQ(view.MovesListRedoShown(), 22u);
+    EXPECT_EQ(view.ToolTipAt(480, 135, s).rfind("Press the right mouse button", 0), 0u);
+
+    s.bMovesMode = false;
+    PaintedState(view, s);
+    EXPECT_EQ(view.MovesListFirstRow(), 0u);
+    EXPECT_EQ(view.MovesListRedoShown(), 22u);
+    EXPECT_EQ(view.ToolTipAt(480, 135, s), "") << "no list, no move to tell about";
+}
+
+// The description line begins at half the title's extent s (number, the
+// stipulation control's 22 pixels, title) and the text has 580 - s pixels,
+// odd extents included.
+TEST(DescriptionLine, TheLineLeavesTheTitlesExtentFree)
+{
+    struct TCase {
+        int number, title, left, room;
+    };
+    for (const TCase& c : {TCase{10, 30, 31, 518}, TCase{10, 31, 31, 517}, TCase{9, 30, 30, 519},
+                           TCase{0, 0, 11, 558}, TCase{40, 79, 70, 439}}) {
+        const TDescriptionPlace place = DescriptionPlace(c.number, c.title);
+        SCOPED_TRACE(std::to_string(c.number) + "+22+" + std::to_string(c.title));
+        EXPECT_EQ(place.left, c.left);
+        EXPECT_EQ(place.room, c.room);
+        EXPECT_EQ(place.room, 580 - (c.number + 22 + c.title)) << "the same room counted whole";
+    }
+}
+
+// The position-setting help is drawn in the small font where it fits its
+// box; the English text in the small font runs past the box's bottom, so
+// there the font shrinks until the last line fits (the fitting starts at
+// the small font's size and gives way only for a text taller than the box).
+TEST(BoardViewPaint, ThePositionSettingHelpFitsItsBoxInEveryLanguage)
+{
+    uitest::App();
+    const int language = LanguageId.load();
+    struct TCase {
+        int id;
+        bool bSmallFontFits;
+    };
+    for (const TCase& c : {TCase{0, true}, TCase{1, false}, TCase{2, true}}) {
+        LanguageId.store(c.id);
+        TBoardView view;
+        PaintedState(view, ShownBoard(false));
+        SCOPED_TRACE(c.id);
+        EXPECT_GT(view.HelpFontPixels(), 6);
+        if (c.bSmallFontFits)
+            EXPECT_EQ(view.HelpFontPixels(), SmallFont().pixelSize());
+        else
+            EXPECT_LT(view.HelpFontPixels(), SmallFont().pixelSize()) << "the small font leaves the box";
+    }
+    LanguageId.store(language);
+}

@@ -3,6 +3,8 @@
 
 #include "ui/boardview/BoardViewPainting.h"
 
+#include <algorithm>
+
 namespace ui {
 
 void DrawPiece(QPainter& painter, const QRect& square, uint8_t code, int nPixelSize)
@@ -89,7 +91,9 @@ QPoint TBoardView::SquareOrigin(int square, bool bFlipped)
 int TBoardView::MovesColumnCellAt(int x, int y) const
 {
     const TMovesColumn& c = m_MovesColumn;
-    if (c.total == 0 || x < 440 || x >= 600 || y < 130 || y >= 130 + 21 * c.rowHeight)
+    // Only a list the last paint drew has cells to hit; the geometry kept
+    // from an earlier one is no list on the screen.
+    if (!c.bListShown || c.total == 0 || x < 440 || x >= 600 || y < 130 || y >= 130 + 21 * c.rowHeight)
         return -1;
     const size_t cell = (static_cast<size_t>(y - 130) / static_cast<size_t>(c.rowHeight) + c.firstRow) * 2 +
                         static_cast<size_t>(x - 440) / 80;
@@ -156,8 +160,23 @@ std::string TBoardView::ToolTipAt(int x, int y, const TBoardPaintState& s) const
                         "Права кнопка: меню з варіантами та відгалуженнями");
     // A move made shows its comment, or what the buttons do on it; a
     // taken-back move shows nothing.
-    const int cell = MovesColumnCellAt(x, y);
-    if (cell >= 0) {
+    // The tip belongs to the move's text cell, from its bubble when it has
+    // one, short of the cell's last 15 pixels.
+    const TMovesColumn& column = m_MovesColumn;
+    int cell = -1;
+    if (column.bListShown && y >= 130 && y < 130 + 21 * column.rowHeight) {
+        const size_t row = static_cast<size_t>(y - 130) / static_cast<size_t>(column.rowHeight) + column.firstRow;
+        for (size_t c = 0; c < 2; ++c) {
+            const size_t at = 2 * row + c;
+            if (at < column.offset || at - column.offset >= column.total)
+                continue;
+            const int left = MoveCellLeft(s, at - column.offset);
+            if (x >= left && x < std::max(left + 15, 475 + static_cast<int>(c) * 80 + 75 - 15))
+                cell = static_cast<int>(at - column.offset);
+        }
+    }
+    // The main-variant mark stands over the end of the second column's cells.
+    if (cell >= 0 && !l.mainVariantMark.RectContainsPoint(x, y)) {
         const size_t k = static_cast<size_t>(cell);
         if (k < s.movesMadeComments.size() && !s.movesMadeComments[k].empty())
             return s.movesMadeComments[k];

@@ -59,6 +59,7 @@ struct TBoardPaintState {
     size_t nProblemsLoaded = 0; // for the initialisation screen
     int64_t nProblem = -1;      // -1 no current problem
     std::string sStipulation;   // "#3", "s#2" or empty
+    bool bStipulationRefused = false; // the problem's kind has no title: the paint fails
     std::string sDescription;
     bool bKnownComposition = false; // known settings are used: green title and frame
     bool bBoard = false;
@@ -165,6 +166,13 @@ struct TWindowLayout {
 // databases and web addresses become links (the services' addresses from
 // the settings), fitted to the shortened text the line has room for.
 std::vector<TDescriptionSegment> DescriptionSegments(const std::string& description, const std::string& shown);
+// The description line beside the title: with s the number's width, the
+// stipulation control's 22 pixels and the title's width together, the line
+// starts at s / 2 and the text has 580 - s pixels.
+struct TDescriptionPlace {
+    int left = 0, room = 0;
+};
+TDescriptionPlace DescriptionPlace(int nNumberWidth, int nTitleWidth);
 
 // Which part of the line the moves column shows, 21 rows of two cells.  The
 // cells count from the line's first (a blank one first when Black begins).
@@ -180,6 +188,10 @@ struct TMovesListGeometry {
     size_t ellipsisCell = SIZE_MAX;
 };
 TMovesListGeometry ComputeMovesListGeometry(size_t nOffset, size_t nMade, size_t nRedo);
+// Whether the move of the half-move carries a comment, and the left edge of
+// its text cell (moved left over the comment's bubble).
+bool MoveCellHasComment(const TBoardPaintState& s, size_t nHalfMove);
+int MoveCellLeft(const TBoardPaintState& s, size_t nHalfMove);
 
 // The order of the chess symbols and of the palette's columns: king, queen,
 // rook, bishop, knight, pawn (0 to 5); -1 for any other kind.
@@ -297,6 +309,7 @@ private:
     struct TMovesColumn {
         int rowHeight = 25;
         size_t firstRow = 0, offset = 0, total = 0, redoShown = 0;
+        bool bListShown = false; // the last paint drew the list
     } m_MovesColumn;
 };
 

@@ -4,6 +4,7 @@
 
 #include "ui/boardview/BoardViewPainting.h"
 
+#include <stdexcept>
 #include <vector>
 
 namespace ui {
@@ -85,11 +86,20 @@ void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
         onLayoutRecorded();
 }
 
+TDescriptionPlace DescriptionPlace(int nNumberWidth, int nTitleWidth)
+{
+    const int extent = static_cast<int16_t>(nNumberWidth + 22 + nTitleWidth);
+    return {extent / 2, 580 - extent};
+}
+
 // The title strip: "N. #m", the stipulation control and the description with its links.
 void TBoardView::PaintTitle(QPainter& painter, const TBoardPaintState& s)
 {
     int titleWidth = 0;
     if (s.nProblem >= 0) {
+        // A problem of a kind with no stipulation text ends the paint here.
+        if (s.bStipulationRefused)
+            throw std::runtime_error("the problem's kind has no stipulation text");
         const QString shown = QString::fromStdWString(FormatNumberW(static_cast<uint32_t>(s.nProblem)));
         const QString number = shown + ".";
         const QString title = shown + ". " + QString::fromStdString(s.sStipulation);
@@ -112,9 +122,10 @@ void TBoardView::PaintTitle(QPainter& painter, const TBoardPaintState& s)
         if (s.sDescription.empty()) {
             m_Layout.description = {120, 0, 589, 29};
         } else {
-            const int left = (metrics.horizontalAdvance(number) + 22 + titleWidth) / 2;
+            const TDescriptionPlace place = DescriptionPlace(metrics.horizontalAdvance(number), titleWidth);
+            const int left = place.left;
             const QRect line(left, 0, 640 - left, 30);
-            const int room = 580 - 2 * left;
+            const int room = place.room;
             std::vector<TDescriptionSegment> tokens = DescriptionSegments(s.sDescription, s.sDescription);
             const auto width = [&metrics](const std::string& t) {
                 return metrics.horizontalAdvance(QString::fromStdString(t));

@@ -51,6 +51,16 @@ void TBoardView::PaintPalette(QPainter& painter, const TBoardPaintState& s, bool
     painter.restore();
 }
 
+bool MoveCellHasComment(const TBoardPaintState& s, size_t nHalfMove)
+{
+    return nHalfMove < s.movesMadeComments.size() && !s.movesMadeComments[nHalfMove].empty();
+}
+
+int MoveCellLeft(const TBoardPaintState& s, size_t nHalfMove)
+{
+    return 475 + static_cast<int>(nHalfMove % 2) * 80 - (MoveCellHasComment(s, nHalfMove) ? 18 : 0);
+}
+
 TMovesListGeometry ComputeMovesListGeometry(size_t nOffset, size_t nMade, size_t nRedo)
 {
     TMovesListGeometry g;
@@ -86,7 +96,10 @@ void TBoardView::PaintMovesColumn(QPainter& painter, const TBoardPaintState& s)
 {
     // The line from the start, two half-moves a row, then the moves redo
     // makes in grey; the last rows are shown when the line is long.
-    m_MovesColumn = {};
+    // The row shown first counts from the start again; the rest of the list's
+    // geometry stays that of the last paint that drew a list.
+    m_MovesColumn.firstRow = 0;
+    m_MovesColumn.bListShown = false;
     m_Layout.mainVariantMark = {};
     m_Layout.variantMarks.clear();
     // While a main solve runs, of this problem or another, the column shows
@@ -98,7 +111,8 @@ void TBoardView::PaintMovesColumn(QPainter& painter, const TBoardPaintState& s)
         QFont font("DejaVu Sans");
         font.setPixelSize(11);
         painter.setFont(font);
-        for (size_t k = 0; k < s.details.size() && k < 42; ++k) {
+        // One cell for every move, however many the position has.
+        for (size_t k = 0; k < s.details.size(); ++k) {
             const int column = static_cast<int>(k / 21), row = static_cast<int>(k % 21);
             const QRect cell(440 + 96 * column, 130 + 16 * row, 96, 16);
             m_Layout.detailCells.push_back({TRectRecord{cell.left(), cell.top(), cell.left() + 95, cell.top() + 15},
@@ -133,7 +147,7 @@ void TBoardView::PaintMovesColumn(QPainter& painter, const TBoardPaintState& s)
     const int rowHeight = g.rowHeight;
     const size_t firstRow = g.firstRow;
     const size_t total = made + g.redoShown;
-    m_MovesColumn = {rowHeight, firstRow, offset, total, g.redoShown};
+    m_MovesColumn = {rowHeight, firstRow, offset, total, g.redoShown, true};
     QFont font("DejaVu Sans");
     font.setPixelSize(rowHeight == 25 ? 13 : 11);
     painter.setFont(font);
@@ -164,16 +178,18 @@ void TBoardView::PaintMovesColumn(QPainter& painter, const TBoardPaintState& s)
                              QString::number(row + 1) + ".");
         const QRect textRect(x, y, 75, rowHeight);
         painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, label);
-        // A commented move gets a speech bubble in the 18 pixels before its
-        // text, at the top of its row.
-        if (i < s.movesMadeComments.size() && !s.movesMadeComments[i].empty()) {
-            const int bx = textRect.left() - 15;
-            const int by = y + 1;
+        // A commented move gets a speech bubble, 18 x 15, in the 18 pixels
+        // before its text, at the top of its row; the cell then begins there.
+        if (MoveCellHasComment(s, i)) {
+            const QRect bubble(textRect.left() - 18, y, 18, 15);
             painter.save();
+            painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(QColor(90, 90, 90));
             painter.setBrush(QColor(255, 255, 210));
-            painter.drawRoundedRect(QRect(bx, by, 12, 8), 2, 2);
-            const QPoint tail[] = {{bx + 3, by + 8}, {bx + 3, by + 11}, {bx + 6, by + 8}};
+            painter.drawRoundedRect(bubble.adjusted(1, 1, -2, -5), 3, 3);
+            const QPoint tail[] = {{bubble.left() + 4, bubble.top() + 9},
+                                   {bubble.left() + 4, bubble.top() + 14},
+                                   {bubble.left() + 9, bubble.top() + 9}};
             painter.drawPolygon(tail, 3);
             painter.restore();
         }
@@ -185,8 +201,10 @@ void TBoardView::PaintMovesColumn(QPainter& painter, const TBoardPaintState& s)
         if (cell / 2 < firstRow || cell / 2 >= firstRow + 21 || i > total)
             continue;
         const int y = 130 + static_cast<int>(cell / 2 - firstRow) * rowHeight;
-        const int x = 475 + static_cast<int>(cell % 2) * 80 - 14; // left of its cell
-        const TRectRecord r{x, y + 2, x + 13, y + 15};
+        // Left of its cell, whose left edge a comment's bubble has moved; the
+        // mark reaches down to the cell's bottom.
+        const int x = MoveCellLeft(s, i) - 14;
+        const TRectRecord r{x, y + 2, x + 13, y + rowHeight};
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QColor(0, 0, 160));

@@ -636,16 +636,24 @@ void TMainWindow::SelectProblem(TChessProblem* problem, bool bReportStartError, 
                     // Shown when the user acts on it.
                 }
             }
+        } else if (bReportStartError) {
+            // A problem gone to shows its working board as it stands; only
+            // one without a working board, shown at its start, has its start
+            // position checked (never a game).
+            if (problem->GetCurrentBoard() == nullptr && problem->m_nType != PROBLEM_NO_STIPULATION &&
+                m_pDisplayed != nullptr && !IsProblemSolving(problem->GetNumber())) {
+                try {
+                    CheckStartingPosition(*m_pDisplayed, m_pDisplayed->m_shPliesAtRoot, true, nullptr);
+                } catch (const ChessException&) {
+                    startError = std::current_exception();
+                }
+            }
         } else if (m_pDisplayed == problem->GetStartBoard() && m_pDisplayed != nullptr &&
                    !IsProblemSolving(problem->GetNumber())) {
             try {
                 CheckStartingPosition(*m_pDisplayed, m_pDisplayed->m_shPliesAtRoot, true, nullptr);
             } catch (const ChessException&) {
-                // A problem the user goes to is told of its start position's
-                // error once it is shown; one a file brings in shows it when
-                // the user acts on it.
-                if (bReportStartError)
-                    startError = std::current_exception();
+                // Shown when the user acts on it.
             }
         }
     }

@@ -163,6 +163,9 @@ public:
     void ShowScalingWarning();
 
     TBoardPaintState PaintState() const;
+    // The variants that follow the shown line through the variant mark of
+    // the half-move (by name; empty when no such mark stands).
+    std::vector<std::string> VariantsThroughMark(size_t nHalfMove) const;
 
     // Whether a minimize goes to the notification area: MinimizeToTray 1
     // always, any other non-zero value while Ctrl is held.
@@ -399,6 +402,8 @@ private:
     void SetLanguage(int32_t nLanguage);
     // Save and Save As; the question about a duplicate position is asked once.
     TSaveResult SaveAs();
+    // bReportStartError: the problem is gone to; a start position checked
+    // then (only for a problem without a working board) throws its error.
     // bOpened: the problem is the first of a file just opened, whose shown
     // board is checked as a position of its kind (a game only for validity).
     void SelectProblem(TChessProblem* problem, bool bReportStartError = false, bool bOpened = false);
@@ -547,6 +552,7 @@ private:
     struct TDisplayCache {
         int64_t nProblem = -1;
         std::string sStipulation;
+        bool bStipulationRefused = false; // a problem kind with no stipulation text
         std::string sDescription;
         bool bKnownComposition = false; // the start position has known settings
         bool bModified = false;

@@ -82,12 +82,12 @@
 namespace ui {
 namespace {
 
-std::string StipulationOf(const TChessProblem& problem)
+std::optional<std::string> StipulationOf(const TChessProblem& problem)
 {
     try {
         return problem.GetStipulationText();
     } catch (const ChessException&) {
-        return {};
+        return std::nullopt;
     }
 }
 
@@ -140,10 +140,10 @@ void TMainWindow::MarkMovesMade(TDisplayCache& c, const TChessProblem& problem) 
         mark.pBefore = b->m_pParent;
         for (const TVariant* v : at->second)
             mark.branching.push_back(v->m_sName);
-        // Only variants that reach past this half-move go on through it.
+        // Every variant that follows the line up to here, also one that
+        // ends here.
         for (const TVariant* v : followingUntil[b->m_pParent])
-            if (v->m_Moves.size() > h)
-                mark.continuing.push_back(v->m_sName);
+            mark.continuing.push_back(v->m_sName);
         c.variantMarks.insert(c.variantMarks.begin(), std::move(mark));
     }
     // The end of the line is marked only where the variants going on from
@@ -158,6 +158,14 @@ void TMainWindow::MarkMovesMade(TDisplayCache& c, const TChessProblem& problem) 
             end.branching.push_back(v->m_sName);
         c.variantMarks.push_back(std::move(end));
     }
+}
+
+std::vector<std::string> TMainWindow::VariantsThroughMark(size_t nHalfMove) const
+{
+    for (const TDisplayCache::TVariantMark& m : m_Cache.variantMarks)
+        if (m.nHalfMove == nHalfMove && m.pBefore != nullptr)
+            return m.continuing;
+    return {};
 }
 
 void TMainWindow::OnVariantMarkClick(size_t nHalfMove)
@@ -228,7 +236,11 @@ void TMainWindow::RefreshDisplayCache()
     TDisplayCache c;
     c.nProblem = n;
     if (problem != nullptr) {
-        c.sStipulation = StipulationOf(*problem);
+        // A kind the title cannot name fails the paint that draws it, not
+        // every refresh of the menus.
+        const std::optional<std::string> stipulation = StipulationOf(*problem);
+        c.sStipulation = stipulation.value_or(std::string());
+        c.bStipulationRefused = !stipulation.has_value();
         c.sDescription = problem->GetDescription();
         c.bKnownComposition = IsPredefinedPosition(*problem);
         c.bModified = IsCurrentProblemModified();
@@ -360,6 +372,7 @@ TBoardPaintState TMainWindow::PaintState() const
     const TDisplayCache& c = m_Cache;
     s.nProblem = c.nProblem;
     s.sStipulation = c.sStipulation;
+    s.bStipulationRefused = c.bStipulationRefused;
     s.sDescription = c.sDescription;
     s.bKnownComposition = UsePredefinedIndications.load() > 1 && c.bKnownComposition;
     s.bModified = c.bModified;

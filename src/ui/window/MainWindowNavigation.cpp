@@ -207,6 +207,7 @@ void TMainWindow::GoToProblem(int64_t nTarget, bool bByNumber, bool bAddToHistor
                          "Це остання задача.\nСтворити нову?"),
                     CaptionQuestion(), platform::MB_ICONQUESTION | platform::MB_YESNO) == platform::IDYES) {
                 AddTwoKingsProblem(collection.m_Collection.rbegin()->first + 1, true);
+                m_MarkChoice = {};
                 return;
             }
             // No: the last problem is shown again, as a problem gone to is.
