@@ -837,7 +837,15 @@ TEST(DefenceChoice, TheAnalysisGroupsItsKeysByDepth)
     EXPECT_EQ(WhiteAnalysisText(none, rook, 5, 0, {}), " >> #4 Rb1-b8x (0 sec.)");
     // The box says there is no solution; an analysis that proved neither
     // says that instead, in the box and in the status line alike.
-    EXPECT_EQ(NoSolutionText(none, rook, 5, false), "No solution found (>> #4 Rb1-b8x)");
+    // The bracket holds the status line's groups as they stand, and the
+    // note on the switched-off pass after them.
+    const std::string note = " NOTE: Pass without heuristics is currently switched off (see heuristics selection dialog box)";
+    EXPECT_EQ(NoSolutionText(none, rook, 5, false), "No solution found ( >> #4 Rb1-b8x)");
+    EXPECT_EQ(NoSolutionText(none, rook, 5, true), "No solution found ( >> #4 Rb1-b8x; " + note + ")");
+    TWhiteAnalysis bare;
+    bare.m_verdict = TMateVerdict::NoMate;
+    EXPECT_EQ(NoSolutionText(bare, rook, 5, false), "No solution found");
+    EXPECT_EQ(NoSolutionText(bare, rook, 5, true), "No solution found (" + note + ")");
     TWhiteAnalysis undecided;
     undecided.m_verdict = TMateVerdict::Unproved;
     for (const std::string& text : {NoSolutionText(undecided, rook, 5, false), WhiteAnalysisText(undecided, rook, 5, 0, {})}) {
