@@ -705,13 +705,19 @@ uint16_t TWhiteAnalysis::FewestPossiblePlies(uint16_t wPlies) const
     return std::min(wFewest, wPlies);
 }
 
-std::optional<TWhiteAnalysis> AnalyzeWhiteToMoveByTables(TChessboard& node)
+void DecideAnalysisTableMark(TChessboard& node)
 {
-    TChessboard probe = node;
-    CheckDepthStart(probe, static_cast<uint16_t>(node.m_shPliesLeft));
     // Below the depths where a search reads tables at every node, a table
     // held whole in memory still answers the look-ups of the register pass.
     UpdatePrecalcMark(node, TPrecalcMarkRule::Worker);
+}
+
+std::optional<TWhiteAnalysis> AnalyzeWhiteToMoveByTables(TChessboard& node, bool bDecideTableMark)
+{
+    if (bDecideTableMark)
+        DecideAnalysisTableMark(node);
+    TChessboard probe = node;
+    CheckDepthStart(probe, static_cast<uint16_t>(node.m_shPliesLeft));
     std::optional<std::vector<TTimedMove>> verdicts = TableVerdicts(node);
     if (!verdicts)
         return std::nullopt;
