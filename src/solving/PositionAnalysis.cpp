@@ -240,7 +240,11 @@ std::optional<std::vector<TTimedMove>> TableVerdicts(TChessboard& node)
         bool bEscapes = false;
         TLegalBlackReplies walk(child, replies, nReplies, true);
         while (walk.Next()) {
-            std::optional<uint16_t> d = TableMateAfterReply(walk.Child());
+            // Past five men the tables hold only the single queen's endings:
+            // a reply is looked up only where its material reduces to one.
+            std::optional<uint16_t> d;
+            if (endgame_material::AllMen(walk.Child()) <= 5 || MayReduceToSingleQueenEnding(walk.Child()))
+                d = TableMateAfterReply(walk.Child());
             // The reply's node is marked as one the tables answer, as the
             // search marks the nodes it reads from them.
             if (d)
