@@ -74,8 +74,9 @@ std::string NoSolutionText(const TWhiteAnalysis& analysis, TChessboard& node, ui
                     "Не доведено ні мату, ні його відсутності (частину ходів не вирішено)");
     else
         text = Lang("Nie znaleziono rozwiązań", "No solution found", "Рішення не знайдено");
-    const std::string longer = LongerMatesText(analysis, node, wProblemPlies, false);
-    std::string bracket = longer.empty() ? std::string() : longer.substr(1);
+    // The bracket holds the longer mates as the status line writes them,
+    // leading space and all.
+    std::string bracket = LongerMatesText(analysis, node, wProblemPlies, false);
     // Without the pass without heuristics a no-mate says less: the user is
     // told that it was switched off.
     if (bPassSwitchedOff) {

@@ -303,19 +303,26 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
             problem.m_fProgress.store(0.0f);
             problem.m_nFirstMovesTried.store(0);
             PrepareSettingsForAnalysis(problem, work);
+            // The table mark is the node's own, decided before the watched
+            // settings change its heuristics; each depth decides again.
+            DecideAnalysisTableMark(work);
             // Settings kept from the user's watching of this problem's
             // solve carry over; without them the shorter depths do not count
             // towards the progress shown (the last depth clears the flag).
             problem.m_bWatchedSettingsUsed = problem.RestoreWatchedSettings(work) ? 1 : 0;
             if (!problem.m_bWatchedSettingsUsed)
                 problem.m_bSuppressProgress.store(1);
+            // The look-ups before the depths' solves (the tables' replies,
+            // the register pass, the threat) run as in the pass with
+            // heuristics, whatever pass the displayed board was left in.
+            work.m_passState = PASS_HEURISTICS;
             // The time the user spends in the heuristics dialog is no time
             // of the analysis: the dialog adds it up, and it is taken off.
             g_nHeuristicsDialogMs.store(0);
             const uint64_t t0 = platform::GetTickCount64();
             // What the tables settle is answered at once: no busy period, no
             // clock.
-            if (std::optional<TWhiteAnalysis> tables = AnalyzeWhiteToMoveByTables(work)) {
+            if (std::optional<TWhiteAnalysis> tables = AnalyzeWhiteToMoveByTables(work, false)) {
                 a = std::move(*tables);
             } else {
                 // The progress display divides by White's legal first moves;

@@ -240,7 +240,11 @@ std::optional<std::vector<TTimedMove>> TableVerdicts(TChessboard& node)
         bool bEscapes = false;
         TLegalBlackReplies walk(child, replies, nReplies, true);
         while (walk.Next()) {
-            std::optional<uint16_t> d = TableMateAfterReply(walk.Child());
+            // Past five men the tables hold only the single queen's endings:
+            // a reply is looked up only where its material reduces to one.
+            std::optional<uint16_t> d;
+            if (endgame_material::AllMen(walk.Child()) <= 5 || MayReduceToSingleQueenEnding(walk.Child()))
+                d = TableMateAfterReply(walk.Child());
             // The reply's node is marked as one the tables answer, as the
             // search marks the nodes it reads from them.
             if (d)
@@ -705,13 +709,19 @@ uint16_t TWhiteAnalysis::FewestPossiblePlies(uint16_t wPlies) const
     return std::min(wFewest, wPlies);
 }
 
-std::optional<TWhiteAnalysis> AnalyzeWhiteToMoveByTables(TChessboard& node)
+void DecideAnalysisTableMark(TChessboard& node)
 {
-    TChessboard probe = node;
-    CheckDepthStart(probe, static_cast<uint16_t>(node.m_shPliesLeft));
     // Below the depths where a search reads tables at every node, a table
     // held whole in memory still answers the look-ups of the register pass.
     UpdatePrecalcMark(node, TPrecalcMarkRule::Worker);
+}
+
+std::optional<TWhiteAnalysis> AnalyzeWhiteToMoveByTables(TChessboard& node, bool bDecideTableMark)
+{
+    if (bDecideTableMark)
+        DecideAnalysisTableMark(node);
+    TChessboard probe = node;
+    CheckDepthStart(probe, static_cast<uint16_t>(node.m_shPliesLeft));
     std::optional<std::vector<TTimedMove>> verdicts = TableVerdicts(node);
     if (!verdicts)
         return std::nullopt;

@@ -149,8 +149,13 @@ std::optional<std::vector<TTimedMove>> TableVerdicts(TChessboard& node);
 // begins with it.  The node is first checked as its search would check it
 // (ChessException for a position that cannot arise, before any table
 // answers for it), and its table mark is decided as the analysis' look-ups
-// and searches are to read it: the mark stays on the node.
-std::optional<TWhiteAnalysis> AnalyzeWhiteToMoveByTables(TChessboard& node);
+// and searches are to read it: the mark stays on the node.  The analysis
+// thread decides the mark itself, before the watched settings change the
+// node's heuristics, and passes bDecideTableMark false.
+std::optional<TWhiteAnalysis> AnalyzeWhiteToMoveByTables(TChessboard& node, bool bDecideTableMark = true);
+// The table mark of an analysed node, decided as its look-ups and searches
+// are to read it (NF_PRECALCULATED).
+void DecideAnalysisTableMark(TChessboard& node);
 
 // The text the register pass gives a key it names: the move, "+" when it
 // checks and Black can answer (a double check as well), "x" and the mate's

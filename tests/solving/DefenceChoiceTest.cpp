@@ -837,7 +837,15 @@ TEST(DefenceChoice, TheAnalysisGroupsItsKeysByDepth)
     EXPECT_EQ(WhiteAnalysisText(none, rook, 5, 0, {}), " >> #4 Rb1-b8x (0 sec.)");
     // The box says there is no solution; an analysis that proved neither
     // says that instead, in the box and in the status line alike.
-    EXPECT_EQ(NoSolutionText(none, rook, 5, false), "No solution found (>> #4 Rb1-b8x)");
+    // The bracket holds the status line's groups as they stand, and the
+    // note on the switched-off pass after them.
+    const std::string note = " NOTE: Pass without heuristics is currently switched off (see heuristics selection dialog box)";
+    EXPECT_EQ(NoSolutionText(none, rook, 5, false), "No solution found ( >> #4 Rb1-b8x)");
+    EXPECT_EQ(NoSolutionText(none, rook, 5, true), "No solution found ( >> #4 Rb1-b8x; " + note + ")");
+    TWhiteAnalysis bare;
+    bare.m_verdict = TMateVerdict::NoMate;
+    EXPECT_EQ(NoSolutionText(bare, rook, 5, false), "No solution found");
+    EXPECT_EQ(NoSolutionText(bare, rook, 5, true), "No solution found (" + note + ")");
     TWhiteAnalysis undecided;
     undecided.m_verdict = TMateVerdict::Unproved;
     for (const std::string& text : {NoSolutionText(undecided, rook, 5, false), WhiteAnalysisText(undecided, rook, 5, 0, {})}) {
@@ -1230,6 +1238,43 @@ TEST(DefenceChoice, TheMateInFiveTestStoresNoMoreThanItSearched)
     EXPECT_NE(short_solvers::LookUpResult(node, 9), 0);
     node.m_shPliesLeft = 9;
     EXPECT_TRUE(FindMateInFive(node));
+}
+
+// The mate-in-five test is a search of its own: every White move and every
+// reply, whatever the temporary register holds, and it leaves nothing there.
+// A register entry that claims a mate the exhaustive search does not find
+// (the pawn is six moves from promoting) does not make one, and a mate in
+// five found is not stored for later searches.
+TEST(DefenceChoice, TheMateInFiveTestNeitherReadsNorWritesTheRegister)
+{
+    struct TCase {
+        const char* fen;
+        bool bClaimed; // a mate within nine plies put into the register first
+    };
+    const TCase cases[] = {
+        {"1B6/1B6/8/1k6/8/1K6/1P6/8", false},
+        {"4k3/8/8/8/8/8/P7/K7", true},
+        {"4k3/8/8/8/8/8/P7/K7", false},
+    };
+    for (const TCase& c : cases) {
+        TProblemCollection collection;
+        LoadText(collection, std::string("UTF-8\n1 #6\n{\n FEN: ") + c.fen + "\n}\n");
+        TChessboard& node = PreparedStart(collection, 1);
+        TChessProblem& problem = *collection.Find(1);
+        SetTemporaryRegisterHashTableSize(problem.m_TempRegister.get(), TemporaryRegisterHashSize(problem.m_wPlies),
+                                          true);
+        node.m_shPliesLeft = 9;
+        const bool bOracle = OracleMatesWithin(node, 5);
+        if (c.bClaimed) {
+            ASSERT_TRUE(problem.m_TempRegister->StoreLoaded(9, node.m_squares, true));
+            ASSERT_EQ(short_solvers::LookUpResult(node, 9), 1) << c.fen;
+        }
+        EXPECT_EQ(FindMateInFive(node), bOracle) << c.fen;
+        EXPECT_EQ(node.m_shPliesLeft, 9);
+        if (!c.bClaimed) {
+            EXPECT_EQ(short_solvers::LookUpResult(node, 9), 255) << c.fen;
+        }
+    }
 }
 
 // Four plies left and every reply mated in one (Rb1-b8 after each): the

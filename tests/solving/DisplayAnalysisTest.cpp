@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "SolvingFixtures.h"
+#include "search/FixedAnswerTable.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/TableGenerator.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSettings.h"
@@ -239,4 +240,40 @@ TEST_F(DisplayAnalysis, TheSwappedPositionsTableIsHeldWhileItsRepliesAreProbed)
         EXPECT_EQ(uses, 2);
     EXPECT_EQ(manager.GetUseCount(table), 0);
     manager.ReleaseAll(false);
+}
+
+// The tables hold a length for the squares and know nothing of a capture en
+// passant.  After Ra4-a5 g7-g5 White mates at once with f5xg6 (the rook's
+// rank opens), a move the squares alone do not show: their length, which the
+// oracle finds on the same squares without the capture right, is longer.  A
+// position with an open en-passant capture is therefore not judged by the
+// tables: the move is "not available", never the squares' longer mate.
+TEST_F(DisplayAnalysis, AMoveThatOpensAnEnPassantCaptureIsNotJudgedByTheTables)
+{
+    TProblemCollection collection;
+    TChessboard& node = After(collection, "5B2/4N1p1/8/5P1k/R7/6K1/8/8", {PackMove(24, 32)}); // Ra4-a5
+    TChessboard* pushed = Play(node, PackMove(54, 38), false);                                // g7-g5
+    ASSERT_NE(pushed, nullptr);
+    ASSERT_TRUE(OracleMatesWithin(*pushed, 1, TCutPolicy::PlainMakers));
+
+    // The same squares, White to move, without the capture right.
+    TProblemCollection squaresOnly;
+    TChessboard& same = After(squaresOnly, "5B2/4N3/8/R4Ppk/8/6K1/8/8", {});
+    ASSERT_FALSE(OracleMatesWithin(same, 1, TCutPolicy::PlainMakers));
+    int moves = 0;
+    for (int n = 2; n <= 3 && moves == 0; ++n)
+        if (OracleMatesWithin(same, n, TCutPolicy::PlainMakers))
+            moves = n;
+    ASSERT_GT(moves, 1) << "the squares alone must mate, later";
+
+    // The table of the type answers the squares' length for every position.
+    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+    manager.AddLoaded(GetPositionTypeNumberSimple(*pushed),
+                      std::make_unique<TFixedAnswerTable>(static_cast<uint16_t>(2 * moves - 1)));
+    TDisplayMap map;
+    AnalyzePositionForDisplay(node, map);
+    manager.ReleaseAll(false);
+    const int key = KeyOf(map, 54, 38);
+    EXPECT_TRUE(key == DISPLAY_NOT_AVAILABLE || key == 1) << key;
+    EXPECT_NE(key, moves) << "the squares' length is not the position's";
 }

@@ -21,6 +21,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/texts/Fen.h"
 #include "endgame/GlobalRegisterManager.h"
+#include "endgame/CustomType.h"
 #include "endgame/TableGenerator.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/MoveNotation.h"
@@ -32,6 +33,7 @@
 #include "search/runtime/ProgressCallback.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
+#include "search/short/GlobalRegisterMateLength.h"
 #include "solving/AnalysisTexts.h"
 #include "solving/DefenceNodeSearch.h"
 #include "solving/PositionAnalysis.h"
@@ -2057,4 +2059,75 @@ TEST(PositionAnalysis, AMateTheRegisterKeepsWithItsReplyIsShownUnsearched)
         bChecked = true;
     }
     EXPECT_TRUE(bChecked) << "a mate in 3 with two longest resistances after its key";
+}
+
+namespace {
+
+// A table of a custom type, made from a board of that type, that answers
+// every position with one length and counts the positions it is asked.
+class TCountingCustomTable final : public TGlobalRegister {
+public:
+    TCountingCustomTable(uint64_t number, const TChessboard& board, const std::set<uint8_t>& fixed, uint16_t answer)
+        : TGlobalRegister(number, board, fixed, false), m_answer(answer)
+    {
+    }
+    uint16_t IsMateByIndex(const TChessboard&) const override
+    {
+        ++m_nAsked;
+        return m_answer;
+    }
+    mutable int m_nAsked = 0;
+
+private:
+    uint16_t m_answer;
+};
+
+} // namespace
+
+// Past five men besides the kings the tables hold only the single queen's
+// endings.  Under the single-queen pattern, Qa1-a2 Kb3:a2 leaves White no
+// queen (only a rook shut in behind its king): its custom type is not asked,
+// even with a table loaded for it, while the replies that keep the queen are
+// read from the queen's table.
+TEST(PositionAnalysis, TheTablesAreAskedPastFiveMenOnlyWhileTheQueenEndingLasts)
+{
+    TProblemCollection collection;
+    // The tables' types know the problem's mode as a search's nodes do.
+    WireTableMateLength();
+    TChessProblem& problem = OneThreadProblem(collection, "#3", "8/5p1p/6p1/8/8/1k6/5PPP/Q5KR");
+    problem.m_bPrecalcMode.store(1);
+    TChessboard& start = *problem.GetStartBoard();
+    start.m_specialHeuristics |= SH_SINGLEQUEENMATE;
+    TChessboard* offered = Play(start, PackMove(0, 8), true); // Qa1-a2
+    ASSERT_NE(offered, nullptr);
+    auto reply = [&](int from, int to) {
+        TChessboard& child = CopyToChildSlot(*offered);
+        TMove move = PackMove(from, to);
+        EXPECT_EQ(child.MakeBlackMove(move, false), BLACK_MOVE_MADE) << from << "-" << to;
+        return child;
+    };
+    const TChessboard kept = reply(17, 18);  // Kb3-c3
+    const TChessboard taken = reply(17, 8);  // Kb3:a2
+    TCustomTypeLists keptLists, takenLists;
+    const uint64_t queenType = GetPositionTypeNumber(kept, keptLists, true);
+    const uint64_t bareType = GetPositionTypeNumber(taken, takenLists, true);
+    ASSERT_NE(queenType, 0u);
+    ASSERT_NE(bareType, 0u);
+    ASSERT_NE(queenType, bareType);
+    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+    auto queen = std::make_unique<TCountingCustomTable>(queenType, kept, keptLists.m_fixed, 3);
+    auto bare = std::make_unique<TCountingCustomTable>(bareType, taken, takenLists.m_fixed, 0);
+    const TCountingCustomTable* pQueen = queen.get();
+    const TCountingCustomTable* pBare = bare.get();
+    manager.AddLoaded(queenType, std::move(queen));
+    manager.AddLoaded(bareType, std::move(bare));
+    // Both tables answer for their boards.
+    EXPECT_EQ(TGlobalRegister::GetForPositionType(kept).Get(), pQueen);
+    EXPECT_EQ(TGlobalRegister::GetForPositionType(taken).Get(), pBare);
+    // The reply that took the queen is left open, and the rook is no ending
+    // the material rules settle: the tables do not decide the position.
+    EXPECT_FALSE(TableVerdicts(start).has_value());
+    const int nBare = pBare->m_nAsked;
+    manager.ReleaseAll(false);
+    EXPECT_EQ(nBare, 0);
 }

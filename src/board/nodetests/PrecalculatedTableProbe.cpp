@@ -82,6 +82,11 @@ void SetPrecalcMark(TChessboard& b, TProbe probe)
 
 } // namespace
 
+bool MayReduceToSingleQueenEnding(TChessboard& node)
+{
+    return CheckReduction(node, node.m_lastMove) == TProbe::Set;
+}
+
 void UpdatePrecalcMark(TChessboard& node, TPrecalcMarkRule rule)
 {
     TProbe probe = TProbe::CheapLookup;

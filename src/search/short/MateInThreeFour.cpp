@@ -11,9 +11,7 @@ namespace {
 template <int kPlies>
 bool AnswerReply(TChessboard& g)
 {
-    if constexpr (kPlies == 9) {
-        return FindMateInFour(g);
-    } else if constexpr (kPlies == 7) {
+    if constexpr (kPlies == 7) {
         return FindMateInThree(g);
     } else {
         return FindMateInTwoCapped(g);
@@ -88,7 +86,22 @@ bool FindMateInFive(TChessboard& node)
         return false;
     if (node.m_shPliesLeft < 9)
         return FindMateInFour(node);
-    return FindMateWithin<9>(node);
+    // The defence shown to the user is chosen by this answer: every White
+    // move and every reply is tried, in generation order, so that neither a
+    // register entry nor an ordering cut decides it, and nothing is left
+    // behind for the searches that follow.
+    TMove moves[MOVE_LIST_SIZE];
+    const int nMoves = GenerateWhiteMovesBySquare(node, moves);
+    for (int i = 0; i < nMoves; ++i) {
+        TChessboard& child = board_scratch::CopyToChildSlot(node);
+        if (!child.MakeWhiteMove(moves[i]))
+            continue;
+        TMove replies[MOVE_LIST_SIZE];
+        const int nReplies = GenerateBlackMovesBySquare(child, replies);
+        if (short_solvers::AllRepliesAllow<false>(child, replies, nReplies, FindMateInFour))
+            return true;
+    }
+    return false;
 }
 
 bool FindMateInTwoCapped(TChessboard& g)
