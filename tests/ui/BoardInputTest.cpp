@@ -1024,6 +1024,57 @@ TEST_F(BoardInputTest, AVariantOfTheBranchMenuIsPlayedAndNamedWhateverItBecame)
     EXPECT_EQ(ShownStatusText(), "Main variant");
 }
 
+// While a piece is dragged the cursor is the dragging hand, over a link of the
+// description as well; and a pointer move delivered while the handler runs
+// (a cursor change sends its event at once) is not handled inside it.
+TEST_F(BoardInputTest, ADragKeepsItsCursorOverALinkAndItsHandlerIsNotReentered)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n\tDesc: see Y123\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n");
+    Open(m_File.string());
+    Grab();
+    ASSERT_EQ(m_pWindow->View().Layout().descriptionLinks.size(), 1u);
+    const TRectRecord link = m_pWindow->View().Layout().descriptionLinks[0].first;
+    QWidget& view = m_pWindow->View();
+    const auto move = [&](QPoint p) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(view.mapToGlobal(p)), Qt::NoButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(&view, &e);
+    };
+    const QPoint overLink((link.left + link.right) / 2, (link.top + link.bottom) / 2);
+    move(overLink);
+    EXPECT_EQ(view.cursor().shape(), Qt::PointingHandCursor) << "no drag: the link's hand";
+    move(Centre("e4"));
+    Mouse(QEvent::MouseButtonPress, Centre("b1"));
+    move(overLink);
+    EXPECT_EQ(view.cursor().shape(), Qt::ClosedHandCursor);
+
+    // A move sent from inside the handler, at its cursor change.
+    struct TNested : QObject {
+        std::function<void()> f;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::CursorChange && f) {
+                const auto run = std::move(f);
+                f = nullptr;
+                run();
+            }
+            return false;
+        }
+    } nested;
+    int nHoverInside = -2;
+    nested.f = [&] {
+        move(Centre("b5"));
+        nHoverInside = m_pWindow->PaintState().nHoverSquare;
+    };
+    view.installEventFilter(&nested);
+    move(Centre("b3"));
+    view.removeEventFilter(&nested);
+    ASSERT_NE(nHoverInside, -2) << "the handler changed no cursor";
+    EXPECT_NE(nHoverInside, Sq("b5")) << "the nested move was handled";
+    EXPECT_EQ(m_pWindow->PaintState().nHoverSquare, Sq("b3"));
+    Mouse(QEvent::MouseButtonRelease, Centre("b3"));
+}
+
 // A man taken off with the right button has no undo step of its own: an
 // undo after it goes back to the snapshot of the edit before, which had the
 // man on his square.

@@ -3,6 +3,7 @@
 
 #include "ui/boardview/BoardInputSupport.h"
 #include "settings/ProcessorCounts.h"
+#include "solving/ScopedRestore.h"
 
 namespace ui {
 
@@ -110,8 +111,9 @@ void TMainWindow::OnBoardMouseDown(QPoint pos)
 
 void TMainWindow::OnBoardMouseMove(QPoint pos)
 {
-    if (!m_bReady.load())
+    if (!m_bReady.load() || m_bMouseMoveBusy)
         return;
+    const TRestoreOnExit<bool> busy(m_bMouseMoveBusy, true);
     const int x = pos.x(), y = pos.y();
     bool bOverLink = false;
     for (const auto& [rect, address] : m_pView->Layout().descriptionLinks)
@@ -132,8 +134,7 @@ void TMainWindow::OnBoardMouseMove(QPoint pos)
         m_pView->update();
         return;
     }
-    if (!bOverLink)
-        m_pView->setCursor(Qt::ClosedHandCursor);
+    m_pView->setCursor(Qt::ClosedHandCursor);
     if (!IsOnBoardPicture(pos) || m_pDisplayed == nullptr) {
         if (m_nHoverSquare >= 0) {
             m_nHoverSquare = -1;
