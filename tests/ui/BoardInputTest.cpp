@@ -1047,6 +1047,12 @@ TEST_F(BoardInputTest, ADragKeepsItsCursorOverALinkAndItsHandlerIsNotReentered)
     Mouse(QEvent::MouseButtonPress, Centre("b1"));
     move(overLink);
     EXPECT_EQ(view.cursor().shape(), Qt::ClosedHandCursor);
+    Mouse(QEvent::MouseButtonRelease, overLink);
+    move(overLink + QPoint(1, 0));
+    EXPECT_EQ(view.cursor().shape(), Qt::PointingHandCursor) << "the drag ended over the link";
+    move(Centre("e4"));
+    EXPECT_NE(view.cursor().shape(), Qt::PointingHandCursor);
+    Mouse(QEvent::MouseButtonPress, Centre("b1"));
 
     // A move sent from inside the handler, at its cursor change.
     struct TNested : QObject {

@@ -125,8 +125,12 @@ void TMainWindow::OnBoardMouseMove(QPoint pos)
         else
             m_pView->unsetCursor();
     }
-    if (m_nDragSquare < 0)
+    if (m_nDragSquare < 0) {
+        // A drag ended over a link left its hand there: the link's comes back.
+        if (m_bLinkCursorShown && m_pView->cursor().shape() != Qt::PointingHandCursor)
+            m_pView->setCursor(Qt::PointingHandCursor);
         return;
+    }
     if (m_nMarkedSquare < 0) {
         // A drag whose mark is gone (the board changed under it).
         m_nDragSquare = -1;
