@@ -220,3 +220,32 @@ TEST(ProblemFileBadInput, MissingFiles)
     const std::string tooLong = folder / (std::string(300, 'n') + ".cp");
     EXPECT_EQ(ErrorOf([&] { LoadProblemFile(tooLong, collection, false); }), "Error opening file: " + tooLong);
 }
+
+// A problem number beyond 32 bits, cut to them, would land on a number the
+// file already holds and overwrite that problem: the problem read first must
+// stay what its own text says, whether the load goes on or stops.
+TEST(ProblemFileBadInput, AProblemNumberBeyondItsFieldNeverReplacesAnother)
+{
+    TQuietLoader quiet;
+    const struct {
+        const char* beyond;
+        uint32_t wrapsOnto;
+    } cases[] = {
+        {"4294967297", 1},
+        {"4294967296", 0},
+        {"8589934599", 7},
+    };
+    for (const auto& c : cases) {
+        const std::string own = std::to_string(c.wrapsOnto);
+        const std::string text = "UTF-8\n" + own + " #2\n{\n\tD: first\n\tW: Ke1\n\tB: Ke8\n}\n" + c.beyond +
+                                 " #2\n{\n\tD: second\n\tW: Kd1\n\tB: Kd8\n}\n";
+        TProblemCollection collection;
+        ErrorOf([&] { LoadProblemText(text, "wrap.cp", collection); });
+        ASSERT_EQ(collection.m_Collection.count(c.wrapsOnto), 1u) << c.beyond;
+        std::unique_ptr<TChessProblem> scratch;
+        const TChessProblem* p = collection.m_Collection.at(c.wrapsOnto).Look(scratch);
+        ASSERT_NE(p, nullptr) << c.beyond;
+        EXPECT_EQ(p->GetDescription(), "first") << c.beyond;
+        EXPECT_EQ(p->GetStartBoard()->m_squares[4], COLOR_WHITE | KIND_KING) << c.beyond;
+    }
+}

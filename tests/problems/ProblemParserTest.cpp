@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ProblemTestSupport.h"
+#include "board/node/BoardSolveFields.h"
 #include "board/texts/Fen.h"
 #include "problems/ChessProblem.h"
 #include "problems/ProblemCollection.h"
@@ -262,4 +263,85 @@ TEST(ProblemParser, FenIsOnePlacementWord)
     };
     for (const auto& c : refused)
         EXPECT_EQ(ErrorOf([&] { Parse(c.text); }), c.error) << c.text;
+}
+
+// A number too large for its field, cut to the field's width, would read as
+// another number the file never wrote: THREADS 257 as one thread, a
+// GUICHECK count of 65536 as a count of none.  The text written and the
+// text it would wrap onto must never read as the same problem.
+TEST(ProblemParser, ANumberBeyondItsFieldNeverReadsAsTheNumberItWrapsOnto)
+{
+    struct TField {
+        const char* beyond;  // the option words as written
+        const char* wrapped; // what they give cut to the field
+        int64_t (*value)(const TChessProblem&);
+    };
+    const auto threads = [](const TChessProblem& p) -> int64_t { return p.m_byThreadsOption; };
+    const auto levels = [](const TChessProblem& p) -> int64_t { return p.m_byLevelsOption; };
+    const auto scheduler = [](const TChessProblem& p) -> int64_t { return p.m_shSchedulerLevels; };
+    const auto lichess = [](const TChessProblem& p) -> int64_t { return p.m_shLichessLevels; };
+    const auto globReg = [](const TChessProblem& p) -> int64_t { return p.m_nGlobRegMB; };
+    const auto guiCheck = [](const TChessProblem& p) -> int64_t { return p.m_wGuiCheckCount; };
+    const TField cases[] = {
+        {"THREADS 257", "THREADS 1", threads},
+        {"THREADS 260", "THREADS 4", threads},
+        {"THREADS 4^258", "THREADS 4^2", levels},
+        {"SCHEDULERLEVELS 65539", "SCHEDULERLEVELS 3", scheduler},
+        {"LICHESSLEVELS 65541", "LICHESSLEVELS 5", lichess},
+        {"GLOBREGMB 4294967808", "GLOBREGMB 512", globReg},
+        {"GUICHECK 65539", "GUICHECK 3", guiCheck},
+    };
+    for (const TField& c : cases) {
+        const auto wrapped = Parse(std::string("1 #2 ") + c.wrapped + " { W: Ke1 B: Ke8 }");
+        std::unique_ptr<TChessProblem> beyond;
+        const std::string error =
+            ErrorOf([&] { beyond = Parse(std::string("1 #2 ") + c.beyond + " { W: Ke1 B: Ke8 }"); });
+        if (beyond) {
+            EXPECT_NE(c.value(*beyond), c.value(*wrapped)) << c.beyond << " reads as " << c.wrapped;
+        } else {
+            EXPECT_NE(error, "") << c.beyond;
+        }
+    }
+    // A count is at least one: a count cut to none would ask for no check.
+    std::unique_ptr<TChessProblem> none;
+    ErrorOf([&] { none = Parse("1 #2 GUICHECK 65536 { W: Ke1 B: Ke8 }"); });
+    if (none) {
+        EXPECT_GE(none->m_wGuiCheckCount, 1) << "GUICHECK 65536";
+    }
+}
+
+// A stipulation is read as its moves exactly, within what a move tried on
+// the start board can take: every move test (a drag over the board, a
+// played-moves list, a variant replayed) takes the child slot indexed by the
+// board's remaining plies.  #0 cut into the ply fields would give 65535
+// plies, #32769 a mate in one, and #301 a start board whose first move test
+// writes past the last slot.
+TEST(ProblemParser, AStipulationIsItsMovesExactlyWithinTheSearchSlots)
+{
+    const struct {
+        const char* header;
+        int64_t moves;
+        bool bSelfmate;
+    } cases[] = {
+        {"1 #0", 0, false},          {"1 #1", 1, false},          {"1 #300", 300, false},
+        {"1 #301", 301, false},      {"1 #16384", 16384, false},  {"1 #32768", 32768, false},
+        {"1 #32769", 32769, false},  {"1 #2147483647", 2147483647, false},
+        {"1 s#0", 0, true},          {"1 s#299", 299, true},      {"1 s#300", 300, true},
+        {"1 s#32768", 32768, true},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<TChessProblem> p;
+        const std::string error = ErrorOf([&] { p = Parse(std::string(c.header) + " { W: Ke1 B: Ke8 }"); });
+        if (!p) {
+            EXPECT_NE(error, "") << c.header;
+            continue;
+        }
+        const int64_t plies = 2 * c.moves + (c.bSelfmate ? 1 : -1);
+        EXPECT_EQ(p->m_wPlies, plies) << c.header;
+        EXPECT_EQ(p->m_wSearchPlies, plies) << c.header;
+        EXPECT_LT(p->GetStartBoard()->m_shPliesLeft, SEARCH_STACK_SLOTS) << c.header;
+    }
+    // The lengths the slots hold are read.
+    EXPECT_EQ(Parse("1 #300 { W: Ke1 B: Ke8 }")->m_wPlies, 599);
+    EXPECT_EQ(Parse("1 s#299 { W: Ke1 B: Ke8 }")->m_wPlies, 599);
 }

@@ -1,6 +1,7 @@
 // Moves entered with the mouse, taken back and made again; the position
 // edited in position-setting mode, saved and read back; undo of edits.
 #include "WindowFixture.h"
+#include <functional>
 
 #include "board/node/NodeStack.h"
 #include "board/node/ChessException.h"
@@ -1069,6 +1070,123 @@ TEST_F(BoardInputTest, TheRightButtonStepsOpensTheVariantsMenusAndTakesMenOff)
     rightClick(Centre(Sq("a7")));
     EXPECT_EQ(m_pWindow->DisplayedBoard()->m_squares[Sq("a7")], EMPTY);
     EXPECT_EQ(m_pWindow->DisplayedBoard()->m_nBlackPawns, 0);
+}
+
+// A variant chosen in the menu of a branch mark is played whatever became of
+// it while the menu was open: one removed meanwhile is played as an empty
+// variant of that name, and one whose move no longer fits stops at that move;
+// either way the status names the variant chosen.
+TEST_F(BoardInputTest, AVariantOfTheBranchMenuIsPlayedAndNamedWhateverItBecame)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n//!VARIANTS\n//!{Main variant} Rb1-b2 Kh8-g8 Rb2-b8\n//!{V1} Rb1-b2 a7-a6 Rb2-b8\n"
+                      "//!{V2} Rb1-b2 a7-a5 Rb2-b8\n//!ENDVARIANTS\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n");
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    const auto centreOf = [](const TRectRecord& r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); };
+    std::string choose;
+    std::function<void()> whileOpen;
+    WindowServices().popupMenu = [&](QMenu& menu, QPoint) -> QAction* {
+        whileOpen();
+        for (QAction* a : menu.actions())
+            if (a->text().toStdString() == choose)
+                return a;
+        return nullptr;
+    };
+    const auto chooseAtMark = [&](const std::string& item) {
+        choose = item;
+        if (m_pWindow->DisplayedBoard() == problem.GetStartBoard())
+            Drag(Centre(Sq("b1")), Centre(Sq("b2")));
+        Grab();
+        ASSERT_EQ(m_pWindow->View().Layout().variantMarks.size(), 1u) << item;
+        Mouse(QEvent::MouseButtonPress, centreOf(m_pWindow->View().Layout().variantMarks[0].first), Qt::RightButton);
+    };
+
+    // V1's last move made not to fit: the play stops with its box, for the
+    // whole variant and for the part up to a move.
+    const TVariantMove lastOfV1 = problem.m_Variants.at("V1").m_Moves[2];
+    for (const char* item : {"Variant V1 (1...a7-a6 etc.)", "1...a7-a6 (V1)"}) {
+        whileOpen = [&] {
+            TVariant& v1 = problem.m_Variants.at("V1");
+            v1.m_Moves[2] = v1.m_Moves[0];
+        };
+        Script().asked.clear();
+        chooseAtMark(item);
+        EXPECT_EQ(Script().asked, (std::vector<std::string>{"Move Rb1-b2 in the stored variant is invalid"})) << item;
+        EXPECT_EQ(ShownStatusText(), "V1") << item;
+        problem.m_Variants.at("V1").m_Moves[2] = lastOfV1;
+    }
+
+    // Removed while the menu was open: an empty V2 is made and played.
+    whileOpen = [&] { problem.m_Variants.erase("V2"); };
+    chooseAtMark("Variant V2 (1...a7-a5 etc.)");
+    ASSERT_EQ(problem.m_Variants.count("V2"), 1u);
+    EXPECT_EQ(problem.m_Variants.at("V2").m_sName, "V2");
+    EXPECT_TRUE(problem.m_Variants.at("V2").m_Moves.empty());
+    EXPECT_EQ(m_pWindow->DisplayedBoard(), problem.GetStartBoard());
+    EXPECT_EQ(ShownStatusText(), "V2");
+
+    // A sound play up to a move names the variant as well.
+    whileOpen = [] {};
+    chooseAtMark("1...Kh8-g8 (Main variant)");
+    EXPECT_EQ(m_pWindow->PaintState().movesMade, (std::vector<std::string>{"Rb1-b2", "Kh8-g8"}));
+    EXPECT_EQ(ShownStatusText(), "Main variant");
+}
+
+// While a piece is dragged the cursor is the dragging hand, over a link of the
+// description as well; and a pointer move delivered while the handler runs
+// (a cursor change sends its event at once) is not handled inside it.
+TEST_F(BoardInputTest, ADragKeepsItsCursorOverALinkAndItsHandlerIsNotReentered)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n\tDesc: see Y123\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n");
+    Open(m_File.string());
+    Grab();
+    ASSERT_EQ(m_pWindow->View().Layout().descriptionLinks.size(), 1u);
+    const TRectRecord link = m_pWindow->View().Layout().descriptionLinks[0].first;
+    QWidget& view = m_pWindow->View();
+    const auto move = [&](QPoint p) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(view.mapToGlobal(p)), Qt::NoButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(&view, &e);
+    };
+    const QPoint overLink((link.left + link.right) / 2, (link.top + link.bottom) / 2);
+    move(overLink);
+    EXPECT_EQ(view.cursor().shape(), Qt::PointingHandCursor) << "no drag: the link's hand";
+    move(Centre("e4"));
+    Mouse(QEvent::MouseButtonPress, Centre("b1"));
+    move(overLink);
+    EXPECT_EQ(view.cursor().shape(), Qt::ClosedHandCursor);
+    Mouse(QEvent::MouseButtonRelease, overLink);
+    move(overLink + QPoint(1, 0));
+    EXPECT_EQ(view.cursor().shape(), Qt::PointingHandCursor) << "the drag ended over the link";
+    move(Centre("e4"));
+    EXPECT_NE(view.cursor().shape(), Qt::PointingHandCursor);
+    Mouse(QEvent::MouseButtonPress, Centre("b1"));
+
+    // A move sent from inside the handler, at its cursor change.
+    struct TNested : QObject {
+        std::function<void()> f;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::CursorChange && f) {
+                const auto run = std::move(f);
+                f = nullptr;
+                run();
+            }
+            return false;
+        }
+    } nested;
+    int nHoverInside = -2;
+    nested.f = [&] {
+        move(Centre("b5"));
+        nHoverInside = m_pWindow->PaintState().nHoverSquare;
+    };
+    view.installEventFilter(&nested);
+    move(Centre("b3"));
+    view.removeEventFilter(&nested);
+    ASSERT_NE(nHoverInside, -2) << "the handler changed no cursor";
+    EXPECT_NE(nHoverInside, Sq("b5")) << "the nested move was handled";
+    EXPECT_EQ(m_pWindow->PaintState().nHoverSquare, Sq("b3"));
+    Mouse(QEvent::MouseButtonRelease, Centre("b3"));
 }
 
 // A man taken off with the right button has no undo step of its own: an

@@ -87,6 +87,17 @@ TEST_F(FindTest, SearchMeetsEveryCriterion)
     bad.sText = "(";
     bad.bRegex = true;
     EXPECT_THROW(Search(collection, bad), std::regex_error);
+    // The logs are rewritten before the pattern is compiled: the one it
+    // refuses leaves no earlier search's matches in them.
+    WriteFile(m_Folder / "SearchProblems.log", "1\n2\n");
+    WriteFile(m_Folder / "SearchHeuristics.log", "2\n");
+    TProblemSearchRun logged;
+    logged.pRunning = &bRunning;
+    logged.sLogFile = (m_Folder / "SearchProblems.log").string();
+    logged.sHeuristicsLogFile = (m_Folder / "SearchHeuristics.log").string();
+    EXPECT_THROW(SearchProblems(collection, bad, logged), std::regex_error);
+    EXPECT_EQ(ReadFile(m_Folder / "SearchProblems.log"), "");
+    EXPECT_EQ(ReadFile(m_Folder / "SearchHeuristics.log"), "");
     // A search told to stop tests no further problem.
     bRunning.store(false);
     EXPECT_TRUE(SearchWhile(collection, none, bRunning).matches.empty());

@@ -13,11 +13,13 @@
 #include "ui/state/CommandTable.h"
 #include "ui/dialogs/LineDialogs.h"
 #include "ui/state/RedoLists.h"
+#include "ui/services/WindowServices.h"
 #include "ui/boardview/BoardInputSupport.h"
 #include "solving/RunningSessions.h"
 #include "registers/TemporaryRegister.h"
 
 #include <QComboBox>
+#include <QMenu>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -73,12 +75,12 @@ TTablebaseAnswer Answer(int16_t dtm)
     return a;
 }
 
-class TablebaseVisit : public WindowTest {
+class TablebaseVisit : public BoardWindowTest {
 protected:
     // The answers' files lie under the current folder, as the program's do.
     void SetUp() override
     {
-        WindowTest::SetUp();
+        BoardWindowTest::SetUp();
         m_Previous = std::filesystem::current_path();
         std::filesystem::create_directories(m_Folder / "SavedTmpSyzygyData");
         std::filesystem::current_path(m_Folder);
@@ -89,7 +91,7 @@ protected:
         SetTablebaseAddress("");
         ClearTablebaseCache();
         LichessLevels.store(1);
-        WindowTest::TearDown();
+        BoardWindowTest::TearDown();
         std::filesystem::current_path(m_Previous);
     }
     std::filesystem::path m_Previous;
@@ -285,6 +287,42 @@ TEST_F(TablebaseVisit, AWalkOfSeveralMovesAsksOnlyWhereItEnds)
     ASSERT_EQ(m_pWindow->DisplayedBoard(), GetProgramCollection().Find(3)->GetStartBoard());
     ASSERT_TRUE(ProbesEnded());
     EXPECT_EQ(server.RequestCount(), 2);
+}
+
+// A variant played up to a move from the menu of a branch mark is taken back
+// to that move one board at a time, and each board it passes is looked up as
+// it is shown.
+TEST_F(TablebaseVisit, AVariantPlayedUpToAMoveAsksAtEveryBoardItTakesBack)
+{
+    WriteFile(m_File, "UTF-8\n1 #3\n//!VARIANTS\n//!{Main variant} Rb1-b2 a7-a6 Rb2-b3 a6-a5 Rb3-b8\n"
+                      "//!{V2} Rb1-b2 a7-a5 Rb2-b3 a5-a4 Rb3-b8\n//!ENDVARIANTS\n"
+                      "{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n");
+    Open(m_File.string());
+    ASSERT_TRUE(ProbesEnded());
+    testsupport::TLoopbackServer server(8);
+    server.Answer(kHoldingAnswer);
+    ASSERT_TRUE(SetTablebaseAddress(server.Address()));
+    SetTablebaseLimits(1000, 2000, 4096);
+    Drag(Centre(Sq("b1")), Centre(Sq("b2")));
+    ASSERT_TRUE(ProbesEnded());
+    const int nBefore = server.RequestCount();
+
+    WindowServices().popupMenu = [](QMenu& menu, QPoint) -> QAction* {
+        for (QAction* a : menu.actions())
+            if (a->text().toStdString() == "1...a7-a6 (Main variant)")
+                return a;
+        return nullptr;
+    };
+    Grab();
+    ASSERT_EQ(m_pWindow->View().Layout().variantMarks.size(), 1u);
+    const TRectRecord mark = m_pWindow->View().Layout().variantMarks[0].first;
+    Mouse(QEvent::MouseButtonPress, QPoint((mark.left + mark.right) / 2, (mark.top + mark.bottom) / 2), Qt::RightButton);
+    const TChessboard* shown = m_pWindow->DisplayedBoard();
+    ASSERT_EQ(shown->m_shPliesAtRoot - shown->m_shPliesLeft, 2);
+    ASSERT_TRUE(ProbesEnded());
+    // Played to its fifth half-move, back to the second: the fourth, the
+    // third and the second board are shown on the way.
+    EXPECT_EQ(server.RequestCount() - nBefore, 3);
 }
 
 TEST_F(TablebaseVisit, APositionSetUpIsProbedWhenTheSettingUpEnds)

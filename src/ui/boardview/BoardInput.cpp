@@ -3,6 +3,7 @@
 
 #include "ui/boardview/BoardInputSupport.h"
 #include "settings/ProcessorCounts.h"
+#include "solving/ScopedRestore.h"
 
 namespace ui {
 
@@ -110,8 +111,9 @@ void TMainWindow::OnBoardMouseDown(QPoint pos)
 
 void TMainWindow::OnBoardMouseMove(QPoint pos)
 {
-    if (!m_bReady.load())
+    if (!m_bReady.load() || m_bMouseMoveBusy)
         return;
+    const TRestoreOnExit<bool> busy(m_bMouseMoveBusy, true);
     const int x = pos.x(), y = pos.y();
     bool bOverLink = false;
     for (const auto& [rect, address] : m_pView->Layout().descriptionLinks)
@@ -123,8 +125,12 @@ void TMainWindow::OnBoardMouseMove(QPoint pos)
         else
             m_pView->unsetCursor();
     }
-    if (m_nDragSquare < 0)
+    if (m_nDragSquare < 0) {
+        // A drag ended over a link left its hand there: the link's comes back.
+        if (m_bLinkCursorShown && m_pView->cursor().shape() != Qt::PointingHandCursor)
+            m_pView->setCursor(Qt::PointingHandCursor);
         return;
+    }
     if (m_nMarkedSquare < 0) {
         // A drag whose mark is gone (the board changed under it).
         m_nDragSquare = -1;
@@ -132,8 +138,7 @@ void TMainWindow::OnBoardMouseMove(QPoint pos)
         m_pView->update();
         return;
     }
-    if (!bOverLink)
-        m_pView->setCursor(Qt::ClosedHandCursor);
+    m_pView->setCursor(Qt::ClosedHandCursor);
     if (!IsOnBoardPicture(pos) || m_pDisplayed == nullptr) {
         if (m_nHoverSquare >= 0) {
             m_nHoverSquare = -1;

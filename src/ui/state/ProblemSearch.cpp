@@ -296,6 +296,9 @@ TProblemSearchResults SearchProblems(const TProblemCollection& collection, const
     if (!run.sHeuristicsLogFile.empty())
         if (std::FILE* emptied = platform::OpenLogFile(run.sHeuristicsLogFile, false))
             std::fclose(emptied);
+    // The matches log is rewritten before the find text is examined: a
+    // pattern that does not compile leaves it empty, never the last search's.
+    std::unique_ptr<std::FILE, TCloseFile> log(run.sLogFile.empty() ? nullptr : platform::OpenLogFile(run.sLogFile, false));
     TProblemSearchResults results;
     const TTextCriterion text(c);
     bool bCounts = false;
@@ -309,7 +312,6 @@ TProblemSearchResults SearchProblems(const TProblemCollection& collection, const
         results.criteriaLines = {"Similar positions only"};
     bool bCriteriaListed = false;
 
-    std::unique_ptr<std::FILE, TCloseFile> log(run.sLogFile.empty() ? nullptr : platform::OpenLogFile(run.sLogFile, false));
     const uint8_t byMaxAllowance = static_cast<uint8_t>(text.nMen / 5 + 1);
     uint64_t nVisits = 0;
     for (uint8_t a = run.byFirstAllowance;;) {

@@ -500,6 +500,9 @@ private:
     bool m_bHoverMoveIllegal = false;
     bool m_bHoverPromotion = false;
     bool m_bLinkCursorShown = false;
+    // The mouse-move handler is running: a move delivered while it runs (a
+    // cursor change sends its event at once) is not handled inside it.
+    bool m_bMouseMoveBusy = false;
     // A solving move is being shown (the board ignores the mouse), and the
     // animations this window counts in g_nMoveAnimations.
     bool m_bAnimatingMove = false;

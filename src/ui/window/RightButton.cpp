@@ -367,23 +367,22 @@ void TMainWindow::PlayVariantUpTo(const std::string& name, std::optional<size_t>
     TChessProblem* problem = CurrentProblem();
     if (problem == nullptr)
         return;
-    const auto v = problem->m_Variants.find(name);
-    if (v == problem->m_Variants.end())
-        return;
+    // A variant gone while its menu was open is played as an empty one.
+    auto [v, bCreated] = problem->m_Variants.try_emplace(name);
+    if (bCreated)
+        v->second.m_sName = name;
     const TVariant variant = v->second;
-    if (!PlayVariant(variant, false))
-        return;
-    if (!upTo) {
-        ShowStatus(variant.m_sName);
-        return;
+    // A play that stops at a move that does not fit leaves the board where
+    // it got; the status still names the variant chosen.
+    PlayVariant(variant, false, true);
+    if (upTo) {
+        // Back to the position just after the chosen half-move.
+        const size_t nHalfMove = *upTo;
+        while (m_pDisplayed != problem->GetStartBoard() &&
+               static_cast<size_t>(m_pDisplayed->m_shPliesAtRoot - m_pDisplayed->m_shPliesLeft) > nHalfMove + 1)
+            if (!UndoMove(false, false))
+                break;
     }
-    // Back to the position just after the chosen half-move.
-    const size_t nHalfMove = *upTo;
-    while (m_pDisplayed != problem->GetStartBoard() &&
-           static_cast<size_t>(m_pDisplayed->m_shPliesAtRoot - m_pDisplayed->m_shPliesLeft) > nHalfMove + 1)
-        if (!UndoMove(false, static_cast<size_t>(m_pDisplayed->m_shPliesAtRoot - m_pDisplayed->m_shPliesLeft) >
-                                 nHalfMove + 2))
-            break;
     ShowStatus(variant.m_sName);
 }
 
