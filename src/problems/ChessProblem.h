@@ -173,8 +173,9 @@ public:
     std::atomic<THeuristicsPrompt> m_pfnBusy{nullptr};
     // Null: nobody shows the prepared start node (no window).
     std::atomic<TSolveStartHook> m_pfnOnSolveStart{nullptr};
-    // The running session was started for every solution (read by the
-    // window's jump while the solving thread sets the mode bits).
+    // The all-solutions bit of the mode in force, kept beside the mode for
+    // the window's jump, which reads it while the solving thread sets the
+    // mode bits of each attempt and phase.
     std::atomic<bool> m_bAllSolutionsSession{false};
     // A problem the reader refused keeps its text as the file gave it (UTF-8),
     // written back unchanged on a save, and why it was refused ("reason\nwhen

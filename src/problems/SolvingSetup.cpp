@@ -112,6 +112,7 @@ TChessboard* TChessProblem::PrepareForSolving(uint8_t byForcedThreads)
             byMode = MODE_ALL_SOLUTIONS;
     }
     m_byMode = byMode;
+    m_bAllSolutionsSession.store((byMode & MODE_ALL_SOLUTIONS) != 0);
 
     if (!(pOverride && pOverride->m_nDoubledThreads > 0) && byForcedThreads != 0)
         m_byMode |= MODE_MULTITHREADED;

@@ -146,6 +146,7 @@ TMoveVector SolveBruteForce(TChessProblem& problem, uint8_t nSolvingMode, TSolve
         first.m_shShortMateDepth = 0;
         problem.m_byMode = MODE_FIRST_SOLUTION | MODE_MULTITHREADED;
         problem.m_byRequestedMode = 1;
+        problem.m_bAllSolutionsSession.store(false);
         TRestoreOnExit<TSolveSettingsOverride*> scope(problem.m_pSettingsOverride, &first);
         result = SolveProblem(problem, args);
         // What the heuristics proved does not hold without them.
@@ -160,6 +161,7 @@ TMoveVector SolveBruteForce(TChessProblem& problem, uint8_t nSolvingMode, TSolve
         problem.m_byHybridPhase = 2;
     problem.m_byMode = MODE_ALL_SOLUTIONS | MODE_MULTITHREADED;
     problem.m_byRequestedMode = 2;
+    problem.m_bAllSolutionsSession.store(true);
     TSolveSettingsOverride second = BruteForcePhaseSettings();
     const uint64_t firstMs = args.m_pElapsedMs ? *args.m_pElapsedMs : 0;
     args.m_pNotCountedMs = nullptr;
@@ -328,6 +330,11 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
         ReportSolveError(problem, e.Message(), &sessionEnd);
     } catch (const std::exception& e) {
         ReportSolveError(problem, e.what(), &sessionEnd);
+    } catch (const std::string& text) {
+        // Some table and register code reports its failure as a bare text.
+        ReportSolveError(problem, text, &sessionEnd);
+    } catch (const char* text) {
+        ReportSolveError(problem, text != nullptr ? text : "", &sessionEnd);
     } catch (...) {
         ReportSolveError(problem, "Unknown failure of the solving thread.", &sessionEnd);
     }

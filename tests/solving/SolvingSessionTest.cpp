@@ -309,6 +309,58 @@ TEST(SolvingThread, TheKeyContinuesOnlyADemonstrationThatRanAtTheStart)
     }
 }
 
+// A failure the solving thread meets is reported with its own words,
+// whether it comes as an exception or as a bare text.
+TEST(SolvingThread, EveryKindOfFailureIsReportedWithItsText)
+{
+    class TFailingHost : public TSolvingHost {
+    public:
+        explicit TFailingHost(TChessProblem& problem, std::function<void()> fail)
+            : m_problem(problem), m_fail(std::move(fail))
+        {
+            InstallSolvingHost(this);
+        }
+        ~TFailingHost() override { InstallSolvingHost(nullptr); }
+        bool HasWindow() const override { return true; }
+        TChessProblem* DisplayedProblem() override { return &m_problem; }
+        void ShowMessage(const std::string& caption, const std::string& text, TMessageIcon) override
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_Messages.push_back(caption + ": " + text);
+        }
+        void PlaySolvingMove(TChessProblem&, TChessboard*, const TMove&, bool) override { m_fail(); }
+        std::vector<std::string> Messages()
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            return m_Messages;
+        }
+        TChessProblem& m_problem;
+        std::function<void()> m_fail;
+        std::mutex m_mutex;
+        std::vector<std::string> m_Messages;
+    };
+    const struct {
+        const char* kind;
+        std::function<void()> fail;
+    } cases[] = {
+        {"exception", [] { throw std::runtime_error("board lost"); }},
+        {"string", [] { throw std::string("board lost"); }},
+        {"text", [] { throw "board lost"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TProblemCollection collection;
+        LoadText(collection, "UTF-8\n1 #1\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n");
+        TChessProblem& p = *collection.Find(1);
+        p.m_byThreadBound = 1;
+        TFailingHost host(p, c.fail);
+        ASSERT_EQ(StartSolving(p, nullptr, false, SOLVING_NORMAL), TStartResult::Started);
+        WaitForSolvingThread(p);
+        const std::vector<std::string> messages = host.Messages();
+        EXPECT_NE(std::find(messages.begin(), messages.end(), "An error occurred: board lost"), messages.end());
+    }
+}
+
 TEST(SolvingStop, AStopAfterTheSearchNeverWritesOverTheResult)
 {
     TProblemCollection collection;
@@ -479,6 +531,24 @@ TEST_F(SolvingSession, TheRegisterIsClearedAtTheStartOutsideTheLookUpMode)
         }
         EXPECT_EQ(std::count(texts.begin(), texts.end(), note), bLookUp ? 0 : 1);
     }
+}
+
+// The problem's own all-solutions option turns a first-solution start into
+// an all-solutions solve: a jump in it keeps the redirected analysis out of
+// the files as well.
+TEST_F(SolvingSession, AJumpInASolveItsOptionMadeAllSolutionsMakesTheRegisterTemporary)
+{
+    TChessProblem& p = *m_pProblem;
+    p.m_nOptions |= OPT_ALLSOLUTIONS;
+    ASSERT_EQ(StartSolving(p, nullptr, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitUntilSearching();
+    ASSERT_NE(p.m_byMode & MODE_ALL_SOLUTIONS, 0);
+    EXPECT_EQ(p.m_Register->m_bTemporary.load(), 0);
+    EXPECT_TRUE(JumpToFirstMoveAnalysis(p, 599, ALL_WORKERS, 0, 1));
+    EXPECT_EQ(p.m_Register->m_bTemporary.load(), 1);
+    StopSolving(p);
+    WaitForSolvingThread(p);
+    p.m_nOptions &= ~OPT_ALLSOLUTIONS;
 }
 
 // A jump in an all-solutions solve keeps the redirected analysis out of the
