@@ -1226,10 +1226,11 @@ TEST(PositionAnalysis, ABestDefenceKeptInTheRegisterIsReadBackAsIt)
     }
 }
 
-// Every root solve starts running, whatever an earlier one left in force:
-// here a pause of another worker, which this one-thread solve passes by, is
-// run once it has started.
-TEST(PositionAnalysis, ARootStartRunsOverAPauseInForce)
+// A pause given while an analysis goes from one depth to the next is not
+// lost when the next root solve starts (the user would see the solve paused
+// while it runs on): here a pause of another worker, which this one-thread
+// solve passes by, is still in force after it.
+TEST(PositionAnalysis, APauseStaysInForceAcrossARootStart)
 {
     TCorpusProblems problems;
     const std::vector<TShortMate> cases = problems.ShortMates(1);
@@ -1240,7 +1241,8 @@ TEST(PositionAnalysis, ARootStartRunsOverAPauseInForce)
     TMoveVector found(true);
     SolveAtDepth(problem, start, static_cast<uint16_t>(2 * n - 1), false, found);
     EXPECT_FALSE(found.Empty()) << fen;
-    EXPECT_EQ(problem.m_nCommand.load(), CMD_RUN);
+    EXPECT_EQ(problem.m_nCommand.load(), CMD_PAUSE);
+    problem.m_nCommand.store(CMD_RUN);
     problem.m_shSelector.store(ALL_WORKERS);
 }
 

@@ -218,9 +218,11 @@ private:
         m_state.m_bRelaxationFlag = 0;
         m_board.m_shPliesLeft = static_cast<uint16_t>(m_nPlies);
         m_board.m_passState = m_options.m_byStartPass;
-        // Whatever an earlier solve left in force, this one starts running.
         m_problem.LockSpin();
-        m_problem.m_nCommand.store(CMD_RUN);
+        // A pause given between two root solves of one analysis stays in force;
+        // whatever else an earlier solve left starts afresh.
+        if (m_problem.m_nCommand.load() != CMD_PAUSE)
+            m_problem.m_nCommand.store(CMD_RUN);
         m_problem.UnlockSpin();
         m_problem.m_nRootTrials.store(0);
         m_state.m_nWorkerId = kWorker;
