@@ -385,11 +385,6 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
                                          bFromRegister ? TNodeKnowledge::RegisterMated : TNodeKnowledge::AllMated);
         d.m_bFromRegister = bFromRegister;
         d.m_bOnlyAvoidsShortMate = bOnlyAvoidsShortMate;
-        // Where few plies are left the detailed choice has ordered them.
-        const int p = node.m_shPliesLeft;
-        const bool bDetailed = p <= 8 || (p == 10 && !bOneSolution);
-        if (!bDetailed && !d.m_bUndecided && !d.m_bStopped && !d.m_bRefutes)
-            PutHardestReplyFirst(problem, d);
         // The defence list names the reply shown (the one the classification's
         // verdict ends in, after a classified mate), as it names a classified
         // escape.

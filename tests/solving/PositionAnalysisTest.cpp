@@ -1184,6 +1184,57 @@ TEST(PositionAnalysis, TheRegistersAllMatedVerdictIsNotStoredAgain)
     EXPECT_EQ(stored, TMove{});
 }
 
+// A mate against every reply goes into the register with the reply the
+// search showed, and the look-up mode later shows that entry's reply
+// without a search: both answers are one reply, a longest resistance.
+// Where several replies hold out equally long, the one shown is picked
+// after the weighing by the root search's counts (here given: the later a
+// reply in move order, the larger), and that one, not the weighing's
+// first, is the one kept.
+TEST(PositionAnalysis, TheReplyKeptWithAMateIsTheOneShown)
+{
+    TCorpusProblems problems;
+    size_t reordered = 0;
+    for (const auto& [problem, start, n, fen] : problems.ShortMates(60, 2, 3)) {
+        // Plies enough for the verdict to be worth a record.
+        CheckStartingPosition(start, 15, true, nullptr);
+        const std::vector<TMove> keys = OracleMatingKeys(start, n);
+        ASSERT_FALSE(keys.empty()) << fen;
+        TChessboard* afterKey = Play(start, keys.front(), true);
+        ASSERT_NE(afterKey, nullptr) << fen;
+        if (IsRegisterKeyAmbiguous(*afterKey) || OnlyReply(*afterKey))
+            continue;
+        const std::string what = fen + " " + MoveToCoordinates(keys.front());
+        TMove replies[MOVE_LIST_SIZE];
+        const int nReplies = afterKey->GenerateBlackMoves(replies);
+        problem.m_ReplyValues.clear();
+        for (int i = 0; i < nReplies; ++i)
+            problem.m_ReplyValues[replies[i]] = static_cast<uint64_t>(i + 1);
+        TBestDefence searched;
+        {
+            TRestoreAtomicOnExit<bool> mode(g_bUseSolvedProblemsDB, false);
+            searched = FindBestDefenceOfNode(problem, *afterKey, true);
+        }
+        ExpectLongestResistance(searched, *afterKey, n - 1, what);
+        const uint16_t p = static_cast<uint16_t>(afterKey->m_shPliesLeft);
+        TMove stored{};
+        ASSERT_EQ(problem.m_Register->FindDepth(p, afterKey->m_squares, &stored), REGISTER_NO_MATE) << what;
+        EXPECT_EQ(stored, searched.m_move) << what << ": kept " << MoveToCoordinates(stored) << ", shown "
+                                           << MoveToCoordinates(searched.m_move);
+        TBestDefence looked;
+        {
+            TRestoreAtomicOnExit<bool> mode(g_bUseSolvedProblemsDB, true);
+            afterKey = Play(start, keys.front(), true);
+            looked = FindBestDefenceOfNode(problem, *afterKey, true);
+        }
+        EXPECT_TRUE(looked.m_bFromRegister) << what;
+        EXPECT_EQ(looked.m_move, searched.m_move) << what;
+        if (!searched.m_Equivalent.empty())
+            ++reordered;
+    }
+    EXPECT_GE(reordered, 3u) << "mates where several replies hold out equally long";
+}
+
 // What the best defence settles at 13 plies or more goes into the problem's
 // register the way the register reads it (on even depths its flag is Black's
 // defence), and a defence kept there is taken without a search: the queen's
