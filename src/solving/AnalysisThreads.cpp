@@ -467,11 +467,10 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
         session.End();
         if (d.m_bStopped && d.m_move == TMove{} && !d.m_bNoReply) {
             // Stopped before anything was found: the status line says so and
-            // nothing else does; the stop is spent, so the problem's command
-            // goes back to running (a command given since stays).
+            // nothing else does; the run is over, so whatever command ended
+            // it is spent and the problem's command goes back to running.
             problem.LockSpin();
-            if (problem.m_nCommand.load() == CMD_STOP)
-                problem.m_nCommand.store(CMD_RUN);
+            problem.m_nCommand.store(CMD_RUN);
             problem.UnlockSpin();
             host.Refresh();
             return;

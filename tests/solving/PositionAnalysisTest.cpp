@@ -1184,6 +1184,52 @@ TEST(PositionAnalysis, TheRegistersAllMatedVerdictIsNotStoredAgain)
     EXPECT_EQ(stored, TMove{});
 }
 
+// Where the register knows every reply mated but keeps no reply, the
+// replies are weighed; a stop during that weighing leaves a choice among
+// the replies weighed so far, which says nothing of the node.  With no
+// refutation reported, the run ends as stopped: no reply is named (the
+// report then plays none), the status says the analysis was stopped, and
+// the register keeps its entry as it was.
+TEST(PositionAnalysis, AStopDuringTheWeighingAfterAMateNamesNoReply)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #5\n{\n  FEN: 4k3/8/8/2K5/8/8/R7/7B\n}\n");
+    TChessboard& start = PreparedStart(collection, 1);
+    TChessProblem& problem = *collection.Find(1);
+    CheckStartingPosition(start, 15, true, nullptr);
+    TChessboard* afterKey = PlayMove(start, "a2a7");
+    ASSERT_NE(afterKey, nullptr);
+    const uint16_t p = static_cast<uint16_t>(afterKey->m_shPliesLeft);
+    ASSERT_FALSE(IsRegisterKeyAmbiguous(*afterKey));
+    problem.m_Register->InsertDefence(p, afterKey->m_squares, false, nullptr, false);
+    // The first reply's lengths are known, so the stop pending ends only the
+    // weighing of the next one: a reply has been weighed when it comes.
+    TMove replies[MOVE_LIST_SIZE];
+    const int nReplies = afterKey->GenerateBlackMoves(replies);
+    ASSERT_GE(nReplies, 2);
+    TChessboard* first = Play(*afterKey, replies[0], false);
+    ASSERT_NE(first, nullptr);
+    const int m = OracleShortestMate(*first, 6);
+    ASSERT_GT(m, 1);
+    problem.m_Register->Insert(static_cast<uint16_t>(2 * m - 1), first->m_squares, true, nullptr, false);
+    problem.m_Register->Insert(static_cast<uint16_t>(2 * m - 3), first->m_squares, false, nullptr, false);
+    TRestoreAtomicOnExit<bool> mode(g_bUseSolvedProblemsDB, true);
+    for (const bool bOne : {true, false}) {
+        afterKey = PlayMove(start, "a2a7");
+        problem.m_nCommand.store(CMD_STOP);
+        const TBestDefence d = FindBestDefenceOfNode(problem, *afterKey, bOne);
+        problem.m_nCommand.store(CMD_RUN);
+        EXPECT_TRUE(d.m_bStopped) << bOne;
+        EXPECT_EQ(d.m_move, TMove{}) << bOne << ": " << MoveToCoordinates(d.m_move);
+        EXPECT_TRUE(d.m_Equivalent.empty()) << bOne;
+        EXPECT_TRUE(problem.m_MarkedMoves.empty()) << bOne;
+        EXPECT_EQ(DefenceText(d, *afterKey), "Analysis stopped by user") << bOne;
+        TMove stored = MoveOf("a1a2");
+        EXPECT_EQ(problem.m_Register->FindDepth(p, afterKey->m_squares, &stored), REGISTER_NO_MATE) << bOne;
+        EXPECT_EQ(stored, TMove{}) << bOne;
+    }
+}
+
 // A mate against every reply goes into the register with the reply the
 // search showed, and the look-up mode later shows that entry's reply
 // without a search: both answers are one reply, a longest resistance.
