@@ -60,6 +60,7 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_Messages.push_back(text);
         m_Captions.push_back(caption);
+        m_StartedAtMessage.push_back(IsAnalysisStarted());
         if (m_pWatched)
             m_bPrecalcAtReport |= m_pWatched->m_bPrecalcMode.load() != 0;
     }
@@ -197,6 +198,7 @@ public:
     int m_nClockStarts = 0;
     uint64_t m_nDialogMsAtClock = 0;
     bool m_bStartedAtClock = false;
+    std::vector<bool> m_StartedAtMessage;
     bool m_bPromptRequested = false;
     bool m_bEndRegressionOnStart = false;
     std::atomic<int> m_nReprompts{0};
@@ -866,6 +868,28 @@ TEST_F(AnalysisThreads, TheDefenceThreadSaysThrownTextsAndRefusesAnInvalidPositi
     EXPECT_EQ(m_host.m_Captions[0], "An error occurred");
     EXPECT_EQ(m_host.m_Messages[0], "Both kings attacked.");
     EXPECT_FALSE(SolvingProblems.Contains(1));
+}
+
+// A failed analysis has shown its result once its error box is up: the
+// analysis no longer counts as starting while the user reads the box.
+TEST_F(AnalysisThreads, TheDefenceThreadsErrorBoxComesAfterItsStartEnded)
+{
+    TChessProblem& p = Load(kRook, 1);
+    TChessboard* pBad = MakeMove(*p.GetStartBoard(), "Rb1-b2");
+    ASSERT_NE(pBad, nullptr);
+    pBad->SetSquare(53, COLOR_BLACK | KIND_PAWN);
+    pBad->SetSquare(7, COLOR_WHITE | KIND_QUEEN);
+    m_host.m_bWindow = true;
+    m_host.m_pShown = &p;
+    ASSERT_EQ(StartSolving(p, pBad, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    m_host.m_bWindow = false;
+    m_host.m_pShown = nullptr;
+    ASSERT_EQ(m_host.m_Captions.size(), 1u);
+    EXPECT_EQ(m_host.m_Captions[0], "An error occurred");
+    ASSERT_EQ(m_host.m_StartedAtMessage.size(), 1u);
+    EXPECT_FALSE(m_host.m_StartedAtMessage[0]);
+    EXPECT_FALSE(IsAnalysisStarted());
 }
 
 // After 1. Rb1-a1 both of Black's replies refute the mate in two: the
