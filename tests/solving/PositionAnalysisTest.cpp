@@ -1158,22 +1158,44 @@ TEST(PositionAnalysis, AStoredDefenceBlackCannotPlayIsPassedOver)
 // mated, with plies enough for a record and no short test settling the
 // replies, they are weighed and the reply shown is the oracle's longest
 // resistance, named as the register's; its entry stays as it was.
+namespace {
+
+// The mate in five of rook and bishop, given plies enough for a record,
+// after its key a2-a7: the register knows every reply mated there but
+// keeps no reply with it.
+struct TRegisterMatedNode {
+    TProblemCollection collection;
+    TChessboard* start = nullptr;
+    TChessProblem* problem = nullptr;
+    TChessboard* afterKey = nullptr;
+    uint16_t plies = 0;
+
+    void Prepare()
+    {
+        LoadText(collection, "UTF-8\n1 #5\n{\n  FEN: 4k3/8/8/2K5/8/8/R7/7B\n}\n");
+        start = &PreparedStart(collection, 1);
+        problem = collection.Find(1);
+        CheckStartingPosition(*start, 15, true, nullptr);
+        afterKey = PlayMove(*start, "a2a7");
+        ASSERT_NE(afterKey, nullptr);
+        plies = static_cast<uint16_t>(afterKey->m_shPliesLeft);
+        ASSERT_EQ(plies, 14);
+        ASSERT_FALSE(IsRegisterKeyAmbiguous(*afterKey));
+        problem->m_Register->InsertDefence(plies, afterKey->m_squares, false, nullptr, false);
+    }
+};
+
+} // namespace
+
 TEST(PositionAnalysis, TheRegistersAllMatedVerdictIsNotStoredAgain)
 {
-    TProblemCollection collection;
-    LoadText(collection, "UTF-8\n1 #5\n{\n  FEN: 4k3/8/8/2K5/8/8/R7/7B\n}\n");
-    TChessboard& start = PreparedStart(collection, 1);
-    TChessProblem& problem = *collection.Find(1);
-    // Plies enough for the verdict to be worth a record.
-    CheckStartingPosition(start, 15, true, nullptr);
-    TChessboard* afterKey = PlayMove(start, "a2a7");
-    ASSERT_NE(afterKey, nullptr);
-    const uint16_t p = static_cast<uint16_t>(afterKey->m_shPliesLeft);
-    ASSERT_EQ(p, 14);
-    ASSERT_FALSE(IsRegisterKeyAmbiguous(*afterKey));
+    TRegisterMatedNode known;
+    ASSERT_NO_FATAL_FAILURE(known.Prepare());
+    TChessProblem& problem = *known.problem;
+    TChessboard* afterKey = known.afterKey;
+    const uint16_t p = known.plies;
     ASSERT_FALSE(OnlyReply(*afterKey));
     ASSERT_FALSE(ClassifiedDefence(problem, *afterKey, false));
-    problem.m_Register->InsertDefence(p, afterKey->m_squares, false, nullptr, false);
     TRestoreAtomicOnExit<bool> mode(g_bUseSolvedProblemsDB, true);
     const TBestDefence d = FindBestDefenceOfNode(problem, *afterKey, false);
     ASSERT_FALSE(d.m_bUnsearched || d.m_bStopped || d.m_bUndecided);
@@ -1192,16 +1214,12 @@ TEST(PositionAnalysis, TheRegistersAllMatedVerdictIsNotStoredAgain)
 // the register keeps its entry as it was.
 TEST(PositionAnalysis, AStopDuringTheWeighingAfterAMateNamesNoReply)
 {
-    TProblemCollection collection;
-    LoadText(collection, "UTF-8\n1 #5\n{\n  FEN: 4k3/8/8/2K5/8/8/R7/7B\n}\n");
-    TChessboard& start = PreparedStart(collection, 1);
-    TChessProblem& problem = *collection.Find(1);
-    CheckStartingPosition(start, 15, true, nullptr);
-    TChessboard* afterKey = PlayMove(start, "a2a7");
-    ASSERT_NE(afterKey, nullptr);
-    const uint16_t p = static_cast<uint16_t>(afterKey->m_shPliesLeft);
-    ASSERT_FALSE(IsRegisterKeyAmbiguous(*afterKey));
-    problem.m_Register->InsertDefence(p, afterKey->m_squares, false, nullptr, false);
+    TRegisterMatedNode known;
+    ASSERT_NO_FATAL_FAILURE(known.Prepare());
+    TChessProblem& problem = *known.problem;
+    TChessboard& start = *known.start;
+    TChessboard* afterKey = known.afterKey;
+    const uint16_t p = known.plies;
     // The first reply's lengths are known, so the stop pending ends only the
     // weighing of the next one: a reply has been weighed when it comes.
     TMove replies[MOVE_LIST_SIZE];
