@@ -81,36 +81,41 @@ std::string Lang(const char* polish, const char* english, const char* ukrainian)
 }
 
 // Runs a thread's work with its session ended on every way out and every
-// failure reported.
+// failure reported; onFailure runs after the session's end, before the
+// report.
+template <typename TWork, typename TOnFailure>
+void RunReported(TChessProblem& problem, TWork&& work, TOnFailure&& onFailure)
+{
+    TSessionEnd session(problem);
+    std::string text;
+    try {
+        work(session);
+        return;
+    } catch (const ChessException& e) {
+        text = e.Message();
+    } catch (const std::string& s) {
+        // The readers and the tables throw their messages as plain texts.
+        text = s;
+    } catch (const char* s) {
+        text = s ? s : "";
+    } catch (const std::wstring& s) {
+        text = WideToAnsi(s);
+    } catch (const wchar_t* s) {
+        text = WideCStringToAnsi(s);
+    } catch (const std::exception& e) {
+        text = e.what();
+    } catch (...) {
+        text = "Unknown failure of the solving thread.";
+    }
+    session.End();
+    onFailure();
+    ReportSolveError(problem, text);
+}
+
 template <typename TWork>
 void RunReported(TChessProblem& problem, TWork&& work)
 {
-    TSessionEnd session(problem);
-    try {
-        work(session);
-    } catch (const ChessException& e) {
-        session.End();
-        ReportSolveError(problem, e.Message());
-    } catch (const std::string& s) {
-        // The readers and the tables throw their messages as plain texts.
-        session.End();
-        ReportSolveError(problem, s);
-    } catch (const char* s) {
-        session.End();
-        ReportSolveError(problem, s ? s : "");
-    } catch (const std::wstring& s) {
-        session.End();
-        ReportSolveError(problem, WideToAnsi(s));
-    } catch (const wchar_t* s) {
-        session.End();
-        ReportSolveError(problem, WideCStringToAnsi(s));
-    } catch (const std::exception& e) {
-        session.End();
-        ReportSolveError(problem, e.what());
-    } catch (...) {
-        session.End();
-        ReportSolveError(problem, "Unknown failure of the solving thread.");
-    }
+    RunReported(problem, std::forward<TWork>(work), [] {});
 }
 
 // Whether the window (if any) still shows the problem: its status line and
@@ -409,8 +414,9 @@ void TakeReportedReplies(TChessProblem& problem, TBestDefence& d)
 
 void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
 {
-    // Counted for the whole thread, whatever way it ends.
-    const TAnalysisStarted started;
+    // Counted for the whole thread, whatever way it ends; a failure ends
+    // the count before its box is shown.
+    TAnalysisStarted started;
     WaitForMoveAnimations(problem);
     const TExclusiveThreadCount counted(g_nBlackDefenceThreads, g_nWhiteAnalysisThreads);
     WaitForTemporaryRegisterLoad();
@@ -474,11 +480,10 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
         session.End();
         if (d.m_bStopped && d.m_move == TMove{} && !d.m_bNoReply) {
             // Stopped before anything was found: the status line says so and
-            // nothing else does; the stop is spent, so the problem's command
-            // goes back to running (a command given since stays).
+            // nothing else does; the run is over, so whatever command ended
+            // it is spent and the problem's command goes back to running.
             problem.LockSpin();
-            if (problem.m_nCommand.load() == CMD_STOP)
-                problem.m_nCommand.store(CMD_RUN);
+            problem.m_nCommand.store(CMD_RUN);
             problem.UnlockSpin();
             host.Refresh();
             return;
@@ -526,7 +531,7 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
                      "повторення позиції запобігає можливість сполучення в межах необхідної умови, і в такому випадку "
                      "програма припиняє аналіз."),
                 TMessageIcon::Information);
-    });
+    }, [&] { started.End(); });
 }
 
 namespace {

@@ -31,6 +31,7 @@
 #include "settings/Options.h"
 #include "solving/AnalysisTexts.h"
 #include "solving/DefenceChoice.h"
+#include "solving/DefenceNodeSearch.h"
 #include "solving/ScopedRestore.h"
 #include "solving/SolvingHost.h"
 #include "solving/ThreatSearch.h"
@@ -231,6 +232,13 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFi
                 out.m_bUndecided = !e->m_bRefutes;
             }
         ChooseShownDefence(problem, node, out, bAllSolutions);
+        // Where the node is known mated and the detailed choice had no say,
+        // the reply shown among those as long is the hardest for White, and
+        // that is the reply the register keeps below.
+        const bool bDetailed = plies <= 8 || (plies == 10 && !bFirstRefutation);
+        const bool bKnownMated = knowledge == TNodeKnowledge::AllMated || knowledge == TNodeKnowledge::RegisterMated;
+        if (bKnownMated && !bDetailed && !out.m_bUndecided && !out.m_bStopped && !out.m_bRefutes)
+            PutHardestReplyFirst(problem, out);
     }
     // Stored as the register reads it: the defence flag set when Black holds.
     // A verdict the register gave is its own already.

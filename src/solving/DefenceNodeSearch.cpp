@@ -248,6 +248,18 @@ TBestDefence TableDefence(TChessboard& node, int16_t r, const std::vector<TMove>
     return out;
 }
 
+// A stop that cut the weighing of the replies short leaves a choice among
+// those weighed so far, which says nothing of the node: with no refutation
+// reported before it, the run ends as stopped and names no reply.
+TBestDefence StoppedWithoutAnswer(TChessProblem& problem, const TBestDefence& weighed)
+{
+    ClearDefenceList(problem);
+    TBestDefence out;
+    out.m_nReplies = weighed.m_nReplies;
+    out.m_bStopped = true;
+    return out;
+}
+
 // The defence list ends holding the replies the report names: the one shown
 // first, then, where every refutation is named, the others.
 void ListNamedReplies(TChessProblem& problem, const TBestDefence& d)
@@ -375,6 +387,8 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     if (whole.m_verdict == TNodeDefenceVerdict::Open) {
         // The register was asked above, or not to be asked.
         TBestDefence d = FindBestDefence(problem, node, bOneSolution, TNodeKnowledge::Unknown);
+        if (d.m_bStopped)
+            return StoppedWithoutAnswer(problem, d);
         d.m_bOnlyAvoidsShortMate = bOnlyAvoidsShortMate;
         ListNamedReplies(problem, d);
         return d;
@@ -383,13 +397,10 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
         const bool bFromRegister = stored == TNodeVerdict::Mated;
         TBestDefence d = FindBestDefence(problem, node, bOneSolution,
                                          bFromRegister ? TNodeKnowledge::RegisterMated : TNodeKnowledge::AllMated);
+        if (d.m_bStopped)
+            return StoppedWithoutAnswer(problem, d);
         d.m_bFromRegister = bFromRegister;
         d.m_bOnlyAvoidsShortMate = bOnlyAvoidsShortMate;
-        // Where few plies are left the detailed choice has ordered them.
-        const int p = node.m_shPliesLeft;
-        const bool bDetailed = p <= 8 || (p == 10 && !bOneSolution);
-        if (!bDetailed && !d.m_bUndecided && !d.m_bStopped && !d.m_bRefutes)
-            PutHardestReplyFirst(problem, d);
         // The defence list names the reply shown (the one the classification's
         // verdict ends in, after a classified mate), as it names a classified
         // escape.

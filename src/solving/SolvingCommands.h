@@ -110,9 +110,20 @@ bool IsAnalysisStarted();
 class TAnalysisStarted {
 public:
     TAnalysisStarted() { g_nStartedAnalyses.fetch_add(1); }
-    ~TAnalysisStarted() { g_nStartedAnalyses.fetch_sub(1); }
+    ~TAnalysisStarted() { End(); }
     TAnalysisStarted(const TAnalysisStarted&) = delete;
     TAnalysisStarted& operator=(const TAnalysisStarted&) = delete;
+    // Ends the count before the thread does (once).
+    void End()
+    {
+        if (!m_bEnded) {
+            m_bEnded = true;
+            g_nStartedAnalyses.fetch_sub(1);
+        }
+    }
+
+private:
+    bool m_bEnded = false;
 };
 // Set while a start of solving empties the problem's temporary register (the
 // option to clear it at the start is on); the window shows the count meanwhile.

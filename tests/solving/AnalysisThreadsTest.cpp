@@ -27,6 +27,7 @@
 #include "solving/PositionAnalysis.h"
 #include "registers/TemporaryRegister.h"
 #include "search/runtime/ProgressCallback.h"
+#include "search/runtime/Repetition.h"
 #include "search/runtime/SearchContext.h"
 #include "platform/TestTempDirectory.h"
 #include "solving/AnalysisThreads.h"
@@ -60,6 +61,7 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_Messages.push_back(text);
         m_Captions.push_back(caption);
+        m_StartedAtMessage.push_back(IsAnalysisStarted());
         if (m_pWatched)
             m_bPrecalcAtReport |= m_pWatched->m_bPrecalcMode.load() != 0;
     }
@@ -197,6 +199,7 @@ public:
     int m_nClockStarts = 0;
     uint64_t m_nDialogMsAtClock = 0;
     bool m_bStartedAtClock = false;
+    std::vector<bool> m_StartedAtMessage;
     bool m_bPromptRequested = false;
     bool m_bEndRegressionOnStart = false;
     std::atomic<int> m_nReprompts{0};
@@ -320,6 +323,46 @@ TEST_F(AnalysisThreads, APositionOfTheLineAgainIsAnalysedAsAnyOther)
     EXPECT_EQ(m_host.Status(), "The only reply: Kh8-g8");
     EXPECT_TRUE(m_host.m_Messages.empty());
     EXPECT_FALSE(SolvingProblems.Contains(1));
+}
+
+// A position that repeats one of its line within the plies the analysis
+// counts ends the analysis with a box that says why; an unattended
+// regression run has nobody to close a box, and would wait on it for good,
+// so there the box is left out and the run goes on.  (The line here is
+// given fewer plies above the analysed position than a line played from
+// the start would have: only then does the repetition count.)
+TEST_F(AnalysisThreads, ARepetitionIsToldInABoxButNotDuringARegressionRun)
+{
+    TChessProblem& p = Load("UTF-8\n1 #4\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n", 1);
+    TChessboard* pNode = p.GetStartBoard();
+    std::vector<TChessboard*> line;
+    for (const char* move : {"Rb1-b2", "Kh8-g8", "Rb2-b1", "Kg8-h8", "Rb1-b2"}) {
+        pNode = MakeMove(*pNode, move);
+        ASSERT_NE(pNode, nullptr) << move;
+        line.push_back(pNode);
+    }
+    line[0]->m_shPliesLeft = pNode->m_shPliesLeft;
+    ASSERT_TRUE(RepeatsEarlierPosition(*pNode));
+    m_host.m_bWindow = true;
+    m_host.m_pShown = &p;
+    for (const bool bRegression : {false, true}) {
+        m_host.m_Messages.clear();
+        m_host.m_Captions.clear();
+        m_host.m_Played.clear();
+        g_bRegressionTestRunning.store(bRegression);
+        ASSERT_EQ(StartSolving(p, pNode, false, SOLVING_NORMAL), TStartResult::Started);
+        WaitForSolvingThread(p);
+        g_bRegressionTestRunning.store(false);
+        EXPECT_TRUE(m_host.m_Played.empty()) << bRegression;
+        EXPECT_FALSE(SolvingProblems.Contains(1)) << bRegression;
+        const auto told = std::count_if(m_host.m_Messages.begin(), m_host.m_Messages.end(), [](const std::string& m) {
+            return m.rfind("Program detected position repetition", 0) == 0;
+        });
+        EXPECT_EQ(told, bRegression ? 0 : 1) << bRegression;
+        EXPECT_EQ(m_host.m_Messages.size(), bRegression ? 0u : 1u) << bRegression;
+    }
+    m_host.m_bWindow = false;
+    m_host.m_pShown = nullptr;
 }
 
 // A reply that brings back the problem's start is played, and the
@@ -866,6 +909,28 @@ TEST_F(AnalysisThreads, TheDefenceThreadSaysThrownTextsAndRefusesAnInvalidPositi
     EXPECT_EQ(m_host.m_Captions[0], "An error occurred");
     EXPECT_EQ(m_host.m_Messages[0], "Both kings attacked.");
     EXPECT_FALSE(SolvingProblems.Contains(1));
+}
+
+// A failed analysis has shown its result once its error box is up: the
+// analysis no longer counts as starting while the user reads the box.
+TEST_F(AnalysisThreads, TheDefenceThreadsErrorBoxComesAfterItsStartEnded)
+{
+    TChessProblem& p = Load(kRook, 1);
+    TChessboard* pBad = MakeMove(*p.GetStartBoard(), "Rb1-b2");
+    ASSERT_NE(pBad, nullptr);
+    pBad->SetSquare(53, COLOR_BLACK | KIND_PAWN);
+    pBad->SetSquare(7, COLOR_WHITE | KIND_QUEEN);
+    m_host.m_bWindow = true;
+    m_host.m_pShown = &p;
+    ASSERT_EQ(StartSolving(p, pBad, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    m_host.m_bWindow = false;
+    m_host.m_pShown = nullptr;
+    ASSERT_EQ(m_host.m_Captions.size(), 1u);
+    EXPECT_EQ(m_host.m_Captions[0], "An error occurred");
+    ASSERT_EQ(m_host.m_StartedAtMessage.size(), 1u);
+    EXPECT_FALSE(m_host.m_StartedAtMessage[0]);
+    EXPECT_FALSE(IsAnalysisStarted());
 }
 
 // After 1. Rb1-a1 both of Black's replies refute the mate in two: the

@@ -717,6 +717,56 @@ TEST(DefenceChoice, ASearchedRefutationIsKeptInTheRegister)
     EXPECT_EQ(stored, d.m_move);
 }
 
+// The equivalent replies are named as the position after each of them
+// names its last move: a capture en passant reads as a capture, a
+// promotion with its piece, a step as a step, and Black's pass as "-".
+// Every reply of the node is compared with the text of its own child.
+TEST(DefenceChoice, TheEquivalentsAreNamedAsThePositionAfterEachNamesIt)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #3\n{\n  FEN: 4k3/8/8/8/3p4/8/4P1p1/4K2R\n}\n");
+    TChessboard& start = PreparedStart(collection, 1);
+    TChessboard* node = test_support::PlayMove(start, "e2e4");
+    ASSERT_NE(node, nullptr);
+    TMove replies[MOVE_LIST_SIZE];
+    const int nReplies = node->GenerateBlackMoves(replies);
+    ASSERT_GE(nReplies, 3);
+    TBestDefence d;
+    d.m_nReplies = static_cast<uint16_t>(nReplies);
+    d.m_move = replies[0];
+    d.m_wMatePlies = 3;
+    std::string expected = "\nEquivalent moves: ";
+    bool bEnPassant = false, bPromotion = false;
+    for (int i = 1; i < nReplies; ++i) {
+        TChessboard after = *node;
+        after.m_pParent = node;
+        TMove reply = replies[i];
+        ASSERT_TRUE(after.MakeMoveChecked(reply)) << MoveToCoordinates(replies[i]);
+        const std::string text = after.GetMoveText().second;
+        expected += (i > 1 ? ", " : "") + text;
+        d.m_Equivalent.push_back(replies[i]);
+        bEnPassant |= text == "d4:e3";
+        bPromotion |= (replies[i].m_flags & MOVE_PROMOTION_MASK) != 0;
+    }
+    ASSERT_TRUE(bEnPassant) << expected;
+    ASSERT_TRUE(bPromotion) << expected;
+    // Black's pass: from and to the king's square.
+    const TMove pass = PackMove(60, 60);
+    d.m_Equivalent.push_back(pass);
+    expected += ", -";
+    const std::string text = DefenceText(d, *node);
+    ASSERT_NE(text.find('\n'), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.find('\n')), expected);
+    // The list of the shown reply names a capture by the square it takes
+    // on, so an en-passant reply shown reads as a pawn's step there.
+    for (int i = 0; i < nReplies; ++i)
+        if (replies[i].m_from == 27 && replies[i].m_to == 20) {
+            d.m_move = replies[i];
+            d.m_Equivalent.clear();
+            EXPECT_EQ(DefenceText(d, *node), "Not found any defence against mate. The best looks: d4-e3");
+        }
+}
+
 // The status text of the shown defence: the wording of each verdict, and
 // " | " before the replies whose only mate is the threat.
 TEST(DefenceChoice, TheReportWordsEachVerdict)

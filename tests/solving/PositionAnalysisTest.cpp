@@ -1160,22 +1160,44 @@ TEST(PositionAnalysis, AStoredDefenceBlackCannotPlayIsPassedOver)
 // mated, with plies enough for a record and no short test settling the
 // replies, they are weighed and the reply shown is the oracle's longest
 // resistance, named as the register's; its entry stays as it was.
+namespace {
+
+// The mate in five of rook and bishop, given plies enough for a record,
+// after its key a2-a7: the register knows every reply mated there but
+// keeps no reply with it.
+struct TRegisterMatedNode {
+    TProblemCollection collection;
+    TChessboard* start = nullptr;
+    TChessProblem* problem = nullptr;
+    TChessboard* afterKey = nullptr;
+    uint16_t plies = 0;
+
+    void Prepare()
+    {
+        LoadText(collection, "UTF-8\n1 #5\n{\n  FEN: 4k3/8/8/2K5/8/8/R7/7B\n}\n");
+        start = &PreparedStart(collection, 1);
+        problem = collection.Find(1);
+        CheckStartingPosition(*start, 15, true, nullptr);
+        afterKey = PlayMove(*start, "a2a7");
+        ASSERT_NE(afterKey, nullptr);
+        plies = static_cast<uint16_t>(afterKey->m_shPliesLeft);
+        ASSERT_EQ(plies, 14);
+        ASSERT_FALSE(IsRegisterKeyAmbiguous(*afterKey));
+        problem->m_Register->InsertDefence(plies, afterKey->m_squares, false, nullptr, false);
+    }
+};
+
+} // namespace
+
 TEST(PositionAnalysis, TheRegistersAllMatedVerdictIsNotStoredAgain)
 {
-    TProblemCollection collection;
-    LoadText(collection, "UTF-8\n1 #5\n{\n  FEN: 4k3/8/8/2K5/8/8/R7/7B\n}\n");
-    TChessboard& start = PreparedStart(collection, 1);
-    TChessProblem& problem = *collection.Find(1);
-    // Plies enough for the verdict to be worth a record.
-    CheckStartingPosition(start, 15, true, nullptr);
-    TChessboard* afterKey = PlayMove(start, "a2a7");
-    ASSERT_NE(afterKey, nullptr);
-    const uint16_t p = static_cast<uint16_t>(afterKey->m_shPliesLeft);
-    ASSERT_EQ(p, 14);
-    ASSERT_FALSE(IsRegisterKeyAmbiguous(*afterKey));
+    TRegisterMatedNode known;
+    ASSERT_NO_FATAL_FAILURE(known.Prepare());
+    TChessProblem& problem = *known.problem;
+    TChessboard* afterKey = known.afterKey;
+    const uint16_t p = known.plies;
     ASSERT_FALSE(OnlyReply(*afterKey));
     ASSERT_FALSE(ClassifiedDefence(problem, *afterKey, false));
-    problem.m_Register->InsertDefence(p, afterKey->m_squares, false, nullptr, false);
     TRestoreAtomicOnExit<bool> mode(g_bUseSolvedProblemsDB, true);
     const TBestDefence d = FindBestDefenceOfNode(problem, *afterKey, false);
     ASSERT_FALSE(d.m_bUnsearched || d.m_bStopped || d.m_bUndecided);
@@ -1184,6 +1206,99 @@ TEST(PositionAnalysis, TheRegistersAllMatedVerdictIsNotStoredAgain)
     TMove stored = MoveOf("a1a2");
     EXPECT_EQ(problem.m_Register->FindDepth(p, afterKey->m_squares, &stored), REGISTER_NO_MATE);
     EXPECT_EQ(stored, TMove{});
+}
+
+// Where the register knows every reply mated but keeps no reply, the
+// replies are weighed; a stop during that weighing leaves a choice among
+// the replies weighed so far, which says nothing of the node.  With no
+// refutation reported, the run ends as stopped: no reply is named (the
+// report then plays none), the status says the analysis was stopped, and
+// the register keeps its entry as it was.
+TEST(PositionAnalysis, AStopDuringTheWeighingAfterAMateNamesNoReply)
+{
+    TRegisterMatedNode known;
+    ASSERT_NO_FATAL_FAILURE(known.Prepare());
+    TChessProblem& problem = *known.problem;
+    TChessboard& start = *known.start;
+    TChessboard* afterKey = known.afterKey;
+    const uint16_t p = known.plies;
+    // The first reply's lengths are known, so the stop pending ends only the
+    // weighing of the next one: a reply has been weighed when it comes.
+    TMove replies[MOVE_LIST_SIZE];
+    const int nReplies = afterKey->GenerateBlackMoves(replies);
+    ASSERT_GE(nReplies, 2);
+    TChessboard* first = Play(*afterKey, replies[0], false);
+    ASSERT_NE(first, nullptr);
+    const int m = OracleShortestMate(*first, 6);
+    ASSERT_GT(m, 1);
+    problem.m_Register->Insert(static_cast<uint16_t>(2 * m - 1), first->m_squares, true, nullptr, false);
+    problem.m_Register->Insert(static_cast<uint16_t>(2 * m - 3), first->m_squares, false, nullptr, false);
+    TRestoreAtomicOnExit<bool> mode(g_bUseSolvedProblemsDB, true);
+    for (const bool bOne : {true, false}) {
+        afterKey = PlayMove(start, "a2a7");
+        problem.m_nCommand.store(CMD_STOP);
+        const TBestDefence d = FindBestDefenceOfNode(problem, *afterKey, bOne);
+        problem.m_nCommand.store(CMD_RUN);
+        EXPECT_TRUE(d.m_bStopped) << bOne;
+        EXPECT_EQ(d.m_move, TMove{}) << bOne << ": " << MoveToCoordinates(d.m_move);
+        EXPECT_TRUE(d.m_Equivalent.empty()) << bOne;
+        EXPECT_TRUE(problem.m_MarkedMoves.empty()) << bOne;
+        EXPECT_EQ(DefenceText(d, *afterKey), "Analysis stopped by user") << bOne;
+        TMove stored = MoveOf("a1a2");
+        EXPECT_EQ(problem.m_Register->FindDepth(p, afterKey->m_squares, &stored), REGISTER_NO_MATE) << bOne;
+        EXPECT_EQ(stored, TMove{}) << bOne;
+    }
+}
+
+// A mate against every reply goes into the register with the reply the
+// search showed, and the look-up mode later shows that entry's reply
+// without a search: both answers are one reply, a longest resistance.
+// Where several replies hold out equally long, the one shown is picked
+// after the weighing by the root search's counts (here given: the later a
+// reply in move order, the larger), and that one, not the weighing's
+// first, is the one kept.
+TEST(PositionAnalysis, TheReplyKeptWithAMateIsTheOneShown)
+{
+    TCorpusProblems problems;
+    size_t reordered = 0;
+    for (const auto& [problem, start, n, fen] : problems.ShortMates(60, 2, 3)) {
+        // Plies enough for the verdict to be worth a record.
+        CheckStartingPosition(start, 15, true, nullptr);
+        const std::vector<TMove> keys = OracleMatingKeys(start, n);
+        ASSERT_FALSE(keys.empty()) << fen;
+        TChessboard* afterKey = Play(start, keys.front(), true);
+        ASSERT_NE(afterKey, nullptr) << fen;
+        if (IsRegisterKeyAmbiguous(*afterKey) || OnlyReply(*afterKey))
+            continue;
+        const std::string what = fen + " " + MoveToCoordinates(keys.front());
+        TMove replies[MOVE_LIST_SIZE];
+        const int nReplies = afterKey->GenerateBlackMoves(replies);
+        problem.m_ReplyValues.clear();
+        for (int i = 0; i < nReplies; ++i)
+            problem.m_ReplyValues[replies[i]] = static_cast<uint64_t>(i + 1);
+        TBestDefence searched;
+        {
+            TRestoreAtomicOnExit<bool> mode(g_bUseSolvedProblemsDB, false);
+            searched = FindBestDefenceOfNode(problem, *afterKey, true);
+        }
+        ExpectLongestResistance(searched, *afterKey, n - 1, what);
+        const uint16_t p = static_cast<uint16_t>(afterKey->m_shPliesLeft);
+        TMove stored{};
+        ASSERT_EQ(problem.m_Register->FindDepth(p, afterKey->m_squares, &stored), REGISTER_NO_MATE) << what;
+        EXPECT_EQ(stored, searched.m_move) << what << ": kept " << MoveToCoordinates(stored) << ", shown "
+                                           << MoveToCoordinates(searched.m_move);
+        TBestDefence looked;
+        {
+            TRestoreAtomicOnExit<bool> mode(g_bUseSolvedProblemsDB, true);
+            afterKey = Play(start, keys.front(), true);
+            looked = FindBestDefenceOfNode(problem, *afterKey, true);
+        }
+        EXPECT_TRUE(looked.m_bFromRegister) << what;
+        EXPECT_EQ(looked.m_move, searched.m_move) << what;
+        if (!searched.m_Equivalent.empty())
+            ++reordered;
+    }
+    EXPECT_GE(reordered, 3u) << "mates where several replies hold out equally long";
 }
 
 // What the best defence settles at 13 plies or more goes into the problem's
