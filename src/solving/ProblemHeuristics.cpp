@@ -50,8 +50,11 @@ TProblemHeuristics ComputeProblemHeuristics(TChessProblem& problem, bool bFreeMe
                                                          : GenerateWhiteMovesBySquare(start, moves);
     start.m_passState = 1;
     if (start.m_shPliesLeft > 3) {
-        // The preparation asks the problem's own heuristics prompt as a
-        // solve's would, when the user wants to be asked.
+        // The heuristics are only looked at: this problem's prompt is
+        // silenced.  The search runs on the window's thread, and the prompt
+        // waits for that thread while a solve's prompt holds the dialog, so
+        // asking it here would leave the window waiting on itself.
+        TRestoreAtomicOnExit<THeuristicsPrompt> noPrompt(problem.m_pfnBusy, nullptr);
         uint8_t nProved = 0;
         // Only the heuristics are wanted: the preparation leaves the root's
         // table flag to its preselection.

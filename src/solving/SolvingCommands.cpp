@@ -328,9 +328,11 @@ bool PauseSolving(TChessProblem& problem, int16_t shWorker)
     problem.LockSpin();
     const uint8_t nCommand = problem.m_nCommand.load();
     const bool bAllPausedBefore = nCommand == CMD_PAUSE && problem.m_shSelector.load() == ALL_WORKERS;
-    // A pause replaces run, another pause or a pending jump, never a stop:
-    // one posted by the time limit or an interrupt must not be lost.
-    const bool bSet = nCommand != CMD_STOP;
+    // A pause replaces only run or another pause.  Never a stop: one posted
+    // by the time limit or an interrupt must not be lost.  Never a jump: the
+    // worker carrying it out puts the saved command back when it is done,
+    // over the pause.
+    const bool bSet = nCommand == CMD_RUN || nCommand == CMD_PAUSE;
     if (bSet) {
         problem.m_shSelector.store(shWorker);
         problem.m_nCommand.store(CMD_PAUSE);

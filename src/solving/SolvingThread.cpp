@@ -18,6 +18,7 @@
 #include "search/runtime/SearchContext.h"
 #include "settings/LangText.h"
 #include "settings/Options.h"
+#include "solving/AnalysisTexts.h"
 #include "solving/RegressionTest.h"
 #include "solving/ResultReports.h"
 #include "solving/SolveProblem.h"
@@ -302,8 +303,10 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
                 LogEngineCompleted(*problem.GetStartBoard(), bStopped ? "Engine stopped: %s" : "Engine has completed: %s",
                                    line, EngineLogMode(problem));
             // A stopped solve that found nothing shows its time alone: the
-            // list is not complete, so it never says "no solution".
-            host.SetStatusText(line);
+            // list is not complete, so it never says "no solution".  One that
+            // found keys says it was stopped: its list may lack others, and
+            // without a word it would read as the whole answer.
+            host.SetStatusText(bStopped && !keys.Empty() ? moves + StoppedByUserMark() + rest : line);
         }
         // The problem is free for a new solve before the boxes wait for the user.
         sessionEnd.End();

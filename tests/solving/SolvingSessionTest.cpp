@@ -12,6 +12,8 @@
 #include "SolvingFixtures.h"
 #include "board/movegen/SideMoves.h"
 #include "registers/RegisterSettings.h"
+#include "search/runtime/CommandControl.h"
+#include "solving/AnalysisTexts.h"
 #include "solving/RunningSessions.h"
 #include "search/main/RootSolve.h"
 #include "search/runtime/ProgressCallback.h"
@@ -88,12 +90,10 @@ TEST_F(SolvingSession, PauseResumeJumpAndAStopThatReturnsOnlyWhenIdle)
     EXPECT_EQ(p.m_wJumpLevel, 7);
     EXPECT_EQ(p.m_bLineSkipped.load(), 1);
     EXPECT_EQ(p.m_Register->m_bTemporary.load(), 0) << "a first-solution solve keeps its files";
-    // A pause takes the place of a pending jump, for every worker; a resume
-    // ends it.
-    EXPECT_TRUE(PauseSolving(p));
-    EXPECT_EQ(Command(), CMD_PAUSE);
-    EXPECT_EQ(p.m_shSelector.load(), ALL_WORKERS);
-    EXPECT_EQ(PausedCount(), 1);
+    // A pending jump is not replaced by a pause (its worker would put the
+    // saved command back over it); a resume ends it.
+    EXPECT_FALSE(PauseSolving(p));
+    EXPECT_EQ(Command(), CMD_JUMP);
     EXPECT_TRUE(ResumeSolving(p));
     EXPECT_EQ(Command(), CMD_RUN);
     EXPECT_EQ(PausedCount(), 0);
@@ -106,6 +106,32 @@ TEST_F(SolvingSession, PauseResumeJumpAndAStopThatReturnsOnlyWhenIdle)
     WaitForSolvingThread(p);
     EXPECT_FALSE(HasSolvingThread(p));
     EXPECT_FALSE(StoppingProblems.Contains(7));
+}
+
+// Why a pause is refused over a pending jump: the worker that carries the
+// jump out gives the saved command back at the jump's level, and a pause
+// written in the jump's place meanwhile would be gone, the search running on
+// while the window shows it paused.
+TEST(SolvingControl, APauseInAJumpsPlaceWouldBeWrittenOverByItsEnd)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n7 #5\n{\n FEN: N6k/b3NK2/8/rp1pp3/p7/3B4/5p1p/2B5\n}\n");
+    TChessProblem& p = *collection.Find(7);
+    SolvingProblems.Insert(7);
+    p.m_bSolveIdle.store(0);
+    ASSERT_TRUE(JumpToFirstMoveAnalysis(p, 5, ALL_WORKERS, 0, 1));
+    ASSERT_EQ(p.m_nCommand.load(), CMD_JUMP);
+    EXPECT_FALSE(PauseSolving(p));
+    // The pause written over the jump anyway, as the worker reaches the
+    // jump's level and gives the command back.
+    p.LockSpin();
+    p.m_nCommand.store(CMD_PAUSE);
+    p.UnlockSpin();
+    TryRestoreSavedCommand(p);
+    EXPECT_NE(p.m_nCommand.load(), CMD_PAUSE) << "the restore takes the place of a pause given over the jump";
+    SolvingProblems.Erase(7);
+    p.ResetToRun();
+    p.m_bSolveIdle.store(1);
 }
 
 // A resume ends a pause of every worker for the clock and the busy
@@ -359,6 +385,40 @@ TEST(SolvingThread, EveryKindOfFailureIsReportedWithItsText)
         const std::vector<std::string> messages = host.Messages();
         EXPECT_NE(std::find(messages.begin(), messages.end(), "An error occurred: board lost"), messages.end());
     }
+}
+
+// An all-solutions solve stopped after its first key says it was stopped:
+// the keys shown may not be all of them, and the line alone would read as the
+// whole answer.  The first key found pauses the search until the stop.
+TEST(SolvingStop, AStopAfterAKeySaysTheListMayNotBeWhole)
+{
+    static TChessProblem* s_pProblem = nullptr;
+    static std::atomic<int> s_nKeys{0};
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #3\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n");
+    TChessProblem& p = *collection.Find(1);
+    p.m_byThreadBound = 1;
+    s_pProblem = &p;
+    s_nKeys.store(0);
+    p.m_pfnFoundMove = [](uint32_t, const char* text, int32_t, const char*, int64_t) {
+        if (text != nullptr && s_nKeys.fetch_add(1) == 0)
+            PauseSolving(*s_pProblem);
+    };
+    std::vector<std::string> texts;
+    {
+        TRecordingStatusHost host;
+        ASSERT_EQ(StartSolving(p, nullptr, true, SOLVING_NORMAL), TStartResult::Started);
+        for (int i = 0; i < 20000 && s_nKeys.load() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_GT(s_nKeys.load(), 0);
+        StopSolving(p);
+        WaitForSolvingThread(p);
+        texts = host.Texts();
+    }
+    p.m_pfnFoundMove = nullptr;
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE(texts.back().find(StoppedByUserMark()), std::string::npos) << texts.back();
+    EXPECT_EQ(texts.back().find(StoppedByUserMark()), texts.back().find(" (stopped")) << texts.back();
 }
 
 TEST(SolvingStop, AStopAfterTheSearchNeverWritesOverTheResult)

@@ -440,10 +440,11 @@ TEST_F(FindTest, AnEarlierSolvesSafeModeIsNotTakenForAForcedOne)
     QuickMode.store(bQuick);
 }
 
-// The preparation behind a search by heuristics is the solve's: with the
-// prompt asked for, a problem that has its heuristics prompt asks it; the
-// heuristics read are the ones chosen there.
-TEST_F(FindTest, ThePreparationAsksTheProblemsOwnHeuristicsPrompt)
+// The preparation behind a search by heuristics never asks a problem's
+// heuristics prompt: the search runs on the window's thread, and the prompt
+// waits for that thread (through the dialog a solve may hold meanwhile), so
+// the window would wait on itself.  The heuristics read are the engine's own.
+TEST_F(FindTest, ThePreparationNeverAsksTheProblemsHeuristicsPrompt)
 {
     Open(m_File.string());
     static int s_nAsked = 0;
@@ -459,12 +460,13 @@ TEST_F(FindTest, ThePreparationAsksTheProblemsOwnHeuristicsPrompt)
         s_nAsked = 0;
         problem.m_pfnBusy.store([](TChessProblem&, TChessboard&, uint8_t, const TMove*) {
             ++s_nAsked;
-            return true;
+            return false;
         });
         const TProblemHeuristics asked = ComputeProblemHeuristics(problem, true);
+        EXPECT_NE(problem.m_pfnBusy.load(), nullptr) << n << ": the problem keeps its prompt";
         problem.m_pfnBusy.store(nullptr);
-        EXPECT_EQ(s_nAsked, 1) << n;
-        EXPECT_EQ(asked.m_nMask, silent.m_nMask) << n << ": an OK without a change keeps the choice";
+        EXPECT_EQ(s_nAsked, 0) << n;
+        EXPECT_EQ(asked.m_nMask, silent.m_nMask) << n;
     }
     EXPECT_GT(nLooked, 0);
     PromptHeuristics.store(bPrompt);
