@@ -62,8 +62,9 @@ public:
     void Cancel();
     // A pending jump becomes run; any other command stays.
     void ClearJumpCommand();
-    // Run, whatever is in force: only for the start of a solve, before its
-    // workers exist, when an earlier solve's stop must go.
+    // Run, whatever is in force: only for the start of a solve or of a
+    // preparation, before any worker exists, when an earlier solve's stop
+    // must go.
     void ResetToRun();
     // Under the spin flag: a stop with its selector, which reaches the
     // follower's block too when it is for every worker.

@@ -240,8 +240,9 @@ int32_t CutSurroundedKing(TChessboard& node, TChessboard& child, const TMove& mo
 // The cut-offs of a move with the gates set by the caller: the sweeping
 // rook's test only with bSweepingRook, the main diagonal's only with
 // bDiagonal, the guarded figures' after a marked Black move only with
-// bGuardedFigures, and bFirstMove for a White first move at the root.  Out
-// of line: the gated entry tells most moves before its frame is set up.
+// bGuardedFigures; the caller names the form (the search's, the root solve's
+// first move or a worker's first move).  Out of line: the gated entry tells
+// most moves before its frame is set up.
 [[gnu::noinline]] int32_t FindCut(TChessboard& node, TChessboard& child, const TMove& move, bool bSweepingRook, bool bDiagonal,
                                   bool bGuardedFigures, TCutCaller caller)
 {
@@ -329,20 +330,28 @@ int32_t FindGatedHeuristicCut(TChessboard& node, TChessboard& child, const TMove
     return FindCut(node, child, move, true, bDiagonal, true, TCutCaller::Search);
 }
 
-int32_t FindFirstMoveHeuristicCut(TChessboard& root, TChessboard& child, const TMove& move)
+namespace {
+
+// A White first move at the root: the guarded figures are compared only when
+// the solving state asks for it; the caller names the root solve's or a
+// worker's form of the cut-offs.
+int32_t FindFirstMoveCut(TChessboard& root, TChessboard& child, const TMove& move, TCutCaller caller)
 {
-    // On the first move the guarded figures are compared only when the
-    // solving state asks for it.
     const TSolveState& st = SolveStateOf(root);
     return FindCut(root, child, move, root.m_passState == PASS_HEURISTICS, st.m_bDiagonalTest != 0, st.m_bGuardedCheck != 0,
-                   TCutCaller::RootFirstMove);
+                   caller);
+}
+
+} // namespace
+
+int32_t FindFirstMoveHeuristicCut(TChessboard& root, TChessboard& child, const TMove& move)
+{
+    return FindFirstMoveCut(root, child, move, TCutCaller::RootFirstMove);
 }
 
 int32_t FindWorkerFirstMoveCut(TChessboard& root, TChessboard& child, const TMove& move)
 {
-    const TSolveState& st = SolveStateOf(root);
-    return FindCut(root, child, move, root.m_passState == PASS_HEURISTICS, st.m_bDiagonalTest != 0, st.m_bGuardedCheck != 0,
-                   TCutCaller::Worker);
+    return FindFirstMoveCut(root, child, move, TCutCaller::Worker);
 }
 
 // A black man on the square's rank between the square and the black king's
