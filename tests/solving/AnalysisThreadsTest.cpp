@@ -292,15 +292,19 @@ TEST_F(AnalysisThreads, WhiteAndBlackToMoveAnswerAndPlayTheirMove)
 TEST_F(AnalysisThreads, EachAnalysisShowsEveryThreadAgain)
 {
     TChessProblem& p = Load(kRook, 1);
-    TChessboard* pAfterKey = MakeMove(*p.GetStartBoard(), "Rb1-b7");
-    ASSERT_NE(pAfterKey, nullptr);
-    TChessboard* pReply = MakeMove(*pAfterKey, "Kh8-g8");
-    ASSERT_NE(pReply, nullptr);
-    for (TChessboard* pNode : {pAfterKey, pReply}) {
+    // Each position is made afresh: an analysis searches through the slots
+    // below the position it starts from, where a longer line would lie.
+    for (const size_t nMoves : {1u, 2u}) {
+        TChessboard* pNode = MakeMove(*p.GetStartBoard(), "Rb1-b7");
+        ASSERT_NE(pNode, nullptr);
+        if (nMoves == 2) {
+            pNode = MakeMove(*pNode, "Kh8-g8");
+            ASSERT_NE(pNode, nullptr);
+        }
         m_host.m_ShownEveryThread.clear();
         ASSERT_EQ(StartSolving(p, pNode, true, SOLVING_NORMAL), TStartResult::Started);
         WaitForSolvingThread(p);
-        EXPECT_EQ(m_host.m_ShownEveryThread, std::vector<uint32_t>{p.GetNumber()}) << pNode->IsWhiteToMove();
+        EXPECT_EQ(m_host.m_ShownEveryThread, std::vector<uint32_t>{p.GetNumber()}) << nMoves;
     }
 }
 
@@ -1017,10 +1021,6 @@ void RecordReportedDescription(uint32_t, const char*, int32_t, const char* pszDe
 TEST_F(AnalysisThreads, TheDescriptionEditedDuringASolveReachesTheReportsWhole)
 {
     TChessProblem& p = Load("UTF-8\n1 #2\n{\n FEN: 7k/8/5K2/8/8/8/8/1R6\n}\n", 1);
-    TChessboard* pAfter = MakeMove(*p.GetStartBoard(), "Rb1-a1");
-    ASSERT_NE(pAfter, nullptr);
-    TChessboard* pReply = MakeMove(*pAfter, "Kh8-h7");
-    ASSERT_NE(pReply, nullptr);
     // Long enough to live outside the string's own buffer.
     const std::array<std::string, 2> texts = {std::string(300, 'a'), std::string(300, 'b')};
     // The window has gone to another problem: the result box names this one
@@ -1031,7 +1031,15 @@ TEST_F(AnalysisThreads, TheDescriptionEditedDuringASolveReachesTheReportsWhole)
     g_ReportedDescriptions.clear();
     // Black's defence reports each refutation with the description; White's
     // analysis after the reply ends with the result box.
-    for (const auto& [pFrom, bAll] : {std::pair{pAfter, true}, std::pair{pReply, false}}) {
+    // Each position is made afresh: an analysis searches through the slots
+    // below the position it starts from, where a longer line would lie.
+    for (const bool bAll : {true, false}) {
+        TChessboard* pFrom = MakeMove(*p.GetStartBoard(), "Rb1-a1");
+        ASSERT_NE(pFrom, nullptr);
+        if (!bAll) {
+            pFrom = MakeMove(*pFrom, "Kh8-h7");
+            ASSERT_NE(pFrom, nullptr);
+        }
         p.SetDescription(texts[0]);
         std::atomic<bool> bSolved{false};
         std::thread editor([&] {
