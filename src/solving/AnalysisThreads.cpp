@@ -91,21 +91,8 @@ void RunReported(TChessProblem& problem, TWork&& work, TOnFailure&& onFailure)
     try {
         work(session);
         return;
-    } catch (const ChessException& e) {
-        text = e.Message();
-    } catch (const std::string& s) {
-        // The readers and the tables throw their messages as plain texts.
-        text = s;
-    } catch (const char* s) {
-        text = s ? s : "";
-    } catch (const std::wstring& s) {
-        text = WideToAnsi(s);
-    } catch (const wchar_t* s) {
-        text = WideCStringToAnsi(s);
-    } catch (const std::exception& e) {
-        text = e.what();
     } catch (...) {
-        text = "Unknown failure of the solving thread.";
+        text = CurrentFailureText();
     }
     session.End();
     onFailure();
@@ -477,17 +464,19 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
         WaitForStopNote(problem);
         if (IsProblemShown(host, problem))
             host.SetStatusText(DefenceText(d, work));
-        session.End();
         if (d.m_bStopped && d.m_move == TMove{} && !d.m_bNoReply) {
             // Stopped before anything was found: the status line says so and
             // nothing else does; the run is over, so whatever command ended
-            // it is spent and the problem's command goes back to running.
+            // it is spent and the problem's command goes back to running,
+            // before the session ends and a new one may post its own.
             problem.LockSpin();
             problem.m_nCommand.store(CMD_RUN);
             problem.UnlockSpin();
+            session.End();
             host.Refresh();
             return;
         }
+        session.End();
         if (d.m_bNoReply) {
             // Black has no reply: only the problem still shown hears of it.
             if (IsProblemShown(host, problem)) {

@@ -234,7 +234,8 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFi
         ChooseShownDefence(problem, node, out, bAllSolutions);
         // Where the node is known mated and the detailed choice had no say,
         // the reply shown among those as long is the hardest for White, and
-        // that is the reply the register keeps below.
+        // that is the reply the register keeps below (nothing is stored when
+        // the register already knew the node mated).
         const bool bDetailed = plies <= 8 || (plies == 10 && !bFirstRefutation);
         const bool bKnownMated = knowledge == TNodeKnowledge::AllMated || knowledge == TNodeKnowledge::RegisterMated;
         if (bKnownMated && !bDetailed && !out.m_bUndecided && !out.m_bStopped && !out.m_bRefutes)

@@ -249,8 +249,9 @@ TBestDefence TableDefence(TChessboard& node, int16_t r, const std::vector<TMove>
 }
 
 // A stop that cut the weighing of the replies short leaves a choice among
-// those weighed so far, which says nothing of the node: with no refutation
-// reported before it, the run ends as stopped and names no reply.
+// those weighed so far, which says nothing of the node: the run ends as
+// stopped and names no reply (a refutation the weighing proved before the
+// stop is not named either).
 TBestDefence StoppedWithoutAnswer(TChessProblem& problem, const TBestDefence& weighed)
 {
     ClearDefenceList(problem);

@@ -1,6 +1,8 @@
 #include "solving/SessionScopes.h"
 
+#include "board/node/ChessException.h"
 #include "problems/ChessProblem.h"
+#include "problems/TextUtilities.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "solving/RegressionTest.h"
@@ -49,6 +51,27 @@ TPositionAnalysisScope::~TPositionAnalysisScope()
     // A stop or a mate before the last depth leaves the flag set.
     m_problem.m_bSuppressProgress.store(0);
     m_problem.SaveSearchPlies();
+}
+
+std::string CurrentFailureText()
+{
+    try {
+        throw;
+    } catch (const ChessException& e) {
+        return e.Message();
+    } catch (const std::string& s) {
+        return s;
+    } catch (const char* s) {
+        return s ? s : "";
+    } catch (const std::wstring& s) {
+        return WideToAnsi(s);
+    } catch (const wchar_t* s) {
+        return WideCStringToAnsi(s);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Unknown failure of the solving thread.";
+    }
 }
 
 void ReportSolveError(TChessProblem& problem, const std::string& text, TSessionEnd* pSession)

@@ -73,3 +73,6 @@ private:
 // line in its log naming the problem, so that the run does not pass it over.
 // A session given ends before the message waits for the user.
 void ReportSolveError(TChessProblem& problem, const std::string& text, TSessionEnd* pSession = nullptr);
+// Inside a catch: the words of the failure being handled, whatever its kind
+// (the readers and the tables throw plain texts, narrow or wide).
+std::string CurrentFailureText();

@@ -329,16 +329,7 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
         if (bStopped)
             g_bShowVariant.store(false);
         host.PlaySolvingMove(problem, problem.GetStartBoard(), keys[0], bDemonstrationAtStart);
-    } catch (const ChessException& e) {
-        ReportSolveError(problem, e.Message(), &sessionEnd);
-    } catch (const std::exception& e) {
-        ReportSolveError(problem, e.what(), &sessionEnd);
-    } catch (const std::string& text) {
-        // Some table and register code reports its failure as a bare text.
-        ReportSolveError(problem, text, &sessionEnd);
-    } catch (const char* text) {
-        ReportSolveError(problem, text != nullptr ? text : "", &sessionEnd);
     } catch (...) {
-        ReportSolveError(problem, "Unknown failure of the solving thread.", &sessionEnd);
+        ReportSolveError(problem, CurrentFailureText(), &sessionEnd);
     }
 }

@@ -1290,12 +1290,13 @@ TEST(DefenceChoice, TheMateInFiveTestStoresNoMoreThanItSearched)
     EXPECT_TRUE(FindMateInFive(node));
 }
 
-// The mate-in-five test is a search of its own: every White move and every
-// reply, whatever the temporary register holds, and it leaves nothing there.
-// A register entry that claims a mate the exhaustive search does not find
-// (the pawn is six moves from promoting) does not make one, and a mate in
-// five found is not stored for later searches.
-TEST(DefenceChoice, TheMateInFiveTestNeitherReadsNorWritesTheRegister)
+// The mate-in-five test is a search of its own at its node: every White
+// move and every reply, whatever the temporary register holds for the node,
+// and it stores nothing for it.  A register entry for the node that claims a
+// mate the exhaustive search does not find (the pawn is six moves from
+// promoting) does not make one, and a mate in five found is not stored for
+// later searches.
+TEST(DefenceChoice, TheMateInFiveTestNeitherReadsNorWritesItsNodesEntry)
 {
     struct TCase {
         const char* fen;

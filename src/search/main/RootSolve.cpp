@@ -219,8 +219,9 @@ private:
         m_board.m_shPliesLeft = static_cast<uint16_t>(m_nPlies);
         m_board.m_passState = m_options.m_byStartPass;
         m_problem.LockSpin();
-        // A pause given between two root solves of one analysis stays in force;
-        // whatever else an earlier solve left starts afresh.
+        // A pause in force stays, whoever gave it and for whichever worker
+        // (one given between two root solves of one analysis must not be
+        // lost); whatever else an earlier solve left starts afresh.
         if (m_problem.m_nCommand.load() != CMD_PAUSE)
             m_problem.m_nCommand.store(CMD_RUN);
         m_problem.UnlockSpin();

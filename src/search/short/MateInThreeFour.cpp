@@ -86,10 +86,11 @@ bool FindMateInFive(TChessboard& node)
         return false;
     if (node.m_shPliesLeft < 9)
         return FindMateInFour(node);
-    // The defence shown to the user is chosen by this answer: every White
-    // move and every reply is tried, in generation order, so that neither a
-    // register entry nor an ordering cut decides it, and nothing is left
-    // behind for the searches that follow.
+    // The defence shown to the user is chosen by this answer: at this node
+    // every White move and every reply is tried, in generation order, with
+    // no register entry or ordering cut deciding and nothing stored for this
+    // position; the replies are answered by the mate-in-four solver, which
+    // keeps its own proved entries as it always does.
     TMove moves[MOVE_LIST_SIZE];
     const int nMoves = GenerateWhiteMovesBySquare(node, moves);
     for (int i = 0; i < nMoves; ++i) {
