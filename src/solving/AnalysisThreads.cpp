@@ -469,9 +469,7 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
             // nothing else does; the run is over, so whatever command ended
             // it is spent and the problem's command goes back to running,
             // before the session ends and a new one may post its own.
-            problem.LockSpin();
-            problem.m_nCommand.store(CMD_RUN);
-            problem.UnlockSpin();
+            problem.ResetToRun();
             session.End();
             host.Refresh();
             return;

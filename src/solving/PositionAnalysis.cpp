@@ -253,7 +253,7 @@ std::optional<std::vector<TTimedMove>> TableVerdicts(TChessboard& node)
                 walk.Child().m_nodeFlags &= static_cast<uint16_t>(~NF_PRECALCULATED);
             // No table answers: the minor-piece rules may still prove that
             // the reply escapes; anything else leaves the position open.
-            if (!d && IsMinorPieceEndingLostAtAnyDepth(walk.Child()))
+            if (!d && walk.Child().IsMinorPieceEndingLost(true))
                 d = 0;
             if (!d)
                 return std::nullopt;

@@ -242,9 +242,7 @@ TStartResult StartSolving(TChessProblem& problem, TChessboard* pNode, bool bAllS
         problem.SetThreadCount(problem.RunThreadCount(0));
     }
     // A new solve starts running, whatever command an earlier one left.
-    problem.LockSpin();
-    problem.m_nCommand.store(CMD_RUN);
-    problem.UnlockSpin();
+    problem.ResetToRun();
     // The solve counts as running from here, so that a stop posted before
     // the thread gets to its search waits for it.
     problem.m_bSolveIdle.store(0);

@@ -6,7 +6,6 @@
 #include <string>
 #include <thread>
 
-#include "board/node/ChessException.h"
 #include "board/node/NodeStack.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/ChessProblem.h"

@@ -486,7 +486,8 @@ TEST_F(SchedulerTest, AStopThroughNestedSchedulersEnds)
     g_nested.m_pUpper = pUpper.get();
     ASSERT_TRUE(Submit(*pUpper, 0));
     ASSERT_TRUE(Eventually([] { return g_nested.m_bLowerRunning.load(); }));
-    ASSERT_TRUE(g_nested.m_bSubmitted.load());
+    // The lower search may start before its submission has returned.
+    ASSERT_TRUE(Eventually([] { return g_nested.m_bSubmitted.load(); }));
 
     // A hang is the failure: the watchdog ends the test program rather
     // than let it wait for good.

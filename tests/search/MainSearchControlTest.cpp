@@ -326,7 +326,9 @@ TEST_F(MainSearchControl, KeyFigureOnItsLineTriesOnlyItsForcingChecks)
 
 // A watched first move posts a stop for its worker at the first deep node,
 // and the search ends without a result; another worker's stop in force is
-// waited for only a bounded time, never endlessly.
+// waited for only a bounded time, never endlessly: that stop stands until
+// the next root solve, which cannot come while this worker waits, so a post
+// retried until it is taken would hang the solve here.
 TEST_F(MainSearchControl, WatchedFirstMoveStopsItsWorker)
 {
     Start(kMateInThree, 9, 11, 2);

@@ -246,14 +246,9 @@ void ApplySingleQueenStep(TChessboard& b, const TMove& move, TPieceCode captured
 
 } // namespace
 
-bool TChessboard::IsMinorPieceEndingLost()
+bool TChessboard::IsMinorPieceEndingLost(bool bAnyDepth)
 {
-    return CutsMinorPieceEnding(*this);
-}
-
-bool IsMinorPieceEndingLostAtAnyDepth(TChessboard& node)
-{
-    return CutsMinorPieceEnding(node, true);
+    return CutsMinorPieceEnding(*this, bAnyDepth);
 }
 
 bool IsMinorPieceEndingLostByTables(TChessboard& node)

@@ -9,8 +9,3 @@ class TChessboard;
 // the node's ending.
 bool IsMinorPieceEndingLostByTables(TChessboard& node);
 
-// The minor-piece rules of the Black move maker, square rule included, at
-// any depth (the move maker leaves nodes of two plies or fewer to the
-// search): true when they prove that White cannot force mate.  May mark the
-// node's ending.
-bool IsMinorPieceEndingLostAtAnyDepth(TChessboard& node);

@@ -361,7 +361,11 @@ public:
     // White to move, with no queen and no rook: true when the minor-piece
     // rules of those steps prove that White can no longer force mate within
     // the plies left; false decides nothing.  May mark the node's ending.
-    bool IsMinorPieceEndingLost();
+    // The minor-piece rules of the Black move maker, square rule included:
+    // true when they prove that White cannot force mate (may mark the node's
+    // ending).  bAnyDepth: also with two plies or fewer left, which the move
+    // maker leaves to the search (the analysis's look at a reply).
+    bool IsMinorPieceEndingLost(bool bAnyDepth = false);
 
     // Move texts.
 
