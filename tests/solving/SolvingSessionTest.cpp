@@ -602,7 +602,9 @@ TEST_F(SolvingSession, AJumpInASolveItsOptionMadeAllSolutionsMakesTheRegisterTem
     p.m_nOptions |= OPT_ALLSOLUTIONS;
     ASSERT_EQ(StartSolving(p, nullptr, false, SOLVING_NORMAL), TStartResult::Started);
     WaitUntilSearching();
-    ASSERT_NE(p.m_byMode & MODE_ALL_SOLUTIONS, 0);
+    // The mode's own byte is the solving thread's; its all-solutions bit is
+    // read through the copy kept for other threads.
+    ASSERT_TRUE(p.m_bAllSolutionsSession.load());
     EXPECT_EQ(p.m_Register->m_bTemporary.load(), 0);
     EXPECT_TRUE(JumpToFirstMoveAnalysis(p, 599, ALL_WORKERS, 0, 1));
     EXPECT_EQ(p.m_Register->m_bTemporary.load(), 1);
