@@ -404,7 +404,7 @@ private:
             else if (p.size() == 2)
                 kind = KIND_PAWN;
             else
-                throw ChessException((bWhite ? "White figure specification is invalid: " : "Black figure specification is invalid: ") + p);
+                throw ChessException((bWhite ? "White figure description is invalid: " : "Black figure description is invalid: ") + p);
             const std::optional<int> s = ParseSquareName(std::string_view(p).substr(p.size() - 2));
             if (!s)
                 throw ChessException((bWhite ? "White figure position is invalid: " : "Black figure position is invalid: ") + p);
