@@ -37,7 +37,25 @@ using namespace uitest;
 
 namespace {
 
-class FindTest : public WindowTest {};
+// A search writes its logs in the working directory, which here is a folder
+// apart from the program's data folder.
+class FindTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        m_Work = m_Folder / "work";
+        std::filesystem::create_directories(m_Work);
+        m_Previous = std::filesystem::current_path();
+        std::filesystem::current_path(m_Work);
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(m_Previous);
+        WindowTest::TearDown();
+    }
+    std::filesystem::path m_Work, m_Previous;
+};
 
 // A search that runs while bRunning holds, without a log.
 TProblemSearchResults SearchWhile(const TProblemCollection& collection, const TFindCriteria& c,
@@ -363,7 +381,7 @@ TEST_F(FindTest, FindByHeuristicsMatchesTheSolversOwnChoice)
     EXPECT_EQ(m_pWindow->SearchResults().matches, expected);
     EXPECT_EQ(m_pWindow->SearchResults().criteriaLines.back(),
               std::string("Search by the following heuristics: ") + GetSpecialHeuristicName(bit));
-    EXPECT_EQ(std::count(std::istreambuf_iterator<char>(std::ifstream(m_Folder / "SearchHeuristics.log").rdbuf()), {},
+    EXPECT_EQ(std::count(std::istreambuf_iterator<char>(std::ifstream(m_Work / "SearchHeuristics.log").rdbuf()), {},
                          '\n'),
               static_cast<long>(collection.m_Collection.size()));
     // The switch is not kept for the next search.
@@ -495,7 +513,7 @@ TEST_F(FindTest, EscapeAndTheCloseBoxDuringASearchStopIt)
         QCoreApplication::postEvent(&dialog, make());
         static_cast<QPushButton*>(dialog.Control(1))->click();
         EXPECT_EQ(dialog.result(), QDialog::Accepted) << name;
-        std::ifstream log(m_Folder / "SearchHeuristics.log");
+        std::ifstream log(m_Work / "SearchHeuristics.log");
         EXPECT_EQ(std::count(std::istreambuf_iterator<char>(log), {}, '\n'), 1) << name;
     }
     // With no search running, Escape closes the dialog unchanged.
@@ -578,12 +596,12 @@ TEST_F(FindTest, SimilarPositionsAreFoundButNotTheSamePosition)
     Script().asked.clear();
     // Its logs are written as for any search: the matches rewritten, the
     // heuristics log emptied.
-    WriteFile(m_Folder / "SearchProblems.log", "99\n");
-    WriteFile(m_Folder / "SearchHeuristics.log", "99\n");
+    WriteFile(m_Work / "SearchProblems.log", "99\n");
+    WriteFile(m_Work / "SearchHeuristics.log", "99\n");
     m_pWindow->OnCommand(ID_FIND_SIMILAR);
     EXPECT_EQ(m_pWindow->SearchResults().matches, (std::vector<int32_t>{7}));
-    EXPECT_EQ(ReadFile(m_Folder / "SearchProblems.log"), "7\n");
-    EXPECT_EQ(ReadFile(m_Folder / "SearchHeuristics.log"), "");
+    EXPECT_EQ(ReadFile(m_Work / "SearchProblems.log"), "7\n");
+    EXPECT_EQ(ReadFile(m_Work / "SearchHeuristics.log"), "");
     EXPECT_TRUE(Script().asked.empty());
     EXPECT_EQ(m_pWindow->CurrentNumber(), 7);
     EXPECT_EQ(ShownStatusText(), "Found similar problems: 1");

@@ -8,7 +8,6 @@
 #include "board/node/SpecialHeuristics.h"
 #include "platform/Ticks.h"
 #include "platform/LogFile.h"
-#include "platform/ProgramDirectory.h"
 #include "problems/ChessProblem.h"
 #include "problems/PositionTexts.h"
 #include "problems/ProblemCollection.h"
@@ -273,8 +272,11 @@ struct TCloseFile {
 
 void SetSearchLogFiles(TProblemSearchRun& run)
 {
-    run.sLogFile = (platform::GetProgramDirectory() / "SearchProblems.log").string();
-    run.sHeuristicsLogFile = (platform::GetProgramDirectory() / "SearchHeuristics.log").string();
+    // In the working directory, like the other logs a user asks for (the
+    // moves logs, the register load log): a search started from a folder
+    // leaves its logs there.
+    run.sLogFile = "SearchProblems.log";
+    run.sHeuristicsLogFile = "SearchHeuristics.log";
 }
 
 TProblemSearchResults SearchProblems(const TProblemCollection& collection, const TFindCriteria& c,

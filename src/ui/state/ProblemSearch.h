@@ -85,7 +85,7 @@ struct TProblemSearchRun {
     TRedoLists* pUndoneMoves = nullptr;
 };
 
-// Names the two logs every search writes beside the program:
+// Names the two logs every search writes in the working directory:
 // "SearchProblems.log" (the matches) and "SearchHeuristics.log" (the
 // problems whose heuristics were prepared).
 void SetSearchLogFiles(TProblemSearchRun& run);
