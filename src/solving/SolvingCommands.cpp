@@ -321,6 +321,8 @@ void WaitForStopNote(const TChessProblem& problem)
 
 bool PauseSolving(TChessProblem& problem, int16_t shWorker)
 {
+    // Once the search is over, its busy period has ended: a pause counted
+    // then would unbalance the busy indicator for every later solve.
     if (!SolvingProblems.Contains(static_cast<int32_t>(problem.GetNumber())) || problem.m_bSolveIdle.load())
         return false;
     problem.LockSpin();

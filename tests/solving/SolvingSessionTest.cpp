@@ -22,6 +22,7 @@
 #include "solving/SolvingHost.h"
 #include "registers/TemporaryRegister.h"
 #include "solving/ScopedRestore.h"
+#include "solving/SessionScopes.h"
 #include "settings/Options.h"
 #include "settings/ProcessorCounts.h"
 #include "endgame/GlobalRegister.h"
@@ -132,6 +133,34 @@ TEST(SolvingControl, APauseInAJumpsPlaceWouldBeWrittenOverByItsEnd)
     SolvingProblems.Erase(7);
     p.ResetToRun();
     p.m_bSolveIdle.store(1);
+}
+
+// Why a pause is refused once the session's search is over (its result is
+// being reported): the search's busy period has ended, so a pause counted
+// now would take a busy count that is no longer there and leave a paused one
+// that nothing gives back; the indicator would show later solves as idle
+// and paused.
+TEST(SolvingControl, APauseAfterTheSearchLeavesTheBusyCountsBalanced)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n7 #5\n{\n FEN: N6k/b3NK2/8/rp1pp3/p7/3B4/5p1p/2B5\n}\n");
+    TChessProblem& p = *collection.Find(7);
+    SolvingProblems.Insert(7);
+    {
+        TBusyPeriod search(7);
+        EXPECT_EQ(BusyCount(), 1);
+    }
+    p.m_bSolveIdle.store(1);
+    EXPECT_FALSE(PauseSolving(p));
+    EXPECT_EQ(p.m_nCommand.load(), CMD_RUN);
+    EXPECT_EQ(BusyCount(), 0);
+    EXPECT_EQ(PausedCount(), 0);
+    SolvingProblems.Erase(7);
+    {
+        TBusyPeriod next(7);
+        EXPECT_EQ(BusyCount(), 1) << "the next solve shows as busy";
+    }
+    EXPECT_EQ(PausedCount(), 0);
 }
 
 // A resume ends a pause of every worker for the clock and the busy
