@@ -2088,3 +2088,17 @@ TEST(SecondPass, WatchedPawnStops)
         }
     }
 }
+
+TEST(SecondPass, WatchedPawnsJoinBothLists)
+{
+    // g2 runs (first list), b6 only counts as a watched pawn (second list),
+    // e4 is in neither: the joined list holds both watched pawns once.
+    TLongNode n("7k/8/1p6/8/4p3/8/6p1/R3K3 w - - 0 1");
+    const TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{});
+    ASSERT_EQ(v.watchedPawnsA.m_nCount, 1);
+    ASSERT_EQ(v.watchedPawnsB.m_nCount, 1);
+    EXPECT_EQ(v.watchedPawns.m_nCount, 2);
+    EXPECT_TRUE(v.watchedPawns.Holds(SquareOf("g2")));
+    EXPECT_TRUE(v.watchedPawns.Holds(SquareOf("b6")));
+    EXPECT_FALSE(v.watchedPawns.Holds(SquareOf("e4")));
+}

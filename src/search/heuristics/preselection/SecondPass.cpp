@@ -407,8 +407,7 @@ void AnalyzeWatchedBlackPawns(TChessboard& node, TSecondPassNode& v)
 {
     CollectBlackPawnData(node, v.watchedPawnsA, v.watchedPawnsB);
     v.watchedPawns = v.watchedPawnsA;
-    for (int i = 0; i < v.watchedPawnsB.m_nCount && v.watchedPawns.m_nCount < TSquareList::CAPACITY; ++i)
-        v.watchedPawns.m_squares[v.watchedPawns.m_nCount++] = v.watchedPawnsB.m_squares[i];
+    v.watchedPawns.Merge(v.watchedPawnsB);
     CollectWatchedBlackPawns(node, v.watchedPawns, v.blackPawnsToStop);
     if (v.nPawnRaceClass != 0 && v.nWhiteOfficers == 1 && node.m_nBlackPawns >= 2)
         v.bStopsTwoPawns = CanStopTwoBlackPawns(node, v.blackPawnsToStop);
