@@ -25,6 +25,8 @@ TEST(BlackPawnAssessment, EdgeCases)
     };
     const TCase cases[] = {
         {"7k/8/8/8/4K3/3p4/8/8 w - - 0 1", "d3", -2, 0},      // the king takes it
+        {"K7/8/7k/8/8/5N2/3p2p1/8 w - - 0 1", "d2", -1, 0},   // taking it gives up g1
+        {"K7/8/8/8/2k5/5N2/3p2p1/8 w - - 0 1", "d2", -2, 0},   // ... but with check
         {"7k/8/8/4p3/R2p4/8/8/K7 w - - 0 1", "d4", -1, 0},    // defended, attacked by the single rook
         {"7k/8/8/8/8/8/3p4/2N4K b - - 0 1", "d2", 1, 0},      // takes the loose knight at once
         {"7k/8/8/8/3p4/8/3p4/K7 w - - 0 1", "d4", 0, 0},      // its own pawn below

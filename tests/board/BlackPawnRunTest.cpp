@@ -32,6 +32,10 @@ TEST(BlackPawnRun, Verdicts)
         {"7k/8/8/3p4/8/2P5/8/N6K w - - 0 1", "d5", 0},
         // Nothing of White's anywhere near: a free run.
         {"7k/8/8/3p4/8/8/8/7K w - - 0 1", "d5", 1},
+        // The knight that takes d2 is the only guard of g1: not enough ...
+        {"K7/8/7k/8/8/5N2/3p2p1/8 w - - 0 1", "d2", -1},
+        // ... unless the capture checks.
+        {"K7/8/8/8/2k5/5N2/3p2p1/8 w - - 0 1", "d2", 0},
     };
     for (const auto& c : cases) {
         TRootPosition p(c.fen, std::string(c.fen).find(" w ") != std::string::npos ? 5 : 6);

@@ -86,6 +86,8 @@ TEST(StaticPatterns, PromotionPatterns)
     // c7 is pinned along the seventh rank against the king on h7.
     EXPECT_FALSE(CanWhitePawnPromoteOnNextMove(BoardFromFen("4k3/r1P4K/8/8/8/8/8/8 w")));
     EXPECT_TRUE(CanWhitePawnPromoteOnNextMove(BoardFromFen("4k3/2P4K/8/8/8/8/8/8 w")));
+    // b8 is legal, but the rook behind the pawn takes the new piece there.
+    EXPECT_FALSE(CanWhitePawnPromoteOnNextMove(BoardFromFen("4k3/1P6/8/1r6/8/8/8/4K3 w")));
 
     TChessboard knight = BoardFromFen("7k/3P4/8/4n3/8/8/8/K7 b");
     EXPECT_TRUE(CanBlackManTakeWhitePawnOnSeventh(knight, SquareOf("e5")));
@@ -99,15 +101,28 @@ TEST(StaticPatterns, PromotionPatterns)
 
 TEST(StaticPatterns, NextMovePromotionAgreesWithTheMoveMaker)
 {
-    int promoting = 0;
+    int promoting = 0, unsafe = 0;
     auto check = [&](TChessboard& node) {
         if (!node.IsWhiteToMove() || MayRefuseForMaterial(node))
             return;
-        bool expected = false;
-        for (const TMove& m : MovesAcceptedByMaker(node))
-            expected = expected || (m.m_flags & MOVE_PROMOTION_MASK) != 0;
-        promoting += expected;
-        ASSERT_EQ(CanWhitePawnPromoteOnNextMove(node), expected);
+        // A promotion the maker accepts after which no Black reply the maker
+        // accepts lands on the new piece.
+        bool expected = false, legal = false;
+        for (const TMove& m : MovesAcceptedByMaker(node)) {
+            if ((m.m_flags & MOVE_PROMOTION_MASK) == 0 || expected)
+                continue;
+            legal = true;
+            TChessboard& child = CopyToChildSlot(node);
+            TMove made = m;
+            ASSERT_TRUE(child.MakeWhiteMove(made));
+            bool taken = false;
+            for (const TMove& reply : MovesAcceptedByMaker(child))
+                taken = taken || reply.m_to == m.m_to;
+            expected = !taken;
+        }
+        promoting += legal;
+        unsafe += legal && !expected;
+        ASSERT_EQ(CanWhitePawnPromoteOnNextMove(node), expected) << legal;
     };
     uint32_t seed = 233;
     for (const std::string& fen : RandomPlayStartPositions())
@@ -115,6 +130,7 @@ TEST(StaticPatterns, NextMovePromotionAgreesWithTheMoveMaker)
     for (const std::string& fen : CorpusFens())
         PlayRandomGames(fen, 1, 12, seed++, check);
     EXPECT_GT(promoting, 50);
+    EXPECT_GT(unsafe, 5);
 }
 
 // A square of 255 ("none", as the finders answer) passed on by a caller

@@ -12,6 +12,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/figures/MovesCoveringSquare.h"
 #include "board/predicates/combined/WhiteMobility.h"
+#include "board/predicates/scans/PawnScans.h"
 #include "board/predicates/reach/WhiteAttackerOrDefender.h"
 #include "board/nodetests/EndgameMaterial.h"
 #include "board/nodetests/FlightSquares.h"
@@ -38,29 +39,6 @@ uint16_t CountMobileBlackMaterial(const TChessboard& b)
 uint16_t CountMobileBlackPieceMaterial(const TChessboard& b)
 {
     return static_cast<uint16_t>(CountMobileBlackMaterial(b) - b.m_nBlackPawns);
-}
-
-bool DoesCaptureKeepPromotionSquaresGuarded(TChessboard& b, int attacker, int captured)
-{
-    for (int pawn = 8; pawn < 16; ++pawn) {
-        const int q = pawn - 8;
-        if (pawn == captured || b.m_squares[pawn] != BLACK_PAWN || b.m_squares[q] != EMPTY)
-            continue;
-        uint8_t men[32];
-        const int n = b.ListWhitePiecesAttackingSquareExt(SquareFile(q), SquareRank(q), men);
-        if (n != 1 || (men[0] & 63) != attacker)
-            continue;
-        // The capture played on the squares only.
-        bool bHeld;
-        {
-            TSquareOverride taken(b, captured, b.m_squares[attacker]);
-            TSquareOverride left(b, attacker, EMPTY);
-            bHeld = b.IsSquareAttackedByWhite(SquareFile(q), 0) || b.IsSquareAttackedByWhite(b.m_blackKingFile, b.m_blackKingRank);
-        }
-        if (!bHeld)
-            return false;
-    }
-    return true;
 }
 
 namespace {
@@ -189,7 +167,7 @@ int8_t EvaluateBlackPawnRun(TChessboard& b, int file, int rank)
             }
         }
         if (!bRecapture) {
-            if (SquareDistance(b.BlackKingSquare(), p) > 1 && DoesCaptureKeepPromotionSquaresGuarded(b, attacker & 63, p))
+            if (SquareDistance(b.BlackKingSquare(), p) > 1 && KeepsPromotionSquaresGuarded(b, attacker & 63, p))
                 return 0;
         }
         return FollowPath(b, file, rank, -1);

@@ -13,10 +13,6 @@ int8_t EvaluateBlackPawnRun(TChessboard& b, int file, int rank);
 uint16_t CountMobileBlackMaterial(const TChessboard& b);
 // The same without the pawns.
 uint16_t CountMobileBlackPieceMaterial(const TChessboard& b);
-// Taking on `captured` with the white man on `attacker` leaves every other
-// black pawn of the second rank that only this man held still held (or the
-// black king in check after the capture).
-bool DoesCaptureKeepPromotionSquaresGuarded(TChessboard& b, int attacker, int captured);
 // White's defence is thin: one officer; two without a queen or rook, or
 // against four black officers; the edge heuristic against three low black
 // pawns and an officer; or Black's mobile pieces outweighing White's with a

@@ -16,6 +16,7 @@
 #include "board/predicates/reach/ShiftServices.h"
 #include "board/nodetests/EndgameMaterial.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/predicates/scans/PawnScans.h"
 #include "board/makers/BlackKingNeighbourhood.h"
 
 namespace {
@@ -93,7 +94,7 @@ int8_t AssessWhiteTurn(TChessboard& node, int f, int r)
         }
     if (SquareDistance(s, node.BlackKingSquare()) <= 1 && n <= 1)
         return -1;
-    if (n == 1 && !TryReplyLines(node, list[0] & 63, s))
+    if (n == 1 && !KeepsPromotionSquaresGuarded(node, list[0] & 63, s))
         return -1;
     return -2;
 }
@@ -130,28 +131,6 @@ bool IsPromotionSquareHeld(TChessboard& node, int f)
 }
 
 } // namespace
-
-bool TryReplyLines(TChessboard& node, int from, int pawn)
-{
-    if (from < 0 || from > 63 || pawn < 0 || pawn > 63 || node.m_nBlackPawns == 0)
-        return true;
-    const int bk = node.BlackKingSquare();
-    for (int b = 8; b < 16; ++b) {
-        if (b == pawn || node.m_squares[b] != BLACK_PAWN || node.m_squares[b - 8] != EMPTY)
-            continue;
-        const int a = b - 8;
-        uint8_t takers[MAX_ATTACKERS * 2 + 2];
-        const uint8_t n = ListWhitePiecesReachingSquareExt(node, a & 7, a >> 3, takers);
-        if (n != 1 || (takers[0] & 63) != from)
-            continue;
-        board_scratch::TSquareOverride arrive(node, pawn, node.m_squares[from]);
-        board_scratch::TSquareOverride leave(node, from, EMPTY);
-        uint8_t after[MAX_ATTACKERS * 2 + 2];
-        if (ListWhitePiecesReachingSquareExt(node, a & 7, a >> 3, after) == 0 && !node.IsSquareAttackedByWhite(bk & 7, bk >> 3))
-            return false;
-    }
-    return true;
-}
 
 int8_t AssessBlackPawn(TChessboard& node, int file, int rank, uint8_t* pBlockade)
 {

@@ -17,7 +17,3 @@ int8_t AssessBlackPawn(TChessboard& node, int file, int rank, uint8_t* pBlockade
 void CollectBlackPawnDataEx(TChessboard& node, TSquareList& pawns, uint8_t* tags, TSquareList& blockaded);
 // The same two lists without the tags.
 void CollectBlackPawnData(TChessboard& node, TSquareList& pawns, TSquareList& blockaded);
-// Taking the black pawn on `pawn` with the white man on `from` leaves no
-// other black pawn of the second rank free to advance: false when one is
-// held back only by that man and nothing holds it after the capture.
-bool TryReplyLines(TChessboard& node, int from, int pawn);

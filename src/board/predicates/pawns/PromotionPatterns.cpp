@@ -16,33 +16,18 @@
 
 using namespace geometry;
 
-namespace {
-
-// The white pawn move from s to t is legal: no pin is left, and a check is
-// met by taking the checker or by stepping between it and the king.
-bool IsWhitePawnMoveLegal(const TChessboard& b, int s, int t)
-{
-    if (attacker_scan::IsPinnedFor<true>(b, s, t))
-        return false;
-    const int checker = b.m_whiteKingChecker;
-    if (checker == NO_CHECK)
-        return true;
-    if (checker == DOUBLE_CHECK)
-        return false;
-    return t == checker || IsSquareStrictlyBetween(t, checker, b.WhiteKingSquare());
-}
-
-} // namespace
-
 bool CanWhitePawnPromoteOnNextMove(const TChessboard& b)
 {
+    // The safety test lifts the pawn for a moment and puts it back.
+    TChessboard& node = const_cast<TChessboard&>(b);
     for (int s = 48; s < 56; ++s) {
         if (b.m_squares[s] != WHITE_PAWN)
             continue;
         const int f = s & 7;
         auto takes = [&](int t) { return IsBlackPiece(b.m_squares[t]) && b.m_squares[t] != BLACK_KING; };
-        if ((b.m_squares[s + 8] == EMPTY && IsWhitePawnMoveLegal(b, s, s + 8)) || (f > 0 && takes(s + 7) && IsWhitePawnMoveLegal(b, s, s + 7)) ||
-            (f < 7 && takes(s + 9) && IsWhitePawnMoveLegal(b, s, s + 9)))
+        auto safe = [&](int t) { return IsWhitePromotionSafe(node, f, 6, t & 7, 7); };
+        if ((b.m_squares[s + 8] == EMPTY && safe(s + 8)) || (f > 0 && takes(s + 7) && safe(s + 7)) ||
+            (f < 7 && takes(s + 9) && safe(s + 9)))
             return true;
     }
     return false;

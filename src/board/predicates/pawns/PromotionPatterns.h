@@ -4,10 +4,13 @@
 class TChessboard;
 
 // Pawn and promotion tests of the move trials and the analyses before
-// solving.  They read the node only.
+// solving.  They leave the node as they found it.
 
-// Some white pawn on the seventh rank has a legal promotion (push, or
-// capture of a black man): not pinned off its line, and meeting a check.
+// Some white pawn on the seventh rank has a promotion (push, or capture of
+// a black man) that is legal and leaves the new piece safe: no black man
+// can take it and the black king does not guard the square.  In check it
+// may only take the checker or step between against a checker pinned to
+// its own king.
 bool CanWhitePawnPromoteOnNextMove(const TChessboard& node);
 // The black man on the square (not a pawn) can take a white pawn of the
 // seventh rank: a king where White does not cover it, a slider along an open
