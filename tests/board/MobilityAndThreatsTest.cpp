@@ -77,10 +77,6 @@ TEST(BlackOfficerThreats, HangingOfficers)
         b.m_specialHeuristics = c.heuristics;
         const uint8_t hanging = c.hanging ? SquareOf(c.hanging) : NO_SQUARE;
         EXPECT_EQ(Unchanged(b, [&] { return FindHangingBlackPiece(b); }), hanging);
-        // The heavy-piece form answers the same for a queen or rook, and
-        // passes the minor pieces over.
-        const bool bHeavy = hanging != NO_SQUARE && (b.m_squares[hanging] & BLACK_ROOK) == BLACK_ROOK;
-        EXPECT_EQ(Unchanged(b, [&] { return EvaluateBlackQueenMobility(b); }), bHeavy ? hanging : NO_SQUARE);
     }
     TChessboard enPrise = BoardFromFen("4k3/8/8/3r4/8/8/3R4/4K3 w");
     EXPECT_TRUE(IsBlackOfficerEnPrise(enPrise, true));
@@ -125,8 +121,6 @@ TEST(BlackOfficerThreats, WinnableOfficersOfTheMostValuableKind)
                 EXPECT_EQ(out[i], SquareOf(want[i]));
         }
         EXPECT_EQ(FindHangingBlackPiece(b), c.black.empty() ? NO_SQUARE : SquareOf(c.black[0]));
-        const bool bHeavy = !c.black.empty() && (b.m_squares[SquareOf(c.black[0])] & BLACK_ROOK) == BLACK_ROOK;
-        EXPECT_EQ(EvaluateBlackQueenMobility(b), bHeavy ? SquareOf(c.black[0]) : NO_SQUARE);
         EXPECT_EQ(FindCapturableWhitePiece(b), c.white.empty() ? NO_SQUARE : SquareOf(c.white[0]));
     }
 }

@@ -24,6 +24,7 @@ void SetGuardedFigures(TChessboard& node, std::initializer_list<std::pair<int, i
     int i = 0;
     for (auto [square, entry] : figures) {
         node.m_dontLetFigureUnblockSquares[i] = static_cast<uint8_t>(square);
+        st.m_guardedFigures.m_currentSquares[i] = static_cast<uint8_t>(entry);
         st.m_guardedFigures.m_rootSquares[i++] = static_cast<uint8_t>(entry);
     }
     st.m_guardedFigures.m_nCount = static_cast<uint8_t>(i);
@@ -80,6 +81,18 @@ TEST(GuardedFigureProbes, OtherFiguresFreedByTheMove)
         SetGuardedFigures(node, {{e6, g7}, {c.other, c.other}});
         EXPECT_EQ(IsNoWeakerGuardedFigureFreed(node, 0), c.bNoWeaker) << c.fen;
         EXPECT_EQ(IsStrongerGuardedFigureFreed(node, 0), c.bStronger) << c.fen;
+    }
+    {
+        // A rook can move toward the knight's entry square g5 though its own
+        // pawn on g6 stops it short of it: g7 is free.
+        const int g5 = 38, a1 = 0, a2 = 8;
+        TSearchRoot root("6rk/8/4n1p1/8/8/8/8/K7 w - - 0 1", 3);
+        TChessboard& node = root.Root();
+        node.m_lastMove = PackMove(a2, a1);
+        SetGuardedFigures(node, {{e6, g5}, {g8, g8}});
+        EXPECT_TRUE(IsStrongerGuardedFigureFreed(node, 0));
+        node.m_squares[g8 - 8] = BLACK_PAWN;
+        EXPECT_FALSE(IsStrongerGuardedFigureFreed(node, 0)) << "g7 held too";
     }
     TSearchRoot root("5b1k/8/8/8/8/8/8/K7 w - - 0 1", 3);
     TChessboard& node = root.Root();

@@ -823,6 +823,42 @@ TEST(ReplyOrderingMembers, AReplyThatFreesAGuardedFigureIsSearchedEarlier)
     EXPECT_EQ(guarded - free, -16);
 }
 
+TEST(ReplyOrderingMembers, AGuardedFigureThatBecomesActiveIsSearchedEarlier)
+{
+    // The rook on a8 is guarded.  On b8, hemmed in by its pawn, it looks
+    // along the open rank: active, -2 in score, -8 in the byte; -12 when it
+    // took a man White cannot take back.  With the rank shut by its bishop
+    // it does nothing there.
+    struct TCase {
+        const char* what;
+        const char* fen;
+        int change;
+    } const cases[] = {
+        {"open rank", "r3k3/1p6/8/8/8/8/8/4K3 b - - 0 1", -8},
+        {"a capture White cannot answer", "rN2k3/1p6/8/8/8/8/8/4K2R b - - 0 1", -12},
+        {"rank shut", "r1b1k3/1p6/8/8/8/8/8/4K3 b - - 0 1", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto scoreOf = [&](bool bGuarded) {
+            TSearchRoot position(c.fen, 10);
+            TChessboard& node = position.Root();
+            node.m_passState = PASS_FINAL;
+            GuardFigure(node, bGuarded ? 56 : 255);
+            TMove moves[MOVE_LIST_SIZE];
+            const int n = GenerateBlackMovesBySquare(node, moves);
+            const int kept = OrderMovesByHeuristics(node, n, moves);
+            for (int i = 0; i < kept; ++i)
+                if (moves[i] == MoveOf("a8b8"))
+                    return static_cast<int>(static_cast<int8_t>(moves[i].m_score));
+            return 1000;
+        };
+        const int guarded = scoreOf(true), free = scoreOf(false);
+        ASSERT_NE(free, 1000);
+        EXPECT_EQ(guarded - free, c.change);
+    }
+}
+
 TEST(ReplyOrderingMembers, ClosingTrialsTakeAReplyWithoutAQuickMateForARefutation)
 {
     // King and rook against king, 12 plies left: after Kf8 White has no mate

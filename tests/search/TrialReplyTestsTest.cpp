@@ -110,22 +110,26 @@ TEST(TrialReplyTests, BlackCaptureTestCountsTheOfficersBesidesTheTarget)
     }
 }
 
-TEST(TrialReplyTests, BlackCaptureTestCountsOfficersThatCanMove)
+TEST(TrialReplyTests, BlackCaptureTestCountsOfficersWithRoom)
 {
-    // Two black officers with any legal move end the test at once, however
-    // cramped they are; with one (or none) it goes on, and with nothing of
-    // Black reaching the white man the capture counts as refuted.
+    // Two black officers with room to move about end the test at once; an
+    // officer with a single step into a dead end has none, so with one such
+    // officer (or none) the test goes on, and with nothing of Black reaching
+    // the white man the capture counts as refuted.
     struct TCase {
         const char* fen;
         int square;
         uint8_t expected;
     } const cases[] = {
-        // Ra8-b8 and Bc8-d7 are each a single step.
-        {"r1b1k3/pp6/2p1p3/8/8/6N1/7B/1R3RQK b - - 0 1", 15, 0},
-        // d7 filled: the bishop cannot move, only the rook can.
+        // Ra8-b8 and Bc8-d7 are each a single step that leads nowhere.
+        {"r1b1k3/pp6/2p1p3/8/8/6N1/7B/1R3RQK b - - 0 1", 15, 1},
         {"r1b1k3/pp1p4/2p1p3/8/8/6N1/7B/1R3RQK b - - 0 1", 15, 1},
-        // The rook's one move a8-b8 and a free knight.
-        {"r1n4k/ppp5/8/8/4N3/8/8/K2QRRB1 b - - 0 8", 28, 0},
+        // The a8 rook is boxed in the same way; the c8 knight is free.
+        {"r1n4k/ppp5/8/8/4N3/8/8/K2QRRB1 b - - 0 8", 28, 1},
+        // With the a7 pawn gone the rook is free too.
+        {"r1n4k/1pp5/8/8/4N3/8/8/K2QRRB1 b - - 0 8", 28, 0},
+        // Bishop and rook both free.
+        {"r1b1k3/8/8/8/8/6N1/7B/1R3RQK b - - 0 1", 15, 0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.fen);

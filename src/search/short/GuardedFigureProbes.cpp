@@ -15,7 +15,7 @@
 #include "board/nodetests/EndgameMaterial.h"
 #include "board/node/NodeStack.h"
 #include "board/predicates/reach/CapturePredicates.h"
-#include "board/predicates/scans/GuardedFigureFreed.h"
+#include "board/predicates/scans/GuardedFigures.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/ShortSolverSupport.h"
@@ -67,7 +67,7 @@ bool IsValuableFigureFreed(TChessboard& node, int i)
         if (bOrEqual ? other < value : other <= value)
             continue;
         const bool bNear = (s < 64 && SquareDistance(d, s) <= 2) || (e < 64 && SquareDistance(d, e) <= 2);
-        if (bNear && IsGuardedFigureFreedBy(node, d, e < 64 ? e : NO_FIGURE))
+        if (bNear && CanGuardedFigureMoveToward(node, j, i))
             return true;
     }
     return false;

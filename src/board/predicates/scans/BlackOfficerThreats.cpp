@@ -78,13 +78,13 @@ bool IsDefendedTwice(const TChessboard& b, int s)
 
 // The hanging officers of the most valuable kind that has any, each kind in
 // square order from a1; with bFirstOnly the scan ends at the first one.  The
-// kinds are queens, rooks, bishops, knights, the first nKinds of them.
-static uint8_t ListHangingOfficers(TChessboard& b, uint8_t* out, bool bFirstOnly, int nKinds = 4)
+// kinds are queens, rooks, bishops, knights.
+static uint8_t ListHangingOfficers(TChessboard& b, uint8_t* out, bool bFirstOnly)
 {
     const TPieceCode kinds[4] = {BLACK_QUEEN, BLACK_ROOK, BLACK_BISHOP, BLACK_KNIGHT};
     const uint8_t counts[4] = {b.m_nBlackQueens, b.m_nBlackRooks, b.m_nBlackBishops, b.m_nBlackKnights};
     uint8_t n = 0;
-    for (int k = 0; k < nKinds && n == 0; ++k) {
+    for (int k = 0; k < 4 && n == 0; ++k) {
         if (counts[k] == 0)
             continue;
         for (int s = 0; s < 64; ++s)
@@ -101,12 +101,6 @@ uint8_t FindHangingBlackPiece(TChessboard& b)
 {
     uint8_t first;
     return ListHangingOfficers(b, &first, true) ? first : NO_SQUARE;
-}
-
-uint8_t EvaluateBlackQueenMobility(TChessboard& b)
-{
-    uint8_t first;
-    return ListHangingOfficers(b, &first, true, 2) ? first : NO_SQUARE;
 }
 
 void ListWinnableBlackOfficers(TChessboard& node, uint8_t* out)

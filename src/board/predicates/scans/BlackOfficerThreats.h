@@ -13,9 +13,6 @@ class TChessboard;
 // with one attacker counting as its defence.  255 when none.  Under the
 // sweeping-rook switch only White's rooks attack.
 uint8_t FindHangingBlackPiece(TChessboard& node);
-// The same test on the black queens, then rooks only: the heavy piece White
-// wins, 255 when none.
-uint8_t EvaluateBlackQueenMobility(TChessboard& node);
 // Some black officer is en prise: with bCountDefenders, more White men reach
 // it than Black defends it with (one defender other than the king suffices);
 // otherwise, with the white king beside it, Black does not guard it or

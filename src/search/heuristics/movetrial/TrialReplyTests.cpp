@@ -11,7 +11,6 @@
 #include "board/predicates/reach/BlackMovesToSquare.h"
 #include "board/predicates/figures/FigureMobility.h"
 #include "board/predicates/figures/ShutInPieces.h"
-#include "board/predicates/figures/SeaSnakePredicates.h"
 #include "board/predicates/scans/GuardedFigureList.h"
 #include "board/predicates/pawns/PromotionPatterns.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
@@ -24,6 +23,7 @@
 #include "board/predicates/reach/BlackTakesWithout.h"
 #include "board/predicates/reach/LastMoveThreats.h"
 #include "board/predicates/scans/KingZone.h"
+#include "board/predicates/scans/BlackOfficerRoom.h"
 #include "board/predicates/figures/ScratchPlyChecks.h"
 #include "board/movegen/SquareOccupation.h"
 
@@ -74,6 +74,16 @@ bool IsRecaptureRefuting(TChessboard& g, int s)
             return false;
     }
     return CountWhiteAttackersOfBlackKingZone(g) > 2 && !HasMobileBlackOfficer(g);
+}
+
+// Black's officers free to move about, counted up to two: with two of them
+// Black has play elsewhere and the capture is not worth refuting.
+int CountBlackOfficersWithRoom(const TChessboard& b)
+{
+    int n = 0;
+    for (int s = 0; s < 64 && n < 2; ++s)
+        n += IsBlackOfficer(b.m_squares[s]) && HasBlackOfficerRoom(b, SquareFile(s), SquareRank(s));
+    return n;
 }
 
 bool IsEnPassantPossible(const TChessboard& g)
@@ -146,7 +156,7 @@ uint8_t IsBlackCaptureRefuted(TChessboard& b, int s)
     const int heavy = b.m_nWhiteQueens + b.m_nWhiteRooks - (piece > 0x47 ? 1 : 0);
     if (officers <= 3 || heavy < 1)
         return 0;
-    if (CountMobileBlackOfficers(b) >= 2)
+    if (CountBlackOfficersWithRoom(b) >= 2)
         return 0;
     TMove moves[32];
     const uint8_t n = ListLegalBlackMovesToSquare(b, s, moves);

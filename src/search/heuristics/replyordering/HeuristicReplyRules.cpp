@@ -263,8 +263,14 @@ void SetUpNodeTerms(TChessboard& node, TNodeTerms& t)
         !t.bShallow13 && (node.m_specialHeuristics & SH_KEEPKINGWITHINEXTEDGE) ? BlackKingStepsToCentre(node) : 6;
     t.bBlackKingCanCaptureNearWhiteKing = !t.bShallow13 && CanBlackKingCaptureNextToWhiteKing(node);
     t.sqThreatenedBlackPiece = 255;
-    if (!t.bShallow13 && t.nBlackOfficers >= 2 && !t.HasBlackPromoPawn() && t.nBlackKingFlights >= 4)
-        t.sqThreatenedBlackPiece = EvaluateBlackQueenMobility(node);
+    if (!t.bShallow13 && t.nBlackOfficers >= 2 && !t.HasBlackPromoPawn() && t.nBlackKingFlights >= 4) {
+        // Queens are looked at before rooks, and both before the minor
+        // pieces: a hanging minor piece means no queen or rook hangs, and
+        // it is left to the rules of an attacked officer's escape.
+        const uint8_t q = FindHangingBlackPiece(node);
+        if (q != NO_SQUARE && (PieceKind(node.m_squares[q]) == KIND_QUEEN || PieceKind(node.m_squares[q]) == KIND_ROOK))
+            t.sqThreatenedBlackPiece = q;
+    }
     t.nAttackedBlackPieces = node.m_shPliesLeft > 33
                                  ? CollectAttackedBlackPieces(node, t.attackedBlackSquares, t.attackedBlackFlags)
                                  : 0;

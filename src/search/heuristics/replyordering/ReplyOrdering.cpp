@@ -28,6 +28,7 @@
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/predicates/reach/CheckAnswers.h"
 #include "board/predicates/reach/ChecksProbe.h"
+#include "board/predicates/scans/BlackOfficerThreats.h"
 #include "board/predicates/scans/GuardedFigureList.h"
 #include "board/predicates/scans/KingZoneCounts.h"
 #include "board/predicates/figures/ReplyOrderingTests.h"
@@ -537,6 +538,7 @@ private:
             delta = promoted == 0 || promoted == KIND_QUEEN ? -2 * t : promoted == KIND_ROOK ? -t : -(t / 2);
         }
         delta += FindGuardedFigureReachingSquare<bReference>(child, reply.m_to);
+        delta -= ActiveGuardedFigureTerm(child, reply);
         if ((m_node.m_kingFlags & KF_KEY_SQUARE_SWITCH) && !m_terms.bShallow13) {
             // A reply that leaves the white king no route towards Black's.
             if (TestBlackPiecesMobility(child) == NO_SQUARE)
@@ -552,6 +554,22 @@ private:
         }
         s.major += delta;
         return delta;
+    }
+
+    // A reply that moves a guarded figure (a listed square: the context's, or
+    // in zone mode the node's) to a square where it has become active: 2,
+    // and 1 more for a capture that White cannot take back.
+    int ActiveGuardedFigureTerm(TChessboard& child, const TMove& reply) const
+    {
+        if (!m_node.m_pContext)
+            return 0;
+        const TGuardedFigureList& figures = m_node.m_pContext->Fields().m_guardedFigures;
+        const uint8_t* listed = figures.m_bZoneMode ? m_node.m_dontLetFigureUnblockSquares : figures.m_currentSquares;
+        const int n = std::min<int>(figures.m_nCount, 8);
+        if (!geometry::ListHolds(listed, n, reply.m_from) || !IsMovedBlackFigureActive(child, reply))
+            return 0;
+        const bool bCapture = reply.m_from != reply.m_to && m_node.m_squares[reply.m_to] != EMPTY;
+        return bCapture && !child.IsSquareAttackedByWhite(SquareFile(reply.m_to), SquareRank(reply.m_to)) ? 3 : 2;
     }
 
     // A promotion that checks a white king with at most two free squares, far
