@@ -213,6 +213,9 @@ TEST(EnPassantLines, Cases)
         {"8/6k1/8/3pP3/5p2/2B5/8/K7 w - d6 0 1", "e5d6", true},
         {"8/6k1/5p2/3pP3/8/2B5/8/K7 w - d6 0 1", "e5d6", false},
         {"7k/8/8/3pP3/8/8/8/K7 w - d6 0 1", "e5d6", false},
+        // The pawn landing on the king's diagonal shuts it, between or beyond.
+        {"8/2k5/8/3pP3/8/6B1/8/K7 w - d6 0 1", "e5d6", false},
+        {"8/2B5/8/3pP3/8/6k1/8/K7 w - d6 0 1", "e5d6", false},
     };
     for (const TDiscovery& d : discoveries) {
         SCOPED_TRACE(d.fen);
@@ -221,6 +224,8 @@ TEST(EnPassantLines, Cases)
         unsigned char before[sizeof(TChessboard)];
         std::memcpy(before, &n, sizeof n);
         EXPECT_EQ(n.DoesWhiteEnPassantDiscoverCheck(MoveOf(d.move)), d.discovers);
+        const TMove m = MoveOf(d.move);
+        EXPECT_EQ(n.DoesWhiteEnPassantDiscoverCheck(m.m_from & 7, m.m_from >> 3), d.discovers);
         EXPECT_EQ(std::memcmp(before, &n, sizeof n), 0);
     }
 }

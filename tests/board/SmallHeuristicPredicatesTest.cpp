@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "board/movegen/RayTests.h"
 #include "board/nodetests/BackgroundSquares.h"
 #include "board/texts/RootPosition.h"
 #include "board/nodetests/SmallPositionPredicates.h"

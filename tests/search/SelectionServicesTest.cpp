@@ -324,21 +324,28 @@ TEST(SelectionServices, WhiteMenCountByUsefulMovesAgainstALoneGuardedFigure)
     }
 }
 
-// The key rook h1 pins the h2 knight against the edge king h4.  With a
-// white bishop on f1 only the capture on h2 leaves the rook unable to come
-// to the g-file squares beside the king: Black is short of waiting moves.
-// With the first rank open, f1 to a1 are more such moves: not.
-TEST(SelectionServices, EdgeRookKeyFigureWithFewMovesSwitchesTheRepetitionTest)
+// The key rook h1 pins the h2 knight against the edge king h4, the king
+// being Black's only mobile man.  Besides the key figure, White's officers
+// with a useful move decide: fewer than two, or fewer than two that cannot
+// come to a g-file square beside the king, leave Black short of waiting moves.
+TEST(SelectionServices, KeyFigureRuleCountsWhitesOtherMobileOfficers)
 {
-    for (const auto& [fen, answer] : {std::pair{"8/p7/P7/8/7k/K7/2PP3n/5B1R w - - 0 1", 1},
-                                      std::pair{"8/p7/P7/1B6/7k/K7/2PP3n/7R w - - 0 1", 0}}) {
-        TRootFixture f(fen, 15);
+    struct TCase {
+        const char* fen;
+        uint8_t answer;
+    } const cases[] = {
+        {"8/p7/P7/8/7k/K7/2PP3n/7R w - - 0 1", 1}, // the king alone besides the rook
+        {"8/p7/P7/8/7k/K7/2PP3n/5B1R w - - 0 1", 0}, // king and f1 bishop, neither reaching g3-g5
+        {"8/p7/P7/8/7k/K7/2PPB2n/7R w - - 0 1", 1}, // the e2 bishop reaches g4: one cut off
+    };
+    for (const TCase& c : cases) {
+        TRootFixture f(c.fen, 15);
         f.SetMask(SH_KEYWHITEFIGURE | SH_KEEPKINGONTHEEDGE);
         TKeyFigureRecord& key = SolveStateOf(f.root).m_keyFigure;
         key.m_sqKey = static_cast<uint8_t>(SquareOf("h1"));
         key.m_sqBlocker = static_cast<uint8_t>(SquareOf("h2"));
         key.m_bRook = 1;
-        EXPECT_EQ(AnalyzeBlackMobility(f.root, 0, nullptr), answer) << fen;
+        EXPECT_EQ(AnalyzeBlackMobility(f.root, 0, nullptr), c.answer) << c.fen;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
+#include "board/movegen/RayTests.h"
 
 using namespace geometry;
 using board_scratch::IsSliderFor;
@@ -33,9 +34,10 @@ bool Exposes(TChessboard& b, int from, int to)
 
 // The slider of the capturing side that attacks the enemy king through a
 // square the capture empties, or -1; the capturing pawn's own check is not
-// part of it.
+// part of it.  With bPawnOnLanding (White only) the diagonal through the
+// capturing pawn's square is read with the pawn put on its landing square.
 template <bool kWhite>
-int DiscoveredChecker(TChessboard& b, int from, int to)
+int DiscoveredChecker(TChessboard& b, int from, int to, bool bPawnOnLanding = false)
 {
     constexpr TPieceCode own = kWhite ? COLOR_WHITE : COLOR_BLACK;
     const TPieceCode* sq = b.m_squares;
@@ -61,11 +63,20 @@ int DiscoveredChecker(TChessboard& b, int from, int to)
         if (int p = sliderThrough(from, false); p >= 0)
             return p;
     }
-    // A pawn that stays on the diagonal keeps it shut.
     int d = g_Direction[king][from];
-    if (d != DIR_NONE && IsDiagonal(d) && g_Direction[king][to] != d)
-        return sliderThrough(from, true);
-    return -1;
+    if (d == DIR_NONE || !IsDiagonal(d))
+        return -1;
+    if constexpr (kWhite) {
+        if (bPawnOnLanding) {
+            if (!IsPathClearWithPieceOn(b, king & 7, king >> 3, from & 7, from >> 3, WHITE_PAWN, to))
+                return -1;
+            TSquareOverride landed(b, to, WHITE_PAWN);
+            int p = FirstPieceOnRay(sq, from, d);
+            return p >= 0 && IsSliderFor(sq[p], own, d) ? p : -1;
+        }
+    }
+    // A pawn that stays on the diagonal keeps it shut.
+    return g_Direction[king][to] != d ? sliderThrough(from, true) : -1;
 }
 
 } // namespace
@@ -107,7 +118,7 @@ uint8_t TChessboard::FindEnPassantDiscoveredChecker(const TMove& move)
 bool TChessboard::DoesWhiteEnPassantDiscoverCheck(int file, int rank)
 {
     int from = file + 8 * rank, to = (m_lastMove.m_to & 7) + 8 * (rank + 1);
-    return DiscoveredChecker<true>(*this, from, to) >= 0;
+    return DiscoveredChecker<true>(*this, from, to, true) >= 0;
 }
 
 bool TChessboard::DoesBlackEnPassantDiscoverCheck(int file, int rank)

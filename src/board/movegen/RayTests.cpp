@@ -73,3 +73,17 @@ uint8_t CountDiagonalNeighboursNotOwn(const TChessboard& node, int square)
     static constexpr int kSteps[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
     return CountNeighboursNotOwn(node.m_squares, square, kSteps);
 }
+
+bool IsPathClearWithPieceOn(TChessboard& b, int ff, int fr, int tf, int tr, TPieceCode piece, int square)
+{
+    b.m_squares[square] = piece;
+    const int df = (tf > ff) - (tf < ff), dr = (tr > fr) - (tr < fr);
+    bool bClear = true;
+    for (int f = ff + df, r = fr + dr; (f != tf || r != tr) && f >= 0 && f < 8 && r >= 0 && r < 8; f += df, r += dr)
+        if (b.m_squares[MakeSquare(f, r)] != EMPTY) {
+            bClear = false;
+            break;
+        }
+    b.m_squares[square] = EMPTY;
+    return bClear;
+}

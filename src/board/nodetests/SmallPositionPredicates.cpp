@@ -4,20 +4,6 @@
 
 #include "board/node/Chessboard.h"
 
-bool IsPathClearWithPieceOn(TChessboard& b, int ff, int fr, int tf, int tr, TPieceCode piece, int square)
-{
-    b.m_squares[square] = piece;
-    const int df = (tf > ff) - (tf < ff), dr = (tr > fr) - (tr < fr);
-    bool bClear = true;
-    for (int f = ff + df, r = fr + dr; (f != tf || r != tr) && f >= 0 && f < 8 && r >= 0 && r < 8; f += df, r += dr)
-        if (b.m_squares[MakeSquare(f, r)] != EMPTY) {
-            bClear = false;
-            break;
-        }
-    b.m_squares[square] = EMPTY;
-    return bClear;
-}
-
 bool HasBlackRookOrQueenOn(const TPieceCode* squares, int count, const uint8_t* list)
 {
     for (int i = 0; i < count; ++i)

@@ -5,11 +5,6 @@
 
 class TChessboard;
 
-// The squares strictly between (fromFile, fromRank) and (toFile, toRank) on
-// one line are empty while `piece` stands on the empty `square`; the square
-// is empty again afterwards.
-bool IsPathClearWithPieceOn(TChessboard& b, int fromFile, int fromRank, int toFile, int toRank, TPieceCode piece, int square);
-
 // One of the first `count` listed squares holds a black rook or queen.
 bool HasBlackRookOrQueenOn(const TPieceCode* squares, int count, const uint8_t* list);
 

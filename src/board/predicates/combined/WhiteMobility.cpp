@@ -156,7 +156,7 @@ uint8_t CountWhiteOfficersWithUsefulMoveOutOfCheck(TChessboard& node, int, TSqua
     for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
         TChessboard& child = walk.Child();
         const uint8_t i = static_cast<uint8_t>(walk.Index());
-        const uint8_t r = CountUseful<false>(child, pSet);
+        const uint8_t r = CountWhiteOfficersWithUsefulMove(child, 0, pSet);
         if (pSet) {
             for (int k = 0; k < pSet->m_nCount && k < 64; ++k)
                 if (pSet->m_squares[k] == moves[i].m_to) {

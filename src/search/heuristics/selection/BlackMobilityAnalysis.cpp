@@ -305,10 +305,10 @@ bool IsOnOuterRing(int s)
 }
 
 // The key-figure rule's edge rook: a rook key figure and its partner on the
-// outer ring, in line with the black king on the edge.  Of the rook's moves,
-// fewer than two leave it unable to come to a square beside the king one line
-// off the edge.
-bool IsEdgeRookKeyFigureShortOfMoves(TChessboard& b, const TKeyFigureRecord& key, const TMove* moves, uint8_t n)
+// outer ring, in line with the black king on the edge.  Of White's other
+// mobile officers, fewer than two stand where they cannot come to a square
+// beside the king one line off the edge.
+bool IsEdgeRookKeyFigureShortOfHelpers(TChessboard& b, const TKeyFigureRecord& key, const TSquareList64& officers)
 {
     if (!(b.m_specialHeuristics & SH_KEEPKINGONTHEEDGE))
         return false;
@@ -330,20 +330,18 @@ bool IsEdgeRookKeyFigureShortOfMoves(TChessboard& b, const TKeyFigureRecord& key
                 beside.m_squares[beside.m_nCount++] = static_cast<uint8_t>(MakeSquare(f, r));
         }
     int nCutOff = 0;
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(b);
-        TMove move = moves[i];
-        if (!child.MakeWhiteMove(move))
-            continue;
+    for (int i = 0; i < officers.m_nCount && i < 64; ++i) {
+        const int from = officers.m_squares[i];
         bool bReaches = false;
         for (int j = 0; j < beside.m_nCount && !bReaches; ++j)
-            bReaches = beside.m_squares[j] != moves[i].m_to && child.CanPieceReach(beside.m_squares[j], moves[i].m_to);
+            bReaches = beside.m_squares[j] != from && b.CanPieceReach(beside.m_squares[j], from);
         nCutOff += bReaches ? 0 : 1;
     }
     return nCutOff < 2;
 }
 
-// The key-figure rule: the key figure with too few moves of its own.
+// The key-figure rule: besides the key figure, White has too few officers
+// with a useful move (with White in check, counted after its first king move).
 bool HoldsKeyFigureRule(TChessboard& b)
 {
     if (!(b.m_specialHeuristics & SH_KEYWHITEFIGURE))
@@ -354,18 +352,18 @@ bool HoldsKeyFigureRule(TChessboard& b)
     const bool bWhiteInCheck = b.m_whiteKingChecker != NO_CHECK;
     if (CountBlackPiecesWithLegalMove(b, nullptr) + (bWhiteInCheck ? 0 : 1) != 2)
         return false;
-    TMove moves[MAX_MOVES], distinct[MAX_MOVES];
-    uint8_t n = b.GenerateWhiteMovesFromSquare(key.m_sqKey, moves);
-    n = b.FilterLegalWhiteMoves(moves, n);
-    TSquareList targets;
-    for (uint8_t i = 0; i < n && targets.m_nCount < TSquareList::CAPACITY; ++i)
-        if (moves[i].m_to != key.m_sqKey && !targets.Holds(moves[i].m_to)) {
-            distinct[targets.m_nCount] = moves[i];
-            targets.m_squares[targets.m_nCount++] = moves[i].m_to;
+    TSquareList64 officers;
+    CountWhiteOfficersWithUsefulMoveOutOfCheck(b, 0, &officers);
+    for (int i = 0; i < officers.m_nCount; ++i)
+        if (officers.m_squares[i] == key.m_sqKey) {
+            for (int j = i + 1; j < officers.m_nCount; ++j)
+                officers.m_squares[j - 1] = officers.m_squares[j];
+            --officers.m_nCount;
+            break;
         }
-    if (targets.m_nCount < 2)
+    if (officers.m_nCount < 2)
         return true;
-    return IsEdgeRookKeyFigureShortOfMoves(b, key, distinct, targets.m_nCount);
+    return IsEdgeRookKeyFigureShortOfHelpers(b, key, officers);
 }
 
 } // namespace
