@@ -41,7 +41,9 @@ TProblemHeuristics ComputeProblemHeuristics(TChessProblem& problem, bool bFreeMe
     TChessboard& start = *problem.GetStartBoard();
     problem.ResetToRun();
     if (problem.m_TempRegister)
-        problem.m_TempRegister->SetHashTableSize(TemporaryRegisterHashSize(start.m_shPliesAtRoot), false);
+        // Resized with what it holds: only a register the caller lets go is
+        // emptied, below.
+        problem.m_TempRegister->SetHashTableSize(TemporaryRegisterHashSize(start.m_shPliesAtRoot), true);
     problem.m_pCurrentBoard = &start;
     // As a solve of the problem would set it.
     problem.m_bSafeMode = problem.AsksForSafeMode() ? 1 : 0;

@@ -181,6 +181,29 @@ TEST(SolveProblemOutcome, APlainSolveStartsNoRelaxationEpochTheProblemSearchDoes
     EXPECT_GE(problem.m_nRelaxEpochTick.load(), before);
 }
 
+// A heuristics preparation for a problem search resizes the problem's
+// temporary register; only a problem other than the current one is emptied
+// (to keep a search of a large collection small): the current problem keeps
+// what its solves stored.
+TEST(SolveProblemOutcome, AHeuristicsPreparationEmptiesOnlyARegisterItMayFree)
+{
+    for (const bool bFreeMemory : {false, true}) {
+        TProblemCollection collection;
+        TChessProblem& problem = OneProblem(collection, "#5", kMateInFive);
+        ASSERT_TRUE(problem.m_TempRegister);
+        problem.m_TempRegister->SetHashTableSize(1024, false);
+        problem.m_TempRegister->m_nMaxElements.store(1u << 30);
+        uint8_t squares[64] = {};
+        squares[4] = WHITE_KING;
+        squares[60] = BLACK_KING;
+        squares[35] = WHITE_PAWN;
+        problem.m_TempRegister->StoreSquares(6, squares, true, 1);
+        ASSERT_EQ(problem.m_TempRegister->LookUp(6, squares, 0, 0), REGISTER_MATE);
+        ComputeProblemHeuristics(problem, bFreeMemory);
+        EXPECT_EQ(problem.m_TempRegister->LookUp(6, squares, 0, 0) == REGISTER_MATE, !bFreeMemory) << bFreeMemory;
+    }
+}
+
 // A solve starts the emptying of a full register from the shallow depths
 // again, whatever depth the previous problem's emptying reached, and its
 // settings say the initial heuristics are still being chosen.
