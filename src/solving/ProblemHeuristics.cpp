@@ -52,11 +52,9 @@ TProblemHeuristics ComputeProblemHeuristics(TChessProblem& problem, bool bFreeMe
                                                          : GenerateWhiteMovesBySquare(start, moves);
     start.m_passState = 1;
     if (start.m_shPliesLeft > 3) {
-        // The heuristics are only looked at: this problem's prompt is
-        // silenced.  The search runs on the window's thread, and the prompt
-        // waits for that thread while a solve's prompt holds the dialog, so
-        // asking it here would leave the window waiting on itself.
-        TRestoreAtomicOnExit<THeuristicsPrompt> noPrompt(problem.m_pfnBusy, nullptr);
+        // Prepared as a solve would be, the problem's own heuristics prompt
+        // included (a search by heuristics never runs beside a solve, so no
+        // other solve's prompt holds the dialog meanwhile).
         uint8_t nProved = 0;
         // Only the heuristics are wanted: the preparation leaves the root's
         // table flag to its preselection.

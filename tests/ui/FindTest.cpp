@@ -458,36 +458,32 @@ TEST_F(FindTest, AnEarlierSolvesSafeModeIsNotTakenForAForcedOne)
     QuickMode.store(bQuick);
 }
 
-// The preparation behind a search by heuristics never asks a problem's
-// heuristics prompt: the search runs on the window's thread, and the prompt
-// waits for that thread (through the dialog a solve may hold meanwhile), so
-// the window would wait on itself.  The heuristics read are the engine's own.
-TEST_F(FindTest, ThePreparationNeverAsksTheProblemsHeuristicsPrompt)
+// The preparation behind a search by heuristics prepares each problem as a
+// solve would, and that asks the problem's heuristics prompt: accepted
+// unchanged, the heuristics read are the same as without one.
+TEST_F(FindTest, ThePreparationAsksTheProblemsHeuristicsPromptAsASolveWould)
 {
     Open(m_File.string());
     static int s_nAsked = 0;
-    const bool bPrompt = PromptHeuristics.load();
-    PromptHeuristics.store(true);
     int nLooked = 0;
     for (const auto& [n, entry] : GetProgramCollection().m_Collection) {
         TChessProblem& problem = *entry;
         if (problem.GetStartBoard() == nullptr || problem.GetStartBoard()->m_shPliesLeft <= 3)
             continue;
         ++nLooked;
-        const TProblemHeuristics silent = ComputeProblemHeuristics(problem, true);
+        problem.m_pfnBusy.store(nullptr);
+        const TProblemHeuristics unprompted = ComputeProblemHeuristics(problem, true);
         s_nAsked = 0;
         problem.m_pfnBusy.store([](TChessProblem&, TChessboard&, uint8_t, const TMove*) {
             ++s_nAsked;
-            return false;
+            return true;
         });
         const TProblemHeuristics asked = ComputeProblemHeuristics(problem, true);
-        EXPECT_NE(problem.m_pfnBusy.load(), nullptr) << n << ": the problem keeps its prompt";
         problem.m_pfnBusy.store(nullptr);
-        EXPECT_EQ(s_nAsked, 0) << n;
-        EXPECT_EQ(asked.m_nMask, silent.m_nMask) << n;
+        EXPECT_EQ(s_nAsked, 1) << n;
+        EXPECT_EQ(asked.m_nMask, unprompted.m_nMask) << n;
     }
     EXPECT_GT(nLooked, 0);
-    PromptHeuristics.store(bPrompt);
 }
 
 // Escape and the close box stop a running search as Stop does: the problems
