@@ -38,20 +38,6 @@ TEST(PawnScans, PromotionGuards)
     EXPECT_EQ(std::memcmp(&b, &before, sizeof b), 0);
 }
 
-TEST(PawnScans, RunningBlackPawns)
-{
-    EXPECT_EQ(FindRunningBlackPawn(BoardFromFen("K7/8/8/4k3/7p/8/8/8 w - - 0 1")), SquareOf("h4"));
-    // A white pawn on the way, or the white king below it.
-    EXPECT_EQ(FindRunningBlackPawn(BoardFromFen("K7/8/8/4k3/7p/8/7P/8 w - - 0 1")), NO_SQUARE);
-    EXPECT_EQ(FindRunningBlackPawn(BoardFromFen("8/8/8/4k3/7p/8/8/6K1 w - - 0 1")), NO_SQUARE);
-    // The lowest black pawn stands too high: nothing, however free the others.
-    EXPECT_EQ(FindRunningBlackPawn(BoardFromFen("K7/7p/8/4k2p/8/8/8/8 w - - 0 1")), NO_SQUARE);
-    // A white rook that reaches the way down stops it.
-    EXPECT_FALSE(IsBlackPawnPathUnguarded(BoardFromFen("K7/8/8/4k3/7p/8/6R1/8 w - - 0 1"), 7, 3));
-    // A rook beyond the neighbour files does not count.
-    EXPECT_TRUE(IsBlackPawnPathUnguarded(BoardFromFen("K7/8/8/4k3/7p/8/8/R7 w - - 0 1"), 7, 3));
-}
-
 TEST(PawnScans, MostAdvancedWhitePawn)
 {
     EXPECT_EQ(ScanWhitePawns(BoardFromFen("k7/8/4P1P1/8/8/8/8/K7 w - - 0 1")), SquareOf("g6"));

@@ -19,10 +19,10 @@
 #include "board/node/NodeStack.h"
 #include "board/node/PieceCodes.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/predicates/figures/FileBlockers.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "board/predicates/figures/PieceWinsAndHistory.h"
 #include "board/predicates/scans/FigureTraps.h"
-#include "board/predicates/scans/PawnScans.h"
 #include "search/heuristics/seasnake/AdditionalMovesSearch.h"
 #include "search/heuristics/common/ForcedReturns.h"
 #include "search/heuristics/preselection/Preselection.h"
@@ -786,7 +786,7 @@ TAnswer MarchingPawnAdvances(TCall& c, TPawnPhases& p)
             if (node.m_squares[black] != BLACK_PAWN || attacker_scan::IsPinnedFor<false>(node, black, pawn))
                 continue;
             // Taken there, the black pawn would run down unhindered.
-            if (!node.CanWhitePawnCaptureOn(f, r) && IsBlackPawnPathUnguarded(node, f, r)) {
+            if (!node.CanWhitePawnCaptureOn(f, r) && IsFileBelowFreeOfWhiteBlockers(node, f, r)) {
                 std::copy(c.pawnMoves, c.pawnMoves + n, c.out);
                 return Answer(n);
             }

@@ -1,6 +1,7 @@
 #include "board/predicates/figures/FileBlockers.h"
 
 #include "board/node/Chessboard.h"
+#include "board/predicates/scans/PawnScans.h"
 #include "board/predicates/figures/ShutInPieces.h"
 #include "board/predicates/figures/TrappedWhitePieces.h"
 
@@ -44,4 +45,26 @@ bool IsFileBelowFreeOfWhiteBlockers(TChessboard& b, int file, int rank)
                 return false;
         }
     return true;
+}
+
+uint8_t FindRunningBlackPawn(TChessboard& b)
+{
+    for (int s = 0; s < 64; ++s) {
+        if (b.m_squares[s] != BLACK_PAWN)
+            continue;
+        const int f = SquareFile(s), r = SquareRank(s);
+        if (r > 3)
+            return NO_SQUARE;
+        if (r == 0 || (f != b.m_blackKingFile && !IsPinFreeBlackMove(b, s, s - 8)))
+            continue;
+        if (IsFileBelowFreeOfWhiteBlockers(b, f, r - 1))
+            return static_cast<uint8_t>(s);
+        for (int df : {-1, 1}) {
+            const int g = f + df;
+            if (OnBoard(g, r - 1) && b.m_squares[MakeSquare(g, r - 1)] == WHITE_PAWN && IsFileBelowFreeOfWhiteBlockers(b, g, r - 1) &&
+                !b.IsSquareAttackedByWhite(g, r - 1))
+                return static_cast<uint8_t>(s);
+        }
+    }
+    return NO_SQUARE;
 }

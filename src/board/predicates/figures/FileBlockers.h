@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 class TChessboard;
 
@@ -8,3 +9,8 @@ class TChessboard;
 // below the square).  On the first rank only the white king's distance
 // counts.
 bool IsFileBelowFreeOfWhiteBlockers(TChessboard& b, int file, int rank);
+
+// The first black pawn on ranks 2 to 4 that can run (straight, or by taking
+// a white pawn below it) down a file free of white blockers, 255 when the
+// lowest black pawn stands higher.
+uint8_t FindRunningBlackPawn(TChessboard& b);

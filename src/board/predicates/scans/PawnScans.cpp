@@ -32,20 +32,6 @@ bool IsPinFreeMove(const TChessboard& b, int p, int t)
     return kWhite ? !b.IsPinnedToWhiteKing(SquareFile(p), SquareRank(p)) : !b.IsPinnedToBlackKing(SquareFile(p), SquareRank(p));
 }
 
-// The white officer on `from` reaches a square of the pawn's way down.
-bool StopsPath(const TChessboard& b, int from, int file, int rank)
-{
-    for (int r = rank - 1; r >= 0; --r)
-        if (b.CanPieceReach(MakeSquare(file, r), from))
-            return true;
-    return false;
-}
-
-bool IsOfficerCode(TPieceCode code)
-{
-    return IsOfficerKind(PieceKind(code));
-}
-
 // The four ways a white pawn reaches the check square (f, r) of the black
 // king, in their order: a capture from each side, a push, a double step.
 bool CanPawnReachCheckSquare(const TChessboard& b, int f, int r, int side)
@@ -71,21 +57,6 @@ bool CanPawnReachCheckSquare(const TChessboard& b, int f, int r, int side)
 
 bool IsPinFreeWhiteMove(const TChessboard& b, int p, int t) { return IsPinFreeMove<true>(b, p, t); }
 bool IsPinFreeBlackMove(const TChessboard& b, int p, int t) { return IsPinFreeMove<false>(b, p, t); }
-
-bool IsBlackPawnPathUnguarded(const TChessboard& b, int file, int rank)
-{
-    if (rank <= 0)
-        return SquareDistance(b.WhiteKingSquare(), MakeSquare(file, 0)) > 1;
-    for (int f = std::max(0, file - 1); f <= std::min(7, file + 1); ++f)
-        for (int r = rank - 1; r >= 0; --r) {
-            const TPieceCode code = b.m_squares[MakeSquare(f, r)];
-            if (code == WHITE_KING || code == WHITE_PAWN)
-                return false;
-            if (IsWhitePiece(code) && IsOfficerCode(code) && StopsPath(b, MakeSquare(f, r), file, rank))
-                return false;
-        }
-    return true;
-}
 
 bool CanWhitePawnGiveCheck(const TChessboard& b)
 {
@@ -127,28 +98,6 @@ bool KeepsPromotionSquaresGuarded(TChessboard& b, int from, int to)
             return false;
     }
     return true;
-}
-
-uint8_t FindRunningBlackPawn(const TChessboard& b)
-{
-    for (int s = 0; s < 64; ++s) {
-        if (b.m_squares[s] != BLACK_PAWN)
-            continue;
-        const int f = SquareFile(s), r = SquareRank(s);
-        if (r > 3)
-            return NO_SQUARE;
-        if (r == 0 || (f != b.m_blackKingFile && !IsPinFreeBlackMove(b, s, s - 8)))
-            continue;
-        if (IsBlackPawnPathUnguarded(b, f, r - 1))
-            return static_cast<uint8_t>(s);
-        for (int df : {-1, 1}) {
-            const int g = f + df;
-            if (OnBoard(g, r - 1) && At(b, g, r - 1) == WHITE_PAWN && IsBlackPawnPathUnguarded(b, g, r - 1) &&
-                !b.IsSquareAttackedByWhite(g, r - 1))
-                return static_cast<uint8_t>(s);
-        }
-    }
-    return NO_SQUARE;
 }
 
 bool TestBlackPromotionSquareSupport(const TChessboard& b, int s)

@@ -14,21 +14,12 @@ bool IsPinFreeWhiteMove(const TChessboard& b, int p, int t);
 // The same for a black man and the black king.
 bool IsPinFreeBlackMove(const TChessboard& b, int p, int t);
 
-// A black pawn on (file, rank) runs down to the first rank: below it on its
-// file and the two beside it stands no white king or pawn, and no white
-// officer there reaches a square of its way; on rank 0, the white king does
-// not stand next to the square.
-bool IsBlackPawnPathUnguarded(const TChessboard& b, int file, int rank);
-
 // A white pawn can step or take onto a square from which it checks the
 // black king (pin-free).
 bool CanWhitePawnGiveCheck(const TChessboard& b);
 // White's move from `from` to `to` does not give up the only guard of a
 // black pawn's promotion square, unless it checks.
 bool KeepsPromotionSquaresGuarded(TChessboard& b, int from, int to);
-// The first black pawn on ranks 2 to 4 that can run (straight, or by taking
-// a white pawn below it), 255 when the lowest black pawn stands higher.
-uint8_t FindRunningBlackPawn(const TChessboard& b);
 // Black's second-lowest pawn (the lowest unless it is on s's file) stands
 // on ranks 1 to 3, and a black man other than the king can move onto a
 // first-rank square beside a black pawn on the third rank.

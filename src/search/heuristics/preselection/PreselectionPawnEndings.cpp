@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "board/predicates/figures/FileBlockers.h"
 #include "board/predicates/figures/GuardedFigurePatterns.h"
 #include "board/node/Chessboard.h"
 #include "board/nodetests/EndgameMaterial.h"

@@ -9,6 +9,7 @@
 #include "board/node/Chessboard.h"
 #include "board/nodetests/EndgameMaterial.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/predicates/figures/FileBlockers.h"
 #include "board/predicates/reach/BishopReach.h"
 #include "board/predicates/figures/ShutInPieces.h"
 #include "search/heuristics/common/BlackKingRoom.h"
@@ -17,7 +18,6 @@
 #include "search/heuristics/preselection/RootPredicates.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/runtime/SearchContext.h"
-#include "board/predicates/scans/PawnScans.h"
 #include "board/nodetests/SmallPositionTests.h"
 #include "board/predicates/scans/KingZone.h"
 

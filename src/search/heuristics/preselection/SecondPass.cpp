@@ -15,6 +15,7 @@
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/nodetests/HeuristicQueries.h"
+#include "board/predicates/figures/FileBlockers.h"
 #include "board/predicates/pawns/PawnFreeRunner.h"
 #include "board/predicates/combined/BlackCaptureTests.h"
 #include "board/predicates/figures/BlackCounterplay.h"
@@ -132,8 +133,8 @@ void ScorePawnCapture(TChessboard& node, TChessboard& child, const TSecondPassNo
     if (m.bPawnCapture)
         m.baseScore += 1;
     if (PieceKind(m.movedPiece) == KIND_PAWN) {
-        if (toRank >= 1 && (IsBlackPawnPathUnguarded(node, toFile, toRank - 1) ||
-                            IsBlackPawnPathUnguarded(node, SquareFile(m.move.m_from), toRank - 1))) {
+        if (toRank >= 1 && (IsFileBelowFreeOfWhiteBlockers(node, toFile, toRank - 1) ||
+                            IsFileBelowFreeOfWhiteBlockers(node, SquareFile(m.move.m_from), toRank - 1))) {
             m.capturedValue = static_cast<uint8_t>(m.capturedValue + 1);
             if (bLowRank)
                 m.capturedValue = static_cast<uint8_t>(firstValue + 2);
@@ -142,7 +143,7 @@ void ScorePawnCapture(TChessboard& node, TChessboard& child, const TSecondPassNo
             m.bonusCount -= 4;
         return;
     }
-    if (IsBlackPawnPathUnguarded(node, toFile, toRank) && !CanWinLoneBlackOfficerAfterPawnCapture(node, m.move)) {
+    if (IsFileBelowFreeOfWhiteBlockers(node, toFile, toRank) && !CanWinLoneBlackOfficerAfterPawnCapture(node, m.move)) {
         m.capturedValue = static_cast<uint8_t>(m.capturedValue + 1);
         if (bLowRank) {
             m.capturedValue = static_cast<uint8_t>(m.capturedValue + 1);

@@ -12,6 +12,7 @@
 #include "search/heuristics/preselection/SecondPassPawnRuns.h"
 #include "search/heuristics/preselection/SecondPassPredicates.h"
 #include "board/node/NodeStack.h"
+#include "board/predicates/figures/FileBlockers.h"
 #include "board/predicates/reach/ChecksProbe.h"
 #include "board/predicates/scans/KingZoneCounts.h"
 #include "board/predicates/scans/PawnScans.h"
@@ -30,14 +31,14 @@ int ClassifyBlackPawnWays(TChessboard& child, int P)
     const int f = SquareFile(P), r = SquareRank(P);
     const auto captureOpen = [&](int file) {
         return file >= 0 && file <= 7 && IsWhitePiece(child.m_squares[MakeSquare(file, r - 1)]) &&
-               IsBlackPawnPathUnguarded(child, file, r - 1) && !IsSquareCoveredInBox(child, file, file, r - 1, P);
+               IsFileBelowFreeOfWhiteBlockers(child, file, r - 1) && !IsSquareCoveredInBox(child, file, file, r - 1, P);
     };
     if (captureOpen(f - 1))
         return r < 2 ? 4 : 3;
     if (captureOpen(f + 1))
         return r < 2 ? 3 : 2;
     if (child.m_squares[P - 8] == EMPTY && !DoesWhiteControlSquareInBoxWithout(child, f, f, r - 1, P) &&
-        IsBlackPawnPathUnguarded(child, f, r - 1))
+        IsFileBelowFreeOfWhiteBlockers(child, f, r - 1))
         return r < 2 ? 3 : 2;
     return 0;
 }
