@@ -417,9 +417,9 @@ TEST_F(LevelDriver, AnalysisRunsTheEnginesWidth)
     EXPECT_EQ(g_WorkerIds.size(), 2u);
 }
 
-// A forced-mate level's analysis runs the threads-per-level setting, not the
-// processor cores, whatever the kind; the workers are numbered from the
-// node's block of the level numbering (width -1).
+// A forced-mate level's analysis: kinds 1 and 3 run one worker per
+// processor core, the others the threads-per-level setting; the workers are
+// numbered from the node's block of the level numbering (width -1).
 TEST_F(LevelDriver, ForcedMateAnalysisWidthAndNumbers)
 {
     SolveStateOf(Root()).m_nLevelThreads = 2;
@@ -429,7 +429,7 @@ TEST_F(LevelDriver, ForcedMateAnalysisWidthAndNumbers)
     const uint32_t savedCores = ProcessorCoreCount.load();
     NumberOfThreads.store(16);
     ProcessorCoreCount.store(5);
-    for (const auto& [nKind, nWorkers] : {std::pair<uint8_t, size_t>{0, 16}, {1, 16}, {3, 16}, {4, 16}}) {
+    for (const auto& [nKind, nWorkers] : {std::pair<uint8_t, size_t>{0, 16}, {1, 5}, {3, 5}, {4, 16}}) {
         g_WorkerIds.clear();
         EXPECT_EQ(RunForcedMate(2, nKind), SR_NO_MATE);
         EXPECT_EQ(g_WorkerIds.size(), nWorkers) << int(nKind);

@@ -207,13 +207,16 @@ bool SuperviseWorkers(TChessboard& node, TWorkers<TRecord>& workers, int8_t& acc
 
 } // namespace
 
-uint8_t ChooseThreadCount(const TChessboard& node, uint8_t moveCount, bool bTwoInBruteForce)
+uint8_t ChooseThreadCount(const TChessboard& node, uint8_t moveCount, bool bTwoInBruteForce, bool bCoresInAnalysis)
 {
     const TSearchProblem* pProblem = node.m_pProblem;
     // An analysis runs its full width; workers beyond the moves find the
     // list empty at once.
-    if (pProblem && pProblem->m_bPrecalcMode.load())
+    if (pProblem && pProblem->m_bPrecalcMode.load()) {
+        if (bCoresInAnalysis)
+            return static_cast<uint8_t>(std::clamp<uint32_t>(ProcessorCoreCount.load(), 1, kMaxLevelThreads));
         return static_cast<uint8_t>(std::clamp(GetEngineThreadCountPerLevel(), 1, kMaxLevelThreads));
+    }
     int n = std::min<int>(moveCount, SolveStateOf(node).m_nLevelThreads);
     if (pProblem) {
         const int previous = pProblem->GetPreviousThreadCount();
@@ -340,8 +343,17 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
     // threads the bound leaves and takes more as they come free, while
     // moves are left that no worker has taken.
     // Brute force gives the main search's levels two workers; a forced-mate
-    // level keeps its own width there.
-    const uint8_t nWidth = ChooseThreadCount(node, moveCount, !kForcedMateLevel<TRecord>);
+    // level keeps its own width there.  The forced-mate levels of kinds 1
+    // and 3 run an analysis over the processor cores.
+    bool bCoresInAnalysis = false;
+    if constexpr (kForcedMateLevel<TRecord>) {
+        if (pfnPrepare) {
+            TRecord probe;
+            pfnPrepare(probe);
+            bCoresInAnalysis = probe.m_nKind == 1 || probe.m_nKind == 3;
+        }
+    }
+    const uint8_t nWidth = ChooseThreadCount(node, moveCount, !kForcedMateLevel<TRecord>, bCoresInAnalysis);
     TLevelShare share;
     share.m_pProblem = pProblem;
     const uint8_t n = static_cast<uint8_t>(1 + share.Claim(nWidth - 1));

@@ -41,10 +41,11 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
 // otherwise no more than the moves or the context's level setting, nor than
 // the problem's previous thread count when that is smaller and the problem
 // runs several threads; with bTwoInBruteForce (the main search's levels) 2
-// in brute-force mode.  Every level's analysis, the forced-mate ones' too,
-// follows the threads-per-level setting, which the user may have changed
-// since start-up, not the processor cores.
-uint8_t ChooseThreadCount(const TChessboard& node, uint8_t moveCount, bool bTwoInBruteForce = true);
+// in brute-force mode.  An analysis follows the threads-per-level setting,
+// or with bCoresInAnalysis (the forced-mate levels of kinds 1 and 3, whose
+// own rule asks for it) the processor cores.
+uint8_t ChooseThreadCount(const TChessboard& node, uint8_t moveCount, bool bTwoInBruteForce = true,
+                          bool bCoresInAnalysis = false);
 
 // The engine's thread count per multithreading level: the threads-per-level
 // setting (NumberOfThreads, which start-up and the options set), 1 to 64.
