@@ -536,6 +536,25 @@ TEST(SingleMoveChecks, Cases)
     EXPECT_FALSE(DoesWhiteMoveGiveCheck(q.Root(), MoveOf("e4c3"))); // no discovery test for the queen
     EXPECT_TRUE(DoesWhiteMoveGiveCheck(q.Root(), MoveOf("e4e7")));
 
+    // A promotion checks by the new man from the last rank or by the line
+    // the pawn leaves open behind it.
+    const struct {
+        const char* fen;
+        const char* move;
+        bool checks;
+    } promotions[] = {
+        {"8/1P1k4/8/8/8/8/8/K7 w - - 0 1", "b7b8n", true},
+        {"8/1P1k4/8/8/8/8/8/K7 w - - 0 1", "b7b8q", false},
+        {"8/R1P1k3/8/8/8/8/8/K7 w - - 0 1", "c7c8b", true},
+        {"8/2P1k3/8/8/8/8/8/K7 w - - 0 1", "c7c8b", false},
+        {"3k4/1P6/8/8/8/8/8/K7 w - - 0 1", "b7b8r", true},
+        {"3k4/1P6/8/8/8/8/8/K7 w - - 0 1", "b7b8b", false},
+    };
+    for (const auto& c : promotions) {
+        TRootPosition p(c.fen);
+        EXPECT_EQ(DoesWhiteMoveGiveCheck(p.Root(), MoveOf(c.move)), c.checks) << c.fen << " " << c.move;
+    }
+
     TRootPosition castle("8/8/8/5k2/8/8/8/4K2R w K - 0 1");
     EXPECT_TRUE(DoesWhiteMoveGiveCheck(castle.Root(), MoveOf("e1g1")));
     TRootPosition blocked("8/8/8/5k2/8/5p2/8/4K2R w K - 0 1");
