@@ -743,6 +743,9 @@ TEST(WinningWhitePieces, Cases)
     EXPECT_FALSE(CanBlackWinMinorPieceAfterMove(retake.Root(), F("d2"), R("d2"), F("b3"), R("b3")));
     TRootPosition lost("1r2k3/8/8/8/8/8/3N4/4K3 w - - 0 1");
     EXPECT_TRUE(CanBlackWinMinorPieceAfterMove(lost.Root(), F("d2"), R("d2"), F("b3"), R("b3")));
+    // A pawn below the square could step there, but it cannot take back.
+    TRootPosition pushOnly("1r2k3/8/8/8/8/8/1P1N4/4K3 w - - 0 1");
+    EXPECT_TRUE(CanBlackWinMinorPieceAfterMove(pushOnly.Root(), F("d2"), R("d2"), F("b3"), R("b3")));
     // A rook taken by a rook that White takes back is not won; by a bishop it is.
     TRootPosition rooks("1r2k3/8/8/8/8/8/P7/1R2K3 w - - 0 1");
     EXPECT_FALSE(CanBlackWinRookAfterMove(rooks.Root(), F("b1"), R("b1"), F("b3"), R("b3")));
