@@ -541,6 +541,25 @@ TEST(SingleMoveChecks, Cases)
     EXPECT_FALSE(DoesWhiteMoveGiveCheck(q.Root(), MoveOf("e4c3"))); // no discovery test for the queen
     EXPECT_TRUE(DoesWhiteMoveGiveCheck(q.Root(), MoveOf("e4e7")));
 
+    // A promotion checks by the new man from the last rank or by the line
+    // the pawn leaves open behind it.
+    const struct {
+        const char* fen;
+        const char* move;
+        bool checks;
+    } promotions[] = {
+        {"8/1P1k4/8/8/8/8/8/K7 w - - 0 1", "b7b8n", true},
+        {"8/1P1k4/8/8/8/8/8/K7 w - - 0 1", "b7b8q", false},
+        {"8/R1P1k3/8/8/8/8/8/K7 w - - 0 1", "c7c8b", true},
+        {"8/2P1k3/8/8/8/8/8/K7 w - - 0 1", "c7c8b", false},
+        {"3k4/1P6/8/8/8/8/8/K7 w - - 0 1", "b7b8r", true},
+        {"3k4/1P6/8/8/8/8/8/K7 w - - 0 1", "b7b8b", false},
+    };
+    for (const auto& c : promotions) {
+        TRootPosition p(c.fen);
+        EXPECT_EQ(DoesWhiteMoveGiveCheck(p.Root(), MoveOf(c.move)), c.checks) << c.fen << " " << c.move;
+    }
+
     TRootPosition castle("8/8/8/5k2/8/8/8/4K2R w K - 0 1");
     EXPECT_TRUE(DoesWhiteMoveGiveCheck(castle.Root(), MoveOf("e1g1")));
     TRootPosition blocked("8/8/8/5k2/8/5p2/8/4K2R w K - 0 1");
@@ -729,6 +748,9 @@ TEST(WinningWhitePieces, Cases)
     EXPECT_FALSE(CanBlackWinMinorPieceAfterMove(retake.Root(), F("d2"), R("d2"), F("b3"), R("b3")));
     TRootPosition lost("1r2k3/8/8/8/8/8/3N4/4K3 w - - 0 1");
     EXPECT_TRUE(CanBlackWinMinorPieceAfterMove(lost.Root(), F("d2"), R("d2"), F("b3"), R("b3")));
+    // A pawn below the square could step there, but it cannot take back.
+    TRootPosition pushOnly("1r2k3/8/8/8/8/8/1P1N4/4K3 w - - 0 1");
+    EXPECT_TRUE(CanBlackWinMinorPieceAfterMove(pushOnly.Root(), F("d2"), R("d2"), F("b3"), R("b3")));
     // A rook taken by a rook that White takes back is not won; by a bishop it is.
     TRootPosition rooks("1r2k3/8/8/8/8/8/P7/1R2K3 w - - 0 1");
     EXPECT_FALSE(CanBlackWinRookAfterMove(rooks.Root(), F("b1"), R("b1"), F("b3"), R("b3")));

@@ -7,6 +7,7 @@
 
 #include "board/node/SolvingControl.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/predicates/reach/ContactAttacks.h"
 #include "board/predicates/scans/BlockedFigurePredicates.h"
 #include "board/predicates/combined/ExtraGuardedFigures.h"
 #include "search/heuristics/movetrial/BlockedBlackFigures.h"
@@ -297,6 +298,18 @@ TEST(ExtraGuardedFigures, PawnBetweenAndDefendedMoves)
     EXPECT_EQ(std::memcmp(&before, &root, sizeof before), 0);
 }
 
+TEST(BlockedFigures, AMinorFigureBesideAFreeRookIsListedWhenProtected)
+{
+    // The free h5 rook, which has a reply, keeps a blocked knight off the
+    // list unless a blocked figure worth as much stands guard beside it: the
+    // blocked b8 rook does.
+    TSearchRoot position("nrk5/1pp5/1p6/7r/8/8/6PP/6K1 w - - 0 1", 9);
+    uint8_t squares[8];
+    ASSERT_EQ(FindBlockedBlackFigures(position.Root(), squares, false), 2);
+    EXPECT_EQ(squares[0], Sq("a8"));
+    EXPECT_EQ(squares[1], Sq("b8"));
+}
+
 TEST(BlockedFigures, ProtectionNeedsADefenderWorthAsMuch)
 {
     // The black man on d4, one blocked neighbour flagged: a defence by any
@@ -318,6 +331,6 @@ TEST(BlockedFigures, ProtectionNeedsADefenderWorthAsMuch)
         uint8_t blocked[64] = {};
         blocked[Sq(c.flagged)] = 1;
         EXPECT_EQ(IsDefendedByBlockedFigure(position.Root(), 3, 3, blocked), c.bDefended) << c.fen;
-        EXPECT_EQ(IsProtectedByBlockedFigure(position.Root(), 3, 3, blocked), c.bProtected) << c.fen;
+        EXPECT_EQ(IsPieceAttackedByMarkedPiece(position.Root(), Sq("d4"), blocked), c.bProtected) << c.fen;
     }
 }

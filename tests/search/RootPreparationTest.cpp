@@ -80,6 +80,7 @@ TEST(RootPreparation, LineMobilityChangesTheCountByAThirdButNeverBelowTwo)
         {"k7/8/8/8/8/8/8/3RK3 w - - 0 1", "d1", "d4", 1, 1},
         {"k7/8/8/8/3R4/8/8/4K3 w - - 0 1", "d4", "d1", 5, 6}, // loses 4 squares
         {"k7/8/8/8/8/8/8/3RK3 w - - 0 1", "d1", "c1", 5, 5},  // no change
+        {"k7/8/8/8/8/8/8/3QK3 w - - 0 1", "d1", "d4", 8, 5},  // a queen's diagonals count too: 17 to 27
     };
     for (const auto& c : cases) {
         TSearchRoot position(c.fen, 7);

@@ -23,7 +23,7 @@ bool DoesWhiteMoveGiveCheck(TChessboard& node, const TMove& move)
     }
     case WHITE_PAWN:
         if ((to >> 3) == 7)
-            return DoesPromotionGiveCheck(node, move);
+            return DoesWhiteMoveCheckIndirectly(node, move) != 0;
         if ((bk == to + 7 && (to & 7) != 0) || (bk == to + 9 && (to & 7) != 7))
             return true;
         if (((from ^ to) & 7) && sq[to] == EMPTY)
@@ -140,20 +140,39 @@ bool IsOnOpenLinesToOwnKingAndSquare(const TChessboard& node, int p, int a)
     return IsLineClear(node.m_squares, p, a);
 }
 
-// The promoted man checks from the last rank, or the pawn's departure
-// uncovers a white line piece; the pawn is lifted for the test.
-bool DoesPromotionGiveCheck(TChessboard& node, const TMove& move)
+namespace {
+
+// A man of the promotion kind on `to` would check the black king.
+bool PromotedManChecks(const TChessboard& b, int to, int kind)
 {
-    const int from = move.m_from, to = move.m_to, bk = node.BlackKingSquare();
-    const int kind = move.m_flags & MOVE_PROMOTION_MASK;
-    board_scratch::TSquareOverride lifted(node, from, EMPTY);
-    if (kind == KIND_KNIGHT) {
-        if (geometry::IsKnightJump(to, bk))
-            return true;
-    } else if (kind) {
-        int d = geometry::g_Direction[to][bk];
-        if (d != geometry::DIR_NONE && (kind & geometry::SliderBit(d)) && geometry::IsLineClear(node.m_squares, to, bk))
-            return true;
+    const int king = b.BlackKingSquare();
+    if (kind == KIND_KNIGHT)
+        return geometry::IsKnightJump(to, king);
+    const int d = g_Direction[to][king];
+    if (d == DIR_NONE)
+        return false;
+    const uint8_t lines = kind == KIND_QUEEN ? 0x0C : kind == KIND_ROOK ? 0x08 : kind == KIND_BISHOP ? 0x04 : 0;
+    return (geometry::SliderBit(d) & lines) != 0 && geometry::IsLineClear(b.m_squares, to, king);
+}
+
+} // namespace
+
+uint8_t DoesWhiteMoveCheckIndirectly(TChessboard& b, const TMove& move)
+{
+    const int from = move.m_from, to = move.m_to;
+    if (move.PromotionKind() != 0) {
+        board_scratch::TLiftedMan lifted(b, from);
+        if (PromotedManChecks(b, to, move.PromotionKind()))
+            return 1;
     }
-    return board_scratch::DoesMoveUncover(node.m_squares, bk, from, to, COLOR_WHITE);
+    if (b.m_squares[from] == WHITE_PAWN && SquareFile(from) != SquareFile(to) && b.m_squares[to] == EMPTY)
+        return b.DoesWhiteEnPassantDiscoverCheck(move) ? 1 : 0;
+    const int king = b.BlackKingSquare();
+    const int d = g_Direction[king][from];
+    if (d == DIR_NONE || !geometry::IsLineClear(b.m_squares, king, from))
+        return 0;
+    if (attacker_scan::OnLineThrough(king, from, to))
+        return 0;
+    const int behind = geometry::FirstPieceOnRay(b.m_squares, from, d);
+    return behind >= 0 && board_scratch::IsSliderFor(b.m_squares[behind], COLOR_WHITE, d) ? 1 : 0;
 }

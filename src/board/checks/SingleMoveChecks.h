@@ -10,4 +10,7 @@ bool DoesBlackMoveAttackSquare(const TChessboard& node, int square, const TMove&
 bool DoesMoveUncoverBlackLine(const TPieceCode* squares, const TMove& move, int square);
 uint8_t ListWhiteKingBatteryMoves(TChessboard& node, int file, int rank, TMove* out);
 bool IsOnOpenLinesToOwnKingAndSquare(const TChessboard& node, int p, int a);
-bool DoesPromotionGiveCheck(TChessboard& node, const TMove& move);
+// The White move, not yet made, checks by its promotion or by uncovering a
+// white line piece aimed at the black king (en passant through either
+// square it empties).  A direct check by the moving man is not looked at.
+uint8_t DoesWhiteMoveCheckIndirectly(TChessboard& b, const TMove& move);

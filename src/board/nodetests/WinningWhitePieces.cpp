@@ -3,6 +3,7 @@
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/nodetests/SquareReach.h"
+#include "board/nodetests/WhiteCaptureRule.h"
 
 using namespace geometry;
 using board_scratch::TLiftedMan;
@@ -51,7 +52,7 @@ bool CanBlackWinAfterMove(TChessboard& b, int from, int to, TMovedPiece moved)
         if (code == BLACK_KING) {
             if (KingMayTake(b, to))
                 return true;
-        } else if (CountsAtOnce(moved, code) || !CanWhiteRetakeAfterCapture(b, to & 7, to >> 3, from, s)) {
+        } else if (CountsAtOnce(moved, code) || !CanWhiteCaptureWithTwoRemoved(b, to & 7, to >> 3, from, s)) {
             return true;
         }
     }
@@ -100,13 +101,4 @@ bool IsLastCaptureNearBlackKingSafe(TChessboard& node)
         return !node.FindBlackPieceReachingSquare(t & 7, t >> 3, &taker);
     }
     return distance != 1 || !KingMayTake(node, t);
-}
-
-bool CanWhiteRetakeAfterCapture(TChessboard& node, int file, int rank, int vacated, int capturer)
-{
-    board_scratch::TSavedNode saved(node);
-    board_scratch::RemoveMan(node, vacated);
-    board_scratch::RemoveMan(node, capturer);
-    node.m_whiteKingChecker = NO_CHECK;
-    return ScoreBlackKingMobility(node, file, rank, vacated);
 }

@@ -9,4 +9,3 @@ bool CanBlackWinRookAfterMove(TChessboard& node, int fromFile, int fromRank, int
 bool CanBlackWinMinorPieceAfterMove(TChessboard& node, int fromFile, int fromRank, int toFile, int toRank);
 bool CanBlackWinPawnAfterMove(TChessboard& node, int fromFile, int fromRank, int toFile, int toRank);
 bool IsLastCaptureNearBlackKingSafe(TChessboard& node);
-bool CanWhiteRetakeAfterCapture(TChessboard& node, int file, int rank, int vacated, int capturer);

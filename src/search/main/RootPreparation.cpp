@@ -18,6 +18,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/BishopReach.h"
+#include "board/predicates/reach/KingLines.h"
 #include "board/predicates/scans/PawnRaceTests.h"
 #include "board/predicates/figures/ShutInPieces.h"
 #include "search/heuristics/common/BlackKingRoom.h"
@@ -54,27 +55,6 @@ constexpr int kRankStep[8] = {1, -1, 0, 0, 1, -1, 1, -1};
 bool OnOneDiagonal(int a, int b)
 {
     return a != b && std::abs(SquareFile(a) - SquareFile(b)) == std::abs(SquareRank(a) - SquareRank(b));
-}
-
-// Squares a rook (and for a queen also a bishop) on the square reaches: the
-// empty squares of each line and a black man ending it; a white man ends a
-// line uncounted.
-int LineMobility(const TChessboard& board, int square, bool bDiagonals)
-{
-    int n = 0;
-    for (int dir = 0; dir < (bDiagonals ? 8 : 4); ++dir) {
-        for (int f = SquareFile(square) + kFileStep[dir], r = SquareRank(square) + kRankStep[dir]; OnBoard(f, r);
-             f += kFileStep[dir], r += kRankStep[dir]) {
-            const TPieceCode code = board.m_squares[MakeSquare(f, r)];
-            if (code == EMPTY) {
-                ++n;
-                continue;
-            }
-            n += IsBlackPiece(code) ? 1 : 0;
-            break;
-        }
-    }
-    return n;
 }
 
 // Neither side can mate: bare kings or kings with bishops of White on one
@@ -156,7 +136,12 @@ void AdjustAnswerCountByLineMobility(TChessboard& root, const TMove& move, int& 
     if (!child.MakeWhiteMove(made))
         return;
     const bool bQueen = piece == WHITE_QUEEN;
-    const int d = LineMobility(child, move.m_to, bQueen) - LineMobility(root, move.m_from, bQueen);
+    // Squares a rook (and a queen along its diagonals too) reaches: the empty
+    // squares of each line and a black man ending it.
+    const auto mobility = [bQueen](const TChessboard& b, int s) {
+        return CountFreeLineSquaresForWhite(b, s) + (bQueen ? CountFreeDiagonalSquaresForWhite(b, s) : 0);
+    };
+    const int d = mobility(child, move.m_to) - mobility(root, move.m_from);
     if (std::abs(d) >= 3)
         n = std::max(2, n + d / -3);
 }

@@ -123,26 +123,26 @@ bool DefendsKingZone(const TChessboard& node, int s)
     return false;
 }
 
-// A black officer beside its king (the probes), or one guarding the king's
-// zone (the selective mate in two).
-bool IsOfficerBesideKing(const TChessboard& node, int s)
+bool IsListed(const TMove* moves, uint8_t upTo, const TMove& m)
 {
-    return SquareDistance(s, node.BlackKingSquare()) <= 1;
+    for (uint8_t i = 0; i < upTo; ++i)
+        if (moves[i] == m)
+            return true;
+    return false;
 }
 
-// After the checks already listed: the white king's steps to squares two
-// from the black king (kings at most three apart), then White's captures of
-// the black officers the rule picks; none listed twice.
+// The white king's steps to squares two from the black king, when the kings
+// are at most three apart, after the moves already listed.
+uint8_t AddApproachMoves(const TChessboard& node, TMove* moves, uint8_t n)
+{
+    return SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) <= 3 ? AddWhiteKingApproachMoves(node, moves, n) : n;
+}
+
+// After the checks already listed: the king's approach, then White's
+// captures of the black officers the rule picks; none listed twice.
 uint8_t AddSelectedMoves(TChessboard& node, TMove* moves, uint8_t n, bool (*pfnTarget)(const TChessboard&, int))
 {
-    const auto listed = [&](const TMove& m, uint8_t upTo) {
-        for (uint8_t i = 0; i < upTo; ++i)
-            if (moves[i] == m)
-                return true;
-        return false;
-    };
-    if (SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) <= 3)
-        n = AddWhiteKingApproachMoves(node, moves, n);
+    n = AddApproachMoves(node, moves, n);
     TMove own[MOVE_LIST_SIZE];
     const uint8_t before = n;
     for (int s = 0; s < 64; ++s) {
@@ -151,9 +151,27 @@ uint8_t AddSelectedMoves(TChessboard& node, TMove* moves, uint8_t n, bool (*pfnT
         const uint8_t k = node.GenerateWhiteMovesFromSquare(s, own);
         for (uint8_t i = 0; i < k && n < MAX_MOVES; ++i) {
             const int to = own[i].m_to;
-            if (IsBlackOfficer(node.m_squares[to]) && pfnTarget(node, to) && !listed(own[i], before))
+            if (IsBlackOfficer(node.m_squares[to]) && pfnTarget(node, to) && !IsListed(moves, before, own[i]))
                 moves[n++] = own[i];
         }
+    }
+    return n;
+}
+
+// After the checks already listed: the king's approach, then the moves of
+// the white officers that bear on the black king's zone; none listed twice.
+uint8_t AddMovesNearBlackKing(TChessboard& node, TMove* moves, uint8_t n)
+{
+    n = AddApproachMoves(node, moves, n);
+    TMove own[MOVE_LIST_SIZE];
+    const uint8_t before = n;
+    for (int s = 0; s < 64; ++s) {
+        if (!IsWhitePiece(node.m_squares[s]))
+            continue;
+        const uint8_t k = KeepMovesOfOfficersNearBlackKing(node, own, node.GenerateWhiteMovesFromSquare(s, own));
+        for (uint8_t i = 0; i < k && n < MAX_MOVES; ++i)
+            if (!IsListed(moves, before, own[i]))
+                moves[n++] = own[i];
     }
     return n;
 }
@@ -164,7 +182,7 @@ uint8_t ListFirstMoves(TChessboard& node, TProbeShape shape, TMove* moves)
         return node.m_whiteKingChecker != NO_CHECK ? node.GenerateWhiteMovesOutOfCheck(moves)
                                                    : GenerateWhiteMovesBySquare(node, moves);
     uint8_t n = GenerateWhiteCheckingMoves(node, moves);
-    return shape == TProbeShape::Selected ? AddSelectedMoves(node, moves, n, &IsOfficerBesideKing) : n;
+    return shape == TProbeShape::Selected ? AddMovesNearBlackKing(node, moves, n) : n;
 }
 
 // In one-colour play the maker refuses White moves the rules allow: a

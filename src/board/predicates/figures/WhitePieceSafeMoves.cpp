@@ -9,6 +9,7 @@
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/nodetests/SquareReach.h"
+#include "board/nodetests/WhiteCaptureRule.h"
 #include "board/nodetests/WinningWhitePieces.h"
 
 using board_scratch::IsNextTo;
@@ -253,7 +254,7 @@ bool CanWhitePieceAnswerCheck(TChessboard& b, int s)
                     board_scratch::TSquareOverride emptied(b, s, EMPTY);
                     if (b.IsSquareCoveredByWhite(SquareFile(t), SquareRank(t)))
                         continue;
-                } else if (b.m_squares[c] == BLACK_QUEEN && CanWhiteRetakeAfterCapture(b, SquareFile(t), SquareRank(t), s, c)) {
+                } else if (b.m_squares[c] == BLACK_QUEEN && CanWhiteCaptureWithTwoRemoved(b, SquareFile(t), SquareRank(t), s, c)) {
                     continue;
                 }
                 return false;

@@ -38,43 +38,6 @@ bool CanWhiteAnswerCheck(TChessboard& b)
     return ListWhiteEnPassantTakers(b, checker, TEnPassantTest::Legal) != 0;
 }
 
-namespace {
-
-// A man of the promotion kind on `to` would check the black king.
-bool PromotedManChecks(const TChessboard& b, int to, int kind)
-{
-    const int king = b.BlackKingSquare();
-    if (kind == KIND_KNIGHT)
-        return geometry::IsKnightJump(to, king);
-    const int d = g_Direction[to][king];
-    if (d == DIR_NONE)
-        return false;
-    const uint8_t lines = kind == KIND_QUEEN ? 0x0C : kind == KIND_ROOK ? 0x08 : kind == KIND_BISHOP ? 0x04 : 0;
-    return (geometry::SliderBit(d) & lines) != 0 && geometry::IsLineClear(b.m_squares, to, king);
-}
-
-} // namespace
-
-uint8_t DoesWhiteMoveCheckIndirectly(TChessboard& b, const TMove& move)
-{
-    const int from = move.m_from, to = move.m_to;
-    if (move.PromotionKind() != 0) {
-        board_scratch::TLiftedMan lifted(b, from);
-        if (PromotedManChecks(b, to, move.PromotionKind()))
-            return 1;
-    }
-    if (b.m_squares[from] == WHITE_PAWN && SquareFile(from) != SquareFile(to) && b.m_squares[to] == EMPTY)
-        return b.DoesWhiteEnPassantDiscoverCheck(move) ? 1 : 0;
-    const int king = b.BlackKingSquare();
-    const int d = g_Direction[king][from];
-    if (d == DIR_NONE || !geometry::IsLineClear(b.m_squares, king, from))
-        return 0;
-    if (attacker_scan::OnLineThrough(king, from, to))
-        return 0;
-    const int behind = geometry::FirstPieceOnRay(b.m_squares, from, d);
-    return behind >= 0 && board_scratch::IsSliderFor(b.m_squares[behind], COLOR_WHITE, d) ? 1 : 0;
-}
-
 bool HasWhiteQueenSafeLine(TChessboard& b, int square)
 {
     const int king = b.BlackKingSquare();

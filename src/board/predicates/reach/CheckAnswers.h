@@ -12,10 +12,6 @@ bool CanWhiteAnswerCheck(TChessboard& b);
 // square is unguarded) or put a man between; a king step away does not
 // count, nor does anything against a double check.
 bool CanWhiteCaptureCheckerOrInterpose(TChessboard& b);
-// The White move, not yet made, checks by its promotion or by uncovering a
-// white line piece aimed at the black king (en passant through either
-// square it empties).  A direct check by the moving man is not looked at.
-uint8_t DoesWhiteMoveCheckIndirectly(TChessboard& b, const TMove& move);
 // The white man on the square, moving as a queen along a line its pin
 // allows, reaches a black queen, or a square no black man can reach that is
 // away from the black king or guarded by another white man.

@@ -5,63 +5,12 @@
 #include "board/node/Chessboard.h"
 #include "board/predicates/reach/BestCaptureValue.h"
 #include "board/predicates/reach/CapturePredicates.h"
+#include "board/nodetests/WhiteCaptureRule.h"
 
 namespace {
 
 using board_scratch::IsNextTo;
 using board_scratch::TLiftedMan;
-
-constexpr int kFifthRank = 4;
-
-} // namespace
-
-// The king takes on the square: it stands next to it and Black does not
-// attack the square once the king has left its own (so that a line through
-// the king's square counts).
-bool CanWhiteKingTakeOn(TChessboard& b, int square)
-{
-    const int king = b.WhiteKingSquare();
-    if (!IsNextTo(king, square))
-        return false;
-    TLiftedMan lifted(b, king);
-    return !b.IsSquareAttackedByBlack(SquareFile(square), SquareRank(square));
-}
-
-int WhiteEnPassantTakers(TChessboard& b, int square, int* pawns)
-{
-    const int file = SquareFile(square);
-    if (SquareRank(square) != kFifthRank || !b.IsWhiteToMove() || b.m_squares[square] != BLACK_PAWN)
-        return 0;
-    const TMove& last = b.m_lastMove;
-    if (last.m_to != square || last.m_from != square + 16)
-        return 0;
-    int n = 0;
-    for (int df : {-1, 1}) {
-        const int f = file + df;
-        if (f < 0 || f > 7 || b.m_squares[square + df] != WHITE_PAWN)
-            continue;
-        const TMove capture = PackMove(static_cast<uint8_t>(square + df), static_cast<uint8_t>(square + 8));
-        if (!b.IsWhiteEnPassantIllegal(capture))
-            pawns[n++] = square + df;
-    }
-    return n;
-}
-
-namespace {
-
-// White takes on the square: king, another man (pinned men skipped), or en
-// passant onto a black pawn standing there.
-bool CaptureRule(TChessboard& b, int square)
-{
-    const int file = SquareFile(square), rank = SquareRank(square);
-    if (CanWhiteKingTakeOn(b, square))
-        return true;
-    uint8_t attacker;
-    if (b.FindWhitePieceAttackingSquare(file, rank, &attacker))
-        return true;
-    int pawns[2];
-    return WhiteEnPassantTakers(b, square, pawns) > 0;
-}
 
 // Whether a man leaving w for landing uncovers a check of the black king by a
 // white line piece behind w.
@@ -167,7 +116,7 @@ bool CanWhiteCaptureOnSquare(TChessboard& node, int file, int rank, int liftedSq
     const int square = MakeSquare(file, rank);
     const int8_t checker = node.m_whiteKingChecker;
     if (checker == NO_CHECK || checker == square)
-        return CaptureRule(node, square);
+        return DoesWhiteTakeOnSquare(node, square);
     return SquareDistance(node.WhiteKingSquare(), square) == 1 && CanWhiteKingTakeOn(node, square);
 }
 
@@ -178,21 +127,6 @@ bool TestWhiteKingNeighbourhoodForSquare(const TChessboard& b, int square)
     // The rule lifts the white king for its test and puts it back: the
     // caller's node (never a const object) comes back byte for byte.
     return CanWhiteCaptureOnSquare(const_cast<TChessboard&>(b), SquareFile(square), SquareRank(square), NO_SQUARE);
-}
-
-bool CanWhiteCaptureWithTwoRemoved(TChessboard& node, int file, int rank, int squareA, int squareB)
-{
-    const int8_t checker = node.m_whiteKingChecker;
-    bool bAnswer;
-    {
-        // B is put back before A: the node's bytes come back exactly.
-        TLiftedMan liftedA(node, squareA);
-        TLiftedMan liftedB(node, squareB);
-        node.m_whiteKingChecker = NO_CHECK;
-        bAnswer = CaptureRule(node, MakeSquare(file, rank));
-        node.m_whiteKingChecker = checker;
-    }
-    return bAnswer;
 }
 
 bool CanWhiteWinPieceOnSquare(TChessboard& node, int file, int rank, uint8_t* pOut)
@@ -212,7 +146,7 @@ uint8_t MaxCapturableBlackValue(TChessboard& node)
         static int Checker(const TChessboard& b) { return b.m_whiteKingChecker; }
         static bool IsVictim(TPieceCode code) { return IsBlackPiece(code); }
         static bool KingTakes(TChessboard& b, int s) { return CanWhiteKingTakeOn(b, s); }
-        static bool Takes(TChessboard& b, int s) { return CaptureRule(b, s); }
+        static bool Takes(TChessboard& b, int s) { return DoesWhiteTakeOnSquare(b, s); }
     };
     return BestCaptureValueFor<TWhiteTakes>(node);
 }

@@ -1,24 +1,17 @@
 #pragma once
 #include <cstdint>
 
+#include "board/nodetests/WhiteCaptureRule.h"
+
 class TChessboard;
 
 // White taking a black man: stateless queries that leave the node as they
 // found it.  Men lifted for a test are off the board with the bookkeeping of
 // a removal, so the attack tests no longer see them.
 
-// The white king can take on the square: it stands next to it and Black does
-// not attack the square with the king off its own.
-bool CanWhiteKingTakeOn(TChessboard& node, int square);
-// The white pawns beside a black pawn that has just made a double step onto
-// the square and that may take it en passant without exposing their king:
-// left first.  Answers their count (0 to 2) and their squares in pawns.
-int WhiteEnPassantTakers(TChessboard& node, int square, int* pawns);
 // Can White take on (file, rank) at once, with the man on liftedSquare off
 // the board?  In check from elsewhere only the king may take.
 bool CanWhiteCaptureOnSquare(TChessboard& node, int file, int rank, int liftedSquare);
-// The same with two men lifted and White's check ignored.
-bool CanWhiteCaptureWithTwoRemoved(TChessboard& node, int file, int rank, int squareA, int squareB);
 // Can White take the man on (file, rank) so that Black cannot take back?
 // *pOut receives the first capturer that does (an attacker entry: its square
 // in the low six bits).

@@ -28,20 +28,15 @@ bool IsPinnedByRule(const TChessboard& b, int file, int rank, int kf, int kr, bo
     return bWhite ? b.IsPinnedToWhiteKing(file, rank) : b.IsPinnedToBlackKing(file, rank);
 }
 
-// A flagged man defends (file, rank) from close by, when worth at least
-// minValue: by its lines from a neighbour, a knight by its jump, and the
-// king from any neighbour when bKing.
-bool IsCoveredByFlaggedMan(const TChessboard& b, int file, int rank, const uint8_t* blocked, int minValue, bool bKing)
+// A flagged man defends (file, rank) from close by: by its lines from a
+// neighbour, a knight by its jump.
+bool IsCoveredByFlaggedMan(const TChessboard& b, int file, int rank, const uint8_t* blocked)
 {
     for (int s = 0; s < 64; ++s) {
         if (!blocked[s] || s == MakeSquare(file, rank))
             continue;
         const TPieceCode code = b.m_squares[s];
-        if (board_scratch::PieceValueOf(code) < minValue)
-            continue;
         const int df = std::abs((s & 7) - file), dr = std::abs((s >> 3) - rank);
-        if (bKing && code == BLACK_KING && df <= 1 && dr <= 1)
-            return true;
         if (df + dr == 1 && (code & KIND_ROOK) && !(code & KIND_KNIGHT))
             return true;
         if (df == 1 && dr == 1 && (code & KIND_BISHOP) && !(code & KIND_KNIGHT))
@@ -54,14 +49,9 @@ bool IsCoveredByFlaggedMan(const TChessboard& b, int file, int rank, const uint8
 
 } // namespace
 
-bool IsProtectedByBlockedFigure(const TChessboard& b, int file, int rank, const uint8_t* blocked)
-{
-    return IsCoveredByFlaggedMan(b, file, rank, blocked, board_scratch::PieceValueOf(b.m_squares[MakeSquare(file, rank)]), true);
-}
-
 bool IsDefendedByBlockedFigure(const TChessboard& b, int file, int rank, const uint8_t* blocked)
 {
-    return IsCoveredByFlaggedMan(b, file, rank, blocked, 0, false);
+    return IsCoveredByFlaggedMan(b, file, rank, blocked);
 }
 
 bool IsPinnedByKeyWhiteFigure(const TChessboard& b, int file, int rank)

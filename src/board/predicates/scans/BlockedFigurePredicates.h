@@ -10,11 +10,6 @@ class TChessboard;
 // diagonal neighbour, or a black knight a jump away.
 bool IsDefendedByBlockedFigure(const TChessboard& b, int file, int rank, const uint8_t* blockedMap);
 
-// The same with a defender worth at least as much as the man on (file, rank)
-// (a flagged queen or king from any neighbour): a rook that only a blocked
-// bishop or knight covers is not protected.
-bool IsProtectedByBlockedFigure(const TChessboard& b, int file, int rank, const uint8_t* blockedMap);
-
 // Under SH_KEYWHITEFIGURE: the black man on (file, rank) stands between the
 // key white figure and the black king on a line the figure cannot use itself.
 bool IsPinnedByKeyWhiteFigure(const TChessboard& b, int file, int rank);

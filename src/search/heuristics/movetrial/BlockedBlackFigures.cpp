@@ -7,6 +7,7 @@
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/CheckAnswers.h"
+#include "board/predicates/reach/ContactAttacks.h"
 #include "search/heuristics/common/GuardedListScope.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/node/NodeStack.h"
@@ -367,7 +368,7 @@ void ListRook(TChessboard& node, TSolveState& st, const TFigureSurvey& survey, i
     if (survey.freeRooksWithReply > 0 &&
         (survey.freeBishops + survey.freeKnights > 0 ||
          (node.BlackKingEdgeDistance() == 0 && SquareDistance(s, survey.bk) == 1 && !HasKingFlightSquare(node, survey.kf, survey.kr)))) {
-        if (!IsProtectedByBlockedFigure(node, f, r, survey.blocked))
+        if (!IsPieceAttackedByMarkedPiece(node, s, survey.blocked))
             return;
         AppendSquareOnce(st.m_lstProtectedBlockedRooks, static_cast<uint8_t>(s));
     }
@@ -393,7 +394,7 @@ void ListMinorFigure(TChessboard& node, const TFigureSurvey& survey, int s, TFig
     }
     if (bDirect) {
         list.Add(s);
-    } else if (IsProtectedByBlockedFigure(node, f, r, survey.blocked)) {
+    } else if (IsPieceAttackedByMarkedPiece(node, s, survey.blocked)) {
         list.Add(s);
         if (node.m_nBlackRooks + node.m_nBlackQueens > 0)
             AppendSquareOnce(list.protectedFigures, static_cast<uint8_t>(s));
