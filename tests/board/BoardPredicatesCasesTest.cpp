@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "board/predicates/reach/CheckAnswers.h"
 #include "board/predicates/reach/ShiftServices.h"
 #include "board/nodetests/BoardPredicates.h"
 #include "board/nodetests/HeuristicQueries.h"
@@ -268,6 +269,27 @@ TEST(FlightSquares, WhiteKing)
     TChessboard boxed = BoardFromFen("7k/8/8/8/8/8/5PPP/r5K1 w");
     EXPECT_EQ(CountWhiteKingFreeSquares(boxed), 1); // h1
     EXPECT_FALSE(boxed.HasWhiteKingFlightSquare());
+}
+
+// A check that only a man stepping between can meet: the king boxed in,
+// the checker out of reach.  A man pinned against the king cannot step off
+// the pin line.
+TEST(CheckAnswers, AManSteppingBetween)
+{
+    const struct {
+        const char* fen;
+        bool bAnswered;
+    } cases[] = {
+        {"3R4/8/7k/8/8/8/PP6/K6r w", true},     // Rd8-d1
+        {"7k/8/8/8/8/8/PP6/K6r w", false},      // mated
+        {"1r5k/8/8/8/8/2N5/P7/K6r w", true},    // Nc3-b1 or -d1
+        {"1r5k/8/8/4b3/8/2N5/P7/K6r w", false}, // the knight is pinned by Be5
+    };
+    for (const auto& c : cases) {
+        TChessboard b = BoardFromFen(c.fen);
+        ASSERT_NE(b.m_whiteKingChecker, NO_CHECK) << c.fen;
+        EXPECT_EQ(CanWhiteAnswerCheck(b), c.bAnswered) << c.fen;
+    }
 }
 
 TEST(FlightSquares, BlackKing)

@@ -5,6 +5,7 @@
 #include "board/texts/Fen.h"
 #include "board/texts/MoveText.h"
 #include "board/predicates/figures/ReplyOrderingTests.h"
+#include "board/predicates/reach/InterposerSearch.h"
 #include "support/BoardFixtures.h"
 #include "support/BruteForce.h"
 #include "support/RandomPlay.h"

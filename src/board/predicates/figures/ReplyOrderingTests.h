@@ -51,12 +51,6 @@ bool CanBlackKingCaptureNextToWhiteKing(TChessboard& node);
 // square): 255 when none, when it cannot move along that line, or when it
 // is neither protected nor (beside its own king) attacked at most once.
 uint8_t FindUncoveredLinePiece(TChessboard& node, int file, int rank);
-// A white man other than the king that can step onto the empty square
-// (file, rank) and so stand between a checking man and its king: a pawn's
-// push or double step, a knight, a line piece over open squares; a man
-// pinned against its king only along the pin.  1 with its file and rank in
-// out[0..1], else 0 (out untouched).
-uint8_t FindWhitePieceReachingEmptySquare(const TChessboard& node, int file, int rank, int8_t* out);
 // White's moves onto the square that give check, written to out (score
 // bytes not set); the white king is not in check, or only from the square.
 // A pawn promoting there tries the rook and the bishop only when the queen

@@ -8,6 +8,7 @@
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/node/NodeStack.h"
 #include "board/predicates/reach/CapturePredicates.h"
+#include "board/predicates/reach/InterposerSearch.h"
 
 using geometry::DIR_NONE;
 using geometry::g_Direction;
@@ -26,12 +27,12 @@ bool CanWhiteAnswerCheck(TChessboard& b)
     const int king = b.WhiteKingSquare();
     const int d = g_Direction[king][checker];
     if (d != DIR_NONE && SquareDistance(king, checker) >= 2) {
+        // Nearest the king first: a man other than the king that can step
+        // between.
         for (int t = king + kDirStep[d]; t != checker; t += kDirStep[d]) {
-            TAttackerSquare movers[MAX_ATTACKERS + 2];
-            const int n = b.ListWhitePiecesForInterposition(SquareFile(t), SquareRank(t), movers);
-            for (int i = 0; i < n; ++i)
-                if (!attacker_scan::IsPinnedFor<true>(b, MakeSquare(movers[i].m_file, movers[i].m_rank), t))
-                    return true;
+            int8_t found[2];
+            if (FindWhitePieceReachingEmptySquare(b, SquareFile(t), SquareRank(t), found))
+                return true;
         }
     }
     // En passant of the pawn that has just stepped twice to give check.

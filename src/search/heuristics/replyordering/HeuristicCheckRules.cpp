@@ -47,6 +47,7 @@
 #include "board/predicates/figures/ProfitableCaptures.h"
 #include "board/predicates/figures/ReplyCaptureTests.h"
 #include "board/predicates/figures/ReplyOrderingTests.h"
+#include "board/predicates/reach/InterposerSearch.h"
 #include "board/predicates/reach/SafeCheckingMoves.h"
 #include "board/predicates/scans/SmallNodeScans.h"
 #include "board/predicates/figures/StaticPatterns.h"
