@@ -101,6 +101,42 @@ TEST(GuardedFigureProbes, OtherFiguresFreedByTheMove)
     EXPECT_TRUE(TestGuardedFigureAfterReply(node, 3)) << "an index outside the list refutes";
 }
 
+// A list set below the root: each figure is judged from the square where it
+// stood when it was listed, not from the square it held at the root; a
+// figure that was taken is valued by the man on its root square in the root
+// board.
+TEST(GuardedFigureProbes, AFigureListedBelowTheRootIsJudgedFromWhereItWasListed)
+{
+    const int h7 = 55, b1 = 1, g7 = 54, b2 = 9, f8 = 61;
+    {
+        // The bishop came to h7 from b1 before it was listed there: quiet
+        // replies beside h7 are tolerated (2); listed on b1 after coming from
+        // h7, they refute (0).
+        const struct {
+            int listed, atRoot;
+            uint8_t mateInTwo;
+        } cases[] = {{h7, b1, 2}, {b1, h7, 0}};
+        for (const auto& c : cases) {
+            TSearchRoot root("1r5k/4NP1b/7K/8/6R1/8/8/8 w - - 0 1", 3);
+            TChessboard& node = root.Root();
+            SetGuardedFigures(node, {{h7, c.listed}});
+            SolveStateOf(node).m_guardedFigures.m_rootSquares[0] = static_cast<uint8_t>(c.atRoot);
+            EXPECT_EQ(TestMateInTwoAfterUnblocking(node), c.mateInTwo) << "listed on " << c.listed;
+        }
+    }
+    // A knight listed on g7 (it stood on b2 at the root) was taken; the
+    // guarded bishop on f8 can now go to g7.  A bishop is worth the knight:
+    // freed, but no stronger.
+    TSearchRoot start("5b1k/8/8/8/8/8/1n6/K7 w - - 0 1", 5);
+    TSearchRoot root("5b1k/8/8/8/8/8/8/K7 w - - 0 1", 3);
+    TChessboard& node = root.Root();
+    SetGuardedFigures(node, {{255, g7}, {f8, f8}});
+    SolveStateOf(node).m_guardedFigures.m_rootSquares[0] = static_cast<uint8_t>(b2);
+    SolveStateOf(node).m_pRootBoard = &start.Root();
+    EXPECT_TRUE(IsNoWeakerGuardedFigureFreed(node, 0));
+    EXPECT_FALSE(IsStrongerGuardedFigureFreed(node, 0)) << "the root board read on the square where the knight was listed";
+}
+
 // Whatever figure is listed, a mate the probes claim is a mate.
 TEST(GuardedFigureProbes, EveryClaimedMateIsReal)
 {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -530,4 +531,49 @@ TEST(SelectiveMateInFour, ClaimsOnlyMatesAndWidensTheThreeMoveForm)
         EXPECT_FALSE(OracleMatesWithin(root.Root(), 3)) << fen;
         EXPECT_TRUE(OracleMatesWithin(root.Root(), 4)) << fen;
     }
+}
+
+namespace {
+
+int g_nNestedBlockCalls = 0;
+int8_t RejectingBlock(TChessboard&, TMove*, bool&)
+{
+    ++g_nNestedBlockCalls;
+    return PT_REJECTED;
+}
+
+} // namespace
+
+// The checking sub-search is the position test's own search: the order of
+// its replies runs no position test of its own, so its answer does not hang
+// on the test's blocks, even on a block that rejects every position.
+TEST(PositionSubSearch, OrdersItsRepliesWithoutANestedPositionTest)
+{
+    TPositionTestStep saved[POSITION_TEST_BLOCKS];
+    std::copy(g_PositionTestBlocks, g_PositionTestBlocks + POSITION_TEST_BLOCKS, saved);
+    struct TRestore {
+        TPositionTestStep* saved;
+        ~TRestore() { std::copy(saved, saved + POSITION_TEST_BLOCKS, g_PositionTestBlocks); }
+    } restore{saved};
+    const auto search = [](const std::string& fen) {
+        TSearchRoot root(fen, 5);
+        root.Root().m_passState = PASS_HEURISTICS;
+        root.Root().m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
+        root.Root().m_heurParams = root.Root().ComputeHeurParams();
+        return SubSearchForTest(root.Root(), 10);
+    };
+    int nFound = 0;
+    for (const auto& e : LoadCorpus()) {
+        if (e.m_nMoves != 3)
+            continue;
+        std::copy(saved, saved + POSITION_TEST_BLOCKS, g_PositionTestBlocks);
+        const uint8_t plain = search(e.m_fen);
+        for (TPositionTestStep& step : g_PositionTestBlocks)
+            step.m_pfnBlock = &RejectingBlock;
+        g_nNestedBlockCalls = 0;
+        EXPECT_EQ(search(e.m_fen), plain) << e.m_fen;
+        EXPECT_EQ(g_nNestedBlockCalls, 0) << e.m_fen;
+        nFound += plain;
+    }
+    EXPECT_GT(nFound, 0) << "no corpus mate is found by checks";
 }

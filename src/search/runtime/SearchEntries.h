@@ -59,9 +59,12 @@ int OrderMovesQuick(TChessboard& node, uint8_t count, TMove* moves);
 // for the quicker-mate searches.
 int OrderMovesQuickWithPositionTest(TChessboard& node, uint8_t count, TMove* moves);
 // The main search's order of Black's replies (defined in
-// heuristics/replyordering/), with the same answer; the position test's
-// checking sub-search orders its replies with it.
+// heuristics/replyordering/), with the same answer.
 int OrderMovesByHeuristics(TChessboard& node, uint8_t count, TMove* moves);
+// The same with the forced-mate searches' reference member (no nested
+// position test, the tracking guarded-figure test, no refutation pass): the
+// position test's checking sub-search orders its replies with it.
+int OrderMovesByReferenceHeuristics(TChessboard& node, uint8_t count, TMove* moves);
 
 // White's candidates of a forced-mate kind at a White-to-move node, by the
 // generator set (kFirstSet: the set of the VerifyHeuristics-1 searches):

@@ -53,12 +53,16 @@ bool IsValuableFigureFreed(TChessboard& node, int i)
     if (count <= 1 || i >= count)
         return false;
     const TSolveState& st = SolveStateOf(node);
-    const int s = node.m_dontLetFigureUnblockSquares[i], e = st.m_guardedFigures.m_rootSquares[i];
+    // e: where the figure stood when it was listed, which is the root square
+    // only for a list set at the root.  A figure that was taken is valued by
+    // the man on its root square in the root board, the square it held there.
+    const int s = node.m_dontLetFigureUnblockSquares[i], e = st.m_guardedFigures.m_currentSquares[i];
+    const int atRoot = st.m_guardedFigures.m_rootSquares[i];
     int value = 0;
     if (s < 64)
         value = board_scratch::PieceValueOf(node.m_squares[s]);
-    else if (e < 64 && st.m_pRootBoard)
-        value = board_scratch::PieceValueOf(st.m_pRootBoard->m_squares[e]);
+    else if (atRoot < 64 && st.m_pRootBoard)
+        value = board_scratch::PieceValueOf(st.m_pRootBoard->m_squares[atRoot]);
     for (int j = 0; j < count; ++j) {
         const int d = node.m_dontLetFigureUnblockSquares[j];
         if (j == i || d >= 64)
@@ -161,7 +165,8 @@ bool TestGuardedFigureAfterReply(TChessboard& node, int i)
     const int s = node.m_dontLetFigureUnblockSquares[i];
     if (s >= 64)
         return IsStrongerGuardedFigureFreed(node, i);
-    const int e = SolveStateOf(node).m_guardedFigures.m_rootSquares[i];
+    // A figure still beside the square where it was listed does no harm yet.
+    const int e = SolveStateOf(node).m_guardedFigures.m_currentSquares[i];
     if (e < 64 && SquareDistance(s, e) <= 1 && WasLastMoveQuiet(node) &&
         (node.m_whiteKingChecker == NO_CHECK || !IsNoWeakerGuardedFigureFreed(node, i)))
         return false;

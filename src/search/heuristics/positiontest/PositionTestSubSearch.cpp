@@ -50,9 +50,10 @@ uint8_t SearchByKind(TChessboard& node, uint16_t nMoves, uint8_t kind);
 // only) answers the legal replies to its check, where a reply the move maker
 // refuses, or a repetition, escapes; kind 3 (threats) every black move, a
 // pass where Black may pass, and a quiet move that leaves no reply is
-// stalemate.  The replies are tried in the main search's order, so that the
-// strongest defence ends a failing move first; a move the ordering rejects
-// fails.  A queen move against few black officers is given at most four
+// stalemate.  The replies are tried in the forced-mate searches' reference
+// order (no position test nested in the position test's own search), so that
+// the strongest defence ends a failing move first; a move the ordering
+// rejects fails.  A queen move against few black officers is given at most four
 // more moves.  In a repeating line a reply the checks do not mate is asked
 // once more as a threat search.
 bool AreAllRepliesMated(TChessboard& node, TChessboard& child, uint16_t nMoves, uint8_t kind, bool bRepeated)
@@ -62,7 +63,7 @@ bool AreAllRepliesMated(TChessboard& node, TChessboard& child, uint16_t nMoves, 
     int n = kind == 0 ? child.FilterLegalBlackMoves(replies, child.GenerateBlackMovesOutOfCheck(replies))
             : bCheck  ? child.GenerateBlackMovesOutOfCheck(replies)
                       : GenerateBlackMovesBySquare(child, replies);
-    if (n >= 2 && node.m_shPliesLeft >= 4 && (n = OrderMovesByHeuristics(child, static_cast<uint8_t>(n), replies)) < 0)
+    if (n >= 2 && node.m_shPliesLeft >= 4 && (n = OrderMovesByReferenceHeuristics(child, static_cast<uint8_t>(n), replies)) < 0)
         return false;
     const uint16_t bound = CapRepliesAfterQueenMove(child, static_cast<uint16_t>(nMoves - 1));
     bool bPlayed = false;

@@ -684,6 +684,11 @@ int OrderMovesByHeuristics(TChessboard& node, uint8_t count, TMove* moves)
     return OrderReplies<om::kVerifyHeuristics1>(node, count, moves);
 }
 
+int OrderMovesByReferenceHeuristics(TChessboard& node, uint8_t count, TMove* moves)
+{
+    return OrderReplies<om::kReference>(node, count, moves);
+}
+
 // The short solvers' member: they are exact, so no heuristic judges a reply.
 int OrderMovesQuick(TChessboard& node, uint8_t count, TMove* moves)
 {

@@ -52,6 +52,8 @@ template <TOrderingMember M>
 int OrderReplies(TChessboard& node, int count, TMove* moves);
 
 // The main search's member (and the forced-mate searches of VerifyHeuristics 1).
-// Declared in runtime/SearchEntries.h too: the position test's sub-search,
-// a room below, orders its replies with it.
+// Declared in runtime/SearchEntries.h too.
 int OrderMovesByHeuristics(TChessboard& node, uint8_t count, TMove* moves);
+// The reference member, for the position test's sub-search, a room below
+// (declared in runtime/SearchEntries.h).
+int OrderMovesByReferenceHeuristics(TChessboard& node, uint8_t count, TMove* moves);
