@@ -459,29 +459,38 @@ TEST_F(FindTest, AnEarlierSolvesSafeModeIsNotTakenForAForcedOne)
 }
 
 // The preparation behind a search by heuristics prepares each problem as a
-// solve would, and that asks the problem's heuristics prompt: accepted
-// unchanged, the heuristics read are the same as without one.
+// solve would, and that asks the problem's heuristics prompt once.  Whether
+// the prompt is accepted unchanged or cancelled, the heuristics read are
+// those of an unprompted preparation, and the search goes on.
 TEST_F(FindTest, ThePreparationAsksTheProblemsHeuristicsPromptAsASolveWould)
 {
     Open(m_File.string());
     static int s_nAsked = 0;
     int nLooked = 0;
-    for (const auto& [n, entry] : GetProgramCollection().m_Collection) {
-        TChessProblem& problem = *entry;
-        if (problem.GetStartBoard() == nullptr || problem.GetStartBoard()->m_shPliesLeft <= 3)
-            continue;
-        ++nLooked;
-        problem.m_pfnBusy.store(nullptr);
-        const TProblemHeuristics unprompted = ComputeProblemHeuristics(problem, true);
-        s_nAsked = 0;
-        problem.m_pfnBusy.store([](TChessProblem&, TChessboard&, uint8_t, const TMove*) {
-            ++s_nAsked;
-            return true;
-        });
-        const TProblemHeuristics asked = ComputeProblemHeuristics(problem, true);
-        problem.m_pfnBusy.store(nullptr);
-        EXPECT_EQ(s_nAsked, 1) << n;
-        EXPECT_EQ(asked.m_nMask, unprompted.m_nMask) << n;
+    for (const bool bAccept : {true, false}) {
+        for (const auto& [n, entry] : GetProgramCollection().m_Collection) {
+            TChessProblem& problem = *entry;
+            if (problem.GetStartBoard() == nullptr || problem.GetStartBoard()->m_shPliesLeft <= 3)
+                continue;
+            ++nLooked;
+            problem.m_pfnBusy.store(nullptr);
+            const TProblemHeuristics unprompted = ComputeProblemHeuristics(problem, true);
+            s_nAsked = 0;
+            if (bAccept)
+                problem.m_pfnBusy.store([](TChessProblem&, TChessboard&, uint8_t, const TMove*) {
+                    ++s_nAsked;
+                    return true;
+                });
+            else
+                problem.m_pfnBusy.store([](TChessProblem&, TChessboard&, uint8_t, const TMove*) {
+                    ++s_nAsked;
+                    return false;
+                });
+            const TProblemHeuristics asked = ComputeProblemHeuristics(problem, true);
+            problem.m_pfnBusy.store(nullptr);
+            EXPECT_EQ(s_nAsked, 1) << n << " " << bAccept;
+            EXPECT_EQ(asked.m_nMask, unprompted.m_nMask) << n << " " << bAccept;
+        }
     }
     EXPECT_GT(nLooked, 0);
 }

@@ -138,29 +138,11 @@ uint8_t AddApproachMoves(const TChessboard& node, TMove* moves, uint8_t n)
     return SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) <= 3 ? AddWhiteKingApproachMoves(node, moves, n) : n;
 }
 
-// After the checks already listed: the king's approach, then White's
-// captures of the black officers the rule picks; none listed twice.
-uint8_t AddSelectedMoves(TChessboard& node, TMove* moves, uint8_t n, bool (*pfnTarget)(const TChessboard&, int))
-{
-    n = AddApproachMoves(node, moves, n);
-    TMove own[MOVE_LIST_SIZE];
-    const uint8_t before = n;
-    for (int s = 0; s < 64; ++s) {
-        if (!IsWhitePiece(node.m_squares[s]))
-            continue;
-        const uint8_t k = node.GenerateWhiteMovesFromSquare(s, own);
-        for (uint8_t i = 0; i < k && n < MAX_MOVES; ++i) {
-            const int to = own[i].m_to;
-            if (IsBlackOfficer(node.m_squares[to]) && pfnTarget(node, to) && !IsListed(moves, before, own[i]))
-                moves[n++] = own[i];
-        }
-    }
-    return n;
-}
-
 // After the checks already listed: the king's approach, then the moves of
-// the white officers that bear on the black king's zone; none listed twice.
-uint8_t AddMovesNearBlackKing(TChessboard& node, TMove* moves, uint8_t n)
+// each white man that `keep` leaves in its list (it filters the list in
+// place and gives the new count); none listed twice.
+template <typename TKeep>
+uint8_t AddSelectedMoves(TChessboard& node, TMove* moves, uint8_t n, TKeep keep)
 {
     n = AddApproachMoves(node, moves, n);
     TMove own[MOVE_LIST_SIZE];
@@ -168,12 +150,31 @@ uint8_t AddMovesNearBlackKing(TChessboard& node, TMove* moves, uint8_t n)
     for (int s = 0; s < 64; ++s) {
         if (!IsWhitePiece(node.m_squares[s]))
             continue;
-        const uint8_t k = KeepMovesOfOfficersNearBlackKing(node, own, node.GenerateWhiteMovesFromSquare(s, own));
+        const uint8_t k = keep(own, node.GenerateWhiteMovesFromSquare(s, own));
         for (uint8_t i = 0; i < k && n < MAX_MOVES; ++i)
             if (!IsListed(moves, before, own[i]))
                 moves[n++] = own[i];
     }
     return n;
+}
+
+// White's captures of the black officers the rule picks.
+uint8_t AddCapturesOfOfficers(TChessboard& node, TMove* moves, uint8_t n, bool (*pfnTarget)(const TChessboard&, int))
+{
+    return AddSelectedMoves(node, moves, n, [&](TMove* own, uint8_t k) {
+        uint8_t kept = 0;
+        for (uint8_t i = 0; i < k; ++i)
+            if (IsBlackOfficer(node.m_squares[own[i].m_to]) && pfnTarget(node, own[i].m_to))
+                own[kept++] = own[i];
+        return kept;
+    });
+}
+
+// The moves of the white officers that bear on the black king's zone.
+uint8_t AddMovesNearBlackKing(TChessboard& node, TMove* moves, uint8_t n)
+{
+    return AddSelectedMoves(node, moves, n,
+                            [&](TMove* own, uint8_t k) { return KeepMovesOfOfficersNearBlackKing(node, own, k); });
 }
 
 uint8_t ListFirstMoves(TChessboard& node, TProbeShape shape, TMove* moves)
@@ -232,7 +233,7 @@ bool Probe(TChessboard& node, TProbeShape shape)
 // black king's zone.
 uint8_t ListSelectiveFirstMoves(TChessboard& node, TMove* moves)
 {
-    return AddSelectedMoves(node, moves, GenerateWhiteCheckingMoves(node, moves), &DefendsKingZone);
+    return AddCapturesOfOfficers(node, moves, GenerateWhiteCheckingMoves(node, moves), &DefendsKingZone);
 }
 
 // Some first move of the list is answered by a mate in one after every
