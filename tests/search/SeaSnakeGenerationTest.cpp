@@ -662,3 +662,45 @@ TEST(SeaSnakeGeneration, FreshRouteMapNeedsATurnBackSquare)
         EXPECT_EQ(FindReducedPosition(*node, record, record.m_sqKeyFigure, record.m_sqKeyFigureTarget) != nullptr, bTurnBack);
     }
 }
+
+// The king on its goal with the key figure far away: the kept pawn pushes
+// answer alone only where the route entry lets the king stand.  A square
+// the king may enter only after taking the pawns that attack it does not,
+// and the march goes on with the king's own moves first.
+TEST(SeaSnakeGeneration, KeptPushesAnswerOnlyOnASquareTheEntryAdmits)
+{
+    const struct {
+        uint8_t admit;
+        bool bPushesOnly;
+    } cases[] = {{1, true}, {ADMIT_AFTER_PAWNS, false}, {0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.admit));
+        TSeaSnakePosition p("8/1b6/8/8/8/4K3/7P/k7 w - - 0 1", 11);
+        const TSeaSnakeRecord record = KeyRecord("b7", "a8", BLACK_BISHOP, "e3");
+        p.SwitchOnWith(record);
+        TChessboard& node = p.Node();
+        uint8_t kingMap[64];
+        std::fill(kingMap, kingMap + 64, uint8_t{1});
+        kingMap[SquareOf("e3")] = c.admit;
+        AddReducedPosition(node, record, kingMap, record.m_sqKeyFigure, record.m_sqKeyFigureTarget, record.m_sqSeaSnakeFrom,
+                           TResolvedSquares{});
+        ASSERT_TRUE(FindReducedPosition(node, record, record.m_sqKeyFigure, record.m_sqKeyFigureTarget));
+        const TMove push = MoveOf("h2h3");
+        TKingMarchInputs in;
+        in.key = SquareOf("b7");
+        in.pawnMoves = &push;
+        in.nPawnMoves = 1;
+        TMove out[MOVE_LIST_SIZE];
+        const TSeaSnakeAnswer a = MarchWhiteKing(node, record, out, in);
+        ASSERT_GT(a.count, 0);
+        if (c.bPushesOnly) {
+            EXPECT_EQ(a.count, 1);
+            EXPECT_EQ(MoveToCoordinates(out[0]), "h2h3");
+        } else {
+            int kingMoves = 0;
+            for (uint8_t i = 0; i < a.count; ++i)
+                kingMoves += out[i].m_from == SquareOf("e3");
+            EXPECT_GT(kingMoves, 0);
+        }
+    }
+}

@@ -641,7 +641,7 @@ TSeaSnakeAnswer MarchWhiteKing(TChessboard& node, const TSeaSnakeRecord& record,
     // A blocked route, or the king on its goal with the key figure away from
     // its first home square: the kept pushes (at most 16) and captures.
     if ((hint.m_value != 0 || (king == goal && keyA < 64 && in.key == keyA && Dist(king, keyA) > 1)) && in.nPawnMoves > 0 &&
-        node.m_whiteKingChecker == NO_CHECK && m.entry && m.entry->m_kingMap[king] != 0 &&
+        node.m_whiteKingChecker == NO_CHECK && m.entry && static_cast<int8_t>(m.entry->m_kingMap[king]) > 0 &&
         !CanKeyPieceCheckWhiteKing(node, in.key)) {
         const uint8_t nPushes = std::min<uint8_t>(16, in.nPawnMoves);
         std::copy(in.pawnMoves, in.pawnMoves + nPushes, out);
