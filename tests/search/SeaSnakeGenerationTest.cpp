@@ -704,3 +704,26 @@ TEST(SeaSnakeGeneration, KeptPushesAnswerOnlyOnASquareTheEntryAdmits)
         }
     }
 }
+
+// A pawn whose moves join the march list and whose push the earlier phases
+// kept offers that push twice: the kept lists are appended as they stand.
+TEST(SeaSnakeGeneration, KeptPushIsAppendedBesideTheMarchingPawnsMoves)
+{
+    TSeaSnakePosition p("8/1b6/8/8/8/4K3/7P/k7 w - - 0 1", 11);
+    const TSeaSnakeRecord record = KeyRecord("b7", "a8", BLACK_BISHOP, "e5");
+    p.SwitchOnWith(record);
+    TSeaSnakeMarchLists lists;
+    lists.m_sqExtraPawns.m_squares[lists.m_sqExtraPawns.m_nCount++] = static_cast<uint8_t>(SquareOf("h2"));
+    const TMove push = MoveOf("h2h3");
+    TKingMarchInputs in;
+    in.key = SquareOf("b7");
+    in.pawnMoves = &push;
+    in.nPawnMoves = 1;
+    in.pLists = &lists;
+    TMove out[MOVE_LIST_SIZE];
+    const TSeaSnakeAnswer a = MarchWhiteKing(p.Node(), record, out, in);
+    int pushes = 0;
+    for (uint8_t i = 0; i < a.count; ++i)
+        pushes += MoveToCoordinates(out[i]) == "h2h3";
+    EXPECT_EQ(pushes, 2);
+}
