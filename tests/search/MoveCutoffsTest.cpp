@@ -140,30 +140,56 @@ TEST(MoveCutoffs, MovesAfterTheQueensMoveUnderThePromotedQueenSwitch)
     }
 }
 
-// The surround threshold is read from the child: after White's rook takes
-// Black's last man the bare king may keep one flight more (three in the
-// corner).
+// A bare black king may keep one flight more (three in the corner).  The
+// search asks whether Black was bare before White's move, the first move
+// asks the child: taking Black's last man raises the threshold only there.
 TEST(MoveCutoffs, TakingBlacksLastManRaisesTheSurroundThreshold)
 {
     struct TCase {
         const char* fen;
-        bool bLastMan;
+        bool bBareBefore, bBareAfter; // Black bare in the node, in the child
     };
-    for (const TCase& c : {TCase{"k7/8/8/7p/8/7R/8/4K3 w - - 0 1", true}, TCase{"k7/8/8/7p/p7/7R/8/4K3 w - - 0 1", false}}) {
-        const char* fen = c.fen;
-        SCOPED_TRACE(fen);
-        TSearchRoot position(fen, 11);
+    const TCase cases[] = {
+        {"k7/8/8/7p/8/7R/8/4K3 w - - 0 1", false, true},  // takes Black's last man
+        {"k7/8/8/7p/p7/7R/8/4K3 w - - 0 1", false, false}, // a pawn stays
+        {"k7/8/8/8/8/7R/8/4K3 w - - 0 1", true, true},     // bare before the move
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TSearchRoot position(c.fen, 11);
         TChessboard& node = position.Root();
         node.m_specialHeuristics = SH_ASSERTBLACKKINGSURROUNDED;
         node.m_heurParams = node.ComputeHeurParams();
         node.m_passState = PASS_HEURISTICS;
         node.m_nodeFlags |= NF_PRESELECTED;
+        if (c.bBareBefore)
+            node.m_nodeFlags |= NF_BLACK_BARE_KING;
         TChessboard* child = test_support::PlayMove(node, "h3h5");
         ASSERT_TRUE(child);
-        const bool bBare = (child->m_nodeFlags & NF_BLACK_BARE_KING) != 0;
-        EXPECT_EQ(bBare, c.bLastMan);
-        EXPECT_EQ(FindHeuristicCut(node, *child, test_support::MoveOf("h3h5")), bBare ? 0 : int32_t{SH_ASSERTBLACKKINGSURROUNDED});
+        ASSERT_EQ((child->m_nodeFlags & NF_BLACK_BARE_KING) != 0, c.bBareAfter);
+        const TMove move = test_support::MoveOf("h3h5");
+        EXPECT_EQ(FindHeuristicCut(node, *child, move), c.bBareBefore ? 0 : int32_t{SH_ASSERTBLACKKINGSURROUNDED});
+        EXPECT_EQ(FindFirstMoveHeuristicCut(node, *child, move), c.bBareAfter ? 0 : int32_t{SH_ASSERTBLACKKINGSURROUNDED});
     }
+}
+
+// The king on b7 keeps a8, b8 and a7, one flight too many.  Without valid
+// tracked squares the search weighs only the first rook from a1, which the
+// pawns on a5 and b5 shut out; the first move also weighs the h3 rook,
+// which can close the seventh rank on h7 and so excuses the move.
+TEST(MoveCutoffs, RookThatCanCloseTheKingsRankExcusesTheMove)
+{
+    TSearchRoot position("3K4/1k6/8/PP6/8/8/7R/R7 w - - 0 1", 11);
+    TChessboard& node = position.Root();
+    node.m_specialHeuristics = SH_ASSERTBLACKKINGSURROUNDED;
+    node.m_heurParams = node.ComputeHeurParams();
+    node.m_passState = PASS_HEURISTICS;
+    TChessboard* child = test_support::PlayMove(node, "h2h3");
+    ASSERT_TRUE(child);
+    child->m_bWhitePieceSquaresValid = 0;
+    const TMove move = test_support::MoveOf("h2h3");
+    EXPECT_EQ(FindHeuristicCut(node, *child, move), int32_t{SH_ASSERTBLACKKINGSURROUNDED});
+    EXPECT_EQ(FindFirstMoveHeuristicCut(node, *child, move), 0);
 }
 
 // Black's last move took a white officer: under SH_DONTLOSEANYFIGURES the

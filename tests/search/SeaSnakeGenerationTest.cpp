@@ -662,3 +662,68 @@ TEST(SeaSnakeGeneration, FreshRouteMapNeedsATurnBackSquare)
         EXPECT_EQ(FindReducedPosition(*node, record, record.m_sqKeyFigure, record.m_sqKeyFigureTarget) != nullptr, bTurnBack);
     }
 }
+
+// The king on its goal with the key figure far away: the kept pawn pushes
+// answer alone only where the route entry lets the king stand.  A square
+// the king may enter only after taking the pawns that attack it does not,
+// and the march goes on with the king's own moves first.
+TEST(SeaSnakeGeneration, KeptPushesAnswerOnlyOnASquareTheEntryAdmits)
+{
+    const struct {
+        uint8_t admit;
+        bool bPushesOnly;
+    } cases[] = {{1, true}, {ADMIT_AFTER_PAWNS, false}, {0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.admit));
+        TSeaSnakePosition p("8/1b6/8/8/8/4K3/7P/k7 w - - 0 1", 11);
+        const TSeaSnakeRecord record = KeyRecord("b7", "a8", BLACK_BISHOP, "e3");
+        p.SwitchOnWith(record);
+        TChessboard& node = p.Node();
+        uint8_t kingMap[64];
+        std::fill(kingMap, kingMap + 64, uint8_t{1});
+        kingMap[SquareOf("e3")] = c.admit;
+        AddReducedPosition(node, record, kingMap, record.m_sqKeyFigure, record.m_sqKeyFigureTarget, record.m_sqSeaSnakeFrom,
+                           TResolvedSquares{});
+        ASSERT_TRUE(FindReducedPosition(node, record, record.m_sqKeyFigure, record.m_sqKeyFigureTarget));
+        const TMove push = MoveOf("h2h3");
+        TKingMarchInputs in;
+        in.key = SquareOf("b7");
+        in.pawnMoves = &push;
+        in.nPawnMoves = 1;
+        TMove out[MOVE_LIST_SIZE];
+        const TSeaSnakeAnswer a = MarchWhiteKing(node, record, out, in);
+        ASSERT_GT(a.count, 0);
+        if (c.bPushesOnly) {
+            EXPECT_EQ(a.count, 1);
+            EXPECT_EQ(MoveToCoordinates(out[0]), "h2h3");
+        } else {
+            int kingMoves = 0;
+            for (uint8_t i = 0; i < a.count; ++i)
+                kingMoves += out[i].m_from == SquareOf("e3");
+            EXPECT_GT(kingMoves, 0);
+        }
+    }
+}
+
+// A pawn whose moves join the march list and whose push the earlier phases
+// kept offers that push twice: the kept lists are appended as they stand.
+TEST(SeaSnakeGeneration, KeptPushIsAppendedBesideTheMarchingPawnsMoves)
+{
+    TSeaSnakePosition p("8/1b6/8/8/8/4K3/7P/k7 w - - 0 1", 11);
+    const TSeaSnakeRecord record = KeyRecord("b7", "a8", BLACK_BISHOP, "e5");
+    p.SwitchOnWith(record);
+    TSeaSnakeMarchLists lists;
+    lists.m_sqExtraPawns.m_squares[lists.m_sqExtraPawns.m_nCount++] = static_cast<uint8_t>(SquareOf("h2"));
+    const TMove push = MoveOf("h2h3");
+    TKingMarchInputs in;
+    in.key = SquareOf("b7");
+    in.pawnMoves = &push;
+    in.nPawnMoves = 1;
+    in.pLists = &lists;
+    TMove out[MOVE_LIST_SIZE];
+    const TSeaSnakeAnswer a = MarchWhiteKing(p.Node(), record, out, in);
+    int pushes = 0;
+    for (uint8_t i = 0; i < a.count; ++i)
+        pushes += MoveToCoordinates(out[i]) == "h2h3";
+    EXPECT_EQ(pushes, 2);
+}

@@ -130,7 +130,9 @@ int32_t CutSweepingRook(TChessboard& node, TChessboard& child, const TMove& move
 // where the rook's file meets the king's rank, or its rank the king's file,
 // free of White, open to the rook and to the king and not covered by Black)
 // excuses the move, unless the king has a neighbour towards the centre.
-bool CanRookCloseTheKingsLine(TChessboard& child)
+// Without valid tracked squares the search weighs only the first rook from
+// a1; the first-move tests scan for every rook on the board.
+bool CanRookCloseTheKingsLine(TChessboard& child, bool bFirstRookOnly)
 {
     int rooks[10];
     int nRooks = 0;
@@ -138,9 +140,8 @@ bool CanRookCloseTheKingsLine(TChessboard& child)
         for (int k = 0; k < child.m_nWhiteRooks && k < 2; ++k)
             rooks[nRooks++] = child.m_whiteRookSquares[k];
     } else {
-        // Every rook on the board, not only the first: a rook that can close
-        // the line excuses the move whichever it is.
-        for (int s = 0; s < 64 && nRooks < 10; ++s)
+        const int limit = bFirstRookOnly ? 1 : 10;
+        for (int s = 0; s < 64 && nRooks < limit; ++s)
             if (child.m_squares[s] == WHITE_ROOK)
                 rooks[nRooks++] = s;
     }
@@ -167,8 +168,9 @@ bool HasAtMostOpenNeighbours(const TChessboard& b, int limit)
 }
 
 // SH_ASSERTBLACKKINGSURROUNDED: the move must not let the black king out.
-int32_t CutSurroundedKing(TChessboard& node, TChessboard& child, const TMove& move)
+int32_t CutSurroundedKing(TChessboard& node, TChessboard& child, const TMove& move, TCutCaller caller)
 {
+    const bool bSearch = caller == TCutCaller::Search;
     constexpr int32_t kCut = SH_ASSERTBLACKKINGSURROUNDED;
     const TSolveState& st = SolveStateOf(node);
     if (st.m_bStrictSurround)
@@ -186,8 +188,11 @@ int32_t CutSurroundedKing(TChessboard& node, TChessboard& child, const TMove& mo
                 return true;
         return false;
     };
-    // The child's flags: White's move may just have taken Black's last man.
-    if (child.m_nWhiteQueens >= 2 || (child.m_nodeFlags & NF_BLACK_BARE_KING) ||
+    // The search asks whether Black was bare before White's move; the
+    // first-move tests ask the child, so that taking Black's last man
+    // already counts.
+    const uint16_t bareFlags = bSearch ? node.m_nodeFlags : child.m_nodeFlags;
+    if (child.m_nWhiteQueens >= 2 || (bareFlags & NF_BLACK_BARE_KING) ||
         (child.m_nWhiteRooks && child.BlackKingEdgeDistance() == 0 && (child.m_nWhiteQueens == 1 || hasHighPawn())))
         t += child.m_nWhiteQueens > 2 && officers < 5 ? 2 : 1;
     const TPieceCode captured = node.m_squares[move.m_to];
@@ -223,7 +228,8 @@ int32_t CutSurroundedKing(TChessboard& node, TChessboard& child, const TMove& mo
     const int v = RateBlackKingFreedom(child, t2, pawnFlag, false);
     if (v <= t2 || bQueenCase)
         return 0;
-    if (t2 < 3 && v - t2 <= 1 && child.m_nWhiteRooks && child.BlackKingEdgeDistance() == 1 && CanRookCloseTheKingsLine(child))
+    if (t2 < 3 && v - t2 <= 1 && child.m_nWhiteRooks && child.BlackKingEdgeDistance() == 1 &&
+        CanRookCloseTheKingsLine(child, bSearch))
         return 0;
     int before;
     {
@@ -255,7 +261,7 @@ int32_t CutSurroundedKing(TChessboard& node, TChessboard& child, const TMove& mo
     // The forced-mate pass that starts with the extended edge leaves the
     // surround to the forced-mate search.
     if ((mask & SH_ASSERTBLACKKINGSURROUNDED) && !((mask & SH_FINDFORCEDMATE) && st.m_bFFMInitialEdgePass))
-        if (const int32_t cut = CutSurroundedKing(node, child, move))
+        if (const int32_t cut = CutSurroundedKing(node, child, move, caller))
             return cut;
     if ((mask & SH_KEEPKINGONTHEEDGE) && (mask & SH_DONTLEAVEMAINDIAGONAL) && bDiagonal &&
         node.m_squares[move.m_from] == WHITE_BISHOP) {

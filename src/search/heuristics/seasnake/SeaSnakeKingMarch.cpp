@@ -641,7 +641,7 @@ TSeaSnakeAnswer MarchWhiteKing(TChessboard& node, const TSeaSnakeRecord& record,
     // A blocked route, or the king on its goal with the key figure away from
     // its first home square: the kept pushes (at most 16) and captures.
     if ((hint.m_value != 0 || (king == goal && keyA < 64 && in.key == keyA && Dist(king, keyA) > 1)) && in.nPawnMoves > 0 &&
-        node.m_whiteKingChecker == NO_CHECK && m.entry && m.entry->m_kingMap[king] != 0 &&
+        node.m_whiteKingChecker == NO_CHECK && m.entry && static_cast<int8_t>(m.entry->m_kingMap[king]) > 0 &&
         !CanKeyPieceCheckWhiteKing(node, in.key)) {
         const uint8_t nPushes = std::min<uint8_t>(16, in.nPawnMoves);
         std::copy(in.pawnMoves, in.pawnMoves + nPushes, out);
@@ -675,14 +675,14 @@ TSeaSnakeAnswer MarchWhiteKing(TChessboard& node, const TSeaSnakeRecord& record,
         n = AddPawnCapturesWithCheck(node, out, n);
     if (HasDutyMap(node) && node.m_shPliesLeft > 13)
         n = AddMovesFromSeaSnakeMap(node, out, n);
-    for (uint8_t i = 0; i < in.nPawnCaptures; ++i)
-        if (std::find(out, out + n, in.pawnCaptures[i]) == out + n)
-            out[n++] = in.pawnCaptures[i];
-    for (uint8_t i = 0; i < in.nRecaptures; ++i)
-        if (std::find(out, out + n, in.recaptures[i]) == out + n)
-            out[n++] = in.recaptures[i];
-    for (uint8_t i = 0; i < in.nPawnMoves; ++i)
-        if (KeepsPawnMove(node, in.pawnMoves[i], hint.m_bKeepPawnMoves) && std::find(out, out + n, in.pawnMoves[i]) == out + n)
+    // The kept lists are appended as they stand, a move already listed
+    // included; only the list's room bounds them.
+    for (uint8_t i = 0; i < in.nPawnCaptures && n < MAX_MOVES; ++i)
+        out[n++] = in.pawnCaptures[i];
+    for (uint8_t i = 0; i < in.nRecaptures && n < MAX_MOVES; ++i)
+        out[n++] = in.recaptures[i];
+    for (uint8_t i = 0; i < in.nPawnMoves && n < MAX_MOVES; ++i)
+        if (KeepsPawnMove(node, in.pawnMoves[i], hint.m_bKeepPawnMoves))
             out[n++] = in.pawnMoves[i];
     if (record.m_bPawnsChecked && node.m_whiteKingChecker == NO_CHECK) {
         // The first rook: from its first-rank squares short of the corner
