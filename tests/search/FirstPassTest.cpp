@@ -25,6 +25,7 @@
 #include "support/MateCorpus.h"
 #include "support/TestMoves.h"
 #include "board/nodetests/SmallPositionTests.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 namespace {
 
@@ -350,7 +351,7 @@ TEST(FirstPass, KeepsEveryLegalMoveAndPutsTheMateFirst)
         ASSERT_TRUE(child.MakeWhiteMove(first)) << fen;
         TMove replies[MOVE_LIST_SIZE];
         const uint8_t n = child.GenerateBlackMoves(replies);
-        EXPECT_EQ(child.FilterLegalBlackMoves(replies, n), 0) << fen;
+        EXPECT_EQ(FilterLegalBlackMoves(child, replies, n), 0) << fen;
         EXPECT_NE(child.m_blackKingChecker, NO_CHECK) << fen;
         EXPECT_GE(marked, 1) << fen;
     }

@@ -21,6 +21,7 @@
 #include "board/movegen/SideMoves.h"
 #include "board/node/NodeStack.h"
 #include "support/TestMoves.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST_F(MainSearchControl, ARepliesRegisterMateCountsOnlyWithinItsPlies)
     TChessboard* keyed = test_support::PlayMove(seed.Root(), "a2e6");
     ASSERT_NE(keyed, nullptr);
     TMove replies[MOVE_LIST_SIZE];
-    const uint8_t n = keyed->FilterLegalBlackMoves(replies, GenerateBlackMovesBySquare(*keyed, replies));
+    const uint8_t n = FilterLegalBlackMoves(*keyed, replies, GenerateBlackMovesBySquare(*keyed, replies));
     ASSERT_GT(n, 0);
     for (uint8_t i = 0; i < n; ++i) {
         TChessboard& after = CopyToChildSlot(*keyed);

@@ -35,6 +35,7 @@
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "support/TestMoves.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 using namespace test_support;
 namespace om = ordering_members;
@@ -1069,7 +1070,7 @@ TEST(ReplyOrderingMembers, DeepNodesKeepExactlyTheLegalReplies)
             TMove moves[MOVE_LIST_SIZE], legal[MOVE_LIST_SIZE];
             const int n = GenerateBlackMovesBySquare(root, moves);
             std::copy(moves, moves + n, legal);
-            const int nLegal = root.FilterLegalBlackMoves(legal, static_cast<uint8_t>(n));
+            const int nLegal = FilterLegalBlackMoves(root, legal, static_cast<uint8_t>(n));
             const TChessboard before = root;
             const int result = member.order(root, n, moves);
             EXPECT_EQ(std::memcmp(&before, &root, sizeof before), 0) << member.name;

@@ -20,6 +20,7 @@
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "support/TestMoves.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 using namespace test_support;
 
@@ -167,7 +168,7 @@ TEST(VerificationSearch, AnExactProofStoresTheMatesItProvedBelowTheRoot)
         TChessboard* keyed = PlayMove(root, e.m_keys[0].c_str());
         ASSERT_NE(keyed, nullptr) << e.m_fen;
         TMove replies[MOVE_LIST_SIZE];
-        const uint8_t n = keyed->FilterLegalBlackMoves(replies, GenerateBlackMovesBySquare(*keyed, replies));
+        const uint8_t n = FilterLegalBlackMoves(*keyed, replies, GenerateBlackMovesBySquare(*keyed, replies));
         int stored = 0, longer = 0;
         for (uint8_t i = 0; i < n; ++i) {
             TChessboard& after = CopyToChildSlot(*keyed);

@@ -13,6 +13,7 @@
 #include "board/nodetests/NodePawnTests.h"
 #include "board/nodetests/PrecalculatedTableProbe.h"
 #include "board/makers/ReachPrimitives.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace endgame_material;
 
@@ -189,7 +190,7 @@ bool IsSafeFromBlackPawns(const TChessboard& b, int square)
             continue;
         const int d = geometry::g_Direction[bk][pawn];
         bool pinned = d != geometry::DIR_NONE && geometry::g_Direction[pawn][square] != d &&
-                      geometry::g_Direction[pawn][square] != geometry::Opposite(d) && b.IsPinnedToBlackKing(pawn & 7, pawn >> 3);
+                      geometry::g_Direction[pawn][square] != geometry::Opposite(d) && IsPinnedToBlackKing(b, pawn & 7, pawn >> 3);
         // A pawn on the edge is held only along that edge.
         const int pf = pawn & 7;
         if (pinned && (pf == 0 || pf == 7))

@@ -1,6 +1,7 @@
 #include "board/makers/MoveMakerSteps.h"
 #include "board/nodetests/MaterialDrawTests.h"
 #include "board/makers/BlackKingNeighbourhood.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace geometry;
 
@@ -135,7 +136,7 @@ template <TMoveRules kRules>
         m_blackKingFile = static_cast<int8_t>(to & 7);
         m_blackKingRank = static_cast<int8_t>(to >> 3);
         SetBlackKingEdgeDistance(g_EdgeDistance[to & 7] < g_EdgeDistance[to >> 3] ? g_EdgeDistance[to & 7] : g_EdgeDistance[to >> 3]);
-        if (!bSkipLegality && IsSquareAttackedByWhite(to & 7, to >> 3, occupied))
+        if (!bSkipLegality && IsSquareAttackedByWhite(*this, to & 7, to >> 3, occupied))
             return BLACK_MOVE_REFUSED;
         if (!kRegister && ((m_specialHeuristics & SH_KEYWHITEFIGURE) || (move.m_flags & MOVE_MARK_POSITION_TEST))) [[unlikely]] {
             ApplyBlackKingHeuristics(move, rookTo);
@@ -146,7 +147,7 @@ template <TMoveRules kRules>
         }
     } else if (!bSkipLegality) {
         if (m_blackKingChecker >= 0) {
-            if (IsSquareAttackedByWhite(m_blackKingFile, m_blackKingRank, occupied))
+            if (IsSquareAttackedByWhite(*this, m_blackKingFile, m_blackKingRank, occupied))
                 return BLACK_MOVE_REFUSED;
         } else if (move_maker::UncoversOwnKing<false>(*this, occupied, from, enPassant ? captureSquare : -1)) {
             return BLACK_MOVE_REFUSED;

@@ -12,6 +12,7 @@
 #include "board/nodetests/NodePawnTests.h"
 #include "board/nodetests/PrecalculatedTableProbe.h"
 #include "board/nodetests/WinningWhitePieces.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace endgame_material;
 
@@ -22,7 +23,7 @@ namespace {
 bool IsSafeFromBlackCapture(TChessboard& b, int square)
 {
     const int f = square & 7, r = square >> 3, bk = b.BlackKingSquare();
-    if (SquareDistance(square, bk) == 1 && !b.IsAttackedWithSquareVacated(f, r, bk))
+    if (SquareDistance(square, bk) == 1 && !IsAttackedWithSquareVacated(b, f, r, bk))
         return false;
     uint8_t taker[2];
     return !b.FindBlackPieceReachingSquare(f, r, taker);

@@ -9,6 +9,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/forcedmate/ForcedMateSearchBody.h"
 #include "search/short/BlackDefenceTests.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -39,12 +40,12 @@ bool IsApproachSafe(TChessboard& child, const TMove& move)
     const bool bCheck = child.m_blackKingChecker != NO_CHECK;
     const bool bOwnCheck = bCheck && child.m_blackKingChecker == t;
     if (!bCheck || bOwnCheck) {
-        if (SquareDistance(t, king) <= 1 && !child.IsAttackedWithSquareVacated(tf, tr, king))
+        if (SquareDistance(t, king) <= 1 && !IsAttackedWithSquareVacated(child, tf, tr, king))
             return false;
         uint8_t found[2];
         return !child.FindBlackPieceReachingSquare(tf, tr, found);
     }
-    return SquareDistance(t, king) != 1 || child.IsAttackedWithSquareVacated(tf, tr, king);
+    return SquareDistance(t, king) != 1 || IsAttackedWithSquareVacated(child, tf, tr, king);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchResults.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ bool TestExtraBishopSquares(TChessboard& node)
         node.m_squares[s] = BLACK_BISHOP;
         ++node.m_nBlackBishops;
         const int wk = node.WhiteKingSquare();
-        if (node.m_whiteKingChecker != NO_CHECK && !node.IsSquareAttackedByBlackExceptKing(wk & 7, wk >> 3))
+        if (node.m_whiteKingChecker != NO_CHECK && !IsSquareAttackedByBlackExceptKing(node, wk & 7, wk >> 3))
             node.m_whiteKingChecker = NO_CHECK;
         // A bishop placed on the white king's diagonal gives check: White
         // must be searched as in check there.

@@ -16,6 +16,7 @@
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "board/nodetests/RegisterKey.h"
+#include "board/movegen/PieceMoveGenerators.h"
 
 namespace {
 
@@ -228,7 +229,7 @@ bool ApplyOneColourBishopReductionWithSwitch(TChessboard& node)
                 return false;
     if (node.m_nBlackPawns) {
         TMove moves[16];
-        if (node.GenerateBlackBishopMoves(bishop, moves) <= 4)
+        if (GenerateBlackBishopMoves(node, bishop, moves) <= 4)
             return false;
     }
     if (!IsSquareHarmlessNextToBlackKing(node, bishop) || SquareColour(node.WhiteKingSquare()) != c ||

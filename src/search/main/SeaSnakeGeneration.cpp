@@ -42,6 +42,8 @@
 #include "search/short/QuietMateThreats.h"
 #include "search/short/ShortWinTests.h"
 #include "search/short/ZugzwangMoves.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/MovesOntoSquare.h"
 
 bool DoesEveryReplyLoseWithinThree(TChessboard& child)
 {
@@ -129,7 +131,7 @@ TAnswer MateMoveAnswer(TCall& c)
     return Answer(1, true);
 }
 
-uint8_t CapturesOnto(const TChessboard& node, int square, TMove* out) { return node.GenerateWhiteMovesOntoSquare(square, out); }
+uint8_t CapturesOnto(const TChessboard& node, int square, TMove* out) { return GenerateWhiteMovesOntoSquare(node, square, out); }
 
 // Depth guard: too few plies for the march.
 TAnswer DepthGuard(TCall& c)
@@ -181,7 +183,7 @@ TAnswer PromoteOnHomeSquare(TCall& c)
     // move twice.
     for (const int s : {keyA, keyB})
         if (IsEighthRank(s) && node.m_squares[s] == EMPTY && node.m_squares[s - 8] == WHITE_PAWN &&
-            !node.IsSquareAttackedByBlack(SquareFile(s), SquareRank(s)) && (n == 0 || c.out[0].m_to != s)) {
+            !IsSquareAttackedByBlack(node, SquareFile(s), SquareRank(s)) && (n == 0 || c.out[0].m_to != s)) {
             c.out[n++] = PackMove(static_cast<uint8_t>(s - 8), static_cast<uint8_t>(s), KIND_QUEEN);
             SwitchOffSeaSnake(node);
         }
@@ -220,7 +222,7 @@ TAnswer AnswerPromotion(TCall& c)
         return Answer(c.out[0].IsNoMove() ? 0 : 1, true);
     }
     const int to = c.last.m_to, king = node.WhiteKingSquare();
-    if (Dist(king, to) == 1 && !node.IsSquareAttackedByBlack(SquareFile(to), SquareRank(to))) {
+    if (Dist(king, to) == 1 && !IsSquareAttackedByBlack(node, SquareFile(to), SquareRank(to))) {
         c.out[0] = PackMove(static_cast<uint8_t>(king), static_cast<uint8_t>(to));
         return Answer(1);
     }
@@ -665,8 +667,8 @@ bool TryPawnTakesNewcomer(TCall& c, int pawn, int target, uint8_t& n, TAnswer& a
     bool bDefended = true, bCovered = false;
     {
         board_scratch::TLiftedMan lifted(node, pawn);
-        bDefended = node.IsSquareAttackedByBlackExceptKing(tf, tr);
-        bCovered = node.IsSquareCoveredByWhite(tf, tr);
+        bDefended = IsSquareAttackedByBlackExceptKing(node, tf, tr);
+        bCovered = IsSquareCoveredByWhite(node, tf, tr);
     }
     if (bDefended || !bCovered)
         return false;

@@ -7,6 +7,7 @@
 #include "board/nodetests/BlackImmobility.h"
 #include "board/nodetests/PrecalculatedTableProbe.h"
 #include "registers/TemporaryRegister.h"
+#include "board/movegen/AttackTests.h"
 
 namespace ui {
 
@@ -217,7 +218,7 @@ void TMainWindow::MakeMoveByHand(QPoint pos)
         }
         const int8_t kf = board.m_blackKingFile, kr = board.m_blackKingRank;
         if (kf >= 0 && kf < 8 && kr >= 0 && kr < 8 && board.m_squares[kf + 8 * kr] == BLACK_KING &&
-            board.IsSquareAttackedByWhite(kf, kr)) {
+            IsSquareAttackedByWhite(board, kf, kr)) {
             ShowStatus(Lang("Niepoprawna pozycja: Czarny król nie może być szachowany w pozycji wyjściowej.",
                             "Invalid position: Black king cannot be checked in starting position.",
                             "Неправильна позиція: Чорному королю не можна давати шах у початковій позиції."));

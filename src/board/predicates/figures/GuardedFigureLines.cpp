@@ -11,6 +11,7 @@
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ bool HasTwoMajorPiecesForSquare(const TChessboard& b, int file, int rank)
             if (corner == s || corner == t || IsWhitePiece(b.m_squares[corner]))
                 continue;
             if (geometry::IsLineClear(b.m_squares, s, corner) && geometry::IsLineClear(b.m_squares, corner, t) &&
-                !b.IsSquareAttackedByBlack(SquareFile(corner), SquareRank(corner))) {
+                !IsSquareAttackedByBlack(b, SquareFile(corner), SquareRank(corner))) {
                 ++rooks;
                 break;
             }

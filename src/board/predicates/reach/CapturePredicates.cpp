@@ -9,6 +9,7 @@
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ bool CanWhiteKnightCaptureOn(const TChessboard& b, int file, int rank)
     static constexpr int kJumps[8][2] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1}, {2, 1}, {-1, 2}, {1, 2}};
     for (const auto& j : kJumps) {
         const int f = file + j[0], r = rank + j[1];
-        if (OnBoard(f, r) && b.m_squares[MakeSquare(f, r)] == WHITE_KNIGHT && !b.IsPinnedToWhiteKing(f, r))
+        if (OnBoard(f, r) && b.m_squares[MakeSquare(f, r)] == WHITE_KNIGHT && !IsPinnedToWhiteKing(b, f, r))
             return true;
     }
     return false;

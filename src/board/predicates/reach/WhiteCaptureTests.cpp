@@ -5,6 +5,7 @@
 #include "board/node/Chessboard.h"
 #include "board/predicates/reach/BestCaptureValue.h"
 #include "board/predicates/reach/CapturePredicates.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ bool CanWhiteKingTakeOn(TChessboard& b, int square)
     if (!IsNextTo(king, square))
         return false;
     TLiftedMan lifted(b, king);
-    return !b.IsSquareAttackedByBlack(SquareFile(square), SquareRank(square));
+    return !IsSquareAttackedByBlack(b, SquareFile(square), SquareRank(square));
 }
 
 int WhiteEnPassantTakers(TChessboard& b, int square, int* pawns)
@@ -127,7 +128,7 @@ bool CaptureWins(TChessboard& b, int w, int target)
         if (!IsNextTo(blackKing, landing))
             return true;
         TLiftedMan capturer(b, w);
-        return b.IsSquareCoveredByWhite(SquareFile(landing), SquareRank(landing));
+        return IsSquareCoveredByWhite(b, SquareFile(landing), SquareRank(landing));
     }
     TLiftedMan capturer(b, w);
     TLiftedMan taken(b, bEnPassant ? target : -1);

@@ -13,6 +13,7 @@
 #include "search/short/SingleEscape.h"
 #include "board/predicates/reach/LastMoveThreats.h"
 #include "board/predicates/figures/NodePredicates.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ bool AnyMoveNotMatedInOne(TChessboard& node, TMove* moves, uint8_t n)
     // Without the plies for White's answer no mate can follow: a move that
     // can be made holds (making it would leave the search's horizon).
     if (node.m_shPliesLeft < 2)
-        return node.FilterLegalBlackMoves(moves, n) > 0;
+        return FilterLegalBlackMoves(node, moves, n) > 0;
     for (uint8_t i = 0; i < n; ++i) {
         TChessboard& child = board_scratch::CopyToChildSlot(node);
         const TBlackMoveResult made = child.MakeBlackMove(moves[i], false);
@@ -82,7 +83,7 @@ bool AnyMoveNotMatedInOne(TChessboard& node, TMove* moves, uint8_t n)
 
 uint8_t CountLegalMovesOf(TChessboard& node, int square, TMove* moves)
 {
-    return node.FilterLegalBlackMoves(moves, node.GenerateBlackMovesFromSquare(square, moves));
+    return FilterLegalBlackMoves(node, moves, node.GenerateBlackMovesFromSquare(square, moves));
 }
 
 // The man on the square (Black to move), its moves unfiltered: the escape

@@ -22,6 +22,8 @@
 #include "search/runtime/SearchContext.h"
 #include "search/short/RegisterProbes.h"
 #include "search/short/ShortSolvers.h"
+#include "board/movegen/LegalMoveFilters.h"
+#include "board/movegen/MovesOntoSquareLists.h"
 
 using endgame_material::BlackOfficers;
 using namespace position_test;
@@ -50,7 +52,7 @@ int CanWhiteImmobiliseBlackAfter(TChessboard& node, TPieceCode taken)
     if (node.m_pParent && (taken == WHITE_ROOK || taken == WHITE_QUEEN)) {
         if (node.m_whiteKingChecker != NO_CHECK && node.m_whiteKingChecker != t)
             return 0;
-        return FirstImmobilisingMove(node, moves, node.FilterLegalWhiteMoves(moves, ListWhiteMovesOntoSquare(node, moves, t)));
+        return FirstImmobilisingMove(node, moves, FilterLegalWhiteMoves(node, moves, ListWhiteMovesOntoSquare(node, moves, t)));
     }
     if (node.m_whiteKingChecker == NO_CHECK) {
         // After White's pass a Black without any move is as held as one with
@@ -59,7 +61,7 @@ int CanWhiteImmobiliseBlackAfter(TChessboard& node, TPieceCode taken)
         const int rating = ClassifyFewBlackReplies(passed);
         return rating || HasBlackLegalMove(passed) ? rating : 1;
     }
-    return FirstImmobilisingMove(node, moves, node.FilterLegalWhiteMoves(moves, node.GenerateWhiteMovesOutOfCheck(moves)));
+    return FirstImmobilisingMove(node, moves, FilterLegalWhiteMoves(node, moves, node.GenerateWhiteMovesOutOfCheck(moves)));
 }
 
 // After White's loss, the deadline by which a new queen must stand, or the

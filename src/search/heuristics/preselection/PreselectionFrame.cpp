@@ -37,6 +37,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "settings/Options.h"
 #include "board/predicates/figures/GuardedFigurePatterns.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -304,7 +305,7 @@ uint8_t FindKeySquaresToSwitchOn(TChessboard& node, uint8_t* squares)
         return 0;
     const int bk = node.BlackKingSquare();
     const TChessboard* root = st.m_pRootBoard;
-    if (!root || root->BlackKingSquare() == bk || !node.IsSquareAttackedByBlackExceptKing(SquareFile(bk), SquareRank(bk)))
+    if (!root || root->BlackKingSquare() == bk || !IsSquareAttackedByBlackExceptKing(node, SquareFile(bk), SquareRank(bk)))
         return 0;
     if (CountBlackOfficersAroundBlackKing(node) <= CountBlackOfficersAroundBlackKing(*parent) &&
         !IsBlackKingFarFromWhiteKing(node, false))
@@ -393,7 +394,7 @@ void AnalyzePreselectionNode(TChessboard& node, TPreselectionFrame& frame, bool*
         const TKeyLinePiece key = FindKeyLinePiece(node);
         if (key.m_square < 64) {
             frame.keyWhiteFigureSquare = static_cast<int8_t>(key.m_square);
-            frame.bKeyWhiteFigureAttacked = node.IsSquareAttackedByBlack(SquareFile(key.m_square), SquareRank(key.m_square));
+            frame.bKeyWhiteFigureAttacked = IsSquareAttackedByBlack(node, SquareFile(key.m_square), SquareRank(key.m_square));
         }
     }
     frame.bSortIndicationsApply = DoSortIndicationsApply(node);

@@ -55,6 +55,7 @@
 #include "board/checks/NodeSafeChecks.h"
 #include "board/nodetests/FlightSquares.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/movegen/AttackTests.h"
 
 namespace reply_ordering {
 
@@ -569,7 +570,7 @@ private:
         if (!geometry::ListHolds(listed, n, reply.m_from) || !IsMovedBlackFigureActive(child, reply))
             return 0;
         const bool bCapture = reply.m_from != reply.m_to && m_node.m_squares[reply.m_to] != EMPTY;
-        return bCapture && !child.IsSquareAttackedByWhite(SquareFile(reply.m_to), SquareRank(reply.m_to)) ? 3 : 2;
+        return bCapture && !IsSquareAttackedByWhite(child, SquareFile(reply.m_to), SquareRank(reply.m_to)) ? 3 : 2;
     }
 
     // A promotion that checks a white king with at most two free squares, far
@@ -638,7 +639,7 @@ private:
         if (!AreAllMovesFromOneSquare(m_node.m_squares, m_moves, m_count, true))
             return TSecondPass::No;
         const int s = m_moves[0].m_from;
-        return SquareDistance(s, m_node.BlackKingSquare()) != 1 || m_node.IsSquareAttackedByWhite(s & 7, s >> 3)
+        return SquareDistance(s, m_node.BlackKingSquare()) != 1 || IsSquareAttackedByWhite(m_node, s & 7, s >> 3)
                    ? TSecondPass::Yes
                    : TSecondPass::BesideKing;
     }

@@ -16,6 +16,7 @@
 #include "search/heuristics/seasnake/SeaSnakeKingSquares.h"
 #include "search/heuristics/seasnake/SeaSnakeMoveTests.h"
 #include "search/heuristics/common/SquareGeometry.h"
+#include "board/movegen/AttackTests.h"
 
 uint8_t CollectBlackPawnPushesAbove(const TChessboard& node, int file, int rank, TMove* out)
 {
@@ -90,7 +91,7 @@ bool CanWhiteKingBeCaughtOnAnIsland(TChessboard& node, const TSeaSnakeRecord& re
     node.m_whiteKingRank = static_cast<int8_t>(rank);
     if (onSquare == BLACK_PAWN)
         --node.m_nBlackPawns;
-    if (node.IsSquareAttackedByBlack(file, rank))
+    if (IsSquareAttackedByBlack(node, file, rank))
         return true;
     TMove pushes[16];
     const uint8_t n = CollectBlackPawnPushesAbove(node, file, rank, pushes);
@@ -120,7 +121,7 @@ bool CanKingWinPawnSafely(TChessboard& node, const TSeaSnakeRecord& record, int 
     const TBlackMoveResult made = child.MakeBlackMove(swing, false);
     if (made == BLACK_MOVE_REFUSED)
         return true;
-    if (made == BLACK_MOVE_REFUTES || child.IsSquareAttackedByBlack(file, rank))
+    if (made == BLACK_MOVE_REFUTES || IsSquareAttackedByBlack(child, file, rank))
         return false;
     // The moves that would bring a black man between the swung figure and
     // the pawn.

@@ -20,6 +20,7 @@
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/ShortSolvers.h"
 #include "board/predicates/figures/NodePredicates.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 namespace {
 
@@ -263,7 +264,7 @@ uint8_t CountUnrefutedBlackPieces(TChessboard& node)
         bool bCounts = bAfterPass && s == node.m_pParent->m_whiteKingChecker;
         if (!bCounts) {
             TMove moves[MOVE_LIST_SIZE];
-            const uint8_t k = node.FilterLegalBlackMoves(moves, node.GenerateBlackMovesFromSquare(s, moves));
+            const uint8_t k = FilterLegalBlackMoves(node, moves, node.GenerateBlackMovesFromSquare(s, moves));
             for (int i = 0; i < k && !bCounts; ++i) {
                 if (bAfterPass) {
                     bCounts = true;

@@ -25,6 +25,7 @@
 #include "board/movegen/SideMoves.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/BlackLineMoves.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -589,7 +590,7 @@ bool KeepsPawnMove(TChessboard& node, const TMove& move, bool bKeepAll)
         uint8_t scratch[64];
         if (node.m_squares[s] != EMPTY || node.FindBlackPieceReachingSquare(f, q, scratch))
             return false;
-        if (SquareDistance(s, bk) == 1 && !node.IsSquareAttackedByWhite(f, q))
+        if (SquareDistance(s, bk) == 1 && !IsSquareAttackedByWhite(node, f, q))
             return false;
     }
     return true;
@@ -654,7 +655,7 @@ TSeaSnakeAnswer MarchWhiteKing(TChessboard& node, const TSeaSnakeRecord& record,
     // the marching pawns' moves, and the captures.
     if ((node.m_nodeFlags & NF_HEURISTIC_WHITE_MOVES) && node.m_whiteKingChecker == NO_CHECK && in.pLists &&
         (king == goal || (m.entry && m.entry->m_routeLength[king] == -1) ||
-         (Dist(king, goal) == 1 && node.IsSquareAttackedByBlack(SquareFile(goal), SquareRank(goal)))) &&
+         (Dist(king, goal) == 1 && IsSquareAttackedByBlack(node, SquareFile(goal), SquareRank(goal)))) &&
         in.key < 64 && Dist(in.key, king) > 1) {
         const uint8_t nRecorded = SelectRecordedPawnMoves(node, *in.pLists, SolveStateOf(node).m_watchedRootSquares, out);
         if (nRecorded > 0) {
@@ -699,7 +700,7 @@ TSeaSnakeAnswer MarchWhiteKing(TChessboard& node, const TSeaSnakeRecord& record,
     if (!m.entry)
         for (int s = 0; s < 64; ++s) {
             TSquareList scratch;
-            localMap[s] = !node.IsSquareAttackedByBlack(SquareFile(s), SquareRank(s)) &&
+            localMap[s] = !IsSquareAttackedByBlack(node, SquareFile(s), SquareRank(s)) &&
                           IsSeaSnakeKingSquare<SEA_SNAKE_2>(node, SquareFile(s), SquareRank(s), record, scratch, nullptr) != 0;
         }
     if (IsKeyHomeSquareFree(node, record))

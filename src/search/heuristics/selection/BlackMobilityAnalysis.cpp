@@ -23,6 +23,7 @@
 #include "search/short/ShortSolvers.h"
 #include "board/nodetests/FlightSquares.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ bool CanWhiteBishopTakeLastFlight(TChessboard& b, int bishop)
 {
     TMove moves[MAX_MOVES];
     uint8_t n = b.GenerateWhiteMovesFromSquare(bishop, moves);
-    n = b.FilterLegalWhiteMoves(moves, n);
+    n = FilterLegalWhiteMoves(b, moves, n);
     for (uint8_t i = 0; i < n; ++i) {
         TChessboard& child = board_scratch::CopyToChildSlot(b);
         if (child.MakeWhiteMove(moves[i]) && !HasKingFlightSquare(child, child.m_blackKingFile, child.m_blackKingRank))

@@ -39,6 +39,8 @@
 #include "board/nodetests/FlightSquares.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/predicates/scans/KingZone.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 std::atomic<TRelaxationClock> g_relaxationClock{nullptr};
 
@@ -646,7 +648,7 @@ uint8_t CountWhiteMobileFigures(TChessboard& node, uint8_t a, uint8_t b)
         TMove moves[MAX_MOVES];
         const int king = MakeSquare(node.m_whiteKingFile, node.m_whiteKingRank);
         uint8_t n = node.GenerateWhiteMovesFromSquare(king, moves);
-        n = node.FilterLegalWhiteMoves(moves, n);
+        n = FilterLegalWhiteMoves(node, moves, n);
         if (n == 0)
             return 0;
         for (int i = 0; i < n; ++i) {
@@ -674,10 +676,10 @@ uint8_t CountWhiteMobileFigures(TChessboard& node, uint8_t a, uint8_t b)
             bool bGuarded = false;
             for (uint8_t g : node.m_dontLetFigureUnblockSquares)
                 bGuarded = bGuarded || g == t;
-            if (bGuarded && EvaluateBlackPieceMobility(node, t) == 0 && node.IsSquareAttackedByBlackExceptKing(t & 7, t >> 3))
+            if (bGuarded && EvaluateBlackPieceMobility(node, t) == 0 && IsSquareAttackedByBlackExceptKing(node, t & 7, t >> 3))
                 continue;
         }
-        if (n && node.FilterLegalWhiteMoves(moves, n) > 0)
+        if (n && FilterLegalWhiteMoves(node, moves, n) > 0)
             ++count;
     }
     return count;

@@ -33,6 +33,7 @@
 #include "search/short/ShortSolvers.h"
 #include "settings/Options.h"
 #include "board/predicates/scans/BlockedFigurePredicates.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 namespace {
 
@@ -170,7 +171,7 @@ uint8_t CountBlackDefenders(TChessboard& node, uint8_t flag, TSquareList* pList)
         TMove moves[MAX_MOVES];
         const uint8_t n = node.GenerateBlackMovesFromSquare(s, moves);
         if (bPassInCheck) {
-            bCounts = s == node.m_pParent->m_whiteKingChecker || node.FilterLegalBlackMoves(moves, n) > 0;
+            bCounts = s == node.m_pParent->m_whiteKingChecker || FilterLegalBlackMoves(node, moves, n) > 0;
         } else {
             for (int i = 0; i < n && !bCounts; ++i) {
                 TChessboard& child = CopyToChildSlot(node);

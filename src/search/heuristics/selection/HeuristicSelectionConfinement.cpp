@@ -37,6 +37,7 @@
 #include "board/predicates/pawns/PromotionPath.h"
 #include "board/makers/BlackKingNeighbourhood.h"
 #include "board/makers/ReachPrimitives.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -380,7 +381,7 @@ TEdgeVerdict JudgeKingOnEdge(TConfinement& c)
                 const TPieceCode man = b.m_squares[MakeSquare(nf, nr)];
                 if (IsBlackPiece(man))
                     ++blackBeside;
-                else if (nf >= 1 && nf <= 6 && nr >= 1 && nr <= 6 && !b.IsSquareAttackedByWhite(nf, nr))
+                else if (nf >= 1 && nf <= 6 && nr >= 1 && nr <= 6 && !IsSquareAttackedByWhite(b, nf, nr))
                     ++freeInner;
             }
         if (freeInner >= 2 && blackBeside >= 2)

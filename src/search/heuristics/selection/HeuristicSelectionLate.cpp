@@ -42,6 +42,7 @@
 #include "board/predicates/figures/ForcedExchange.h"
 #include "board/predicates/figures/GuardedFigureCounts.h"
 #include "board/makers/BlackKingNeighbourhood.h"
+#include "board/movegen/AttackTests.h"
 
 bool HasFirstMoveEntries(const TChessboard& root)
 {
@@ -332,7 +333,7 @@ void SelectLateStage(TChessboard& root, const TSelectionFacts& facts, TSelection
         int queen = 0;
         while (queen < 64 && root.m_squares[queen] != BLACK_QUEEN)
             ++queen;
-        if (queen < 64 && !root.IsSquareAttackedByWhite(SquareFile(queen), SquareRank(queen))) {
+        if (queen < 64 && !IsSquareAttackedByWhite(root, SquareFile(queen), SquareRank(queen))) {
             st.m_nExtEdgeParamC = 1;
             st.m_wExtEdgeD = 0;
             st.m_bExtEdgeTextSeparate = 0;

@@ -16,6 +16,7 @@
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ bool HasBlackPawnPromotingUncovered(TChessboard& b)
         if (b.m_squares[s] != BLACK_PAWN || b.m_squares[t] != EMPTY)
             continue;
         b.m_squares[s] = EMPTY;
-        const bool bCovered = b.IsSquareAttackedByWhite(f, 0);
+        const bool bCovered = IsSquareAttackedByWhite(b, f, 0);
         b.m_squares[s] = BLACK_PAWN;
         if (!bCovered)
             return true;
@@ -293,7 +294,7 @@ int CountOpenInnerNeighbours(TChessboard& root)
             const int f = SquareFile(king) + df, r = SquareRank(king) + dr;
             if ((df == 0 && dr == 0) || f < 1 || f > 6 || r < 1 || r > 6)
                 continue;
-            n += !IsBlackPiece(root.m_squares[MakeSquare(f, r)]) && !root.IsSquareAttackedByWhite(f, r);
+            n += !IsBlackPiece(root.m_squares[MakeSquare(f, r)]) && !IsSquareAttackedByWhite(root, f, r);
         }
     root.m_squares[king] = saved;
     return n;
