@@ -14,6 +14,7 @@
 #include "board/nodetests/PrecalculatedTableProbe.h"
 #include "board/makers/ReachPrimitives.h"
 #include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 using namespace endgame_material;
 
@@ -230,14 +231,14 @@ void ApplySingleQueenStep(TChessboard& b, const TMove& move, TPieceCode captured
         if (minor == EMPTY) {
             CollectUnblockedSquares(b, st.m_SingleQueenForbiddenSquares, st.m_singleQueenMateCaptureSquares);
             ProbePrecalculatedTables(b, move);
-            b.m_heurParams = b.ComputeHeurParams();
+            b.m_heurParams = ComputeHeurParams(b);
         } else {
             b.m_specialHeuristics &= ~SH_SINGLEQUEENMATE;
             b.m_kingFlags |= KF_SINGLE_QUEEN_DROPPED;
             const int queen = FirstSquareHolding(b, WHITE_QUEEN);
             if (IsSafeFromBlackPawns(b, queen) || IsSafeFromBlackPawns(b, minorSquare)) {
                 b.m_specialHeuristics |= SH_DONTLOSEANYFIGURES;
-                b.m_heurParams = b.ComputeHeurParams();
+                b.m_heurParams = ComputeHeurParams(b);
             }
         }
     }

@@ -276,18 +276,6 @@ public:
     // its code (square in `square`), else 0.
     bool IsPieceTracedToBlackPawn(uint8_t square) const;
 
-    // Heuristic parameter word and guarded figures.
-    uint32_t ComputeHeurParams() const;
-    // Index of the new entry, or 255 when refused.
-    uint8_t AddDontLetFigureUnblockSquare(uint8_t square);
-    // Removes entry `index`; pCount, or the solving state's count, is lowered.
-    void RemoveDontLetFigureUnblockSquare(uint8_t index, uint8_t* pCount);
-
-    // After a White capture; false refuses the move (the search's rules only).
-    template <TMoveRules kRules = MOVE_RULES_SEARCH>
-    bool ApplyWhiteCaptureSteps(const TMove& move, TPieceCode captured, uint8_t captureSquare);
-    template <TMoveRules kRules = MOVE_RULES_SEARCH>
-    void ApplyWhitePromotionSteps(const TMove& move);
     // After a Black move that changed the material or in a known ending: 255
     // when White can no longer force mate (the search's rules only).
     template <TMoveRules kRules = MOVE_RULES_SEARCH>
@@ -463,12 +451,6 @@ public:
     // As TraceSquareFromRoot for a square taken after the first move below
     // the root: that move is not followed.
     uint8_t TraceSquareThroughHistory(int square) const;
-
-    // Node tests, quicker mates and endgame steps.
-
-    // After a White capture, before the move is stored: the wrong-coloured
-    // bishop flag (KF_WRONG_BISHOP) of the ending that remains.
-    void UpdateWrongBishopAfterWhiteCapture(const TMove& move);
 
 private:
     template <bool kWhite>

@@ -10,6 +10,7 @@
 #include "search/forcedmate/ForcedMateSearchBody.h"
 #include "search/short/BlackDefenceTests.h"
 #include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TFFMPreSearchHeuristics::TFFMPreSearchHeuristics(TChessboard& node, TVerifyHeuri
     node.m_specialHeuristics = ChooseFFMPreSearchMask(node, verifyHeuristics, m_bEdgeFlagTaken, bStrictEdge);
     if (m_bEdgeFlagTaken)
         EdgeFlag(node, bStrictEdge) = 0;
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
 }
 
 TFFMPreSearchHeuristics::~TFFMPreSearchHeuristics()

@@ -18,6 +18,7 @@
 #include "search/runtime/SearchResults.h"
 #include "board/nodetests/FlightSquares.h"
 #include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ TSearchResult RetryLevelSearch(TChessboard& node)
         CollectPawnGuardsAroundBlackKing(node, guards) > 0)
         node.m_specialHeuristics |= SH_AREKINGSNEAR;
     st.m_bKingOnEdgePreTry = 1;
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
     const int8_t found = SearchAsMember<kLevelKind, kLog>(node);
     node.m_specialHeuristics = mask;
     node.m_heurParams = params;
@@ -129,7 +130,7 @@ bool TestExtraBishopSquares(TChessboard& node)
     };
     const uint8_t passBits = node.m_moveFlags & MF_ONE_COLOR_MASK;
     node.m_moveFlags = static_cast<uint8_t>(node.m_moveFlags & ~MF_ONE_COLOR_MASK);
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
     const TChessboard saved = node;
     // Pass bits 1 stand for a bishop on the dark squares, 2 on the light.
     for (int i = 0; i < 32; ++i) {

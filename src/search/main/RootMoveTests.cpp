@@ -17,6 +17,7 @@
 #include "search/short/ShortSolvers.h"
 #include "board/nodetests/RegisterKey.h"
 #include "board/movegen/PieceMoveGenerators.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -245,6 +246,6 @@ bool ApplyOneColourBishopReductionWithSwitch(TChessboard& node)
     node.m_squares[bishop] = EMPTY;
     --node.m_nBlackBishops;
     node.m_moveFlags = static_cast<uint8_t>((node.m_moveFlags & ~MF_ONE_COLOR_MASK) | ((c ^ 1) + 1));
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
     return true;
 }

@@ -44,6 +44,7 @@
 #include "search/short/ZugzwangMoves.h"
 #include "board/movegen/AttackTests.h"
 #include "board/movegen/MovesOntoSquare.h"
+#include "board/makers/HeurParams.h"
 
 bool DoesEveryReplyLoseWithinThree(TChessboard& child)
 {
@@ -66,7 +67,7 @@ int Dist(int a, int b) { return a < 64 && b < 64 ? SquareDistance(a, b) : 8; }
 void SwitchOffSeaSnake(TChessboard& node)
 {
     node.m_specialHeuristics &= ~SH_SEASNAKE;
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
 }
 
 // The mask for the span of one test; put back with its parameters after.
@@ -75,7 +76,7 @@ public:
     TMaskScope(TChessboard& node, uint32_t mask) : m_node(node), m_mask(node.m_specialHeuristics), m_params(node.m_heurParams)
     {
         node.m_specialHeuristics = mask;
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
     }
     ~TMaskScope()
     {
@@ -266,7 +267,7 @@ TAnswer TakeBackCheckingCapture(TCall& c)
     node.m_nodeFlags |= NF_HEURISTIC_GENERATION;
     if ((node.m_specialHeuristics & SH_KEEPKINGONTHEEDGE) && c.st.m_bKeepKingOnTheEdgeStrict) {
         node.m_kingFlags |= KF_HEURISTIC_GENERATION;
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
     }
     return Answer(1);
 }

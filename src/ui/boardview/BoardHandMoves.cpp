@@ -8,6 +8,7 @@
 #include "board/nodetests/PrecalculatedTableProbe.h"
 #include "registers/TemporaryRegister.h"
 #include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 namespace ui {
 
@@ -37,7 +38,7 @@ std::string StalemateOrThreatText(TChessboard& child)
     // The threat is White's plain mate after a pass: heuristics the line
     // inherited from the start position would hide threats it has.
     child.m_specialHeuristics = 0;
-    child.m_heurParams = child.ComputeHeurParams();
+    child.m_heurParams = ComputeHeurParams(child);
     TThreatMap threats;
     if (FindThreats(child, 7, threats) > 0)
         ThreatText(text, threats, false);

@@ -10,6 +10,7 @@
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ bool SwitchEdgeToAssertForQueenBishop(TChessboard& b)
         !st.m_bKeepKingOnTheEdgeStrict || figures != 2 || b.m_nWhiteQueens != 1 || b.m_nWhiteBishops != 1)
         return false;
     b.m_specialHeuristics = (b.m_specialHeuristics & ~SH_KEEPKINGONTHEEDGE) | SH_ASSERTBLACKKINGSURROUNDED;
-    b.m_heurParams = b.ComputeHeurParams();
+    b.m_heurParams = ComputeHeurParams(b);
     return true;
 }
 

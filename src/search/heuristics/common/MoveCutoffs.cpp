@@ -21,6 +21,7 @@
 #include "board/predicates/reach/LastMovedPieceEnPrise.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ int32_t CutSweepingRook(TChessboard& node, TChessboard& child, const TMove& move
     }
     if (bSafe) {
         child.m_specialHeuristics &= ~SH_SWEEPINGWHITEROOK;
-        child.m_heurParams = child.ComputeHeurParams();
+        child.m_heurParams = ComputeHeurParams(child);
     }
     return 0;
 }

@@ -46,6 +46,7 @@
 #include "search/runtime/CommandControl.h"
 #include "board/movegen/AttackTests.h"
 #include "board/movegen/LegalMoveFilters.h"
+#include "board/makers/HeurParams.h"
 
 using namespace geometry;
 
@@ -440,7 +441,7 @@ bool IsReplyMatedWithinTrial(TChessboard& N, TChessboard& C, TChessboard*& pG, c
             }
             if (flights < 2 && officers > 1) {
                 f.m_specialHeuristics |= SH_ASSERTBLACKKINGSURROUNDED;
-                f.m_heurParams = f.ComputeHeurParams();
+                f.m_heurParams = ComputeHeurParams(f);
             }
         }
         // The sweeping-rook variants take only mates the search finds move

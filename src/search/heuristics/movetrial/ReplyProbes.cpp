@@ -14,6 +14,7 @@
 #include "board/predicates/reach/LastMoveThreats.h"
 #include "board/predicates/figures/NodePredicates.h"
 #include "board/movegen/LegalMoveFilters.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -228,7 +229,7 @@ bool CanBlackHoldAfterWhiteMove(TChessboard& node)
     const uint32_t mask = node.m_specialHeuristics, params = node.m_heurParams;
     if (mask & SH_FINDFORCEDMATE) {
         node.m_specialHeuristics &= ~SH_FINDFORCEDMATE;
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
     }
     const bool bHolds = HasBlackEscapingReply(node);
     node.m_specialHeuristics = mask;

@@ -24,6 +24,7 @@
 #include "search/short/ShortSolvers.h"
 #include "board/movegen/LegalMoveFilters.h"
 #include "board/movegen/MovesOntoSquareLists.h"
+#include "board/makers/HeurParams.h"
 
 using endgame_material::BlackOfficers;
 using namespace position_test;
@@ -73,7 +74,7 @@ int8_t KeepBooks(TChessboard& node, TMove* pReply, TPieceCode taken)
     if (CanWhiteWinByCaptureOnLastSquare(node)) {
         if (TChessboard* parent = node.m_pParent) {
             parent->m_specialHeuristics &= ~SH_SAVEQUEENROOK;
-            parent->m_heurParams = parent->ComputeHeurParams();
+            parent->m_heurParams = ComputeHeurParams(*parent);
         }
         return PT_CONTINUE;
     }
@@ -153,10 +154,10 @@ int8_t TestSaveQueenBlock(TChessboard& node, TMove* pReply, bool&)
         if (deadline - p >= 3) {
             // Long past the deadline: the line is disarmed and judged afresh.
             node.m_kingFlags &= static_cast<uint16_t>(~KF_SAVED_PIECE_LOST_COUNTED);
-            node.m_heurParams = node.ComputeHeurParams();
+            node.m_heurParams = ComputeHeurParams(node);
             if (TChessboard* up = node.m_pParent) {
                 up->m_kingFlags &= static_cast<uint16_t>(~KF_SAVED_PIECE_LOST_COUNTED);
-                up->m_heurParams = up->ComputeHeurParams();
+                up->m_heurParams = ComputeHeurParams(*up);
             }
             return AnalyseLoss(node, pReply, taken);
         }

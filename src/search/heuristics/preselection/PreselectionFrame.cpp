@@ -38,6 +38,7 @@
 #include "settings/Options.h"
 #include "board/predicates/figures/GuardedFigurePatterns.h"
 #include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ void GuardPromotedQueen(TChessboard& node)
     if (TestPawnSupportNearSquare(node, square % 8, square / 8, defenders) != 0)
         return;
     node.m_specialHeuristics |= SH_SAVEQUEENROOK;
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
 }
 
 bool DecidePrecalculatedTables(TChessboard& node)
@@ -357,7 +358,7 @@ bool SwitchPreselectionKeySquares(TChessboard& node, TPreselectionFrame& frame, 
             st.m_keySquare = static_cast<uint8_t>(bk);
             if (node.m_nWhiteKnights == 0)
                 KeepOnlyGuardedFigure(node, static_cast<uint8_t>(s));
-            node.m_heurParams = node.ComputeHeurParams();
+            node.m_heurParams = ComputeHeurParams(node);
             bKeySquareHere = true;
         }
     }
@@ -381,7 +382,7 @@ bool SwitchPreselectionKeySquares(TChessboard& node, TPreselectionFrame& frame, 
             node.m_dontLetFigureUnblockSquares[i] = 255;
             list.m_currentSquares[i] = list.m_rootSquares[i] = 255;
         }
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
         return false;
     }
     ReportPreselectionKeySquares(node, pKeySquaresSet);

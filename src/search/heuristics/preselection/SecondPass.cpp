@@ -56,6 +56,7 @@
 #include "board/nodetests/PrecalculatedTableProbe.h"
 #include "board/predicates/figures/NodePredicates.h"
 #include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -657,7 +658,7 @@ void RunRootMateShortcut(TChessboard& node, TSecondPassNode& v)
     // The proof search below asks the preselection at this root again; the
     // flag keeps it from coming back here.
     st.m_bRootSearchFlag = 1;
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
     TAggregatedTemporaryChessboardRegister* pRegister = node.m_pProblem->m_TempRegister.get();
     const TChessboard* pStart = node.m_pProblem->m_pStartBoard;
     const uint16_t pliesAtStart = pStart ? pStart->m_shPliesAtRoot : node.m_shPliesAtRoot;
@@ -683,7 +684,7 @@ void RunRootMateShortcut(TChessboard& node, TSecondPassNode& v)
     }
     st.m_bRootSearchFlag = 0;
     st.m_wRootSearchPlies = st.m_wRootSearchDepth = 0;
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
 }
 
 TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFrame& frame)

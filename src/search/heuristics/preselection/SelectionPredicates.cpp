@@ -28,6 +28,7 @@
 #include "board/predicates/figures/GuardedFigureCounts.h"
 #include "board/movegen/AttackTests.h"
 #include "board/movegen/LegalMoveFilters.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -585,7 +586,7 @@ void RemoveSeaSnakeSquaresFromGuardedFigures(TChessboard& node, const TSeaSnakeR
     for (int i = 0; i < list.m_nCount && i < 8;) {
         const uint8_t s = list.m_currentSquares[i];
         if (s < 64 && (s == record->m_sqKeyFigure || s == record->m_sqKeyFigureTarget)) {
-            node.RemoveDontLetFigureUnblockSquare(static_cast<uint8_t>(i), nullptr);
+            RemoveDontLetFigureUnblockSquare(node, static_cast<uint8_t>(i), nullptr);
             bRemoved = true;
         } else {
             ++i;
@@ -595,7 +596,7 @@ void RemoveSeaSnakeSquaresFromGuardedFigures(TChessboard& node, const TSeaSnakeR
     // that was empty already (figures guarded as they come) keeps it.
     if (bRemoved && list.m_nCount == 0)
         node.m_specialHeuristics &= ~SH_DONTLETFIGUREUNBLOCK;
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
 }
 
 bool HasTwoKnightTempo(TChessboard& node, uint8_t nFlight)

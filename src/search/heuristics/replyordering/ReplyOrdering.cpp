@@ -56,6 +56,7 @@
 #include "board/nodetests/FlightSquares.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 namespace reply_ordering {
 
@@ -110,7 +111,7 @@ public:
             m_nSavedMask = node.m_specialHeuristics;
             m_nSavedHeurParams = node.m_heurParams;
             node.m_specialHeuristics = SH_FINDFORCEDMATE;
-            node.m_heurParams = node.ComputeHeurParams();
+            node.m_heurParams = ComputeHeurParams(node);
         }
         if (m_fields.m_chKeyLinePieceMarker >= 0)
             m_fields.m_sqKeyLinePiece = (node.m_specialHeuristics & SH_KEYWHITEFIGURE) ? FindKeyLinePiece(node).m_square : 255;

@@ -18,6 +18,7 @@
 #include "board/nodetests/MaterialDrawTests.h"
 #include "board/predicates/figures/ScratchPlyChecks.h"
 #include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 using board_scratch::TSavedNode;
 using board_scratch::TSquareOverride;
@@ -169,7 +170,7 @@ TBishopTrial TryBishopOn(TChessboard& b, int bishop, int x)
         for (uint8_t s : b.m_dontLetFigureUnblockSquares) {
             if (s == bishop) {
                 b.m_specialHeuristics &= ~SH_DONTLETFIGUREUNBLOCK;
-                b.m_heurParams = b.ComputeHeurParams();
+                b.m_heurParams = ComputeHeurParams(b);
                 break;
             }
         }

@@ -17,6 +17,7 @@
 #include "search/heuristics/seasnake/SeaSnakeMoveTests.h"
 #include "search/heuristics/common/SquareGeometry.h"
 #include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 uint8_t CollectBlackPawnPushesAbove(const TChessboard& node, int file, int rank, TMove* out)
 {
@@ -84,7 +85,7 @@ bool CanWhiteKingBeCaughtOnAnIsland(TChessboard& node, const TSeaSnakeRecord& re
     board_scratch::TSavedNode saved(node);
     LiftKeyPiece(node, record);
     node.m_specialHeuristics &= ~static_cast<uint32_t>(SH_DONTLETFIGUREUNBLOCK);
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
     node.m_squares[node.WhiteKingSquare()] = EMPTY;
     node.m_squares[square] = WHITE_KING;
     node.m_whiteKingFile = static_cast<int8_t>(file);

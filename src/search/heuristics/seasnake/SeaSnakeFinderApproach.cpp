@@ -22,6 +22,7 @@
 #include "board/checks/NodeSafeChecks.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 using board_scratch::TLiftedMan;
 using board_scratch::TSavedNode;
@@ -246,7 +247,7 @@ void ListWinningKingSquaresForCapture(TChessboard& node, TSquareList64& squares,
     TChessboard& b = *work;
     TSavedNode saved(b);
     b.m_specialHeuristics &= ~SH_DONTLETFIGUREUNBLOCK;
-    b.m_heurParams = b.ComputeHeurParams();
+    b.m_heurParams = ComputeHeurParams(b);
     const int wk = b.WhiteKingSquare();
     b.m_squares[wk] = EMPTY;
     for (int i = 0; i < 64; ++i) {

@@ -21,6 +21,7 @@
 #include "search/short/ShortSolvers.h"
 #include "board/predicates/figures/NodePredicates.h"
 #include "board/movegen/LegalMoveFilters.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -332,7 +333,7 @@ bool AnalyzeKeyStructure(TChessboard& board, uint8_t n, const TMove* moves)
     TSearchProblem& problem = *board.m_pProblem;
     const uint32_t mask = board.m_specialHeuristics, params = board.m_heurParams;
     board.m_specialHeuristics &= ~SH_DONTLETFIGUREUNBLOCK;
-    board.m_heurParams = board.ComputeHeurParams();
+    board.m_heurParams = ComputeHeurParams(board);
     TAdopted adopted;
     for (int i = 0; i < n; ++i) {
         if (IsStopRequested(board))

@@ -26,6 +26,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/BlackLineMoves.h"
 #include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -327,7 +328,7 @@ bool IsWhiteOfficerCode(TPieceCode code) { return IsWhitePiece(code) && code != 
 void SwitchOff(TChessboard& node)
 {
     node.m_specialHeuristics &= ~SH_SEASNAKE;
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
 }
 
 // A pause only holds the search and must not cost the node its moves.
@@ -393,7 +394,7 @@ bool NeedsFreshRouteMap(TMarch& m)
         bStore = true;
         if (node.m_kingFlags & KF_HEURISTIC_GENERATION) {
             node.m_kingFlags &= static_cast<uint16_t>(~KF_HEURISTIC_GENERATION);
-            node.m_heurParams = node.ComputeHeurParams();
+            node.m_heurParams = ComputeHeurParams(node);
         }
     }
     if (m.grand && !(m.grand->m_specialHeuristics & SH_SEASNAKE))
@@ -844,7 +845,7 @@ bool QuickMateTestForSeaSnake(TChessboard& node)
     const uint32_t mask = node.m_specialHeuristics;
     const auto params = node.m_heurParams;
     node.m_specialHeuristics &= ~SH_SEASNAKE;
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
     const bool bMate = r == 5 ? LookForQuickerMate<5>(node) : r == 7 ? LookForQuickerMate<7>(node)
                                                             : r == 9 ? LookForQuickerMate<9>(node)
                                                                      : LookForQuickerMate<11>(node);

@@ -18,6 +18,7 @@
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/ShortSolvers.h"
 #include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 using attacker_scan::IsPinnedFor;
 using board_scratch::TLiftedMan;
@@ -227,7 +228,7 @@ uint8_t SearchBlackKingEscape(TChessboard& node, int file, int rank, const TSeaS
                 for (uint8_t g : node.m_dontLetFigureUnblockSquares)
                     if (g == s) {
                         node.m_specialHeuristics &= ~SH_DONTLETFIGUREUNBLOCK;
-                        node.m_heurParams = node.ComputeHeurParams();
+                        node.m_heurParams = ComputeHeurParams(node);
                         break;
                     }
             }

@@ -24,6 +24,7 @@
 #include "board/nodetests/FlightSquares.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/movegen/LegalMoveFilters.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ bool HoldsZugzwangProbe(TMobility& m)
     const uint32_t mask = b.m_specialHeuristics;
     const auto params = b.m_heurParams;
     b.m_specialHeuristics &= ~SH_DONTLETFIGUREUNBLOCK;
-    b.m_heurParams = b.ComputeHeurParams();
+    b.m_heurParams = ComputeHeurParams(b);
     TSolveState& st = SolveStateOf(b);
     const TSquareList others = st.m_lstSeaSnakeOtherFigures;
     TSeaSnakeLists lists;
@@ -255,7 +256,7 @@ void GuardLoneMobileMan(TMobility& m, THeuristicTrialCache* pTrials)
         b.m_specialHeuristics |= SH_KEEPKINGONTHEEDGE;
         st.m_bKeepKingOnTheEdgeStrict = 1;
         st.m_bKeepKingAlmostStrict = 1;
-        b.m_heurParams = b.ComputeHeurParams();
+        b.m_heurParams = ComputeHeurParams(b);
     }
 }
 

@@ -41,6 +41,7 @@
 #include "board/predicates/scans/KingZone.h"
 #include "board/movegen/AttackTests.h"
 #include "board/movegen/LegalMoveFilters.h"
+#include "board/makers/HeurParams.h"
 
 std::atomic<TRelaxationClock> g_relaxationClock{nullptr};
 
@@ -82,7 +83,7 @@ inline int WhitePieces(const TChessboard& b) { return b.m_nWhiteQueens + b.m_nWh
 inline int BlackPieces(const TChessboard& b) { return b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights; }
 inline int BlackKing(const TChessboard& b) { return MakeSquare(b.m_blackKingFile, b.m_blackKingRank); }
 
-void Commit(TChessboard& node) { node.m_heurParams = node.ComputeHeurParams(); }
+void Commit(TChessboard& node) { node.m_heurParams = ComputeHeurParams(node); }
 uint8_t MaskResult(const TChessboard& node) { return node.m_specialHeuristics != 0 ? 1 : 0; }
 
 // Black men on the black king's neighbours, and the number of those squares.

@@ -34,6 +34,7 @@
 #include "settings/Options.h"
 #include "board/predicates/scans/BlockedFigurePredicates.h"
 #include "board/movegen/LegalMoveFilters.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ void FinishSelection(TChessboard& root, bool bPredefined, bool bLoneFigureSafeMo
         root.m_specialHeuristics = 0;
         root.m_passState = PASS_FINAL;
     }
-    root.m_heurParams = root.ComputeHeurParams();
+    root.m_heurParams = ComputeHeurParams(root);
 }
 
 } // namespace

@@ -38,6 +38,7 @@
 #include "board/makers/BlackKingNeighbourhood.h"
 #include "board/makers/ReachPrimitives.h"
 #include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -514,6 +515,6 @@ void SelectConfinementStage(TChessboard& root, const TSelectionFacts& facts, TSe
             break;
     }
     FinishConfinement(c);
-    root.m_heurParams = root.ComputeHeurParams();
+    root.m_heurParams = ComputeHeurParams(root);
 }
 

@@ -32,6 +32,7 @@
 #include "board/predicates/pawns/PromotionPath.h"
 #include "board/makers/BlackKingNeighbourhood.h"
 #include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 using board_scratch::TSquareOverride;
 
@@ -446,9 +447,9 @@ void TEndgameSelection::EdgeTrial()
     if (b.m_shPliesAtRoot <= 23 || !Has(SH_KEEPKINGONTHEEDGE))
         return;
     auto trial = [&](uint32_t mask) {
-        b.m_heurParams = b.ComputeHeurParams();
+        b.m_heurParams = ComputeHeurParams(b);
         const uint8_t answer = TrialWithSpecialHeuristics(b, mask, m_trials, 0);
-        b.m_heurParams = b.ComputeHeurParams();
+        b.m_heurParams = ComputeHeurParams(b);
         return answer != 0;
     };
     const uint32_t first = SH_KEEPKINGONTHEEDGE | (m_mask & SH_DONTLETPROMOTEDQUEENMOVE);
@@ -500,7 +501,7 @@ void TEndgameSelection::SectionF()
         Clear(SH_DONTLETPROMOTEDQUEENMOVE);
     if (Has(SH_DONTLETPROMOTEDFIGUREMOVE) && Has(SH_DONTLETPROMOTEDQUEENMOVE))
         Clear(SH_DONTLETPROMOTEDQUEENMOVE);
-    b.m_heurParams = b.ComputeHeurParams();
+    b.m_heurParams = ComputeHeurParams(b);
     if (b.m_pProblem)
         b.m_pProblem->ApplyHeuristicOptions(b);
 }
