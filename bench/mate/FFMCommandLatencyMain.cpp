@@ -38,6 +38,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "settings/ProcessorCounts.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ TRound RunRound(int threads, int kind, const char* fen, TMove first)
     root.m_pProblem = &problem;
     root.m_shPliesAtRoot = kPlies;
     root.m_specialHeuristics = SH_FINDFORCEDMATE;
-    root.m_heurParams = root.ComputeHeurParams();
+    root.m_heurParams = ComputeHeurParams(root);
     SolveStateOf(root).m_nFFMKind = static_cast<uint8_t>(kind);
     SolveStateOf(root).m_nLevelThreads = static_cast<uint8_t>(threads);
 

@@ -46,6 +46,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "settings/Options.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ void Solve(const bench::TTask& task, const TOptions& options, TSolve& solve)
         root.m_pProblem = &problem;
         if (options.m_nHeuristics) {
             root.m_specialHeuristics = options.m_nHeuristics;
-            root.m_heurParams = root.ComputeHeurParams();
+            root.m_heurParams = ComputeHeurParams(root);
         }
         TMoveVector keys(true);
         SetProblem(solve, &problem);

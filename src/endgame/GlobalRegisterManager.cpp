@@ -21,6 +21,7 @@
 #include "platform/SystemInfo.h"
 #include "platform/Ticks.h"
 #include "settings/Options.h"
+#include "board/makers/HeurParams.h"
 
 uint64_t GetPositionTypeNumberSimple(const TChessboard& b)
 {
@@ -611,7 +612,7 @@ bool ReleaseAllGlobalRegistersCommand(TChessboard& node)
     ClearGenerationErrors();
     TGlobalRegisterManager::Instance().ReleaseAll(false);
     node.m_specialHeuristics = 0;
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
     return false;
 }
 

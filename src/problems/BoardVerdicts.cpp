@@ -7,6 +7,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
 #include "board/movegen/KingMoves.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ uint8_t GetMateQuality(const TChessboard& node)
                 continue;
             uint8_t list[64];
             b.m_squares[king] = EMPTY;
-            const int n = b.GetWhitePiecesReachingSquare2(f, r, list);
+            const int n = GetWhitePiecesReachingSquare2(b, f, r, list);
             b.m_squares[king] = BLACK_KING;
             if (s != king && n > 1)
                 return 0;
@@ -149,7 +150,7 @@ uint8_t GetMateQuality(const TChessboard& node)
         // An idle piece earns its place only by a pin that Black could not
         // afford to lose.
         const bool bLinePiece = (piece & (KIND_BISHOP | KIND_ROOK)) != 0;
-        if (!bLinePiece || b.GetBlackPiecePinnedBy(s) == 0)
+        if (!bLinePiece || GetBlackPiecePinnedBy(b, s) == 0)
             return 1;
         bool bPasses = false;
         TChessboard lifted = b;
@@ -162,8 +163,8 @@ uint8_t GetMateQuality(const TChessboard& node)
             const int stepF = Sign(kf - (checker & 7)), stepR = Sign(kr - (checker >> 3));
             for (int t = checker; t != king && t >= 0 && t < 64; t += stepF + 8 * stepR) {
                 uint8_t out[2];
-                const bool bYes = t == checker ? lifted.IsSquareAttackedByBlackExceptKing(t & 7, t >> 3)
-                                               : lifted.FindUnpinnedBlackPieceReachingSquare(t & 7, t >> 3, out);
+                const bool bYes = t == checker ? IsSquareAttackedByBlackExceptKing(lifted, t & 7, t >> 3)
+                                               : FindUnpinnedBlackPieceReachingSquare(lifted, t & 7, t >> 3, out);
                 if (bYes) {
                     bPasses = true;
                     break;
@@ -214,7 +215,7 @@ bool HasMateInOneOrSafeQueenPromotion(TChessboard& board)
         const int d = SquareDistance(q, king);
         auto coveredWithKingLifted = [&]() {
             child.m_squares[king] = EMPTY;
-            const bool bCovered = child.IsSquareCoveredByWhite(q & 7, q >> 3);
+            const bool bCovered = IsSquareCoveredByWhite(child, q & 7, q >> 3);
             child.m_squares[king] = BLACK_KING;
             return bCovered;
         };

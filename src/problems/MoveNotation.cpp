@@ -8,6 +8,8 @@
 #include "board/texts/MoveText.h"
 #include "board/texts/SquareNames.h"
 #include "problems/TextUtilities.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 namespace {
 
@@ -61,19 +63,19 @@ int GenerateLegalMoves(const TChessboard& board, TMove* out, int from)
     }
     if (b.m_whiteKingChecker >= 0) {
         uint8_t n = b.GenerateWhiteMovesOutOfCheck(out);
-        n = b.FilterLegalWhiteMoves(out, n);
+        n = FilterLegalWhiteMoves(b, out, n);
         if (from < 64)
             n = static_cast<uint8_t>(std::remove_if(out, out + n, [&](const TMove& m) { return m.m_from != from; }) - out);
         return n;
     }
     if (from < 64)
-        return (b.m_squares[from] & COLOR_WHITE) ? b.FilterLegalWhiteMoves(out, b.GenerateWhiteMovesFromSquare(from, out)) : 0;
+        return (b.m_squares[from] & COLOR_WHITE) ? FilterLegalWhiteMoves(b, out, b.GenerateWhiteMovesFromSquare(from, out)) : 0;
     int total = 0;
     for (int s = 0; s < 64; ++s) {
         if (!(b.m_squares[s] & COLOR_WHITE))
             continue;
         TMove batch[32];
-        const uint8_t n = b.FilterLegalWhiteMoves(batch, b.GenerateWhiteMovesFromSquare(s, batch));
+        const uint8_t n = FilterLegalWhiteMoves(b, batch, b.GenerateWhiteMovesFromSquare(s, batch));
         for (int i = 0; i < n && total < MOVE_LIST_SIZE; ++i)
             out[total++] = batch[i];
     }
@@ -140,8 +142,8 @@ uint8_t ListAmbiguousMovers(const TChessboard& board, uint8_t* out)
             const int line = geometry::g_Direction[king][s];
             // Moving along the pin line keeps the king covered.
             if (line != geometry::DIR_NONE && geometry::g_Direction[king][to] != line &&
-                (white ? p.IsPinnedToWhiteKing(SquareFile(s), SquareRank(s))
-                       : p.IsPinnedToBlackKing(SquareFile(s), SquareRank(s))))
+                (white ? IsPinnedToWhiteKing(p, SquareFile(s), SquareRank(s))
+                       : IsPinnedToBlackKing(p, SquareFile(s), SquareRank(s))))
                 continue;
         }
         out[n++] = static_cast<uint8_t>(s);

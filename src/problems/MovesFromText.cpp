@@ -11,6 +11,7 @@
 #include "problems/MoveNotation.h"
 #include "problems/TextUtilities.h"
 #include "search/runtime/SearchContext.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace geometry;
 
@@ -351,8 +352,8 @@ bool CanPlayVariantMove(const TChessboard& board, const TVariantMove& vm)
             const int king = kingFile + 8 * kingRank;
             const int line = g_Direction[king][from];
             if (line != DIR_NONE) {
-                const bool bPinned = bWhite ? board.IsPinnedToWhiteKing(from & 7, from >> 3)
-                                            : board.IsPinnedToBlackKing(from & 7, from >> 3);
+                const bool bPinned = bWhite ? IsPinnedToWhiteKing(board, from & 7, from >> 3)
+                                            : IsPinnedToBlackKing(board, from & 7, from >> 3);
                 const int toLine = g_Direction[king][to];
                 const bool bStaysOnLine = toLine == line || toLine == Opposite(line);
                 if (bPinned && !bStaysOnLine)

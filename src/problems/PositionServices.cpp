@@ -10,6 +10,7 @@
 #include "problems/ChessProblem.h"
 #include "registers/TemporaryRegister.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ std::vector<uint8_t> ListBlackPawnsWithSafeMoves(TChessboard& node)
     const int officers = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
     if (flights <= 1 && officers > 1)
         node.m_specialHeuristics = SH_ASSERTBLACKKINGSURROUNDED;
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
 
     std::vector<uint8_t> out;
     if (!node.m_pContext)

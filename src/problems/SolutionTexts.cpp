@@ -13,6 +13,7 @@
 #include "problems/TextUtilities.h"
 #include "problems/VariantLines.h"
 #include "settings/LangText.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ std::string VariationText(TChessboard& board)
         return text;
     TMove moves[MOVE_LIST_SIZE];
     uint8_t n = board.GenerateBlackMovesOutOfCheck(moves);
-    n = board.FilterLegalBlackMoves(moves, n);
+    n = FilterLegalBlackMoves(board, moves, n);
     text += n == 1 ? GetLangText("Obrona: ", "Defence: ", "Оборони: ") : GetLangText("Obrony: ", "Defences: ", "Оборону: ");
     for (uint8_t i = 0; i < n; ++i) {
         if (i > 0)

@@ -5,6 +5,7 @@
 #include "board/node/ChessException.h"
 #include "board/node/Chessboard.h"
 #include "problems/ChessProblem.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -42,9 +43,9 @@ void CheckStartingPosition(TChessboard& board, uint16_t plies, bool bClearHeuris
     board.m_shPliesLeft = board.m_shPliesAtRoot = plies;
     board.CheckValidity(bClearHeuristics);
     if (plies & 1) {
-        if (board.IsSquareAttackedByWhite(board.m_blackKingFile, board.m_blackKingRank))
+        if (IsSquareAttackedByWhite(board, board.m_blackKingFile, board.m_blackKingRank))
             throw ChessException("Black king cannot be checked in the mate task starting postition.");
-    } else if (board.IsSquareAttackedByBlack(board.m_whiteKingFile, board.m_whiteKingRank)) {
+    } else if (IsSquareAttackedByBlack(board, board.m_whiteKingFile, board.m_whiteKingRank)) {
         throw ChessException("White king cannot be checked in the mate-defence task starting postition.");
     }
 

@@ -34,6 +34,7 @@
 #include "solving/SolveWatchdog.h"
 #include "solving/StaticEvaluation.h"
 #include "solving/ThreatSearch.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 std::atomic<bool> g_bPlayThreadRunning{false};
 std::atomic<int32_t> g_nBlackDefenceThreads{0};
@@ -323,7 +324,7 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
                 // the short depths show next to no progress.
                 TMove firstMoves[MOVE_LIST_SIZE];
                 problem.m_byFirstMoves =
-                    work.FilterLegalWhiteMoves(firstMoves, GenerateWhiteMovesBySquare(work, firstMoves));
+                    FilterLegalWhiteMoves(work, firstMoves, GenerateWhiteMovesBySquare(work, firstMoves));
                 problem.m_nExpectedPasses.store(0x8000);
                 TBusyPeriod busy(problem.GetNumber());
                 a = AnalyzeByIncreasingDepth(problem, work, WindowAnalysisDepthRules(problem, work), false, bReprompt);

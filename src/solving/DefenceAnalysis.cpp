@@ -36,6 +36,7 @@
 #include "solving/SolvingHost.h"
 #include "solving/ThreatSearch.h"
 #include "solving/AnalysisSteps.h"
+#include "board/makers/HeurParams.h"
 
 using namespace analysis_steps;
 
@@ -451,7 +452,7 @@ std::optional<TBestDefence> OnlyReply(TChessboard& node)
     // The short solvers key what they store and look up by the node's
     // parameters: those of the position itself, not of whatever the board
     // carried in.
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
     const std::optional<TMove> only = FindOnlyReplyAvoidingShortMate(node);
     if (!only)
         return std::nullopt;

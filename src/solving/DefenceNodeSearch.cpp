@@ -21,6 +21,7 @@
 #include "solving/ScopedRestore.h"
 #include "solving/SessionScopes.h"
 #include "solving/SolvingCommands.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ TSearchResult RunDefenceRoot(TChessProblem& problem, TChessboard& node)
     ClearDefenceList(problem);
     SolveStateOf(node).ResetPerPlyTables();
     if (node.m_specialHeuristics == 0)
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
     return SearchDefenceRoot(node);
 }
 
@@ -144,7 +145,7 @@ TNodeDefenceSearch SearchDefenceNode(TChessProblem& problem, TChessboard& node, 
     node.m_passState = PASS_HEURISTICS;
     if (!problem.RestoreWatchedSettings(node) && node.m_specialHeuristics == 0) {
         node.m_specialHeuristics = ProbeHeuristics(problem, &st);
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
     }
     // One run; true when it ends the search: a mate, or a disturbed run.
     TSearchResult v = SR_NO_MATE;
@@ -176,7 +177,7 @@ TNodeDefenceSearch SearchDefenceNode(TChessProblem& problem, TChessboard& node, 
     // A result left in doubt goes to the pass without heuristics.
     if (v < 0) {
         node.m_passState = PASS_FINAL;
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
         // Whether the tables answer inside this run is decided afresh for
         // the node, as for a worker's start node.
         UpdatePrecalcMark(node, TPrecalcMarkRule::Worker);

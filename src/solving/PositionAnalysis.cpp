@@ -35,6 +35,7 @@
 #include "solving/AnalysisSteps.h"
 #include "board/checks/NodeSafeChecks.h"
 #include "board/predicates/scans/GuardedFigures.h"
+#include "board/makers/HeurParams.h"
 
 using namespace analysis_steps;
 
@@ -220,7 +221,7 @@ std::optional<std::vector<TTimedMove>> TableVerdicts(TChessboard& node)
     // a White move or a reply while they are read, only the single-queen
     // pattern, whose captures lead into the tables' endings, stays.
     TRestoreOnExit<uint32_t> mask(node.m_specialHeuristics, node.m_specialHeuristics & SH_SINGLEQUEENMATE);
-    TRestoreOnExit<uint32_t> params(node.m_heurParams, node.ComputeHeurParams());
+    TRestoreOnExit<uint32_t> params(node.m_heurParams, ComputeHeurParams(node));
     std::vector<TTimedMove> out;
     TMove moves[MOVE_LIST_SIZE];
     const int n = GenerateWhiteMovesBySquare(node, moves);

@@ -50,6 +50,7 @@
 #include "solving/SolvedProblemRecord.h"
 #include "solving/SolvingHost.h"
 #include "solving/TablebaseProbeStart.h"
+#include "board/makers/HeurParams.h"
 
 std::atomic<bool> g_bEchoRegressionLog{false};
 TProblemSlotPool g_ProblemSlotPool;
@@ -628,7 +629,7 @@ private:
             return;
         if (m_args.m_bUseSolvedProblemsDB) {
             TChessboard& startBoard = *m_problem.GetStartBoard();
-            startBoard.m_heurParams = startBoard.ComputeHeurParams();
+            startBoard.m_heurParams = ComputeHeurParams(startBoard);
         }
         TChessboard& keyNode = CopyToChildSlot(*m_problem.GetStartBoard());
         TMove key = m_result[0];

@@ -6,6 +6,7 @@
 #include "board/node/NodeStack.h"
 #include "board/node/PieceCodes.h"
 #include "board/movegen/SideMoves.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ int ValueOn(const TChessboard& node, int square)
 // White men that can move to the square, and Black men attacking it.
 int WhiteList(const TChessboard& node, int square, uint8_t* out)
 {
-    return node.GetWhitePiecesReachingSquare(square & 7, square >> 3, out);
+    return GetWhitePiecesReachingSquare(node, square & 7, square >> 3, out);
 }
 int BlackList(const TChessboard& node, int square, uint8_t* out)
 {

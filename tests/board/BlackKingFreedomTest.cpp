@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "board/node/KingNeighbours.h"
+#include "board/movegen/KingNeighbours.h"
 #include "board/texts/RootPosition.h"
 #include "board/predicates/combined/BlackKingFreedom.h"
 #include "support/MateCorpus.h"

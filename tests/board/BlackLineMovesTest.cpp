@@ -16,6 +16,7 @@
 #include "support/BruteForce.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace test_support;
 
@@ -68,7 +69,7 @@ TEST(BlackLineMoves, AgreeWithSlowTwinsInRandomPlay)
                     bool bExposed;
                     {
                         board_scratch::TLiftedMan lifted(node, from);
-                        bExposed = node.IsSquareAttackedByWhite(king & 7, king >> 3);
+                        bExposed = IsSquareAttackedByWhite(node, king & 7, king >> 3);
                     }
                     const int d = geometry::g_Direction[king][from];
                     const bool bAlong = d != geometry::DIR_NONE &&

@@ -36,6 +36,8 @@
 #include "board/movegen/RayTests.h"
 #include "board/makers/QuickWhiteMoves.h"
 #include "board/movegen/WhitePawnCaptures.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 using namespace test_support;
 
@@ -174,7 +176,7 @@ TEST(RayTests, Cases)
     EXPECT_EQ(CountDiagonalNeighboursNotOwn(rook, S("a1")), 1);
 
     TChessboard lines = BoardFromFen("k7/8/8/8/8/8/r3K3/8 w");
-    EXPECT_FALSE(lines.IsSquareAttackedByBlack(F("f2"), R("f2")));
+    EXPECT_FALSE(IsSquareAttackedByBlack(lines, F("f2"), R("f2")));
     EXPECT_TRUE(lines.IsSquareAttackedByBlackWithout(F("f2"), R("f2"), S("e2")));
     EXPECT_TRUE(lines.IsSquareAttackedByBlackPieceWithout(F("f2"), R("f2"), S("e2")));
 }
@@ -268,7 +270,7 @@ TEST(FlightSquares, WhiteKing)
     EXPECT_TRUE(HasWhiteKingSafeSquare(b));
     TChessboard boxed = BoardFromFen("7k/8/8/8/8/8/5PPP/r5K1 w");
     EXPECT_EQ(CountWhiteKingFreeSquares(boxed), 1); // h1
-    EXPECT_FALSE(boxed.HasWhiteKingFlightSquare());
+    EXPECT_FALSE(HasWhiteKingFlightSquare(boxed));
 }
 
 // A check that only a man stepping between can meet: the king boxed in,
@@ -670,7 +672,7 @@ TEST(SinglePieceChecks, Cases)
         bool bAny = false;
         for (int s = 0; s < 64; ++s)
             if (p.Root().m_squares[s] == WHITE_QUEEN)
-                bAny |= p.Root().FilterLegalWhiteMoves(moves, GenerateWhiteCheckingMovesOfPiece(p.Root(), s, moves)) > 0;
+                bAny |= FilterLegalWhiteMoves(p.Root(), moves, GenerateWhiteCheckingMovesOfPiece(p.Root(), s, moves)) > 0;
         EXPECT_EQ(bAny, c.bAnyCheck) << c.fen;
         EXPECT_EQ(p.Root().CanWhiteQueenGiveCheck(), c.bUncapturable) << c.fen;
     }

@@ -36,6 +36,8 @@
 #include "board/predicates/figures/ScratchPlyChecks.h"
 #include "board/makers/QuickWhiteMoves.h"
 #include "board/movegen/WhitePawnCaptures.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/PieceMoveGenerators.h"
 
 using namespace test_support;
 
@@ -244,7 +246,7 @@ TEST(BoardPredicatesTwin, AttackersOfASquare)
     ForTestNodes(4, 50, [&](TChessboard& node) {
         for (int s = 0; s < 64; ++s) {
             int f = s & 7, r = s >> 3;
-            ASSERT_EQ(Unchanged(node, [&] { return node.IsSquareCoveredByWhite(f, r); }), node.IsSquareAttackedByWhite(f, r)) << s;
+            ASSERT_EQ(Unchanged(node, [&] { return IsSquareCoveredByWhite(node, f, r); }), IsSquareAttackedByWhite(node, f, r)) << s;
         }
         bool white = node.IsWhiteToMove();
         if ((white ? node.m_whiteKingChecker : node.m_blackKingChecker) >= 0 || (white && MayRefuseForMaterial(node)))
@@ -342,7 +344,7 @@ TEST(BoardPredicatesTwin, EnPassantLines)
         for (int s = 0; s < 64; ++s) {
             if (node.m_squares[s] != (white ? WHITE_PAWN : BLACK_PAWN))
                 continue;
-            int n = white ? scratch.GenerateWhitePawnMoves(s & 7, s >> 3, moves) : scratch.GenerateBlackPawnMoves(s & 7, s >> 3, moves);
+            int n = white ? GenerateWhitePawnMoves(scratch, s & 7, s >> 3, moves) : GenerateBlackPawnMoves(scratch, s & 7, s >> 3, moves);
             for (int i = 0; i < n; ++i) {
                 TMove m = moves[i];
                 if (!IsEnPassant(node, m))
@@ -430,7 +432,7 @@ TEST(BoardPredicatesTwin, WhiteReachAfterItsOwnMove)
             return;
         const int doubleStep = node.m_lastMove.m_to;
         const bool bDoubleStep = node.m_pParent && node.m_squares[doubleStep] == BLACK_PAWN &&
-                                 node.IsLastMoveFromTo(doubleStep + 16, doubleStep);
+                                 IsLastMoveFromTo(node, doubleStep + 16, doubleStep);
         for (const TMove& m : MovesAcceptedByMaker(node)) {
             const TPieceCode mover = node.m_squares[m.m_from];
             if ((m.m_flags & MOVE_PROMOTION_MASK) || IsEnPassant(node, m) ||
@@ -693,7 +695,7 @@ TEST(BoardPredicatesTwin, SingleManMovesAndMovesOntoASquare)
                 ASSERT_TRUE(child.MakeWhiteMove(m));
                 for (int s = 0; s < 64; s += 5)
                     EXPECT_EQ(Unchanged(node, [&] { return IsSquareAttackedByBlackAfterMove(node, s & 7, s >> 3, moves[i]); }),
-                              child.IsSquareAttackedByBlack(s & 7, s >> 3))
+                              IsSquareAttackedByBlack(child, s & 7, s >> 3))
                         << Dump(node) << " " << int(moves[i].m_from) << "-" << int(moves[i].m_to) << " at " << s;
                 ++after;
             }
@@ -794,7 +796,7 @@ TEST(BoardPredicatesTwin, WhiteMovesAttackingASquare)
                 TMove made = m;
                 if (!child.MakeWhiteMove(made))
                     continue;
-                EXPECT_TRUE(child.IsSquareAttackedByWhite(t & 7, t >> 3))
+                EXPECT_TRUE(IsSquareAttackedByWhite(child, t & 7, t >> 3))
                     << Dump(node) << " " << MoveToCoordinates(m) << " does not attack " << t;
                 ++listed;
             }
@@ -811,7 +813,7 @@ TEST(BoardPredicatesTwin, WhiteMovesAttackingASquare)
                 const bool bCastles = node.m_squares[m.m_from] == WHITE_KING && SquareDistance(m.m_from, m.m_to) == 2;
                 if (bCastles && t == (m.m_to == 6 ? 5 : 3))
                     continue;
-                EXPECT_TRUE(child.IsSquareAttackedByWhite(t & 7, t >> 3))
+                EXPECT_TRUE(IsSquareAttackedByWhite(child, t & 7, t >> 3))
                     << Dump(node) << " " << MoveToCoordinates(m) << " said to cover " << t;
                 ++covers;
             }
@@ -850,7 +852,7 @@ TEST(BoardPredicatesTwin, BlackMovesCoveringASquare)
                     TChessboard* child = made(m);
                     if (!child)
                         continue;
-                    EXPECT_TRUE(child->IsSquareAttackedByBlack(t & 7, t >> 3)) << Dump(node) << " " << MoveToCoordinates(m) << " at " << t;
+                    EXPECT_TRUE(IsSquareAttackedByBlack(*child, t & 7, t >> 3)) << Dump(node) << " " << MoveToCoordinates(m) << " at " << t;
                     ++listed;
                 }
             }
@@ -874,7 +876,7 @@ TEST(BoardPredicatesTwin, BlackMovesCoveringASquare)
                 const bool bCastles = node.m_squares[m.m_from] == BLACK_KING && SquareDistance(m.m_from, m.m_to) == 2;
                 if (bCastles && t == (m.m_to == 62 ? 61 : 59))
                     continue;
-                EXPECT_TRUE(child->IsSquareAttackedByBlack(t & 7, t >> 3)) << Dump(node) << " " << MoveToCoordinates(m) << " said to cover " << t;
+                EXPECT_TRUE(IsSquareAttackedByBlack(*child, t & 7, t >> 3)) << Dump(node) << " " << MoveToCoordinates(m) << " said to cover " << t;
                 ++covers;
             }
         }

@@ -9,12 +9,14 @@
 #include <set>
 
 #include "board/node/BoardGeometry.h"
-#include "board/node/KingNeighbours.h"
+#include "board/movegen/KingNeighbours.h"
 #include "support/BruteForce.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
 #include "board/nodetests/MaterialDrawTests.h"
 #include "board/nodetests/NodePawnTests.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 using namespace test_support;
 
@@ -203,27 +205,27 @@ TEST(BruteForceTwin, AttackTestsMatchTheMovesOfTheMen)
             if (node.m_squares[s] == WHITE_KING || node.m_squares[s] == BLACK_KING)
                 continue;
             int f = s & 7, r = s >> 3;
-            bool byBlack = Unchanged(node, [&] { return node.IsSquareAttackedByBlack(f, r); });
-            bool byWhite = Unchanged(node, [&] { return node.IsSquareAttackedByWhite(f, r); });
+            bool byBlack = Unchanged(node, [&] { return IsSquareAttackedByBlack(node, f, r); });
+            bool byWhite = Unchanged(node, [&] { return IsSquareAttackedByWhite(node, f, r); });
             ASSERT_EQ(byBlack, AttackedByMoves(node, s, false, true)) << "black attacks " << s;
-            ASSERT_EQ(node.IsSquareAttackedByBlackExceptKing(f, r), AttackedByMoves(node, s, false, false)) << s;
+            ASSERT_EQ(IsSquareAttackedByBlackExceptKing(node, f, r), AttackedByMoves(node, s, false, false)) << s;
             ASSERT_EQ(byWhite, AttackedByMoves(node, s, true, true)) << "white attacks " << s;
-            ASSERT_EQ(untracked.IsSquareAttackedByWhite(f, r), byWhite) << s;
+            ASSERT_EQ(IsSquareAttackedByWhite(untracked, f, r), byWhite) << s;
         }
         // The set form answers every square as the one-square test does,
         // kings' squares included, with and without the tracked sliders.
         for (const TChessboard* b : {&node, &untracked}) {
             uint64_t one = 0;
             for (int s = 0; s < 64; ++s)
-                if (b->IsSquareAttackedByWhite(s & 7, s >> 3))
+                if (IsSquareAttackedByWhite(*b, s & 7, s >> 3))
                     one |= uint64_t{1} << s;
-            ASSERT_EQ(b->SquaresAttackedByWhiteAmong(~uint64_t{0}), one);
+            ASSERT_EQ(SquaresAttackedByWhiteAmong(*b, ~uint64_t{0}), one);
             const uint64_t zone = uint64_t{0x070507} << 8 * 2 << 2; // the ring around d4
-            ASSERT_EQ(b->SquaresAttackedByWhiteAmong(zone), one & zone);
+            ASSERT_EQ(SquaresAttackedByWhiteAmong(*b, zone), one & zone);
             // The black king's ring, the set its flight tests ask about: few
             // squares, so that most lines of the sliders hold none of them.
             const uint64_t ring = king_neighbours::kKingStepSets[b->BlackKingSquare()];
-            ASSERT_EQ(b->SquaresAttackedByWhiteAmong(ring), one & ring);
+            ASSERT_EQ(SquaresAttackedByWhiteAmong(*b, ring), one & ring);
         }
     });
 }
@@ -416,7 +418,7 @@ TEST(BruteForceTwin, GeneratedMovesMatchTheMakers)
         }
         std::vector<TMove> pseudo = PseudoLegalWhiteMoves(node);
         std::vector<TMove> filtered = pseudo;
-        filtered.resize(Unchanged(node, [&] { return node.FilterLegalWhiteMoves(filtered.data(), static_cast<uint8_t>(filtered.size())); }));
+        filtered.resize(Unchanged(node, [&] { return FilterLegalWhiteMoves(node, filtered.data(), static_cast<uint8_t>(filtered.size())); }));
         std::vector<TMove> madeFiltered;
         for (const TMove& m : filtered)
             if (!RefusedForMaterial(node, m))
@@ -566,8 +568,8 @@ TEST(BruteForceTwin, PinsAndReachMatchTheMakers)
                     continue;
                 TChessboard lifted = node;
                 lifted.m_squares[s] = EMPTY;
-                bool exposed = lifted.IsSquareAttackedByWhite(lifted.m_blackKingFile, lifted.m_blackKingRank);
-                ASSERT_EQ(Unchanged(node, [&] { return node.IsPinnedToBlackKing(s & 7, s >> 3); }), exposed) << s;
+                bool exposed = IsSquareAttackedByWhite(lifted, lifted.m_blackKingFile, lifted.m_blackKingRank);
+                ASSERT_EQ(Unchanged(node, [&] { return IsPinnedToBlackKing(node, s & 7, s >> 3); }), exposed) << s;
             }
         }
         if (node.m_whiteKingChecker < 0) {
@@ -576,8 +578,8 @@ TEST(BruteForceTwin, PinsAndReachMatchTheMakers)
                     continue;
                 TChessboard lifted = node;
                 lifted.m_squares[s] = EMPTY;
-                bool exposed = lifted.IsSquareAttackedByBlack(lifted.m_whiteKingFile, lifted.m_whiteKingRank);
-                ASSERT_EQ(Unchanged(node, [&] { return node.IsPinnedToWhiteKing(s & 7, s >> 3); }), exposed) << s;
+                bool exposed = IsSquareAttackedByBlack(lifted, lifted.m_whiteKingFile, lifted.m_whiteKingRank);
+                ASSERT_EQ(Unchanged(node, [&] { return IsPinnedToWhiteKing(node, s & 7, s >> 3); }), exposed) << s;
             }
         }
 
@@ -593,7 +595,7 @@ TEST(BruteForceTwin, PinsAndReachMatchTheMakers)
                 if (node.m_squares[t] != EMPTY)
                     continue;
                 uint8_t found[2];
-                bool any = Unchanged(node, [&] { return node.FindUnpinnedBlackPieceReachingSquare(t & 7, t >> 3, found); });
+                bool any = Unchanged(node, [&] { return FindUnpinnedBlackPieceReachingSquare(node, t & 7, t >> 3, found); });
                 ASSERT_EQ(any, reached.count(t) > 0) << t;
             }
         }
@@ -607,12 +609,12 @@ TEST(BruteForceTwin, PinsAndReachMatchTheMakers)
                     if (m.m_to == s && node.m_squares[m.m_from] != WHITE_KING)
                         capturers.insert(m.m_from);
                 uint8_t out[40];
-                int n = Unchanged(node, [&] { return node.GetWhitePiecesReachingSquare(s & 7, s >> 3, out); });
+                int n = Unchanged(node, [&] { return GetWhitePiecesReachingSquare(node, s & 7, s >> 3, out); });
                 auto refused = [&](int from) { return RefusedForMaterial(node, PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(s))); };
                 for (int i = 0; i < n; ++i)
                     if (!(out[i] & 0xC0) && out[i] != node.WhiteKingSquare() && !refused(out[i]))
                         listed.insert(out[i]);
-                n = Unchanged(node, [&] { return node.GetWhitePiecesReachingSquare2(s & 7, s >> 3, out); });
+                n = Unchanged(node, [&] { return GetWhitePiecesReachingSquare2(node, s & 7, s >> 3, out); });
                 for (int i = 0; i < n; ++i) {
                     EXPECT_FALSE(out[i] & 0x80);
                     if (!(out[i] & 0x40) && out[i] != node.WhiteKingSquare() && !refused(out[i]))
@@ -644,6 +646,6 @@ TEST(BruteForceTwin, PinsAndReachMatchTheMakers)
             TMove m = king[i];
             flight |= child.MakeWhiteMove(m);
         }
-        ASSERT_EQ(Unchanged(node, [&] { return node.HasWhiteKingFlightSquare(); }), flight);
+        ASSERT_EQ(Unchanged(node, [&] { return HasWhiteKingFlightSquare(node); }), flight);
     });
 }

@@ -9,6 +9,7 @@
 #include "board/predicates/scans/GuardedFigureList.h"
 #include "support/BruteForce.h"
 #include "support/TestMoves.h"
+#include "board/makers/HeurParams.h"
 
 using namespace test_support;
 
@@ -26,7 +27,7 @@ TEST(GuardedFigureList, WhatTheListAdmits)
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(AddDontLetFigureUnblockSquareB(root, Sq(squares[i])), i);
     EXPECT_TRUE(root.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK);
-    EXPECT_EQ(root.m_heurParams, root.ComputeHeurParams());
+    EXPECT_EQ(root.m_heurParams, ComputeHeurParams(root));
     // A square listed already, and a ninth square: refused, nothing changed.
     EXPECT_EQ(Unchanged(root, [&] { return AddDontLetFigureUnblockSquareB(root, Sq("c8")); }), 255);
     EXPECT_EQ(Unchanged(root, [&] { return AddDontLetFigureUnblockSquareB(root, Sq("a7")); }), 255);

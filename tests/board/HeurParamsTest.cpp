@@ -6,6 +6,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "support/BoardFixtures.h"
 #include "support/TestMoves.h"
+#include "board/makers/HeurParams.h"
 
 using namespace test_support;
 
@@ -75,22 +76,22 @@ TEST(HeurParams, PackedSettings)
         if (c.m_pfnSetUp)
             c.m_pfnSetUp(root, root.m_pContext->Fields());
         root.m_specialHeuristics = c.m_mask;
-        EXPECT_EQ(root.ComputeHeurParams(), c.m_expected) << c.m_pName;
+        EXPECT_EQ(ComputeHeurParams(root), c.m_expected) << c.m_pName;
     }
 }
 
 TEST_F(THeurParamsTest, GuardedFigureList)
 {
     uint8_t d6 = static_cast<uint8_t>(SquareOf("d6")), c4 = static_cast<uint8_t>(SquareOf("c4"));
-    EXPECT_EQ(Root().AddDontLetFigureUnblockSquare(d6), 0);
+    EXPECT_EQ(AddDontLetFigureUnblockSquare(Root(), d6), 0);
     EXPECT_TRUE(Root().m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK);
-    EXPECT_EQ(Root().AddDontLetFigureUnblockSquare(d6), 255); // already listed
-    EXPECT_EQ(Root().AddDontLetFigureUnblockSquare(c4), 1);
+    EXPECT_EQ(AddDontLetFigureUnblockSquare(Root(), d6), 255); // already listed
+    EXPECT_EQ(AddDontLetFigureUnblockSquare(Root(), c4), 1);
     TGuardedFigureList& list = State().m_guardedFigures;
     EXPECT_EQ(list.m_nCount, 2);
     for (uint8_t s = 0; list.m_nCount < 8; ++s)
-        Root().AddDontLetFigureUnblockSquare(static_cast<uint8_t>(40 + s));
-    EXPECT_EQ(Root().AddDontLetFigureUnblockSquare(20), 255); // a ninth
+        AddDontLetFigureUnblockSquare(Root(), static_cast<uint8_t>(40 + s));
+    EXPECT_EQ(AddDontLetFigureUnblockSquare(Root(), 20), 255); // a ninth
     EXPECT_EQ(list.m_nCount, 8);
 
     // The packing counts the guarded figures among the root's black pieces.
@@ -98,14 +99,14 @@ TEST_F(THeurParamsTest, GuardedFigureList)
     list.m_nCount = 2;
     // Bit 3 for the list at the root (two black pieces), bits 0 and 1 for c4
     // and d6, the first and second of them in square order; then doubled.
-    EXPECT_EQ(Root().ComputeHeurParams(), 0x16u);
+    EXPECT_EQ(ComputeHeurParams(Root()), 0x16u);
 
-    Root().RemoveDontLetFigureUnblockSquare(0, nullptr);
+    RemoveDontLetFigureUnblockSquare(Root(), 0, nullptr);
     EXPECT_EQ(list.m_nCount, 1);
     EXPECT_EQ(list.m_currentSquares[0], c4);
     EXPECT_EQ(Root().m_dontLetFigureUnblockSquares[0], c4);
     uint8_t count = 1;
-    Root().RemoveDontLetFigureUnblockSquare(0, &count);
+    RemoveDontLetFigureUnblockSquare(Root(), 0, &count);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(list.m_nCount, 1); // the given count was lowered instead
 }
@@ -115,8 +116,8 @@ TEST_F(THeurParamsTest, GuardedFigureList)
 // line, which an analysis may start below the root board.
 TEST_F(THeurParamsTest, GuardedFiguresAreNumberedOnTheRootOfTheMode)
 {
-    Root().AddDontLetFigureUnblockSquare(static_cast<uint8_t>(SquareOf("d6")));
-    Root().AddDontLetFigureUnblockSquare(static_cast<uint8_t>(SquareOf("c4")));
+    AddDontLetFigureUnblockSquare(Root(), static_cast<uint8_t>(SquareOf("d6")));
+    AddDontLetFigureUnblockSquare(Root(), static_cast<uint8_t>(SquareOf("c4")));
     State().m_bGuardedListAtRoot = 1;
     TChessboard* node = PlayLine(Root(), {"e1d1", "e8f8"});
     ASSERT_NE(node, nullptr);
@@ -124,20 +125,20 @@ TEST_F(THeurParamsTest, GuardedFiguresAreNumberedOnTheRootOfTheMode)
     TRootPosition other("4k3/8/3n4/8/2b5/8/8/r3K3 w - - 0 1");
     State().m_pRootBoard = &other.Root();
     // Three black men: bit 4 for the list, c4 and d6 the second and third.
-    EXPECT_EQ(node->ComputeHeurParams(), 0x2Cu);
+    EXPECT_EQ(ComputeHeurParams(*node), 0x2Cu);
     const TProblemFactsScope precalc({.m_bPrecalcMode = true});
-    EXPECT_EQ(node->ComputeHeurParams(), 0x16u);
+    EXPECT_EQ(ComputeHeurParams(*node), 0x16u);
 }
 
 TEST_F(THeurParamsTest, GuardedFiguresFollowTheirMoves)
 {
-    Root().AddDontLetFigureUnblockSquare(static_cast<uint8_t>(SquareOf("d6")));
+    AddDontLetFigureUnblockSquare(Root(), static_cast<uint8_t>(SquareOf("d6")));
     TChessboard* white = PlayMove(Root(), "e1d1");
     ASSERT_NE(white, nullptr);
     TChessboard* black = PlayMove(*white, "d6f5");
     ASSERT_NE(black, nullptr);
     EXPECT_EQ(black->m_dontLetFigureUnblockSquares[0], SquareOf("f5"));
     // Traced back to the root square.
-    EXPECT_EQ(black->AddDontLetFigureUnblockSquare(static_cast<uint8_t>(SquareOf("c4"))), 1);
+    EXPECT_EQ(AddDontLetFigureUnblockSquare(*black, static_cast<uint8_t>(SquareOf("c4"))), 1);
     EXPECT_EQ(State().m_guardedFigures.m_rootSquares[1], SquareOf("c4"));
 }

@@ -8,6 +8,7 @@
 #include "board/texts/RootPosition.h"
 #include "board/node/SpecialHeuristics.h"
 #include "support/TestMoves.h"
+#include "board/makers/HeurParams.h"
 
 using namespace test_support;
 
@@ -269,7 +270,7 @@ TEST(MakeBlackMove, SavedQueenOrRookMarks)
     TChessboard* rook = PlayMove(root, "d1e2", nullptr, false, MOVE_MARK_POSITION_TEST);
     ASSERT_NE(rook, nullptr);
     EXPECT_EQ(rook->m_kingFlags & (KF_SAVED_PIECE_LOST | KF_SAVED_PIECE_LOST_COUNTED), KF_SAVED_PIECE_LOST);
-    EXPECT_EQ(rook->m_heurParams, rook->ComputeHeurParams());
+    EXPECT_EQ(rook->m_heurParams, ComputeHeurParams(*rook));
     TChessboard* unmarked = PlayMove(root, "d1e2");
     ASSERT_NE(unmarked, nullptr);
     EXPECT_EQ(unmarked->m_kingFlags & (KF_SAVED_PIECE_LOST | KF_SAVED_PIECE_LOST_COUNTED), 0);
@@ -305,7 +306,7 @@ TEST(MakeBlackMove, KeyWhiteFigureLapsesWhenTheKingLeavesItsLine)
     root.m_specialHeuristics = SH_KEYWHITEFIGURE;
     st.m_keyFigure.m_sqKey = static_cast<uint8_t>(SquareOf("a8"));
     st.m_keyFigure.m_bRook = 1; // a rook: the king keeps to its rank or file
-    root.m_heurParams = root.ComputeHeurParams();
+    root.m_heurParams = ComputeHeurParams(root);
     TChessboard* along = PlayMove(root, "e8d8");
     ASSERT_NE(along, nullptr);
     EXPECT_TRUE(along->m_specialHeuristics & SH_KEYWHITEFIGURE);
@@ -323,7 +324,7 @@ TEST(MakeBlackMove, GuardedFigureMovesAndKeySquareLapses)
     auto p = Position("4k3/8/8/8/8/3r4/8/4K3 b - - 0 1");
     TChessboard& root = p->Root();
     TBoardSolveFields& st = root.m_pContext->Fields();
-    ASSERT_EQ(root.AddDontLetFigureUnblockSquare(static_cast<uint8_t>(SquareOf("d3"))), 0);
+    ASSERT_EQ(AddDontLetFigureUnblockSquare(root, static_cast<uint8_t>(SquareOf("d3"))), 0);
     root.m_specialHeuristics |= SH_KEYSQUARE;
     root.m_kingFlags |= KF_KEY_SQUARE_SWITCH;
     st.m_keySquare = static_cast<uint8_t>(SquareOf("c4"));
@@ -332,7 +333,7 @@ TEST(MakeBlackMove, GuardedFigureMovesAndKeySquareLapses)
     EXPECT_EQ(moved->m_dontLetFigureUnblockSquares[0], SquareOf("d6"));
     EXPECT_FALSE(moved->m_specialHeuristics & SH_KEYSQUARE);
     EXPECT_FALSE(moved->m_kingFlags & KF_KEY_SQUARE_SWITCH);
-    EXPECT_EQ(moved->m_heurParams, moved->ComputeHeurParams());
+    EXPECT_EQ(moved->m_heurParams, ComputeHeurParams(*moved));
 }
 
 // Pins told from the board before the move, each case against the maker: a

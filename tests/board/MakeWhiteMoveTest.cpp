@@ -9,6 +9,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/texts/RootPosition.h"
 #include "support/TestMoves.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 using namespace test_support;
 
@@ -133,7 +134,7 @@ TEST(MakeWhiteMove, SingleQueenMateHoldsTheKing)
     EXPECT_TRUE(Accepts(root, "a2a3"));
     TMove moves[16];
     int n = root.GenerateWhiteKingMoves(4, 0, moves);
-    EXPECT_EQ(root.FilterLegalWhiteMoves(moves, static_cast<uint8_t>(n)), 0);
+    EXPECT_EQ(FilterLegalWhiteMoves(root, moves, static_cast<uint8_t>(n)), 0);
 }
 
 TEST(MakeWhiteMove, KingSafety)

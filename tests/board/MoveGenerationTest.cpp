@@ -16,6 +16,8 @@
 #include "support/MateCorpus.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
+#include "board/movegen/LegalMoveFilters.h"
+#include "board/movegen/PieceMoveGenerators.h"
 
 using namespace test_support;
 
@@ -42,19 +44,19 @@ TEST(PieceGenerators, BlackSlidersInTheirOrder)
     auto empty = Position("8/8/8/2K4k/8/8/8/8 b - - 0 1");
     TMove m[32];
     TChessboard& b = empty->Root();
-    EXPECT_EQ(Texts(m, b.GenerateBlackBishopMoves(SquareOf("a1"), m)),
+    EXPECT_EQ(Texts(m, GenerateBlackBishopMoves(b, SquareOf("a1"), m)),
               (Strings{"a1b2", "a1c3", "a1d4", "a1e5", "a1f6", "a1g7", "a1h8"}));
-    EXPECT_EQ(Texts(m, b.GenerateBlackBishopMoves(SquareOf("h1"), m)),
+    EXPECT_EQ(Texts(m, GenerateBlackBishopMoves(b, SquareOf("h1"), m)),
               (Strings{"h1g2", "h1f3", "h1e4", "h1d5", "h1c6", "h1b7", "h1a8"}));
-    EXPECT_EQ(Texts(m, b.GenerateBlackRookMoves(SquareOf("a8"), m)),
+    EXPECT_EQ(Texts(m, GenerateBlackRookMoves(b, SquareOf("a8"), m)),
               (Strings{"a8a7", "a8a6", "a8a5", "a8a4", "a8a3", "a8a2", "a8a1", "a8b8", "a8c8", "a8d8", "a8e8", "a8f8", "a8g8",
                        "a8h8"}));
 
     auto mixed = Position("7k/8/5P2/8/3b4/8/1p6/K7 b - - 0 1");
-    EXPECT_EQ(Texts(m, mixed->Root().GenerateBlackBishopMoves(SquareOf("d4"), m)),
+    EXPECT_EQ(Texts(m, GenerateBlackBishopMoves(mixed->Root(), SquareOf("d4"), m)),
               (Strings{"d4e5", "d4f6", "d4c5", "d4b6", "d4a7", "d4e3", "d4f2", "d4g1", "d4c3"}));
     auto boxed = Position("7k/8/8/4P3/3PrP2/4P3/8/K7 b - - 0 1");
-    EXPECT_EQ(Texts(m, boxed->Root().GenerateBlackRookMoves(SquareOf("e4"), m)), (Strings{"e4e5", "e4e3", "e4f4", "e4d4"}));
+    EXPECT_EQ(Texts(m, GenerateBlackRookMoves(boxed->Root(), SquareOf("e4"), m)), (Strings{"e4e5", "e4e3", "e4f4", "e4d4"}));
     // A queen: the rook's moves, then the bishop's.
     auto queen = Position("7k/8/8/8/8/1P6/Pq6/K7 b - - 0 1");
     EXPECT_EQ(Texts(m, queen->Root().GenerateBlackMovesFromSquare(SquareOf("b2"), m)),
@@ -66,15 +68,15 @@ TEST(PieceGenerators, WhitePiecesInTheirOrder)
 {
     TMove m[32];
     auto rook = Position("7k/8/8/8/8/8/P7/Rn5K w - - 0 1");
-    EXPECT_EQ(Texts(m, rook->Root().GenerateWhiteRookMoves(SquareOf("a1"), m)), (Strings{"a1b1"}));
+    EXPECT_EQ(Texts(m, GenerateWhiteRookMoves(rook->Root(), SquareOf("a1"), m)), (Strings{"a1b1"}));
     auto knight = Position("7k/8/8/8/3N4/8/8/K7 w - - 0 1");
-    EXPECT_EQ(Texts(m, knight->Root().GenerateWhiteKnightMoves(3, 3, m)),
+    EXPECT_EQ(Texts(m, GenerateWhiteKnightMoves(knight->Root(), 3, 3, m)),
               (Strings{"d4c2", "d4c6", "d4b3", "d4b5", "d4e2", "d4e6", "d4f3", "d4f5"}));
     auto promotions = Position("n1n4k/1P6/8/8/8/8/8/K7 w - - 0 1");
-    EXPECT_EQ(Texts(m, promotions->Root().GenerateWhitePawnMoves(1, 6, m)),
+    EXPECT_EQ(Texts(m, GenerateWhitePawnMoves(promotions->Root(), 1, 6, m)),
               (Strings{"b7b8q", "b7b8r", "b7b8b", "b7b8n", "b7a8q", "b7a8r", "b7a8b", "b7a8n", "b7c8q", "b7c8r", "b7c8b", "b7c8n"}));
     auto doubleCheck = Position("4k3/8/8/8/1b6/8/3P4/r3K3 w - - 0 1");
-    EXPECT_EQ(doubleCheck->Root().GenerateWhitePawnMoves(3, 1, m), 0);
+    EXPECT_EQ(GenerateWhitePawnMoves(doubleCheck->Root(), 3, 1, m), 0);
 }
 
 TEST(PieceGenerators, EnPassantNeedsTheDoubleStep)
@@ -83,21 +85,21 @@ TEST(PieceGenerators, EnPassantNeedsTheDoubleStep)
     auto p = Position("4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1");
     TChessboard* twoSteps = PlayMove(p->Root(), "d7d5");
     ASSERT_NE(twoSteps, nullptr);
-    EXPECT_EQ(Texts(m, twoSteps->GenerateWhitePawnMoves(4, 4, m)), (Strings{"e5e6", "e5d6"}));
+    EXPECT_EQ(Texts(m, GenerateWhitePawnMoves(*twoSteps, 4, 4, m)), (Strings{"e5e6", "e5d6"}));
 
     auto q = Position("4k3/8/3p4/4P3/8/8/8/4K3 b - - 0 1");
     TChessboard* oneStep = PlayMove(q->Root(), "d6d5");
     ASSERT_NE(oneStep, nullptr);
-    EXPECT_EQ(Texts(m, oneStep->GenerateWhitePawnMoves(4, 4, m)), (Strings{"e5e6"}));
+    EXPECT_EQ(Texts(m, GenerateWhitePawnMoves(*oneStep, 4, 4, m)), (Strings{"e5e6"}));
 }
 
 TEST(PieceGenerators, PawnMovesOffTheKingLine)
 {
     TMove m[16];
     auto p = Position("8/7k/8/3p1p2/4P3/8/8/4K3 w - - 0 1");
-    EXPECT_EQ(Texts(m, p->Root().GenerateWhitePawnMovesOffKingLine(4, 3, m)), (Strings{"e4e5", "e4d5"}));
+    EXPECT_EQ(Texts(m, GenerateWhitePawnMovesOffKingLine(p->Root(), 4, 3, m)), (Strings{"e4e5", "e4d5"}));
     auto onFile = Position("4k3/8/8/8/4P3/8/8/K7 w - - 0 1");
-    EXPECT_EQ(onFile->Root().GenerateWhitePawnMovesOffKingLine(4, 3, m), 0);
+    EXPECT_EQ(GenerateWhitePawnMovesOffKingLine(onFile->Root(), 4, 3, m), 0);
 }
 
 // Every black man with a move is among the men that may move, on every node
@@ -313,9 +315,9 @@ TEST(LegalMoveFilters, PinnedWhiteMen)
     TMove copy[MOVE_LIST_SIZE];
     std::copy(moves, moves + n, copy);
     // The light filter drops only the pinned rook's move off the file.
-    EXPECT_EQ(Texts(copy, p->Root().FilterPinnedWhiteMoves(copy, static_cast<uint8_t>(n))),
+    EXPECT_EQ(Texts(copy, FilterPinnedWhiteMoves(p->Root(), copy, static_cast<uint8_t>(n))),
               (Strings{"e2e5", "d1c3", "e1f1", "e1f2"}));
     // The full one also drops the king's step onto the knight's square, keeping the order.
-    EXPECT_EQ(Texts(moves, p->Root().FilterLegalWhiteMoves(moves, static_cast<uint8_t>(n))), (Strings{"e2e5", "d1c3", "e1f1"}));
-    EXPECT_EQ(p->Root().FilterLegalWhiteMoves(moves, 0), 0);
+    EXPECT_EQ(Texts(moves, FilterLegalWhiteMoves(p->Root(), moves, static_cast<uint8_t>(n))), (Strings{"e2e5", "d1c3", "e1f1"}));
+    EXPECT_EQ(FilterLegalWhiteMoves(p->Root(), moves, 0), 0);
 }

@@ -14,6 +14,8 @@
 #include "support/BruteForce.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
+#include "board/movegen/MovesOntoSquare.h"
+#include "board/movegen/MovesOntoSquareLists.h"
 
 using namespace test_support;
 
@@ -192,9 +194,9 @@ TEST(MovesOntoSquare, HandCases)
         const int t = SquareOf(c.target);
         TMove moves[64];
         const int n = Unchanged(b, [&] {
-            return c.which == GENERATE ? b.GenerateBlackMovesToSquare(t, moves)
-                 : c.which == LIST_BLACK ? b.ListBlackMovesOntoSquare(t, moves)
-                                         : b.ListWhiteMovesOntoSquare(t, moves);
+            return c.which == GENERATE ? GenerateBlackMovesToSquare(b, t, moves)
+                 : c.which == LIST_BLACK ? ListBlackMovesOntoSquare(b, t, moves)
+                                         : ListWhiteMovesOntoSquare(b, t, moves);
         });
         EXPECT_EQ(Keys(moves, n), Keys(c.moves));
     }
@@ -206,7 +208,7 @@ TEST(MovesOntoSquare, BlackEnPassantAfterTheDoubleStep)
     TChessboard* node = PlayMove(root.Root(), "e2e4");
     ASSERT_NE(node, nullptr);
     TMove moves[64];
-    const int n = Unchanged(*node, [&] { return node->GenerateBlackMovesToSquare(SquareOf("e3"), moves); });
+    const int n = Unchanged(*node, [&] { return GenerateBlackMovesToSquare(*node, SquareOf("e3"), moves); });
     EXPECT_EQ(Keys(moves, n), Keys("d4e3 f4e3"));
 }
 
@@ -246,7 +248,7 @@ TEST(MovesOntoSquare, MatchTheMovesOfTheMen)
                 for (const TMove& m : legal)
                     if (m.m_to == t && m.m_from != king)
                         slow.insert(collapse(m));
-                const int n = Unchanged(node, [&] { return white ? node.ListWhiteMovesOntoSquare(t, moves) : node.ListBlackMovesOntoSquare(t, moves); });
+                const int n = Unchanged(node, [&] { return white ? ListWhiteMovesOntoSquare(node, t, moves) : ListBlackMovesOntoSquare(node, t, moves); });
                 const std::vector<TMoveKey> fast = Keys(moves, n);
                 ASSERT_EQ(std::set<TMoveKey>(fast.begin(), fast.end()), slow) << "captures on " << t;
                 ASSERT_EQ(fast.size(), slow.size()) << "a capture twice on " << t;
@@ -262,7 +264,7 @@ TEST(MovesOntoSquare, MatchTheMovesOfTheMen)
                         slow.insert({m.m_from, m.m_to, m.m_flags & MOVE_PROMOTION_MASK});
             if (geometry::IsAdjacent(king, t))
                 slow.insert({king, t, 0});
-            const int n = Unchanged(node, [&] { return white ? node.GenerateWhiteMovesOntoSquare(t, moves) : node.GenerateBlackMovesToSquare(t, moves); });
+            const int n = Unchanged(node, [&] { return white ? GenerateWhiteMovesOntoSquare(node, t, moves) : GenerateBlackMovesToSquare(node, t, moves); });
             ASSERT_LE(n, 25);
             const std::vector<TMoveKey> fast = Keys(moves, n);
             ASSERT_EQ(std::set<TMoveKey>(fast.begin(), fast.end()), slow) << "moves onto " << t;

@@ -13,6 +13,7 @@
 #include "support/BruteForce.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace test_support;
 
@@ -141,7 +142,7 @@ TEST(OneColourPlay, EveryKnightApproachesAgreesWithTheKingNeighbourWalk)
                     continue;
                 uint8_t reaching[32];
                 const TPieceCode c = b.m_squares[q];
-                bUsable = !(IsBlackPiece(c) && c != BLACK_BISHOP) && b.GetWhitePiecesReachingSquare(q & 7, q >> 3, reaching) <= 1;
+                bUsable = !(IsBlackPiece(c) && c != BLACK_BISHOP) && GetWhitePiecesReachingSquare(b, q & 7, q >> 3, reaching) <= 1;
             }
             if (!bUsable)
                 return false;

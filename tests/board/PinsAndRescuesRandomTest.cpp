@@ -13,6 +13,7 @@
 #include "support/BruteForce.h"
 #include "support/MateCorpus.h"
 #include "support/RandomPlay.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace test_support;
 
@@ -37,7 +38,7 @@ TEST(PinsAndRescuesRandom, ClaimedPinsHoldAfterTheMove)
                     TChessboard& child = CopyToChildSlot(node);
                     TMove made = move;
                     ASSERT_TRUE(child.MakeWhiteMove(made));
-                    EXPECT_TRUE(child.IsPinnedToBlackKing(a & 7, a >> 3)) << a << " " << int(move.m_from) << "-" << int(move.m_to);
+                    EXPECT_TRUE(IsPinnedToBlackKing(child, a & 7, a >> 3)) << a << " " << int(move.m_from) << "-" << int(move.m_to);
                 }
             }
         }

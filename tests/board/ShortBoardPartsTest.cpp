@@ -18,6 +18,8 @@
 #include "board/nodetests/RepetitionTest.h"
 #include "board/predicates/scans/GuardedFigures.h"
 #include "board/predicates/scans/KingZone.h"
+#include "board/movegen/MovesOntoSquare.h"
+#include "board/movegen/PieceMoveGenerators.h"
 
 using namespace test_support;
 
@@ -61,19 +63,19 @@ TEST(ShortCaptureGenerators, EqualTheFullGeneratorsFilteredToCaptures)
             int n = 0, k = 0;
             switch (code) {
             case WHITE_PAWN:
-                n = node.GenerateWhitePawnMoves(f, r, full);
-                k = node.GenerateWhitePawnMovesVariant(f, r, variant);
+                n = GenerateWhitePawnMoves(node, f, r, full);
+                k = GenerateWhitePawnMovesVariant(node, f, r, variant);
                 break;
             case WHITE_ROOK:
-                n = node.GenerateWhiteRookMoves(s, full);
+                n = GenerateWhiteRookMoves(node, s, full);
                 k = node.GenerateWhiteRookMovesVariant(s, variant);
                 break;
             case WHITE_BISHOP:
-                n = node.GenerateWhiteBishopMoves(s, full);
+                n = GenerateWhiteBishopMoves(node, s, full);
                 k = node.GenerateWhiteBishopMovesVariant(s, variant);
                 break;
             case WHITE_KNIGHT:
-                n = node.GenerateWhiteKnightMoves(f, r, full);
+                n = GenerateWhiteKnightMoves(node, f, r, full);
                 k = node.GenerateWhiteKnightMovesVariant(f, r, variant);
                 break;
             default: break;
@@ -100,12 +102,12 @@ TEST(ShortCaptureGenerators, PawnTakesOnlyTheCheckerInCheck)
     // Black pawn d5 has just come from d7 and gives check to the king on e4.
     TRootPosition position("4k3/8/8/2PpP3/4K3/8/8/8 w - d6 0 2");
     TMove moves[16];
-    EXPECT_EQ(Texts(moves, position.Root().GenerateWhitePawnMovesVariant(2, 4, moves)), (std::vector<std::string>{"c5d6"}));
-    EXPECT_EQ(Texts(moves, position.Root().GenerateWhitePawnMovesVariant(4, 4, moves)), (std::vector<std::string>{"e5d6"}));
+    EXPECT_EQ(Texts(moves, GenerateWhitePawnMovesVariant(position.Root(), 2, 4, moves)), (std::vector<std::string>{"c5d6"}));
+    EXPECT_EQ(Texts(moves, GenerateWhitePawnMovesVariant(position.Root(), 4, 4, moves)), (std::vector<std::string>{"e5d6"}));
     TRootPosition capture("4k3/8/8/8/3p4/2P1K3/8/8 w - - 0 1");
-    EXPECT_EQ(Texts(moves, capture.Root().GenerateWhitePawnMovesVariant(2, 2, moves)), (std::vector<std::string>{"c3d4"}));
+    EXPECT_EQ(Texts(moves, GenerateWhitePawnMovesVariant(capture.Root(), 2, 2, moves)), (std::vector<std::string>{"c3d4"}));
     TRootPosition promotion("3rk3/2P5/8/8/8/8/8/4K3 w - - 0 1");
-    EXPECT_EQ(Texts(moves, promotion.Root().GenerateWhitePawnMovesVariant(2, 6, moves)),
+    EXPECT_EQ(Texts(moves, GenerateWhitePawnMovesVariant(promotion.Root(), 2, 6, moves)),
               (std::vector<std::string>{"c7d8q", "c7d8r", "c7d8b", "c7d8n"}));
 }
 
@@ -133,7 +135,7 @@ TEST(ShortMovesOntoSquare, EqualPseudoLegalMovesOntoTheSquare)
                     expected.push_back(MoveToCoordinates(m));
             }
             TMove onto[64];
-            const int k = node.GenerateWhiteMovesOntoSquare(t, onto);
+            const int k = GenerateWhiteMovesOntoSquare(node, t, onto);
             EXPECT_EQ(SetOf(Texts(onto, k)), SetOf(expected)) << "target " << t;
             EXPECT_EQ(static_cast<size_t>(k), expected.size());
         }

@@ -15,6 +15,7 @@
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
 #include "board/checks/CheckingMoves.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace test_support;
 
@@ -22,8 +23,8 @@ namespace {
 
 bool GivesCheck(const TChessboard& child, bool bWhiteMoved)
 {
-    return bWhiteMoved ? child.IsSquareAttackedByWhite(child.m_blackKingFile, child.m_blackKingRank)
-                       : child.IsSquareAttackedByBlack(child.m_whiteKingFile, child.m_whiteKingRank);
+    return bWhiteMoved ? IsSquareAttackedByWhite(child, child.m_blackKingFile, child.m_blackKingRank)
+                       : IsSquareAttackedByBlack(child, child.m_whiteKingFile, child.m_whiteKingRank);
 }
 
 // Makes the move on the child slot; true when the maker accepts it.

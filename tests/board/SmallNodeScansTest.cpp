@@ -11,6 +11,7 @@
 #include "support/MateCorpus.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace test_support;
 
@@ -120,7 +121,7 @@ TEST(SmallNodeScans, QueenCoveredNeighbourAgainstItsDefinition)
             if (std::max(std::abs((t & 7) - file), std::abs((t >> 3) - rank)) != 1)
                 continue;
             uint8_t black, reach[32];
-            const int n = b.GetWhitePiecesReachingSquare(t & 7, t >> 3, reach);
+            const int n = GetWhitePiecesReachingSquare(b, t & 7, t >> 3, reach);
             const bool bQueenAmong = std::count(reach, reach + n, b.m_whiteQueenSquare) > 0;
             if (n >= 2 && bQueenAmong && !b.FindBlackPieceReachingSquare(t & 7, t >> 3, &black))
                 return true;

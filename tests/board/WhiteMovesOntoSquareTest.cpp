@@ -9,6 +9,7 @@
 #include "board/predicates/reach/WhiteMovesOntoSquare.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
+#include "board/movegen/MovesOntoSquareLists.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "support/BoardFixtures.h"
 #include "support/MateOracle.h"
 #include "TableTestSupport.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace table_tests;
 
@@ -138,7 +139,7 @@ TEST(CustomTypes, FillingLevelByLevel)
         } catch (...) {
             continue;
         }
-        if (node.IsSquareAttackedByWhite(node.m_blackKingFile, node.m_blackKingRank))
+        if (IsSquareAttackedByWhite(node, node.m_blackKingFile, node.m_blackKingRank))
             continue;
         TRootPosition root(test_support::PlacementOf(fen) + " w - - 0 1", 41);
         ones += table[i] == 1;

@@ -17,6 +17,7 @@
 #include "support/MateOracle.h"
 #include "support/engine/QueenTableFolder.h"
 #include "TableTestSupport.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace table_tests;
 
@@ -229,7 +230,7 @@ bool AllRepliesWithin(TChessboard& node, int n)
         if (v <= 0 || v > n - 1)
             return false;
     }
-    return made || node.IsSquareAttackedByWhite(node.m_blackKingFile, node.m_blackKingRank);
+    return made || IsSquareAttackedByWhite(node, node.m_blackKingFile, node.m_blackKingRank);
 }
 
 // White mates within n moves, one move played by the makers, the rest read
@@ -272,7 +273,7 @@ void CheckAgainstTheOracle(const std::string& type, int positions)
             continue; // Black in check with White to move
         }
         TChessboard& node = position->Root();
-        if (node.IsSquareAttackedByWhite(node.m_blackKingFile, node.m_blackKingRank))
+        if (IsSquareAttackedByWhite(node, node.m_blackKingFile, node.m_blackKingRank))
             continue;
         ++checked;
         const int v = TableMoves(node);

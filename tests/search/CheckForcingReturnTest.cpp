@@ -14,6 +14,7 @@
 #include "search/runtime/SearchRoot.h"
 #include "support/BruteForce.h"
 #include "support/TestMoves.h"
+#include "board/makers/HeurParams.h"
 
 using namespace test_support;
 
@@ -82,7 +83,7 @@ TEST(CheckForcingReturn, BarredRepliesAndRepetitionsAboveASubSearchRoot)
     EXPECT_EQ(CheckAfter(pawn, 9, {"a3a2", "g7f8"}, nullptr,
                          [](TChessboard& node) {
                              node.m_specialHeuristics |= SH_USEBLOCKBLACKPAWNSLEVEL;
-                             node.m_heurParams = node.ComputeHeurParams();
+                             node.m_heurParams = ComputeHeurParams(node);
                              SolveStateOf(node).m_nBlockPawnsPly = static_cast<uint16_t>(node.m_shPliesLeft - 1);
                          }),
               "a2a1 a2b2");

@@ -20,6 +20,7 @@
 #include "search/runtime/SearchRoot.h"
 #include "support/MateCorpus.h"
 #include "support/MateOracle.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ TEST_F(DeepNodePrecheck, StopRestoresTheMask)
         TChessboard& node = Start(kPattern, 21);
         ASSERT_TRUE(node.m_bWhitePieceSquaresValid);
         node.m_specialHeuristics = SH_REDUCTIONTOGLOBREGPOS | SH_AREKINGSNEAR;
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
         const uint32_t params = node.m_heurParams;
         problem.Cancel();
         EXPECT_FALSE(m.run(node)) << m.name;

@@ -23,6 +23,7 @@
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
 #include "board/nodetests/RegisterKey.h"
+#include "board/makers/HeurParams.h"
 
 using namespace test_support;
 
@@ -93,7 +94,7 @@ TEST(DepthBoundedSearch, AgreesWithTheOracle)
         TChessboard& root = v.Start(fen, 2 * moves + 1);
         const bool bOracle = OracleMatesWithin(root, moves);
         root.m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
-        root.m_heurParams = root.ComputeHeurParams();
+        root.m_heurParams = ComputeHeurParams(root);
         root.m_passState = PASS_HEURISTICS;
         FindMateWithinDepth(root, static_cast<uint16_t>(2 * moves - 2), TBoundedHorizon::Heuristic);
         root.m_specialHeuristics = 0;
@@ -112,7 +113,7 @@ TEST(DepthBoundedSearch, ForcedMateKindRestrictsWhiteMoves)
 {
     const auto underKind = [](TChessboard& root, uint8_t kind) {
         root.m_specialHeuristics = SH_FINDFORCEDMATE;
-        root.m_heurParams = root.ComputeHeurParams();
+        root.m_heurParams = ComputeHeurParams(root);
         root.m_passState = PASS_HEURISTICS;
         SolveStateOf(root).m_nFFMKind = kind;
     };
@@ -168,7 +169,7 @@ TEST(DepthBoundedSearch, KeyFigureKeepsToItsLine)
         ASSERT_TRUE(OracleMatesWithin(root, 2)) << c.m_name;
         root.m_passState = PASS_HEURISTICS;
         root.m_specialHeuristics = SH_KEYWHITEFIGURE;
-        root.m_heurParams = root.ComputeHeurParams();
+        root.m_heurParams = ComputeHeurParams(root);
         TSolveState& st = SolveStateOf(root);
         st.m_keyFigure.m_sqKey = 49;
         st.m_keyFigure.m_bRook = 0;
@@ -191,7 +192,7 @@ TEST(DepthBoundedSearch, WhiteNoMateStoredUnderHeuristicsKey)
         TBoundedRoot v;
         TChessboard& root = v.Start(e.m_fen, 9);
         root.m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
-        root.m_heurParams = root.ComputeHeurParams();
+        root.m_heurParams = ComputeHeurParams(root);
         root.m_passState = PASS_HEURISTICS;
         const uint8_t answer = Bounded(root, 4);
         // Castling rights the squares do not show leave a position without a key.
@@ -260,7 +261,7 @@ TEST(DepthBoundedSearch, OnlyAProofOfThePositionTestIsANoMate)
         root.m_shPliesAtRoot = static_cast<uint16_t>(plies);
         root.m_passState = PASS_HEURISTICS;
         root.m_specialHeuristics = SH_ONECOLORPLAYPOSSIBLE;
-        root.m_heurParams = root.ComputeHeurParams();
+        root.m_heurParams = ComputeHeurParams(root);
         const bool bMate = OracleMatesWithin(root, c.moves);
         const uint8_t bounded = FindMateWithinDepth(root, static_cast<uint16_t>(plies - 1), TBoundedHorizon::Heuristic);
         if (bMate) {

@@ -11,6 +11,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
+#include "board/makers/HeurParams.h"
 
 using namespace test_support;
 
@@ -110,7 +111,7 @@ TEST(DontLoseFiguresBlock, TheEdgeSearchesPutTheKingMoveSettingsBack)
                 st.m_bEdgeInclCorner = static_cast<uint8_t>(1 - v);
                 node.m_specialHeuristics = SH_DONTLOSEANYFIGURES;
                 node.m_kingFlags = static_cast<uint16_t>(v ? KF_KING_OUTSIDE_ZONE : 0);
-                node.m_heurParams = node.ComputeHeurParams();
+                node.m_heurParams = ComputeHeurParams(node);
                 const uint32_t mask = node.m_specialHeuristics, params = node.m_heurParams;
                 search(node);
                 EXPECT_EQ(node.m_specialHeuristics, mask) << fen;

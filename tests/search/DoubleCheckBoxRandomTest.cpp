@@ -16,6 +16,7 @@
 #include "search/runtime/SearchContext.h"
 #include "support/RandomPlay.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ bool IsBoxedByAnyDoubleCheck(TChessboard& node)
             continue;
         bool bEscapes = false;
         for (int s = 0; s < 64 && !bEscapes; ++s) {
-            if (SquareDistance(s, bk) != 1 || node.m_squares[s] != EMPTY || node.IsSquareAttackedByWhite(SquareFile(s), SquareRank(s)))
+            if (SquareDistance(s, bk) != 1 || node.m_squares[s] != EMPTY || IsSquareAttackedByWhite(node, SquareFile(s), SquareRank(s)))
                 continue;
             TChessboard& after = CopyToChildSlot(child);
             TMove step = PackMove(static_cast<uint8_t>(bk), static_cast<uint8_t>(s));

@@ -16,6 +16,7 @@
 #include "support/BoardFixtures.h"
 #include "support/MateOracle.h"
 #include "support/TestMoves.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace test_support;
 
@@ -60,7 +61,7 @@ std::string RandomPosition(std::mt19937& random, const std::vector<TMan>& men)
         try {
             TSearchRoot position(fen, 2);
             const TChessboard& b = position.Root();
-            if (!b.IsSquareAttackedByBlack(b.m_whiteKingFile, b.m_whiteKingRank))
+            if (!IsSquareAttackedByBlack(b, b.m_whiteKingFile, b.m_whiteKingRank))
                 return fen;
         } catch (const ChessException&) {
         }

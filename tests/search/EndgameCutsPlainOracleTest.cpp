@@ -23,6 +23,7 @@
 #include "board/texts/MoveText.h"
 #include "support/BoardFixtures.h"
 #include "support/MateOracle.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace test_support;
 
@@ -79,8 +80,8 @@ std::string RandomEnding(std::mt19937& random, const std::string& white, const s
         try {
             TSearchRoot position(fen, bBlackToMove ? 2 : 3);
             const TChessboard& b = position.Root();
-            if (bBlackToMove ? !b.IsSquareAttackedByBlack(b.m_whiteKingFile, b.m_whiteKingRank)
-                             : !b.IsSquareAttackedByWhite(b.m_blackKingFile, b.m_blackKingRank))
+            if (bBlackToMove ? !IsSquareAttackedByBlack(b, b.m_whiteKingFile, b.m_whiteKingRank)
+                             : !IsSquareAttackedByWhite(b, b.m_blackKingFile, b.m_blackKingRank))
                 return fen;
         } catch (const ChessException&) {
         }

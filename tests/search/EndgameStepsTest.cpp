@@ -11,6 +11,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
+#include "board/makers/HeurParams.h"
 
 using namespace test_support;
 
@@ -106,7 +107,7 @@ TEST(WhiteCaptureSteps, KeySquareEndsWithTheRookBesideIt)
     ASSERT_NE(took, nullptr);
     EXPECT_FALSE(took->m_specialHeuristics & SH_KEYSQUARE);
     EXPECT_FALSE(took->m_kingFlags & KF_KEY_SQUARE_SWITCH);
-    EXPECT_EQ(took->m_heurParams, took->ComputeHeurParams());
+    EXPECT_EQ(took->m_heurParams, ComputeHeurParams(*took));
 
     State(root).m_keySquare = static_cast<uint8_t>(SquareOf("g7"));
     took = PlayMove(root, "d1d4");
@@ -133,12 +134,12 @@ struct TRelaxation {
     }
     uint32_t MaskAfter(const std::string& move)
     {
-        Root().m_heurParams = Root().ComputeHeurParams();
+        Root().m_heurParams = ComputeHeurParams(Root());
         TChessboard* child = PlayMove(Root(), move);
         EXPECT_NE(child, nullptr) << move;
         if (!child)
             return 0;
-        EXPECT_EQ(child->m_heurParams, child->ComputeHeurParams());
+        EXPECT_EQ(child->m_heurParams, ComputeHeurParams(*child));
         return child->m_specialHeuristics;
     }
 };

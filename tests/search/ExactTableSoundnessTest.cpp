@@ -20,6 +20,7 @@
 #include "search/runtime/SearchRoot.h"
 #include "search/short/ShortSolvers.h"
 #include "support/MateOracle.h"
+#include "board/makers/HeurParams.h"
 
 using namespace test_support;
 
@@ -98,7 +99,7 @@ TEST(ExactTable, HoldsOnlyProofsUnderAnyHeuristic)
             checked.Attach(node);
             node.m_specialHeuristics = mask;
             node.m_pContext->Fields().m_nBlockPawnsPly = bBarred ? 4 : 0xFFFF;
-            node.m_heurParams = node.ComputeHeurParams();
+            node.m_heurParams = ComputeHeurParams(node);
             node.m_passState = PASS_HEURISTICS;
             bool bMate = false;
             switch (search) {

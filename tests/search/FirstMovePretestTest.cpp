@@ -10,6 +10,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ TChessboard* Play(TSearchRoot& position, const char* move, uint32_t mask, uint8_
 {
     TChessboard& root = position.Root();
     root.m_specialHeuristics = mask;
-    root.m_heurParams = root.ComputeHeurParams();
+    root.m_heurParams = ComputeHeurParams(root);
     root.m_passState = pass;
     return test_support::PlayMove(root, move);
 }
@@ -79,7 +80,7 @@ TEST(FirstMovePretest, OnlyTheServedSwitchesOpenTheTests)
         child->m_pParent->m_lastMove.m_flags |= MOVE_MARK_SINGLED_OUT;
         for (TChessboard* node : {child->m_pParent, child}) {
             node->m_specialHeuristics = c.mask;
-            node->m_heurParams = node->ComputeHeurParams();
+            node->m_heurParams = ComputeHeurParams(*node);
             node->m_passState = 1;
         }
         EXPECT_FALSE(PretestFirstMove(*child));
@@ -121,7 +122,7 @@ TEST(FirstMovePretest, TheLostOfficerIsMarkedOnlyAfterASingledOutMove)
             child->m_pParent->m_lastMove.m_flags &= static_cast<uint8_t>(~MOVE_MARK_SINGLED_OUT);
         for (TChessboard* node : {child->m_pParent, child}) {
             node->m_specialHeuristics = SH_DONTLOSEANYFIGURES | SH_KEEPKINGONTHEEDGE;
-            node->m_heurParams = node->ComputeHeurParams();
+            node->m_heurParams = ComputeHeurParams(*node);
             node->m_passState = 1;
         }
         EXPECT_FALSE(PretestFirstMove(*child));
@@ -182,7 +183,7 @@ TEST(FirstMovePretest, ThePromotedQueenRuleFollowsThePromotedMen)
         TChessboard& start = position.Root();
         start.m_pProblem = &problem;
         start.m_specialHeuristics = SH_DONTLETPROMOTEDQUEENMOVE;
-        start.m_heurParams = start.ComputeHeurParams();
+        start.m_heurParams = ComputeHeurParams(start);
         TChessboard* node = c.bPromotes ? test_support::PlayLine(start, {"d2d1q", "a6a5", "d1d4"})
                                         : test_support::PlayMove(start, "d1d4");
         ASSERT_TRUE(node);

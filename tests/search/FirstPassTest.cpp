@@ -25,6 +25,8 @@
 #include "support/MateCorpus.h"
 #include "support/TestMoves.h"
 #include "board/nodetests/SmallPositionTests.h"
+#include "board/movegen/LegalMoveFilters.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -337,7 +339,7 @@ TEST(FirstPass, KeepsEveryLegalMoveAndPutsTheMateFirst)
         TSearchRoot position(fen, 15);
         TChessboard& root = position.Root();
         root.m_specialHeuristics = 0;
-        root.m_heurParams = root.ComputeHeurParams();
+        root.m_heurParams = ComputeHeurParams(root);
         std::vector<TMove> legal;
         TMove moves[MOVE_LIST_SIZE];
         uint8_t marked = 0;
@@ -350,7 +352,7 @@ TEST(FirstPass, KeepsEveryLegalMoveAndPutsTheMateFirst)
         ASSERT_TRUE(child.MakeWhiteMove(first)) << fen;
         TMove replies[MOVE_LIST_SIZE];
         const uint8_t n = child.GenerateBlackMoves(replies);
-        EXPECT_EQ(child.FilterLegalBlackMoves(replies, n), 0) << fen;
+        EXPECT_EQ(FilterLegalBlackMoves(child, replies, n), 0) << fen;
         EXPECT_NE(child.m_blackKingChecker, NO_CHECK) << fen;
         EXPECT_GE(marked, 1) << fen;
     }
@@ -709,7 +711,7 @@ TEST(FirstPass, KingMovesHeadForFreshKeySquares)
         TSearchRoot position("8/8/8/3k4/8/8/2P5/R3K3 w - - 0 1", 15);
         TChessboard& root = position.Root();
         root.m_specialHeuristics = 0;
-        root.m_heurParams = root.ComputeHeurParams();
+        root.m_heurParams = ComputeHeurParams(root);
         std::vector<TMove> legal;
         TMove moves[MOVE_LIST_SIZE];
         const uint8_t kept = RunPassOverLegalMoves(root, moves, legal, bKeySquaresSetHere);
@@ -741,7 +743,7 @@ TEST(FirstPass, KeepsTheLegalMovesOfTheCorpusAndLeadsWithTheMate)
         TSearchRoot position(entry.m_fen + " 0 1", 9);
         TChessboard& root = position.Root();
         root.m_specialHeuristics = mask;
-        root.m_heurParams = root.ComputeHeurParams();
+        root.m_heurParams = ComputeHeurParams(root);
         std::vector<TMove> legal;
         TMove moves[MOVE_LIST_SIZE];
         const uint8_t kept = RunPassOverLegalMoves(root, moves, legal);
@@ -893,7 +895,7 @@ TEST(FirstPass, LoneQueenCapturesAreCappedAndFinal)
     // Through the whole pass: the capped captures' score bytes stay capped.
     const auto scoreOf = [&](int nClass, const char* to) {
         node.m_specialHeuristics = SH_SAVEQUEENROOK;
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
         std::vector<TMove> legal = LegalWhiteMoves(node);
         TMove moves[MOVE_LIST_SIZE];
         std::copy(legal.begin(), legal.end(), moves);

@@ -20,6 +20,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "settings/ProcessorCounts.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ struct ForcedMateCommandsOnFifteenThreads : ::testing::Test {
         NumberOfThreads.store(15);
         registerProblem.Attach(root);
         root.m_specialHeuristics = SH_FINDFORCEDMATE;
-        root.m_heurParams = root.ComputeHeurParams();
+        root.m_heurParams = ComputeHeurParams(root);
         TSolveState& st = SolveStateOf(root);
         st.m_nFFMKind = 5;
         st.m_nLevelThreads = 15;

@@ -25,6 +25,7 @@
 #include "support/MateOracle.h"
 #include "support/TestMoves.h"
 #include "settings/ProcessorCounts.h"
+#include "board/makers/HeurParams.h"
 
 using namespace test_support;
 
@@ -185,7 +186,7 @@ TEST(ForcedMateForms, AShortNodeProvesNoMateABarredReplyWouldHide)
         TChessboard& node = position.Root();
         ASSERT_FALSE(OracleMatesWithin(node, 2));
         node.m_specialHeuristics = SH_USEBLOCKBLACKPAWNSLEVEL;
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
         // Black's ply after White's first move, on the node or its capped copy.
         SolveStateOf(node).m_nBlockPawnsPly = static_cast<uint16_t>(std::min<int>(c.remaining, 2 * c.nMoves - 1) - 1);
         EXPECT_EQ((FindForcedMate<ffm_test::Variant(0, 255, false, false, false, 9)>(node, c.nMoves)), 0)
@@ -207,7 +208,7 @@ TEST(ForcedMateForms, APreSearchMateUnderABarredReplyProvesNothing)
         const uint16_t nMoves = static_cast<uint16_t>((remaining + 1) / 2);
         ASSERT_FALSE(OracleMatesWithin(node, nMoves));
         node.m_specialHeuristics = SH_USEBLOCKBLACKPAWNSLEVEL;
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
         // Black's ply in the pre-search, whose bound is two plies below the
         // node's here.
         SolveStateOf(node).m_nBlockPawnsPly = static_cast<uint16_t>(remaining - 3);

@@ -16,6 +16,7 @@
 
 #include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"
+#include "board/makers/HeurParams.h"
 
 using namespace test_support;
 
@@ -131,7 +132,7 @@ TEST(ForcedMatePreSearch, TheStrictFormChoosesForKindSeven)
         st.m_bKeepKingOnTheEdgeStrict = c.bStrict ? 1 : 0;
         st.m_bEdgeHeuristicByAnalysis = c.bAnalysis ? 1 : 0;
         node.m_specialHeuristics = FFM | EDGE;
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
         const uint32_t params = node.m_heurParams;
         bool taken = !c.bStrict;
         EXPECT_EQ(ChooseFFMPreSearchMask(node, TVerifyHeuristics::PartlyWithOthers, taken, true), c.expected);
@@ -140,7 +141,7 @@ TEST(ForcedMatePreSearch, TheStrictFormChoosesForKindSeven)
             const TFFMPreSearchHeuristics heuristics(node, TVerifyHeuristics::PartlyWithOthers, true);
             EXPECT_EQ(node.m_specialHeuristics, c.expected);
             EXPECT_EQ(st.m_bKeepKingOnTheEdgeStrict, 0);
-            EXPECT_EQ(node.m_heurParams, node.ComputeHeurParams());
+            EXPECT_EQ(node.m_heurParams, ComputeHeurParams(node));
             EXPECT_EQ(st.m_bEdgeHeuristicByAnalysis, c.bAnalysis ? 1 : 0);
         }
         EXPECT_EQ(node.m_specialHeuristics, FFM | EDGE);
@@ -182,14 +183,14 @@ TEST(ForcedMatePreSearch, HeuristicsComeBackOnEveryPath)
     TChessboard& node = position.Root();
     TSolveState& st = SolveStateOf(node);
     node.m_specialHeuristics = SH_FINDFORCEDMATE | SH_KEEPKINGONTHEEDGE;
-    node.m_heurParams = node.ComputeHeurParams() ^ 0x5a5a;
+    node.m_heurParams = ComputeHeurParams(node) ^ 0x5a5a;
     const uint32_t mask = node.m_specialHeuristics, params = node.m_heurParams;
     for (bool bThrow : {false, true}) {
         st.m_bEdgeHeuristicByAnalysis = 1;
         try {
             const TFFMPreSearchHeuristics heuristics(node, TVerifyHeuristics::PartlyWithOthers);
             EXPECT_EQ(node.m_specialHeuristics, uint32_t{SH_ASSERTBLACKKINGSURROUNDED});
-            EXPECT_EQ(node.m_heurParams, node.ComputeHeurParams());
+            EXPECT_EQ(node.m_heurParams, ComputeHeurParams(node));
             EXPECT_EQ(st.m_bEdgeHeuristicByAnalysis, 0);
             if (bThrow)
                 throw std::runtime_error("solver failed");
@@ -218,7 +219,7 @@ TEST(ForcedMatePreSearch, AMateUnderHeuristicsIsNoProof)
         const bool bOracle = OracleMatesWithin(node, 3);
         node.m_specialHeuristics = SH_FINDFORCEDMATE | SH_USEBLOCKBLACKPAWNSLEVEL;
         node.m_pContext->Fields().m_nBlockPawnsPly = 4;
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
         node.m_passState = PASS_HEURISTICS;
         bool bHeuristic;
         {

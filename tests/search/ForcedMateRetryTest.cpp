@@ -12,6 +12,7 @@
 #include "search/runtime/SearchRoot.h"
 #include "search/runtime/ThreatKindRetry.h"
 #include "support/MateOracle.h"
+#include "board/makers/HeurParams.h"
 
 using namespace test_support;
 
@@ -56,7 +57,7 @@ TEST(ForcedMateRetry, TheKindComesBackWhenTheRetryThrows)
     st.m_nFFMKind = 1;
     const auto seesKind3 = [](TChessboard& n) {
         EXPECT_EQ(SolveStateOf(n).m_nFFMKind, 3);
-        EXPECT_EQ(n.m_heurParams, n.ComputeHeurParams());
+        EXPECT_EQ(n.m_heurParams, ComputeHeurParams(n));
         return int8_t{0};
     };
     EXPECT_EQ(RetryAsThreatKind(node, seesKind3), 0);

@@ -34,6 +34,7 @@
 #include "support/MateOracle.h"
 #include "support/TestMoves.h"
 #include "settings/ProcessorCounts.h"
+#include "board/makers/HeurParams.h"
 
 using namespace test_support;
 using ffm_test::TRegisterProblem;
@@ -449,7 +450,7 @@ TEST(ForcedMateDriver, ACompleteLevelWithoutMateIsKeptUnderItsHeuristics)
         TChessboard& node = position.Root();
         registerProblem.Attach(node);
         node.m_specialHeuristics = SH_FINDFORCEDMATE;
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
         SolveStateOf(node).m_nFFMKind = 0;
         if (end == TEnd::Stopped)
             problem.Cancel();
@@ -483,7 +484,7 @@ TEST(ForcedMateDriver, ALevelWithoutTheForcedMateSwitchKeepsNoNoMate)
     ASSERT_TRUE(OracleMatesWithin(node, 4));
     registerProblem.Attach(node);
     node.m_specialHeuristics = SH_DONTLETBLACKQUEENCHECKTWICE;
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
     SolveStateOf(node).m_nFFMKind = 0;
     const uint64_t levels = g_nFFMThreadLevels.load();
     EXPECT_EQ((FindForcedMate<ffm_test::Variant(0, 255, false, true, false, 0x7fff)>(node, 0x7fff)), 0) << "no mate by checks";
@@ -626,7 +627,7 @@ TEST(ForcedMateKind0, AReplyRefusedByAHeuristicEscapes)
     TSearchRoot position(fen, 5);
     TChessboard& root = position.Root();
     root.m_specialHeuristics = SH_USEBLOCKBLACKPAWNSLEVEL;
-    root.m_heurParams = root.ComputeHeurParams();
+    root.m_heurParams = ComputeHeurParams(root);
     SolveStateOf(root).m_nBlockPawnsPly = 4;
     SolveStateOf(root).m_nFFMKind = 0;
     const TMove check{29, 46, 0, 0}; // Nf4-g6+
@@ -654,7 +655,7 @@ TEST(ForcedMateKind0, TheShortEndIsSolvedWithoutTheNodesHeuristics)
     TChessboard& root = position.Root();
     ASSERT_FALSE(OracleMatesWithin(root, 2));
     root.m_specialHeuristics = SH_USEBLOCKBLACKPAWNSLEVEL;
-    root.m_heurParams = root.ComputeHeurParams();
+    root.m_heurParams = ComputeHeurParams(root);
     SolveStateOf(root).m_nBlockPawnsPly = 2;
     SolveStateOf(root).m_nFFMKind = 0;
     EXPECT_TRUE(FindMateInTwoCapped(root)) << "the solver under the heuristic takes the refused reply for none";
@@ -675,7 +676,7 @@ TEST(ForcedMateKind0, AReplyTheOrderingLeavesOutIsStillAnswered)
         TChessboard& root = position.Root();
         if (bBarred) {
             root.m_specialHeuristics = SH_USEBLOCKBLACKPAWNSLEVEL;
-            root.m_heurParams = root.ComputeHeurParams();
+            root.m_heurParams = ComputeHeurParams(root);
             SolveStateOf(root).m_nBlockPawnsPly = 4;
         }
         TChessboard& child = CopyToChildSlot(root);
@@ -742,7 +743,7 @@ TEST(ForcedMateSearch, ABoundedNodeProvesNoLongerMateBelowAQueenCapture)
         ASSERT_FALSE(OracleMatesWithin(node, 4));
         registerProblem.Attach(node);
         node.m_specialHeuristics = SH_FINDFORCEDMATE;
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
         SolveStateOf(node).m_nFFMKind = 8;
         EXPECT_EQ(FindForcedMate<kCapped>(node, 4), 0);
         EXPECT_NE(short_solvers::LookUpResult(node, 7), 1);

@@ -13,6 +13,7 @@
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
 #include "board/checks/CheckingMoves.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 using namespace test_support;
 
@@ -22,7 +23,7 @@ TEST(ForcedMateSelection, ChecksEndTheCheckKindsAtOnce)
     TSearchRoot root("k7/8/8/8/8/8/7R/3Q2K1 w - - 0 1", 9);
     TChessboard& node = root.Root();
     TMove checks[MOVE_LIST_SIZE];
-    const uint8_t nChecks = node.FilterLegalWhiteMoves(checks, GenerateWhiteCheckingMoves(node, checks));
+    const uint8_t nChecks = FilterLegalWhiteMoves(node, checks, GenerateWhiteCheckingMoves(node, checks));
     ASSERT_GT(nChecks, 0);
     const TChessboard before = node;
     for (uint8_t kind : {0, 1, 2}) {

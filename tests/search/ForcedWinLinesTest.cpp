@@ -6,6 +6,7 @@
 #include "search/runtime/SearchRoot.h"
 #include "search/short/QueenMateDefences.h"
 #include "support/TestMoves.h"
+#include "board/makers/HeurParams.h"
 
 using test_support::MoveOf;
 using test_support::PlayMove;
@@ -139,7 +140,7 @@ TEST(ForcedWinLines, MovesLeftOutByPreselectionMakeTheNodeDoubtful)
         TChessboard& node = position.Root();
         node.m_passState = PASS_HEURISTICS;
         node.m_specialHeuristics = mask;
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
         TSolveState& st = SolveStateOf(node);
         main_search::TWhiteNode w;
         ASSERT_EQ(main_search::GenerateWhiteBatch(node, w, st, 0), 0);

@@ -15,6 +15,7 @@
 #include "support/MateCorpus.h"
 #include "support/MateOracle.h"
 #include "board/nodetests/RegisterKey.h"
+#include "board/makers/HeurParams.h"
 
 using namespace test_support;
 
@@ -71,7 +72,7 @@ TEST_F(ProbeStores, NoFailureIsStoredWhereAHeuristicTookPart)
         // the probe fails without having tested that escape.
         TChessboard& barred = Start("8/6pp/7k/5B1P/6K1/8/8/R7 w - - 0 1", probe.plies[0]);
         barred.m_specialHeuristics |= SH_USEBLOCKBLACKPAWNSLEVEL;
-        barred.m_heurParams = barred.ComputeHeurParams();
+        barred.m_heurParams = ComputeHeurParams(barred);
         position->Context().m_state.m_nBlockPawnsPly = 2;
         probe.search(barred);
         EXPECT_NE(short_solvers::LookUpResult(barred, 3, 3), 0);

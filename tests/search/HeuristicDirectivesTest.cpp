@@ -10,6 +10,7 @@
 #include "search/heuristics/preselection/HeuristicDirectives.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ struct TDirectiveFixture {
     void SetMask(uint32_t mask)
     {
         root.m_specialHeuristics = mask;
-        root.m_heurParams = root.ComputeHeurParams();
+        root.m_heurParams = ComputeHeurParams(root);
     }
     TBoardSolveFields& Fields() { return root.m_pContext->Fields(); }
     std::vector<int> Guarded()
@@ -35,7 +36,7 @@ struct TDirectiveFixture {
         const TGuardedFigureList& list = Fields().m_guardedFigures;
         return std::vector<int>(list.m_currentSquares, list.m_currentSquares + list.m_nCount);
     }
-    bool HeurParamsCurrent() { return root.m_heurParams == root.ComputeHeurParams(); }
+    bool HeurParamsCurrent() { return root.m_heurParams == ComputeHeurParams(root); }
 };
 
 // Catches what would be shown to the user.

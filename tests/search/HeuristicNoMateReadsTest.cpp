@@ -21,6 +21,7 @@
 #include "search/short/ShortSolverSupport.h"
 #include "support/MateOracle.h"
 #include "support/TestMoves.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ struct TProbedNode {
     void Put(uint32_t mask, uint8_t pass)
     {
         Root().m_specialHeuristics = mask;
-        Root().m_heurParams = Root().ComputeHeurParams();
+        Root().m_heurParams = ComputeHeurParams(Root());
         Root().m_passState = pass;
     }
     // Kg8 stored as no mate within its plies under the node's present heuristics.
@@ -162,7 +163,7 @@ TEST(HeuristicNoMateReads, AnEmptyMaskStoresNoDoubt)
     EXPECT_EQ(problem.m_TempRegister->GetSecondaryCount(), 0u);
 
     node.m_specialHeuristics = kMask;
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
     EXPECT_TRUE(short_solvers::StoreNoMateUnderHeuristics(node));
     EXPECT_EQ(problem.m_TempRegister->GetSecondaryCount(), 1u);
 }

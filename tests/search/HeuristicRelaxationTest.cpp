@@ -22,6 +22,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "settings/Options.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ struct TRelaxFixture {
     void SetMask(uint32_t mask)
     {
         node.m_specialHeuristics = mask;
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
     }
 };
 
@@ -228,7 +229,7 @@ TEST(HeuristicRelaxation, LadderWalksItsRungsInOrder)
         const uint32_t before = f.node.m_specialHeuristics;
         EXPECT_EQ(f.Step(), 1) << GetSpecialHeuristicName(bit);
         EXPECT_EQ(f.node.m_specialHeuristics, before & ~bit) << GetSpecialHeuristicName(bit);
-        EXPECT_EQ(f.node.m_heurParams, f.node.ComputeHeurParams());
+        EXPECT_EQ(f.node.m_heurParams, ComputeHeurParams(f.node));
     }
     // Dropping the sea snake put the problem in safe mode.
     EXPECT_EQ(f.problem.m_bSafeMode, 1);
@@ -278,7 +279,7 @@ TEST(HeuristicRelaxation, DryRunCountsAndRestoresEverything)
     TRelaxFixture f(kThreePieces);
     PrepareTimeRule(f);
     f.node.m_specialHeuristics |= SH_ZUGZWANG | SH_SEASNAKE;
-    f.node.m_heurParams = f.node.ComputeHeurParams();
+    f.node.m_heurParams = ComputeHeurParams(f.node);
     const TChessboard before = f.node;
     const auto counts = CountSpecialHeuristicsRelaxations(f.node);
     // Two time-dependent steps (kinds 3 to 4 to 5), #2 to #2+ (at most 21

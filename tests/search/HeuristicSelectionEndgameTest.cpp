@@ -5,6 +5,7 @@
 #include "search/heuristics/selection/HeuristicSelectionEndgame.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ TEST(EndgameSelection, QueenAgainstCorneredKing)
     EXPECT_TRUE(word & 0x2);
     EXPECT_TRUE(e.root.m_specialHeuristics & SH_AREKINGSNEAR);
     EXPECT_TRUE(e.root.m_nodeFlags & 0x2);
-    EXPECT_EQ(e.root.m_heurParams, e.root.ComputeHeurParams());
+    EXPECT_EQ(e.root.m_heurParams, ComputeHeurParams(e.root));
     // Without bFewPieces no kings-near bit.
     TEndgame many("k7/8/8/8/8/8/8/KQ6 w - - 0 1", 13);
     many.Select(false);
@@ -84,7 +85,7 @@ TEST(EndgameSelection, EdgeTrialOnlyForLongProblems)
     TEndgame thirteen("k7/8/8/8/8/8/8/KQ6 w - - 0 1", 25);
     thirteen.Select(true);
     EXPECT_FALSE(thirteen.trials.empty());
-    EXPECT_EQ(thirteen.root.m_heurParams, thirteen.root.ComputeHeurParams());
+    EXPECT_EQ(thirteen.root.m_heurParams, ComputeHeurParams(thirteen.root));
 }
 
 TEST(EndgameSelection, LimitedWhiteForceIsTheClassBit)

@@ -11,6 +11,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/search/ShortMateKeys.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST(HeuristicSelection, FewMenGiveTheEndgameWordAndThreeMovesToMate)
     EXPECT_EQ(word & 0xFF80, 0x0100 | 0x0400 | 0x80);
     EXPECT_TRUE(word & 0x2);
     EXPECT_EQ(bishop.root.m_specialHeuristics, SH_3MOVESTOMATE | SH_AREKINGSNEAR);
-    EXPECT_EQ(bishop.root.m_heurParams, bishop.root.ComputeHeurParams());
+    EXPECT_EQ(bishop.root.m_heurParams, ComputeHeurParams(bishop.root));
     // The resets: strict keep-king, dynamic guards allowed, no main diagonal.
     EXPECT_EQ(bishop.st.m_bKeepKingOnTheEdgeStrict, 1);
     EXPECT_EQ(bishop.st.m_bCanApplyDlfuDynamically, 1);
@@ -167,7 +168,7 @@ TEST(HeuristicSelection, MainDiagonalPinWhenEveryCaptureStalemates)
     EXPECT_TRUE(f.root.m_specialHeuristics & SH_DONTLEAVEMAINDIAGONAL);
     EXPECT_EQ(f.st.m_sqMainDiagonal, 28);
     EXPECT_EQ(f.problem.m_bSafeMode, 1);
-    EXPECT_EQ(f.root.m_heurParams, f.root.ComputeHeurParams());
+    EXPECT_EQ(f.root.m_heurParams, ComputeHeurParams(f.root));
 }
 
 // A sea-snake structure at the root switches SH_SEASNAKE on and keeps the record.
@@ -177,7 +178,7 @@ TEST(HeuristicSelection, SeaSnakeAtTheRoot)
     snake.Select();
     EXPECT_TRUE(snake.root.m_specialHeuristics & SH_SEASNAKE);
     EXPECT_EQ(snake.st.m_SeaSnake.m_sqKeyFigure, 56);
-    EXPECT_EQ(snake.root.m_heurParams, snake.root.ComputeHeurParams());
+    EXPECT_EQ(snake.root.m_heurParams, ComputeHeurParams(snake.root));
 }
 
 // The analysis notes when it chose the edge rule itself.

@@ -10,6 +10,7 @@
 #include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ TEST(HeuristicSelectionTrials, DepthFollowsMaterialAndPliesLeft)
         root.m_specialHeuristics |= c.mask;
         SolveStateOf(root).m_bKeepKingOnTheEdgeStrict = c.edge != 0;
         SolveStateOf(root).m_bKeepKingAlmostStrict = c.edge == 2;
-        root.m_heurParams = root.ComputeHeurParams();
+        root.m_heurParams = ComputeHeurParams(root);
         THeuristicTrialCache trials;
         trials[KeyOf(root)] = 10 << 1 | 1; // answers every depth: nothing searches
         RunHeuristicTrialSearch(root, trials, 0);
@@ -146,7 +147,7 @@ THeuristicTrialCache::key_type KeyUnder(TChessboard& root, uint32_t mask)
     const uint8_t savedFlags = root.m_moveFlags;
     root.m_specialHeuristics = mask;
     root.m_moveFlags = static_cast<uint8_t>(root.m_moveFlags & ~MF_ONE_COLOR_MASK);
-    root.m_heurParams = root.ComputeHeurParams();
+    root.m_heurParams = ComputeHeurParams(root);
     const auto key = KeyOf(root);
     root.m_specialHeuristics = savedMask;
     root.m_moveFlags = savedFlags;
@@ -177,8 +178,8 @@ TEST(HeuristicSelectionTrials, PruningDropsTheFiguresWhoseTrialMates)
     {
         TSearchRoot position(kMateInOne, 21);
         TChessboard& root = position.Root();
-        ASSERT_EQ(root.AddDontLetFigureUnblockSquare(MakeSquare(2, 1)), 0);
-        root.m_heurParams = root.ComputeHeurParams();
+        ASSERT_EQ(AddDontLetFigureUnblockSquare(root, MakeSquare(2, 1)), 0);
+        root.m_heurParams = ComputeHeurParams(root);
         const uint32_t paramsBefore = root.m_heurParams;
         THeuristicTrialCache trials;
         EXPECT_EQ(PruneGuardedFigures(root, -1, trials), 1);
@@ -188,13 +189,13 @@ TEST(HeuristicSelectionTrials, PruningDropsTheFiguresWhoseTrialMates)
         // The parameters follow the list that is left: under the old ones the
         // memo would answer the next trial with the answer of the old list.
         EXPECT_NE(root.m_heurParams, paramsBefore);
-        EXPECT_EQ(root.m_heurParams, root.ComputeHeurParams());
+        EXPECT_EQ(root.m_heurParams, ComputeHeurParams(root));
     }
     {
         TSearchRoot position(kNoQuickMate, 21);
         TChessboard& root = position.Root();
-        ASSERT_EQ(root.AddDontLetFigureUnblockSquare(MakeSquare(0, 2)), 0);
-        root.m_heurParams = root.ComputeHeurParams();
+        ASSERT_EQ(AddDontLetFigureUnblockSquare(root, MakeSquare(0, 2)), 0);
+        root.m_heurParams = ComputeHeurParams(root);
         const uint32_t params = root.m_heurParams;
         THeuristicTrialCache trials;
         EXPECT_EQ(PruneGuardedFigures(root, 0, trials), 0);
@@ -212,15 +213,15 @@ TEST(HeuristicSelectionTrials, PruningCountsTheKingsFlightsWithTheKingLifted)
 {
     TSearchRoot position("3r4/1b6/8/R2k4/8/8/8/7K w - - 0 1", 21);
     TChessboard& root = position.Root();
-    ASSERT_EQ(root.AddDontLetFigureUnblockSquare(MakeSquare(3, 7)), 0);
-    ASSERT_EQ(root.AddDontLetFigureUnblockSquare(MakeSquare(1, 6)), 1);
+    ASSERT_EQ(AddDontLetFigureUnblockSquare(root, MakeSquare(3, 7)), 0);
+    ASSERT_EQ(AddDontLetFigureUnblockSquare(root, MakeSquare(1, 6)), 1);
     TSolveState& st = SolveStateOf(root);
     st.m_BlockedFigures.m_squares[0] = static_cast<uint8_t>(MakeSquare(3, 7));
     st.m_BlockedFigures.m_nCount = 1;
     root.m_specialHeuristics |= SH_KEEPKINGONTHEEDGE;
     st.m_bKeepKingOnTheEdgeStrict = true;
     st.m_bKeepKingAlmostStrict = false;
-    root.m_heurParams = root.ComputeHeurParams();
+    root.m_heurParams = ComputeHeurParams(root);
     ASSERT_EQ(CountBlackKingFlightSquaresAround(root, 3, 4), 6);
     THeuristicTrialCache trials;
     EXPECT_EQ(PruneGuardedFigures(root, -1, trials), 1);

@@ -16,6 +16,7 @@
 #include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"
 #include "support/TestMoves.h"
+#include "board/makers/HeurParams.h"
 
 using namespace test_support;
 
@@ -49,7 +50,7 @@ TEST(HeuristicsFallback, TheRetryPutsTheHeuristicsBack)
     TSearchRoot root("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 3);
     TChessboard& node = root.Root();
     node.m_specialHeuristics = SH_SAVEQUEENROOK;
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
     const uint32_t mask = node.m_specialHeuristics, params = node.m_heurParams;
     EXPECT_EQ(RetryLevelSearch(node), SR_MATE);
     EXPECT_EQ(node.m_specialHeuristics, mask);
@@ -108,7 +109,7 @@ TEST(HeuristicsFallback, TheExtraBishopProofOfEachKindAgreesWithTheOracle)
                     TSearchRoot root(fen, 2 * moves - 1);
                     TChessboard& node = root.Root();
                     node.m_moveFlags = static_cast<uint8_t>(node.m_moveFlags | passBits);
-                    node.m_heurParams = node.ComputeHeurParams();
+                    node.m_heurParams = ComputeHeurParams(node);
                     const TChessboard before = node;
                     EXPECT_EQ(k.proof(node), bOracle) << fen << " pass " << int(passBits) << " in " << moves << ", " << k.kind;
                     EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0) << fen << ", " << k.kind;

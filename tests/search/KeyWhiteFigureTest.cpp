@@ -6,6 +6,7 @@
 #include "search/heuristics/selection/KeyWhiteFigure.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
+#include "board/makers/HeurParams.h"
 
 TEST(KeyWhiteFigure, RookBehindOneBlockerOnTheKingsFile)
 {
@@ -22,9 +23,9 @@ TEST(KeyWhiteFigure, RookBehindOneBlockerOnTheKingsFile)
     EXPECT_EQ(SolveStateOf(b).m_keyFigure.m_bRook, 1);
     // The board's own readers (the makers, HeurParams) see the same record.
     EXPECT_EQ(b.m_pContext->Fields().m_keyFigure.m_sqKey, 4);
-    const uint32_t withKey = b.ComputeHeurParams();
+    const uint32_t withKey = ComputeHeurParams(b);
     b.m_pContext->Fields().m_keyFigure.m_sqKey = 255;
-    EXPECT_NE(b.ComputeHeurParams(), withKey);
+    EXPECT_NE(ComputeHeurParams(b), withKey);
     TSearchRoot two("4k3/8/4n3/4b3/4N3/8/8/K3R3 w - - 0 1", 11);
     two.Root().m_specialHeuristics = 0;
     EXPECT_EQ(FindKeyWhiteFigure(two.Root()), 0);

@@ -8,6 +8,7 @@
 #include "search/heuristics/preselection/KingHuntPattern.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ void GuardRook(TChessboard& node, int rook)
     node.m_specialHeuristics |= SH_DONTLETFIGUREUNBLOCK;
     node.m_dontLetFigureUnblockSquares[0] = static_cast<uint8_t>(rook);
     SolveStateOf(node).m_guardedFigures.m_nCount = 1;
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
 }
 
 } // namespace

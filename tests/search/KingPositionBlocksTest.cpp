@@ -21,6 +21,7 @@
 #include "support/BruteForce.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
+#include "board/makers/HeurParams.h"
 
 using namespace test_support;
 
@@ -60,7 +61,7 @@ TChessboard* PlayLine(TSearchRoot& root, std::initializer_list<const char*> move
         }
     }
     node->m_specialHeuristics |= mask;
-    node->m_heurParams = node->ComputeHeurParams();
+    node->m_heurParams = ComputeHeurParams(*node);
     return node;
 }
 
@@ -471,7 +472,7 @@ TEST(ForcingProbes, ALegalReplyRefusedForAHeuristicEscapes)
     TChessboard& node = root.Root();
     EXPECT_FALSE(FindMateInTwo(node));
     node.m_specialHeuristics |= SH_USEBLOCKBLACKPAWNSLEVEL;
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
     root.Context().m_state.m_nBlockPawnsPly = 2;
     EXPECT_FALSE(Unchanged(node, [&] { return ProbeNodeWithRegisterA(node); }));
     EXPECT_EQ(ProbeNodeWithRegisterB(node), 0);

@@ -8,6 +8,7 @@
 #include "search/main/MainMateSearch.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -249,7 +250,7 @@ TEST(KingRoutes, WhiteKingRouteOverUnattackedSquares)
         ASSERT_TRUE(FindWhiteKingRoute(node, 1, route, Sq("a1"), Sq("h5"), cache, promise));
         int d = 1;
         while (route[d] != Sq("h5")) {
-            EXPECT_FALSE(node.IsSquareAttackedByBlack(route[d] & 7, route[d] >> 3)) << d;
+            EXPECT_FALSE(IsSquareAttackedByBlack(node, route[d] & 7, route[d] >> 3)) << d;
             EXPECT_EQ(SquareDistance(route[d], route[d - 1]), 1);
             ++d;
         }

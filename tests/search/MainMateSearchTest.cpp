@@ -19,6 +19,7 @@
 #include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"
 #include "support/TestMoves.h"
+#include "board/makers/HeurParams.h"
 
 using namespace test_support;
 
@@ -190,7 +191,7 @@ TEST(MainMateSearch, HeuristicsNeverInventAMate)
         TSearchedPosition p(e.m_fen, 2 * e.m_nMoves - 3, 21);
         p.Node().m_passState = PASS_HEURISTICS;
         p.Node().m_specialHeuristics = mask;
-        p.Node().m_heurParams = p.Node().ComputeHeurParams();
+        p.Node().m_heurParams = ComputeHeurParams(p.Node());
         EXPECT_LE(FindMate(p.Node(), 1), SR_NO_MATE) << e.m_fen << " mask " << mask;
     }
 }
@@ -206,7 +207,7 @@ TEST(MainMateSearch, AFailedNodeUnderPreselectedKeySquaresIsSearchedAgainWithout
     TChessboard& root = p.Node();
     root.m_passState = PASS_HEURISTICS;
     root.m_specialHeuristics = SH_SAVEQUEENROOK;
-    root.m_heurParams = root.ComputeHeurParams();
+    root.m_heurParams = ComputeHeurParams(root);
     auto play = [](TChessboard& node, TMove move) -> TChessboard& {
         TChessboard& child = CopyToChildSlot(node);
         const bool bMade = (node.m_shPliesLeft & 1) ? child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) != 0;

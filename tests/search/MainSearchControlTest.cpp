@@ -21,6 +21,8 @@
 #include "board/movegen/SideMoves.h"
 #include "board/node/NodeStack.h"
 #include "support/TestMoves.h"
+#include "board/movegen/LegalMoveFilters.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -72,7 +74,7 @@ TEST_F(MainSearchControl, ARepliesRegisterMateCountsOnlyWithinItsPlies)
     TChessboard* keyed = test_support::PlayMove(seed.Root(), "a2e6");
     ASSERT_NE(keyed, nullptr);
     TMove replies[MOVE_LIST_SIZE];
-    const uint8_t n = keyed->FilterLegalBlackMoves(replies, GenerateBlackMovesBySquare(*keyed, replies));
+    const uint8_t n = FilterLegalBlackMoves(*keyed, replies, GenerateBlackMovesBySquare(*keyed, replies));
     ASSERT_GT(n, 0);
     for (uint8_t i = 0; i < n; ++i) {
         TChessboard& after = CopyToChildSlot(*keyed);
@@ -243,7 +245,7 @@ TEST_F(MainSearchControl, RepetitionAndEndOfNodeStoreTable)
     for (const TCase& c : cases) {
         Start("1n2k3/r7/8/8/8/8/R7/1N2K3 w - - 0 1", 11, 11, c.pass); // no mate in 4 from the node
         Node().m_specialHeuristics = c.mask;
-        Node().m_heurParams = Node().ComputeHeurParams();
+        Node().m_heurParams = ComputeHeurParams(Node());
         TChessboard& node = PlayKnightShuffle(Node());
         ASSERT_EQ(node.m_shPliesLeft, 7);
         TSolveState& st = SolveStateOf(node);
@@ -295,7 +297,7 @@ TEST_F(MainSearchControl, HeuristicMaskInTheFinalPass)
     for (const TCase& c : cases) {
         Start("8/8/8/3k4/8/8/2K5/8 w - - 0 1", 5, 11, 2);
         Node().m_specialHeuristics = c.mask;
-        Node().m_heurParams = Node().ComputeHeurParams();
+        Node().m_heurParams = ComputeHeurParams(Node());
         EXPECT_EQ(FindMate(Node(), 1), c.expected);
         EXPECT_EQ(problem.m_TempRegister->GetDepthWord(Node().m_squares) != 0, c.bMainTable);
         EXPECT_EQ(LookUp(Node()), c.bMainTable ? REGISTER_NO_MATE : REGISTER_NO_MATE_UNDER_HEURISTICS);
@@ -319,7 +321,7 @@ TEST_F(MainSearchControl, KeyFigureOnItsLineTriesOnlyItsForcingChecks)
         key.m_sqKey = c.sqKey;
         key.m_bRook = 1;
         Node().m_specialHeuristics = SH_KEYWHITEFIGURE;
-        Node().m_heurParams = Node().ComputeHeurParams();
+        Node().m_heurParams = ComputeHeurParams(Node());
         EXPECT_EQ(FindMate(Node(), 1), c.expected);
     }
 }

@@ -17,6 +17,7 @@
 #include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace test_support;
 
@@ -45,7 +46,7 @@ bool BruteForceAdmits(TChessboard& node, const TMove& move, TStep step)
     if (!child.MakeWhiteMove(made) || child.m_blackKingChecker != NO_CHECK)
         return false;
     const int t = move.m_to;
-    const bool safe = !child.IsSquareAttackedByBlack(t & 7, t >> 3);
+    const bool safe = !IsSquareAttackedByBlack(child, t & 7, t >> 3);
     if ((step == TStep::SafeCaptures && mover != WHITE_PAWN && !safe) || (step == TStep::BishopMoves && !safe))
         return false;
     return OracleMatesWithin(board_scratch::MakePassChild(child, child.BlackKingSquare()), 1);

@@ -11,6 +11,7 @@
 #include "search/runtime/SearchRoot.h"
 #include "support/BruteForce.h"
 #include "support/RandomPlay.h"
+#include "board/makers/HeurParams.h"
 
 using namespace test_support;
 
@@ -105,7 +106,7 @@ TEST(MobilityProbes, BlackHoldsAfterAWhiteMove)
     TChessboard& node = position.Root();
     const bool bPlain = CanBlackHoldAfterWhiteMove(node);
     node.m_specialHeuristics |= SH_FINDFORCEDMATE;
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
     EXPECT_EQ(Unchanged(node, [&] { return CanBlackHoldAfterWhiteMove(node); }), bPlain);
     // No king step lets White mate at once.
     EXPECT_TRUE(bPlain);

@@ -12,6 +12,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ struct TCutCase {
         position = std::make_unique<TSearchRoot>(fen, 11);
         TChessboard& node = position->Root();
         node.m_specialHeuristics = mask;
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
         node.m_passState = pass;
         move = test_support::MoveOf(text);
         child = test_support::PlayMove(node, text);
@@ -124,7 +125,7 @@ TEST(MoveCutoffs, MovesAfterTheQueensMoveUnderThePromotedQueenSwitch)
             TChessboard& root = position.Root();
             root.m_pProblem = &problem;
             root.m_specialHeuristics = SH_DONTLETPROMOTEDQUEENMOVE;
-            root.m_heurParams = root.ComputeHeurParams();
+            root.m_heurParams = ComputeHeurParams(root);
             TChessboard* node = test_support::PlayMove(root, "d8d5");
             ASSERT_TRUE(node);
             node->m_lastMove.m_flags |= MOVE_MARK_SINGLED_OUT;
@@ -159,7 +160,7 @@ TEST(MoveCutoffs, TakingBlacksLastManRaisesTheSurroundThreshold)
         TSearchRoot position(c.fen, 11);
         TChessboard& node = position.Root();
         node.m_specialHeuristics = SH_ASSERTBLACKKINGSURROUNDED;
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
         node.m_passState = PASS_HEURISTICS;
         node.m_nodeFlags |= NF_PRESELECTED;
         if (c.bBareBefore)
@@ -182,7 +183,7 @@ TEST(MoveCutoffs, RookThatCanCloseTheKingsRankExcusesTheMove)
     TSearchRoot position("3K4/1k6/8/PP6/8/8/7R/R7 w - - 0 1", 11);
     TChessboard& node = position.Root();
     node.m_specialHeuristics = SH_ASSERTBLACKKINGSURROUNDED;
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
     node.m_passState = PASS_HEURISTICS;
     TChessboard* child = test_support::PlayMove(node, "h2h3");
     ASSERT_TRUE(child);
@@ -200,7 +201,7 @@ TEST(MoveCutoffs, ALostWhiteOfficerIsRememberedBelow)
         TSearchRoot position("3rk3/8/8/8/3N4/8/8/Q3K3 b - - 0 1", 12);
         TChessboard& root = position.Root();
         root.m_specialHeuristics = SH_DONTLOSEANYFIGURES | SH_KEEPKINGONTHEEDGE;
-        root.m_heurParams = root.ComputeHeurParams();
+        root.m_heurParams = ComputeHeurParams(root);
         root.m_passState = PASS_HEURISTICS;
         TChessboard* node = test_support::PlayMove(root, "d8d4");
         ASSERT_TRUE(node);
@@ -222,7 +223,7 @@ TEST(MoveCutoffs, FirstRankRecaptureDropsTheSweepingRookOutsidePreselection)
         TSearchRoot position("b6k/8/8/8/8/8/4n3/K2R4 b - - 0 1", 12);
         TChessboard& root = position.Root();
         root.m_specialHeuristics = SH_SWEEPINGWHITEROOK;
-        root.m_heurParams = root.ComputeHeurParams();
+        root.m_heurParams = ComputeHeurParams(root);
         root.m_passState = PASS_HEURISTICS;
         TChessboard* node = test_support::PlayMove(root, "e2c1");
         ASSERT_TRUE(node);
@@ -282,7 +283,7 @@ TEST(MoveCutoffs, TheFirstMoveKeepsThePromotedQueenWhereBlackMayPass)
         TChessboard& start = position.Root();
         start.m_pProblem = &problem;
         start.m_specialHeuristics = SH_DONTLETPROMOTEDQUEENMOVE;
-        start.m_heurParams = start.ComputeHeurParams();
+        start.m_heurParams = ComputeHeurParams(start);
         TChessboard* root = test_support::PlayLine(start, {"d2d1q", "a6a5", "d1d4"});
         ASSERT_TRUE(root);
         root->m_lastMove.m_flags |= MOVE_MARK_SINGLED_OUT;
@@ -329,7 +330,7 @@ TEST(MoveCutoffs, TheFirstMoveComparesTheGuardedFiguresOnlyWhenAsked)
         TSearchRoot position("4k3/8/4p3/8/8/8/8/R3K3 b - - 0 1", 12);
         TChessboard& start = position.Root();
         start.m_specialHeuristics = SH_DONTLETFIGUREUNBLOCK;
-        start.m_heurParams = start.ComputeHeurParams();
+        start.m_heurParams = ComputeHeurParams(start);
         start.m_passState = PASS_HEURISTICS;
         TChessboard* root = test_support::PlayMove(start, "e6e5");
         ASSERT_TRUE(root);

@@ -14,6 +14,7 @@
 #include "support/MateOracle.h"
 #include "support/TestMoves.h"
 #include "board/predicates/figures/NodePredicates.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace test_support;
 
@@ -31,7 +32,7 @@ TChessboard* Line(TChessboard& root, std::initializer_list<const char*> moves) {
 // mate in one of the plain exhaustive search.
 bool SlowAllRepliesAllowMateInOne(TChessboard& node)
 {
-    const bool bInCheck = node.IsSquareAttackedByWhite(node.m_blackKingFile, node.m_blackKingRank);
+    const bool bInCheck = IsSquareAttackedByWhite(node, node.m_blackKingFile, node.m_blackKingRank);
     TMove replies[1024];
     const int n = GeneratePseudoLegalMoves(node, replies);
     bool bMade = false;

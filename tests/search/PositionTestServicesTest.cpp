@@ -27,6 +27,7 @@
 #include "support/MateOracle.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
+#include "board/makers/HeurParams.h"
 
 using namespace test_support;
 
@@ -62,7 +63,7 @@ int8_t EdgeRuleAfter(const char* fen, std::initializer_list<const char*> line)
         }
     }
     node->m_specialHeuristics |= SH_KEEPKINGONTHEEDGE;
-    node->m_heurParams = node->ComputeHeurParams();
+    node->m_heurParams = ComputeHeurParams(*node);
     bool bDoubtful = false;
     return Unchanged(*node, [&] { return TestKeepKingOnTheEdgeBlock(*node, nullptr, bDoubtful); });
 }

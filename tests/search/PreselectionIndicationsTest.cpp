@@ -17,6 +17,7 @@
 #include "search/runtime/SearchRoot.h"
 #include "search/short/ShortSolverSupport.h"
 #include "support/TestMoves.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ TEST(PreselectionIndications, BothPassesAndTheRootOrderByThem)
     EXPECT_EQ(IndexOf(moves, count, "a1a6"), count - 1);
 
     root.m_specialHeuristics = 0;
-    root.m_heurParams = root.ComputeHeurParams();
+    root.m_heurParams = ComputeHeurParams(root);
     count = GenerateWhiteMovesBySquare(root, moves);
     TPreselectionFrame frame;
     frame.moves = moves;
@@ -244,7 +245,7 @@ TEST(KeyFigureFilter, TheFirstPassDropsMovesOffTheLine)
 {
     const auto run = [](TChessboard& node, TMove* moves) {
         node.m_specialHeuristics = SH_KEYWHITEFIGURE;
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
         TKeyFigureRecord& record = SolveStateOf(node).m_keyFigure;
         record.m_sqKey = static_cast<uint8_t>(SquareOf("e1"));
         record.m_bRook = 1;

@@ -21,6 +21,7 @@
 #include "support/MateOracle.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
+#include "board/makers/HeurParams.h"
 
 using namespace test_support;
 
@@ -192,7 +193,7 @@ TEST(QuickMateTest, ATakenQueenLengthensTheBoundUnlessBlackPromotedIt)
             ASSERT_NE(node, nullptr) << c.m_name << ": " << move;
         }
         node->m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
-        node->m_heurParams = node->ComputeHeurParams();
+        node->m_heurParams = ComputeHeurParams(*node);
         node->m_kingFlags = static_cast<uint16_t>(node->m_kingFlags & ~(KF_FRESH | KF_PRESELECTION));
         EXPECT_EQ(ChooseQuickMateTestBound(*node), c.m_bound) << c.m_name;
     }
@@ -302,7 +303,7 @@ TEST(TryQuickerMate, DepthRangeAgreesWithTheOracleAfterBlackReplies)
             root.m_pProblem = &problem;
             root.m_shPliesAtRoot = 21;
             root.m_specialHeuristics = mask;
-            root.m_heurParams = root.ComputeHeurParams();
+            root.m_heurParams = ComputeHeurParams(root);
             root.m_passState = mask ? PASS_HEURISTICS : PASS_FINAL;
             for (const TMove& first : MovesAcceptedByMaker(root)) {
                 TMove key = first;
@@ -395,7 +396,7 @@ TEST(QuickMateTest, OnePlyLeftAnswersAsTheFullLookUpInRandomPlay)
                         node = saved;
                         node.m_shPliesLeft = 1;
                         node.m_specialHeuristics = mask;
-                        node.m_heurParams = node.ComputeHeurParams();
+                        node.m_heurParams = ComputeHeurParams(node);
                         auto start = [&] {
                             st.m_bQuickerMateMode = mode;
                             st.m_nAdditionalPlies = 3;

@@ -35,6 +35,8 @@
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "support/TestMoves.h"
+#include "board/movegen/LegalMoveFilters.h"
+#include "board/makers/HeurParams.h"
 
 using namespace test_support;
 namespace om = ordering_members;
@@ -117,7 +119,7 @@ void GuardFigure(TChessboard& node, int square)
         list.m_rootSquares[0] = list.m_currentSquares[0] = static_cast<uint8_t>(square);
         node.m_dontLetFigureUnblockSquares[0] = static_cast<uint8_t>(square);
     }
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
 }
 
 // The lines of the moves logs in the folder, the separator lines left out.
@@ -282,7 +284,7 @@ TEST(ReplyOrderingMembers, NoMateUnderTheSameHeuristicsEndsTheNodeOnlyBeforeTheL
         TDeepNode d("4k3/8/8/8/8/8/4R3/4K3 b - - 0 1");
         d.Node().m_passState = pass;
         d.Node().m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
-        d.Node().m_heurParams = d.Node().ComputeHeurParams();
+        d.Node().m_heurParams = ComputeHeurParams(d.Node());
         const TChessboard after = d.Child("e8f8");
         d.problem.m_TempRegister->StoreUnderHeuristics(after.m_shPliesLeft, after.m_squares,
                                                        after.m_specialHeuristics, after.m_heurParams);
@@ -304,7 +306,7 @@ TEST(ReplyOrderingMembers, NoMateUnderHeuristicsIsNoRefutationOfAMateInTheLastPa
         TDeepNode d(fen);
         d.Node().m_passState = pass;
         d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
-        d.Node().m_heurParams = d.Node().ComputeHeurParams();
+        d.Node().m_heurParams = ComputeHeurParams(d.Node());
         TChessboard after = d.Child("e4g5");
         ASSERT_TRUE(OracleMatesWithin(after, 1));
         d.problem.m_TempRegister->StoreUnderHeuristics(after.m_shPliesLeft, after.m_squares,
@@ -407,7 +409,7 @@ TEST(ReplyOrderingMembers, ACheckThatLeavesTheWhiteKingInDangerEndsTheNodeUnderH
         TDeepNode d(kQueenCheck, c.plies);
         d.Node().m_passState = c.pass;
         d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
-        d.Node().m_heurParams = d.Node().ComputeHeurParams();
+        d.Node().m_heurParams = ComputeHeurParams(d.Node());
         TMove list[2] = {MoveOf("a8b8"), MoveOf("f8f1")};
         const int result = OrderMovesByHeuristics(d.Node(), 2, list);
         if (c.bEnds)
@@ -420,7 +422,7 @@ TEST(ReplyOrderingMembers, ACheckThatLeavesTheWhiteKingInDangerEndsTheNodeUnderH
     TDeepNode d("k4q2/8/8/8/1Q5R/3n4/2R1N1PP/7K b - - 0 1", 20);
     d.Node().m_passState = PASS_HEURISTICS;
     d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
-    d.Node().m_heurParams = d.Node().ComputeHeurParams();
+    d.Node().m_heurParams = ComputeHeurParams(d.Node());
     TMove list[2] = {MoveOf("a8b8"), MoveOf("f8f1")};
     EXPECT_GT(OrderMovesByHeuristics(d.Node(), 2, list), 0);
 }
@@ -451,7 +453,7 @@ TEST(ReplyOrderingMembers, AWhiteKingInDangerIsNoRefutationOfAMateInTheExactPass
         TDeepNode d(kQueenTakesChecker, 20);
         d.Node().m_passState = pass;
         d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
-        d.Node().m_heurParams = d.Node().ComputeHeurParams();
+        d.Node().m_heurParams = ComputeHeurParams(d.Node());
         TMove list[2] = {MoveOf("e1f1"), MoveOf("b3g3")};
         const int result = OrderMovesByHeuristics(d.Node(), 2, list);
         if (pass == PASS_FINAL)
@@ -648,7 +650,7 @@ TEST(ReplyOrderingMembers, TheForcedMateShapeRejectsAReplyThatFreesTheSurrounded
         TChessboard& node = d.Node();
         node.m_passState = c.pass;
         node.m_specialHeuristics = SH_FINDFORCEDMATE | SH_ASSERTBLACKKINGSURROUNDED;
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
         SolveStateOf(node).m_nDoubtReason = 0;
         TMove list[2] = {MoveOf("e5e4"), MoveOf("e5d5")};
         EXPECT_EQ(c.order(node, 2, list), c.result);
@@ -1069,7 +1071,7 @@ TEST(ReplyOrderingMembers, DeepNodesKeepExactlyTheLegalReplies)
             TMove moves[MOVE_LIST_SIZE], legal[MOVE_LIST_SIZE];
             const int n = GenerateBlackMovesBySquare(root, moves);
             std::copy(moves, moves + n, legal);
-            const int nLegal = root.FilterLegalBlackMoves(legal, static_cast<uint8_t>(n));
+            const int nLegal = FilterLegalBlackMoves(root, legal, static_cast<uint8_t>(n));
             const TChessboard before = root;
             const int result = member.order(root, n, moves);
             EXPECT_EQ(std::memcmp(&before, &root, sizeof before), 0) << member.name;

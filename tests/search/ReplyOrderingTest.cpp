@@ -18,6 +18,7 @@
 #include "search/runtime/SearchRoot.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ bool CheckOrdering(TOrdering order, TChessboard& node)
     for (int i = 0; i < n; ++i)
         moves[i].m_score = 85;
     std::copy(moves, moves + n, legal);
-    const int nLegal = node.FilterLegalBlackMoves(legal, static_cast<uint8_t>(n));
+    const int nLegal = FilterLegalBlackMoves(node, legal, static_cast<uint8_t>(n));
     const TChessboard before = node;
     const uint8_t nesting = node.m_pContext->Fields().m_nOrderingNesting;
     const int kept = order(node, static_cast<uint8_t>(n), moves);

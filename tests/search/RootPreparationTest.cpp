@@ -16,6 +16,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/ShortSolverSupport.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -442,7 +443,7 @@ TEST(RootPreparation, AnEarlierSolvesHeuristicsDoNotReachTheTrials)
             root.m_pProblem = &problem;
             if (bStale) {
                 root.m_specialHeuristics = SH_DONTLETFIGUREUNBLOCK | SH_KEEPKINGONTHEEDGE | SH_ZUGZWANG;
-                root.m_heurParams = root.ComputeHeurParams();
+                root.m_heurParams = ComputeHeurParams(root);
                 root.m_moveFlags |= 1;
                 SolveStateOf(root).m_guardedFigures.m_nCount = 1;
                 SolveStateOf(root).m_guardedFigures.m_currentSquares[0] = root.BlackKingSquare();
@@ -490,7 +491,7 @@ TEST(RootPreparation, SeaSnakeChoiceAtTheRoot)
         TChessboard& root = position.Root();
         root.m_pProblem = &problem;
         root.m_specialHeuristics = c.mask;
-        root.m_heurParams = root.ComputeHeurParams();
+        root.m_heurParams = ComputeHeurParams(root);
         root.m_nodeFlags = 0;
         TSolveState& st = SolveStateOf(root);
         st.m_bSeaSnakeRequested = c.bRequested;
@@ -505,7 +506,7 @@ TEST(RootPreparation, SeaSnakeChoiceAtTheRoot)
         if (c.bChosen) {
             EXPECT_TRUE(root.m_specialHeuristics & SH_SEASNAKE) << what;
             EXPECT_FALSE(root.m_specialHeuristics & SH_FINDFORCEDMATE) << what;
-            EXPECT_EQ(root.m_heurParams, root.ComputeHeurParams()) << what;
+            EXPECT_EQ(root.m_heurParams, ComputeHeurParams(root)) << what;
         } else {
             EXPECT_EQ(root.m_specialHeuristics, c.mask) << what;
         }

@@ -19,6 +19,7 @@
 #include "support/ScopedOptions.h"
 #include "support/TestMoves.h"
 #include "board/nodetests/MaterialDrawTests.h"
+#include "board/makers/HeurParams.h"
 
 using namespace test_support;
 
@@ -117,7 +118,7 @@ TEST(RootSolve, CorpusKeysWithEveryPositionTestBlockOn)
         TChessboard& root = run.position.Root();
         root.m_specialHeuristics = blocks;
         FindKeyWhiteFigure(root);
-        root.m_heurParams = root.ComputeHeurParams();
+        root.m_heurParams = ComputeHeurParams(root);
         EXPECT_EQ(run.Solve(), SR_MATE) << e.m_fen;
         EXPECT_EQ(run.Keys(), e.m_keys) << e.m_fen;
         EXPECT_EQ(run.problem.m_Reported.size(), e.m_keys.size()) << e.m_fen;
@@ -143,7 +144,7 @@ TEST(RootSolveLong, CorpusKeysWithTheRelaxedGuardedFigureForm)
         st.m_guardedFigures.m_nCount = n;
         st.m_bGuardedFiguresEff = 1;
         root.m_specialHeuristics = blocks;
-        root.m_heurParams = root.ComputeHeurParams();
+        root.m_heurParams = ComputeHeurParams(root);
         EXPECT_EQ(run.Solve(), SR_MATE) << e.m_fen;
         EXPECT_EQ(run.Keys(), e.m_keys) << e.m_fen;
         EXPECT_EQ(run.problem.m_Reported.size(), e.m_keys.size()) << e.m_fen;
@@ -172,7 +173,7 @@ TEST(RootSolveLong, KeyFigurePositionsWithEveryPositionTestBlockOn)
         TChessboard& root = run.position.Root();
         root.m_specialHeuristics = blocks;
         ASSERT_EQ(FindKeyWhiteFigure(root), 1) << c.fen;
-        root.m_heurParams = root.ComputeHeurParams();
+        root.m_heurParams = ComputeHeurParams(root);
         EXPECT_EQ(run.Solve(), SR_MATE) << c.fen;
         EXPECT_EQ(run.Keys(), c.keys) << c.fen;
         EXPECT_EQ(run.problem.m_Reported.size(), c.keys.size()) << c.fen;
@@ -288,7 +289,7 @@ TEST(RootSolve, ZugzwangPassSearchesTheMappedFirstMoves)
         TChessboard& root = position.Root();
         root.m_pProblem = &problem;
         root.m_specialHeuristics = SH_ZUGZWANG;
-        root.m_heurParams = root.ComputeHeurParams();
+        root.m_heurParams = ComputeHeurParams(root);
         TMoveVector solutions{true};
         const TSearchResult result = SolvePosition<false>(root, 3, &solutions, {.m_bLaterDepth = c.bLaterDepth});
         EXPECT_EQ(result, c.keys.empty() ? SR_NO_MATE : SR_MATE) << e.m_fen;
@@ -435,7 +436,7 @@ TEST(RootSolve, RepliesAllRefusedAreNoMate)
         ASSERT_TRUE(child.MakeWhiteMove(move));
         ASSERT_EQ(child.m_blackKingChecker != NO_CHECK, c.bCheck);
         child.m_specialHeuristics |= SH_USEBLOCKBLACKPAWNSLEVEL;
-        child.m_heurParams = child.ComputeHeurParams();
+        child.m_heurParams = ComputeHeurParams(child);
         child.m_pContext->Fields().m_nBlockPawnsPly = c.bBlocked ? child.m_shPliesLeft : uint16_t{0xFFFF};
         EXPECT_EQ(QuickTestFirstMove(child), c.expected);
         EXPECT_EQ(ProbeRegistersAtBlackNode(child, 0), c.expected);
@@ -473,7 +474,7 @@ TEST(RootMoveTests, PreTestsOfFirstMoves)
         TRootSolveRun run(c.fen, 6);
         TChessboard& root = run.position.Root();
         root.m_specialHeuristics = c.mask;
-        root.m_heurParams = root.ComputeHeurParams();
+        root.m_heurParams = ComputeHeurParams(root);
         root.m_passState = c.pass;
         TSolveState& state = SolveStateOf(root);
         state.m_bDiagonalTest = c.diagonalTest;
@@ -496,12 +497,12 @@ TEST(RootMoveTests, PreTestsOfFirstMoves)
         TChessboard& root = run.position.Root();
         root.m_specialHeuristics = SH_SEASNAKE | SH_FINDFORCEDMATE | SH_KEYWHITEFIGURE;
         root.m_passState = PASS_HEURISTICS;
-        root.m_heurParams = root.ComputeHeurParams();
+        root.m_heurParams = ComputeHeurParams(root);
         TChessboard* child = PlayMove(root, "c3d2");
         ASSERT_TRUE(child);
         TChessboard expected = *child;
         expected.m_specialHeuristics = SH_SEASNAKE;
-        const uint32_t expectedParams = expected.ComputeHeurParams();
+        const uint32_t expectedParams = ComputeHeurParams(expected);
         ASSERT_NE(child->m_heurParams, expectedParams) << "the fixture must show the word change";
         const bool bOutside = std::string(restricted) == "c3e5";
         EXPECT_EQ(RejectFirstMoveByHeuristics(*child, root), bOutside ? FIRST_MOVE_OUTSIDE_MOVE_SET : 0) << restricted;
@@ -583,7 +584,7 @@ void ExpectCorpusKeysUnderRelaxedHeuristics(bool bStopRelax)
         run.problem.m_bStopRelaxHeuristicsOnFirstSolution = bStopRelax ? 1 : 0;
         TChessboard& root = run.position.Root();
         root.m_specialHeuristics = SH_KEEPKINGONTHEEDGE | SH_SWEEPINGWHITEROOK | SH_DONTLEAVEMAINDIAGONAL;
-        root.m_heurParams = root.ComputeHeurParams();
+        root.m_heurParams = ComputeHeurParams(root);
         EXPECT_EQ(run.Solve(), SR_MATE) << e.m_fen;
         EXPECT_EQ(run.Keys(), e.m_keys) << e.m_fen;
         EXPECT_LE(root.m_passState, 2);
@@ -621,7 +622,7 @@ TEST(RootSolve, AKeyThatStopsTheRelaxationSendsTheOpenMovesToTheFinalPass)
         run.problem.m_bStopRelaxHeuristicsOnFirstSolution = bStopRelax ? 1 : 0;
         TChessboard& root = run.position.Root();
         root.m_specialHeuristics = SH_KEEPKINGONTHEEDGE | SH_DONTLETFIGUREUNBLOCK;
-        root.m_heurParams = root.ComputeHeurParams();
+        root.m_heurParams = ComputeHeurParams(root);
         EXPECT_EQ(run.Solve(), SR_MATE);
         return TRun{run.Keys(), run.problem.m_nFirstMovesTried.load(), run.problem.m_bRelaxationStopped.load() != 0};
     };

@@ -24,6 +24,7 @@
 #include "support/MateCorpus.h"
 #include "support/MateOracle.h"
 #include "support/TestMoves.h"
+#include "board/makers/HeurParams.h"
 
 using namespace test_support;
 
@@ -37,7 +38,7 @@ struct WithRegister : ::testing::Test, short_test::TRegisterRoot {
             if (!(node = PlayMove(*node, move)))
                 return nullptr;
         node->m_specialHeuristics |= SH_SAVEQUEENROOK;
-        node->m_heurParams = node->ComputeHeurParams();
+        node->m_heurParams = ComputeHeurParams(*node);
         return node;
     }
     TSolveState& State() { return position->Context().m_state; }
@@ -155,7 +156,7 @@ TEST(PositionSubSearch, TheSecondChanceLeavesTheGuardedListAsItWas)
     constexpr uint16_t kSentinel = 77;
     const auto start = [](TSearchRoot& root) -> TBoardSolveFields& {
         root.Root().m_specialHeuristics |= SH_KEEPKINGONTHEEDGE;
-        root.Root().m_heurParams = root.Root().ComputeHeurParams();
+        root.Root().m_heurParams = ComputeHeurParams(root.Root());
         TBoardSolveFields& st = root.Root().m_pContext->Fields();
         st.m_shGuardedListPly = kSentinel;
         return st;
@@ -194,7 +195,7 @@ TEST_F(WithRegister, SubSearchTakesANoMateUnderItsHeuristicsOnlyUnderTheForcedMa
     for (const auto& c : cases) {
         TChessboard& node = Start("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 11);
         node.m_specialHeuristics = c.mask;
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
         ASSERT_TRUE(short_solvers::StoreUnderHeuristicsAt(node, 11, true));
         node.m_passState = c.pass;
         EXPECT_EQ(SubSearchForTest(node, 10), c.found) << c.mask << " pass " << int(c.pass);
@@ -358,7 +359,7 @@ TEST_F(WithRegister, TwoMoveMatesStoreOnlyWhatTheyShould)
     TChessboard& refused = Start("8/6pp/7k/5B1P/6K1/8/8/R7 w - - 0 1", 3);
     ASSERT_FALSE(OracleMatesWithin(refused, 2));
     refused.m_specialHeuristics |= SH_USEBLOCKBLACKPAWNSLEVEL;
-    refused.m_heurParams = refused.ComputeHeurParams();
+    refused.m_heurParams = ComputeHeurParams(refused);
     State().m_nBlockPawnsPly = 2;
     EXPECT_FALSE(Unchanged(refused, [&] { return FindMateInTwoByForcingCheck(refused); }));
     EXPECT_FALSE(FindSelectiveMateInTwo(refused));
@@ -379,7 +380,7 @@ TEST_F(WithRegister, SelectiveMatesCountARefusedLegalReplyAsAnEscape)
         TChessboard& refused = Start("8/6pp/7k/5B1P/6K1/8/8/R7 w - - 0 1", form.plies);
         ASSERT_FALSE(OracleMatesWithin(refused, 3)) << form.name;
         refused.m_specialHeuristics |= SH_USEBLOCKBLACKPAWNSLEVEL;
-        refused.m_heurParams = refused.ComputeHeurParams();
+        refused.m_heurParams = ComputeHeurParams(refused);
         State().m_nBlockPawnsPly = static_cast<uint16_t>(form.plies - 1);
         EXPECT_FALSE(Unchanged(refused, [&] { return form.search(refused); })) << form.name;
         EXPECT_EQ(short_solvers::LookUpResult(refused, form.plies, 3), 255) << form.name;
@@ -559,7 +560,7 @@ TEST(PositionSubSearch, OrdersItsRepliesWithoutANestedPositionTest)
         TSearchRoot root(fen, 5);
         root.Root().m_passState = PASS_HEURISTICS;
         root.Root().m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
-        root.Root().m_heurParams = root.Root().ComputeHeurParams();
+        root.Root().m_heurParams = ComputeHeurParams(root.Root());
         return SubSearchForTest(root.Root(), 10);
     };
     int nFound = 0;

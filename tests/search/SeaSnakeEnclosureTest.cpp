@@ -13,6 +13,7 @@
 #include "search/runtime/SearchRoot.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
+#include "board/makers/HeurParams.h"
 
 using test_support::MoveOf;
 using test_support::SquareOf;
@@ -57,7 +58,7 @@ TEST(SeaSnakeEnclosure, IslandTestLeavesTheNodeExactly)
     // of the b-pawn is asked about.
     TSearchRoot p("r6k/1p6/8/4p3/8/8/8/K7 w - - 0 1", 21);
     p.Root().m_specialHeuristics |= SH_SEASNAKE | SH_DONTLETFIGUREUNBLOCK;
-    p.Root().m_heurParams = p.Root().ComputeHeurParams();
+    p.Root().m_heurParams = ComputeHeurParams(p.Root());
     const TSeaSnakeRecord record = KeyRecord("a8", "a5", BLACK_ROOK);
     const TChessboard before = p.Root();
     EXPECT_TRUE(CanWhiteKingBeCaughtOnAnIsland(p.Root(), record, 3, 3));

@@ -32,6 +32,7 @@
 #include "support/MateCorpus.h"
 #include "support/MateOracle.h"
 #include "support/TestMoves.h"
+#include "board/makers/HeurParams.h"
 
 using namespace test_support;
 
@@ -67,7 +68,7 @@ struct TSeaSnakePosition {
         SolveStateOf(node).m_SeaSnake = record;
         node.m_passState = PASS_HEURISTICS;
         node.m_specialHeuristics = SH_SEASNAKE;
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
     }
 };
 
@@ -335,7 +336,7 @@ TEST(SeaSnakeGeneration, QuickMateTestByPliesLeft)
         TChessboard& node = p.Node();
         node.m_passState = PASS_HEURISTICS;
         node.m_specialHeuristics = SH_SEASNAKE;
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
         EXPECT_EQ(QuickMateTestForSeaSnake(node), c.bMate) << c.fen << " " << c.plies;
         EXPECT_EQ(node.m_specialHeuristics, SH_SEASNAKE);
     }
@@ -365,7 +366,7 @@ TEST(SeaSnakeGeneration, QuickMateTestAfterACheckerFreedFromItsPin)
         node.m_lastMove = PackMove(static_cast<uint8_t>(SquareOf("e5")), static_cast<uint8_t>(SquareOf("f7")));
         node.m_passState = PASS_HEURISTICS;
         node.m_specialHeuristics = SH_SEASNAKE;
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
         EXPECT_EQ(QuickMateTestForSeaSnake(node), c.bMate) << c.grandparent;
     }
 }
@@ -655,7 +656,7 @@ TEST(SeaSnakeGeneration, FreshRouteMapNeedsATurnBackSquare)
         ASSERT_NE(node, nullptr);
         SolveStateOf(*node).m_SeaSnake = record;
         node->m_specialHeuristics = SH_SEASNAKE;
-        node->m_heurParams = node->ComputeHeurParams();
+        node->m_heurParams = ComputeHeurParams(*node);
         ASSERT_FALSE(FindReducedPosition(*node, record, record.m_sqKeyFigure, record.m_sqKeyFigureTarget));
         TMove out[MOVE_LIST_SIZE];
         MarchWhiteKing(*node, record, out, TKingMarchInputs{});

@@ -22,6 +22,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
+#include "board/makers/HeurParams.h"
 
 using namespace test_support;
 
@@ -49,7 +50,7 @@ struct TMarchPosition {
         SolveStateOf(node).m_SeaSnake = record;
         node.m_passState = PASS_HEURISTICS;
         node.m_specialHeuristics = SH_SEASNAKE;
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
     }
     TSeaSnakeMarchLists& Lists() { return SolveStateOf(root.Root()).m_seaSnakeLists; }
 };

@@ -27,6 +27,7 @@
 #include "support/MateCorpus.h"
 #include "support/MateOracle.h"
 #include "support/TestMoves.h"
+#include "board/makers/HeurParams.h"
 
 using test_support::MoveOf;
 using test_support::PlayMove;
@@ -996,7 +997,7 @@ namespace {
 std::vector<TMove> LegalMovesAtLongNode(TChessboard& root)
 {
     root.m_specialHeuristics = 0;
-    root.m_heurParams = root.ComputeHeurParams();
+    root.m_heurParams = ComputeHeurParams(root);
     TMove generated[MOVE_LIST_SIZE];
     int count = 0;
     if (root.m_whiteKingChecker != NO_CHECK)
@@ -1515,7 +1516,7 @@ TEST(SecondPass, RootShortcutLeavesNothingAfterAFailedSearch)
     TLongNode n("8/8/8/8/1k6/8/8/2K4R w - - 0 1", 11);
     TChessboard& root = n.Root();
     root.m_specialHeuristics = SH_CAPTUREKNIGHT;
-    root.m_heurParams = root.ComputeHeurParams();
+    root.m_heurParams = ComputeHeurParams(root);
     TSecondPassNode v;
     RunRootMateShortcut(root, v);
     EXPECT_FALSE(v.bRootMateFound);
@@ -1656,10 +1657,10 @@ TEST(SecondPass, WhiteKingRouteTermsLoseNoMate)
         TLongNode n(fen, 23);
         TChessboard& node = n.Root();
         node.m_specialHeuristics = kMask;
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
         std::vector<TMove> list = LegalMovesAtLongNode(node);
         node.m_specialHeuristics = kMask;
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
         const uint8_t kept = RunPass(node, list);
         for (const TMove& key : test_support::OracleMatingKeys(node, moves))
             EXPECT_NE(std::find(list.begin(), list.begin() + kept, key), list.begin() + kept) << fen;
@@ -1669,7 +1670,7 @@ TEST(SecondPass, WhiteKingRouteTermsLoseNoMate)
         const auto search = [fen = fen](uint32_t mask) {
             TLongNode searched(fen, 23);
             searched.Root().m_specialHeuristics = mask;
-            searched.Root().m_heurParams = searched.Root().ComputeHeurParams();
+            searched.Root().m_heurParams = ComputeHeurParams(searched.Root());
             searched.Root().m_passState = PASS_HEURISTICS;
             return FindMate(searched.Root(), 1);
         };

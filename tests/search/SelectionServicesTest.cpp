@@ -28,6 +28,7 @@
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/predicates/figures/GuardedFigureCounts.h"
 #include "board/movegen/WhitePawnCaptures.h"
+#include "board/makers/HeurParams.h"
 
 using namespace test_support;
 
@@ -42,7 +43,7 @@ struct TRootFixture {
     void SetMask(uint32_t mask)
     {
         root.m_specialHeuristics = mask;
-        root.m_heurParams = root.ComputeHeurParams();
+        root.m_heurParams = ComputeHeurParams(root);
     }
 };
 

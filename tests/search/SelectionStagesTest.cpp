@@ -27,6 +27,7 @@
 #include "search/runtime/SearchRoot.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/makers/BlackKingNeighbourhood.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -831,7 +832,7 @@ TEST(SelectionStages, PawnWallWithTheKingOnTheFourthRankKeepsTheAssertion)
     for (const auto& c : cases) {
         TStageFixture f(c.fen);
         f.root.m_specialHeuristics = SH_KEEPKINGWITHINEXTEDGE;
-        const uint32_t params = f.root.ComputeHeurParams();
+        const uint32_t params = ComputeHeurParams(f.root);
         f.root.m_specialHeuristics = SH_ASSERTBLACKKINGSURROUNDED;
         TSelectionRun run;
         run.trials[{SH_KEEPKINGWITHINEXTEDGE, params}] = 0xFF; // accepted at any depth

@@ -24,6 +24,7 @@
 #include "support/MateOracle.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
+#include "board/makers/HeurParams.h"
 
 using namespace test_support;
 
@@ -248,7 +249,7 @@ TEST(SubSearchStep, TheSecondChanceProvesNothingBeyondTheStepsMoves)
             TChessboard& node = root.Root();
             const bool oracle = OracleMatesWithin(node, n);
             node.m_specialHeuristics = SH_FINDFORCEDMATE;
-            node.m_heurParams = node.ComputeHeurParams();
+            node.m_heurParams = ComputeHeurParams(node);
             const uint8_t answer = SubSearchStep<2>(node, static_cast<uint16_t>(n));
             if (!oracle) {
                 EXPECT_EQ(answer, 0) << fen << " in " << n;

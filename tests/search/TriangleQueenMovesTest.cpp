@@ -9,6 +9,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 #include "board/predicates/figures/ScratchPlyChecks.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST(TriangleQueenMoves, WrongMaterialDropsTheSwitch)
     TMove out[2];
     EXPECT_EQ(GetTriangleQueenMoves(node, out), 0);
     EXPECT_EQ(node.m_specialHeuristics, SH_AREKINGSNEAR);
-    EXPECT_EQ(node.m_heurParams, node.ComputeHeurParams());
+    EXPECT_EQ(node.m_heurParams, ComputeHeurParams(node));
 }
 
 // After a White pass, black men other than pawns with a reply that neither

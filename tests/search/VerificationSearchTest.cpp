@@ -20,6 +20,8 @@
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "support/TestMoves.h"
+#include "board/movegen/LegalMoveFilters.h"
+#include "board/makers/HeurParams.h"
 
 using namespace test_support;
 
@@ -92,7 +94,7 @@ TEST(VerificationSearch, AgreesWithTheOracleOnRandomPositions)
         TChessboard& root = v.Start(fen, 2 * moves - 1);
         const bool bOracle = OracleMatesWithin(root, moves);
         root.m_specialHeuristics = SH_KEEPKINGONTHEEDGE | 0x20000000u;
-        root.m_heurParams = root.ComputeHeurParams();
+        root.m_heurParams = ComputeHeurParams(root);
         root.m_passState = PASS_HEURISTICS;
         VerifyMateWithRegister(root);
         root.m_specialHeuristics = 0;
@@ -132,7 +134,7 @@ TEST(VerificationSearch, UnderHeuristicsNothingIsStoredAsAMateAndANoMateStaysOne
         ASSERT_NE(node, nullptr);
         const bool bMates = OracleMatesWithin(*node, (plies + 1) / 2);
         node->m_specialHeuristics = SH_USEBLOCKBLACKPAWNSLEVEL;
-        node->m_heurParams = node->ComputeHeurParams();
+        node->m_heurParams = ComputeHeurParams(*node);
         node->m_passState = PASS_HEURISTICS;
         SolveStateOf(*node).m_nBlockPawnsPly = static_cast<uint16_t>(plies - 1);
         EXPECT_EQ(VerifyMateWithRegister(*node), 1);
@@ -145,7 +147,7 @@ TEST(VerificationSearch, UnderHeuristicsNothingIsStoredAsAMateAndANoMateStaysOne
     ASSERT_NE(node, nullptr);
     ASSERT_FALSE(OracleMatesWithin(*node, 2));
     node->m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
-    node->m_heurParams = node->ComputeHeurParams();
+    node->m_heurParams = ComputeHeurParams(*node);
     node->m_passState = PASS_HEURISTICS;
     ASSERT_TRUE(short_solvers::StoreNoMateUnderHeuristics(*node));
     EXPECT_EQ(VerifyMateWithRegister(*node), 0);
@@ -167,7 +169,7 @@ TEST(VerificationSearch, AnExactProofStoresTheMatesItProvedBelowTheRoot)
         TChessboard* keyed = PlayMove(root, e.m_keys[0].c_str());
         ASSERT_NE(keyed, nullptr) << e.m_fen;
         TMove replies[MOVE_LIST_SIZE];
-        const uint8_t n = keyed->FilterLegalBlackMoves(replies, GenerateBlackMovesBySquare(*keyed, replies));
+        const uint8_t n = FilterLegalBlackMoves(*keyed, replies, GenerateBlackMovesBySquare(*keyed, replies));
         int stored = 0, longer = 0;
         for (uint8_t i = 0; i < n; ++i) {
             TChessboard& after = CopyToChildSlot(*keyed);
@@ -206,7 +208,7 @@ TEST(VerificationSearch, ACutRepeatedQueenCheckRefutes)
         TChessboard* node = PlayMove(*checked, "d1d5");
         ASSERT_NE(node, nullptr);
         node->m_specialHeuristics = mask;
-        node->m_heurParams = node->ComputeHeurParams();
+        node->m_heurParams = ComputeHeurParams(*node);
         node->m_passState = mask ? PASS_HEURISTICS : PASS_FINAL;
         EXPECT_EQ(VerifyMateWithRegister(*node), 0);
     }

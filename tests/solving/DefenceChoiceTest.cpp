@@ -35,6 +35,7 @@
 #include "solving/ThreatSearch.h"
 #include "support/MateOracle.h"
 #include "support/TestMoves.h"
+#include "board/makers/HeurParams.h"
 
 using namespace solving_test;
 using namespace test_support;
@@ -962,7 +963,7 @@ TEST(DefenceChoice, TheShortMateTestOfTheOnlyReplyRecomputesTheParameters)
         TMove replies[MOVE_LIST_SIZE];
         if (after->GenerateBlackMoves(replies) < 2)
             return;
-        const uint32_t own = after->ComputeHeurParams();
+        const uint32_t own = ComputeHeurParams(*after);
         const std::optional<TBestDefence> fresh = OnlyReply(*after);
         after = Play(start, key, true);
         after->m_heurParams = ~own;
@@ -1540,7 +1541,7 @@ TEST(DefenceChoice, TheShownDefenceIsTheLongestNotTheMostSearched)
     SolveStateOf(*root).ResetPerPlyTables();
     root->m_passState = PASS_FINAL;
     root->m_specialHeuristics = 0;
-    root->m_heurParams = root->ComputeHeurParams();
+    root->m_heurParams = ComputeHeurParams(*root);
     ASSERT_EQ(SearchDefenceRoot(*root), SR_MATE);
     problem.m_bDefenceAnalysis.store(0);
     ASSERT_EQ(problem.m_MarkedMoves.size(), 1u);

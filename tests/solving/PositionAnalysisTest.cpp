@@ -43,6 +43,7 @@
 #include "support/MateOracle.h"
 #include "support/TestMoves.h"
 #include "board/predicates/scans/GuardedFigures.h"
+#include "board/makers/HeurParams.h"
 
 using namespace solving_test;
 using namespace test_support;
@@ -76,7 +77,7 @@ TChessboard& OneColourPlayStart(TProblemCollection& collection, const std::strin
     TChessProblem& problem = *collection.Find(1);
     SetTemporaryRegisterHashTableSize(problem.m_TempRegister.get(), TemporaryRegisterHashSize(problem.m_wPlies), true);
     start.m_specialHeuristics = SH_ONECOLORPLAYPOSSIBLE;
-    start.m_heurParams = start.ComputeHeurParams();
+    start.m_heurParams = ComputeHeurParams(start);
     return start;
 }
 
@@ -364,7 +365,7 @@ TEST(PositionAnalysis, TablesSettleEveryMoveOfATableEnding)
     {
         TChessboard withHeuristics = start;
         withHeuristics.m_specialHeuristics = 0xFFFFFFFFu & ~uint32_t{SH_SINGLEQUEENMATE};
-        withHeuristics.m_heurParams = withHeuristics.ComputeHeurParams();
+        withHeuristics.m_heurParams = ComputeHeurParams(withHeuristics);
         const uint32_t nParams = withHeuristics.m_heurParams;
         const std::optional<std::vector<TTimedMove>> same = TableVerdicts(withHeuristics);
         ASSERT_TRUE(same);
@@ -514,7 +515,7 @@ TEST(PositionAnalysis, TheOneColourBishopStepReadsTheReducedPosition)
     EXPECT_EQ(start.m_squares[7], BLACK_BISHOP) << "the position itself keeps its bishop";
     EXPECT_EQ(problem.m_bPrecalcMode.load(), 0);
     start.m_specialHeuristics = 0;
-    start.m_heurParams = start.ComputeHeurParams();
+    start.m_heurParams = ComputeHeurParams(start);
     EXPECT_TRUE(FindOneColourBishopRegisterKeys(problem, start).empty());
 }
 

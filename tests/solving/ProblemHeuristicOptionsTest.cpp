@@ -12,6 +12,7 @@
 #include "solving/ScopedRestore.h"
 #include "solving/SolveProblem.h"
 #include "SolvingFixtures.h"
+#include "board/makers/HeurParams.h"
 
 using namespace solving_test;
 
@@ -33,7 +34,7 @@ TEST(ProblemHeuristicOptions, TheSwitchesReachTheRootAndTheKeysStay)
         AnalyzePositionBeforeSolving(root, 1, scores);
         EXPECT_TRUE(root.m_specialHeuristics & SH_DONTLETBLACKQUEENCHECKTWICE);
         EXPECT_FALSE(root.m_specialHeuristics & SH_3MOVESTOMATE);
-        EXPECT_EQ(root.m_heurParams, root.ComputeHeurParams());
+        EXPECT_EQ(root.m_heurParams, ComputeHeurParams(root));
 
         TSolveProblemArgs args;
         testing::internal::CaptureStdout();

@@ -13,6 +13,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/ShortSolverSupport.h"
+#include "board/makers/HeurParams.h"
 
 using namespace solving_test;
 
@@ -98,7 +99,7 @@ struct TDeepQueenNode {
         ChooseCandidate(*pNode, 63);
         pNode->m_shPliesLeft = 5;
         pNode->m_specialHeuristics = SH_SINGLEQUEENMATE;
-        pNode->m_heurParams = pNode->ComputeHeurParams();
+        pNode->m_heurParams = ComputeHeurParams(*pNode);
         // Failures under heuristics are kept by a register with a limit,
         // in the sub-register the workers open before the search.
         problem.m_TempRegister->TChessboardRegister::SetMemoryLimits(1ull << 30, 64);

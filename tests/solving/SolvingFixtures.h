@@ -16,6 +16,7 @@
 #include "support/MateOracle.h"
 #include "support/engine/QueenTableFolder.h"
 #include "support/MateCorpus.h"
+#include "board/makers/HeurParams.h"
 
 namespace solving_test {
 
@@ -160,7 +161,7 @@ inline TTwoThreadSolve SolveOnTwoThreads(TProblemCollection& collection, uint32_
     TChessboard& start = *problem.PrepareForSolving(2);
     CheckStartingPosition(start, problem.m_wPlies, true, nullptr);
     start.m_specialHeuristics = mask;
-    start.m_heurParams = start.ComputeHeurParams();
+    start.m_heurParams = ComputeHeurParams(start);
     if (prepare)
         prepare(start);
     TMoveVector solutions(true);

@@ -12,6 +12,7 @@
 #include "endgame/TableType.h"
 #include "solving/SolveProblem.h"
 #include "SolvingFixtures.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace solving_test;
 
@@ -79,7 +80,7 @@ std::vector<std::string> LongMatesOfType(const std::string& letters, size_t coun
             continue;
         }
         TChessboard& node = position->Root();
-        if (node.IsSquareAttackedByWhite(node.m_blackKingFile, node.m_blackKingRank))
+        if (IsSquareAttackedByWhite(node, node.m_blackKingFile, node.m_blackKingRank))
             continue;
         const int v = TableMoves(node);
         if (v < 6 || taken[static_cast<size_t>(v)])

@@ -14,6 +14,7 @@
 #include "problems/StartNode.h"
 #include "search/main/RootWorkers.h"
 #include "search/runtime/SearchContext.h"
+#include "board/makers/HeurParams.h"
 
 using namespace solving_test;
 
@@ -46,7 +47,7 @@ struct TWorkerRig {
         pRoot = static_cast<TMultithreadedChessboard*>(pProblem->PrepareForSolving(2));
         CheckStartingPosition(*pRoot, pProblem->m_wPlies, true, nullptr);
         pRoot->m_specialHeuristics = mask;
-        pRoot->m_heurParams = pRoot->ComputeHeurParams();
+        pRoot->m_heurParams = ComputeHeurParams(*pRoot);
         count = GenerateWhiteMovesBySquare(*pRoot, moves);
         if (passState >= 0)
             pRoot->m_passState = static_cast<uint8_t>(passState);

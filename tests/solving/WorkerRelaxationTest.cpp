@@ -11,6 +11,7 @@
 #include "search/heuristics/selection/HeuristicRelaxation.h"
 #include "search/main/RootSolve.h"
 #include "search/runtime/SearchContext.h"
+#include "board/makers/HeurParams.h"
 
 using namespace solving_test;
 
@@ -129,7 +130,7 @@ TTimedRun SolveTimed(const std::string& fen, bool bTwoThreads)
         TChessboard& start = *problem.PrepareForSolving(1);
         CheckStartingPosition(start, problem.m_wPlies, true, nullptr);
         start.m_specialHeuristics = mask;
-        start.m_heurParams = start.ComputeHeurParams();
+        start.m_heurParams = ComputeHeurParams(start);
         StartAtForcedMateKind3(start);
         TMoveVector solutions(true);
         EXPECT_EQ(SolvePosition<false>(start, problem.m_wPlies, &solutions, {}), SR_MATE);

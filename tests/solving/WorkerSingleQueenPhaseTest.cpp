@@ -16,6 +16,7 @@
 #include "solving/ScopedRestore.h"
 #include "search/runtime/SearchRoot.h"
 #include "solving/MultithreadedSolve.h"
+#include "board/makers/HeurParams.h"
 
 using namespace solving_test;
 
@@ -30,7 +31,7 @@ std::vector<std::string> WorkerSolveKeys(const std::string& text, int threads, u
     TChessboard& start = *problem.PrepareForSolving(threads);
     CheckStartingPosition(start, problem.m_wPlies, true, nullptr);
     start.m_specialHeuristics = mask;
-    start.m_heurParams = start.ComputeHeurParams();
+    start.m_heurParams = ComputeHeurParams(start);
     TMoveVector solutions(true);
     EXPECT_EQ(SolveMultithreaded(start, problem.m_wPlies, solutions, false, true, nullptr), SR_MATE);
     return KeyTexts(std::vector<TMove>(solutions.begin(), solutions.end()));
@@ -96,7 +97,7 @@ TEST(WorkerSingleQueenPhase, AProofThatNamesNoKeyLeavesTheKeysToTheMainLoop)
         TSearchRoot position(std::string(placement) + " w - - 0 1", 1);
         TChessboard& root = position.Root();
         root.m_specialHeuristics = SH_SINGLEQUEENMATE;
-        root.m_heurParams = root.ComputeHeurParams();
+        root.m_heurParams = ComputeHeurParams(root);
         TSolveState& state = SolveStateOf(root);
         state.m_vFoundMoves.Clear();
         ASSERT_EQ(FindSingleQueenMateRoot(root, false), 1);

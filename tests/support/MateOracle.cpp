@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "support/TestMoves.h"
+#include "board/movegen/AttackTests.h"
 
 namespace test_support {
 
@@ -10,7 +11,7 @@ namespace {
 
 bool IsBlackInCheck(const TChessboard& node)
 {
-    return node.IsSquareAttackedByWhite(node.m_blackKingFile, node.m_blackKingRank);
+    return IsSquareAttackedByWhite(node, node.m_blackKingFile, node.m_blackKingRank);
 }
 
 bool MakeOracleWhiteMove(TChessboard& child, TMove move, TCutPolicy cuts)

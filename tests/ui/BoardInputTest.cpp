@@ -22,6 +22,7 @@
 #include "ui/solvinghost/ProgressDisplay.h"
 #include "ui/solvinghost/SolvingSessions.h"
 #include "ui/services/WindowServices.h"
+#include "board/makers/HeurParams.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -154,13 +155,13 @@ TEST_F(BoardInputTest, AMovePlayedAgainCarriesNoHeuristicsOfTheStart)
     TChessboard* start = m_pWindow->CurrentProblem()->GetStartBoard();
     ASSERT_EQ(m_pWindow->DisplayedBoard(), start);
     start->m_specialHeuristics = SH_KEEPKINGONTHEEDGE | SH_FINDFORCEDMATE;
-    start->m_heurParams = start->ComputeHeurParams();
+    start->m_heurParams = ComputeHeurParams(*start);
     m_pWindow->OnCommand(ID_MOVE_REDO);
     const TChessboard* shown = m_pWindow->DisplayedBoard();
     ASSERT_NE(shown, start);
     EXPECT_EQ(shown->m_squares[Sq("h2")], COLOR_WHITE | KIND_ROOK);
     EXPECT_EQ(shown->m_specialHeuristics, 0u);
-    EXPECT_EQ(shown->m_heurParams, shown->ComputeHeurParams());
+    EXPECT_EQ(shown->m_heurParams, ComputeHeurParams(*shown));
     EXPECT_EQ(ShownStatusText(), "threat: Qd1-d8, Rh2-h8 (#1)");
 
     // A variant played back: its positions carry none either, and the start

@@ -16,6 +16,7 @@
 #include "ui/state/CommandTable.h"
 #include "ui/dialogs/HeuristicsDialog.h"
 #include "ui/services/WindowServices.h"
+#include "board/makers/HeurParams.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>
@@ -104,7 +105,7 @@ TEST_F(HeuristicsDialogTest, ARefusalKeepsTheGroupsBeforeIt)
     EXPECT_EQ(m_pRoot->m_specialHeuristics, SH_3MOVESTOMATE | SH_AREKINGSNEAR | SH_FINDFORCEDMATE);
     EXPECT_EQ(m_pProblem->m_shLFQMDepth, 31);
     EXPECT_EQ(SolveStateOf(*m_pRoot).m_nFFMKind, 7);
-    EXPECT_EQ(m_pRoot->m_heurParams, m_pRoot->ComputeHeurParams());
+    EXPECT_EQ(m_pRoot->m_heurParams, ComputeHeurParams(*m_pRoot));
 
     // "Enable heur.fallback" shows the switch and stores it.
     SolveStateOf(*m_pRoot).m_bEnableHeurFallback = 1;
@@ -421,7 +422,7 @@ TEST_F(HeuristicsRoundTripTest, EveryFieldComesBackThroughTheDialog)
         ASSERT_TRUE(d.Validate()) << (Script().asked.empty() ? "" : Script().asked.back());
         const TSolveState& after = SolveStateOf(*m_pRoot);
         EXPECT_EQ(m_pRoot->m_specialHeuristics, mask);
-        EXPECT_EQ(m_pRoot->m_heurParams, m_pRoot->ComputeHeurParams());
+        EXPECT_EQ(m_pRoot->m_heurParams, ComputeHeurParams(*m_pRoot));
         EXPECT_EQ(after.m_bKeepKingOnTheEdgeStrict, before.m_bKeepKingOnTheEdgeStrict);
         EXPECT_EQ(after.m_bKeepKingAlmostStrict, before.m_bKeepKingAlmostStrict);
         EXPECT_EQ(after.m_bEdgeInclCorner, before.m_bEdgeInclCorner);

@@ -322,6 +322,7 @@ TEST(GuiDispatcher, CallsAndPostsRunOnTheGuiThread)
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "ui/boardview/BoardView.h"
+#include "board/makers/HeurParams.h"
 
 #include <QImage>
 #include <QPainter>
@@ -936,7 +937,7 @@ TEST(VariationForDisplay, ForcedMatePliesBelowTheRootListTheirMoves)
     TChessboard& root = position.Root();
     root.m_pProblem = &problem;
     root.m_specialHeuristics = SH_FINDFORCEDMATE;
-    root.m_heurParams = root.ComputeHeurParams();
+    root.m_heurParams = ComputeHeurParams(root);
     SolveStateOf(root).m_nFFMKind = 2;
     g_forcedMateReport = {};
     SetProgressCallback(&TakeForcedMateReport);

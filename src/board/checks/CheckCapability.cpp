@@ -3,10 +3,11 @@
 #include "board/checks/CheckingMoveScan.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/movegen/LegalReplies.h"
-#include "board/node/KingNeighbours.h"
+#include "board/movegen/KingNeighbours.h"
 #include "board/node/MoveWriting.h"
 #include "board/node/NodeStack.h"
 #include "board/nodetests/WhitePieceSteps.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace geometry;
 using board_scratch::MakePassChild;
@@ -27,7 +28,7 @@ bool HasAdmittedPawnCapture(const TChessboard& b, int s)
         if (!(b.m_squares[to] & COLOR_BLACK))
             continue;
         const int d = g_Direction[king][s];
-        if (d == DIR_NONE || g_Direction[king][to] == d || !b.IsPinnedToWhiteKing(s & 7, s >> 3))
+        if (d == DIR_NONE || g_Direction[king][to] == d || !IsPinnedToWhiteKing(b, s & 7, s >> 3))
             return true;
     }
     return false;

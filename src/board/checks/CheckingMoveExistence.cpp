@@ -6,6 +6,8 @@
 #include "board/checks/CheckingMoveScan.h"
 #include "board/checks/SinglePieceChecks.h"
 #include "board/movegen/LineLeaving.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/PieceMoveGenerators.h"
 
 using namespace geometry;
 using attacker_scan::IsPinnedFor;
@@ -189,7 +191,7 @@ bool HasCheckingMove(TChessboard& b)
     // En passant beside the enemy king.
     if (kr == 6 && b.m_pParent) {
         int last = b.m_lastMove.m_to, lf = last & 7;
-        if (sq[last] == S::enemyPawn && S::Rel(last >> 3) == 4 && b.IsLastMoveFromTo(last + 2 * S::forward, last) &&
+        if (sq[last] == S::enemyPawn && S::Rel(last >> 3) == 4 && IsLastMoveFromTo(b, last + 2 * S::forward, last) &&
             (lf == kf - 1 || lf == kf + 1)) {
             for (int pf : {lf - 1, lf + 1}) {
                 int p = last + (pf - lf);
@@ -248,7 +250,7 @@ bool HasCheckingMove(TChessboard& b)
 
     // En passant that uncovers a check.
     int last = b.m_lastMove.m_to;
-    if (b.m_pParent && sq[last] == S::enemyPawn && S::Rel(last >> 3) == 4 && b.IsLastMoveFromTo(last + 2 * S::forward, last)) {
+    if (b.m_pParent && sq[last] == S::enemyPawn && S::Rel(last >> 3) == 4 && IsLastMoveFromTo(b, last + 2 * S::forward, last)) {
         int lf = last & 7;
         for (int pf : {lf - 1, lf + 1}) {
             int p = last + (pf - lf);
@@ -279,7 +281,7 @@ bool HasCheckingEvasion(TChessboard& b)
             int s = takers[i] & 63;
             if (s == own) {
                 TSquareOverride lifted(b, own, EMPTY);
-                bool guarded = kWhite ? b.IsSquareAttackedByBlack(c & 7, c >> 3) : b.IsSquareAttackedByWhite(c & 7, c >> 3);
+                bool guarded = kWhite ? IsSquareAttackedByBlack(b, c & 7, c >> 3) : IsSquareAttackedByWhite(b, c & 7, c >> 3);
                 if (guarded)
                     continue;
             }
@@ -288,7 +290,7 @@ bool HasCheckingEvasion(TChessboard& b)
         }
 
         // En passant of a checking pawn that has just made its double step.
-        if (sq[c] == S::enemyPawn && S::Rel(c >> 3) == 4 && b.IsLastMoveFromTo(c + 2 * S::forward, c)) {
+        if (sq[c] == S::enemyPawn && S::Rel(c >> 3) == 4 && IsLastMoveFromTo(b, c + 2 * S::forward, c)) {
             for (int pf : {(c & 7) - 1, (c & 7) + 1}) {
                 int p = c + (pf - (c & 7));
                 int to = c + S::forward;

@@ -7,6 +7,7 @@
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/node/QueenCheckTable.h"
+#include "board/movegen/PieceMoveGenerators.h"
 
 // The checking moves of one side, built from the geometry between each of its
 // men and the enemy king instead of from whole move lists.  One scan serves
@@ -442,13 +443,13 @@ int PieceMoves(const TChessboard& b, int s, TMove* out)
     const int f = s & 7, r = s >> 3;
     switch (sq[s] & KIND_MASK) {
     case KIND_KING: return kWhite ? b.GenerateWhiteKingMoves(f, r, out) : b.GenerateBlackKingMoves(f, r, out);
-    case KIND_PAWN: return kWhite ? b.GenerateWhitePawnMovesOffKingLine(f, r, out) : b.GenerateBlackPawnMoves(f, r, out);
-    case KIND_KNIGHT: return kWhite ? b.GenerateWhiteKnightMoves(f, r, out) : b.GenerateBlackKnightMoves(f, r, out);
-    case KIND_BISHOP: return kWhite ? b.GenerateWhiteBishopMoves(s, out) : b.GenerateBlackBishopMoves(s, out);
-    case KIND_ROOK: return kWhite ? b.GenerateWhiteRookMoves(s, out) : b.GenerateBlackRookMoves(s, out);
+    case KIND_PAWN: return kWhite ? GenerateWhitePawnMovesOffKingLine(b, f, r, out) : GenerateBlackPawnMoves(b, f, r, out);
+    case KIND_KNIGHT: return kWhite ? GenerateWhiteKnightMoves(b, f, r, out) : GenerateBlackKnightMoves(b, f, r, out);
+    case KIND_BISHOP: return kWhite ? GenerateWhiteBishopMoves(b, s, out) : GenerateBlackBishopMoves(b, s, out);
+    case KIND_ROOK: return kWhite ? GenerateWhiteRookMoves(b, s, out) : GenerateBlackRookMoves(b, s, out);
     case KIND_QUEEN: {
-        int n = kWhite ? b.GenerateWhiteRookMoves(s, out) : b.GenerateBlackRookMoves(s, out);
-        return n + (kWhite ? b.GenerateWhiteBishopMoves(s, out + n) : b.GenerateBlackBishopMoves(s, out + n));
+        int n = kWhite ? GenerateWhiteRookMoves(b, s, out) : GenerateBlackRookMoves(b, s, out);
+        return n + (kWhite ? GenerateWhiteBishopMoves(b, s, out + n) : GenerateBlackBishopMoves(b, s, out + n));
     }
     default: return 0;
     }

@@ -3,6 +3,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/checks/NodeSafeChecks.h"
+#include "board/movegen/AttackTests.h"
 
 bool CanBlackCaptureMovingPiece(TChessboard& node, int file, int rank, int from)
 {
@@ -10,7 +11,7 @@ bool CanBlackCaptureMovingPiece(TChessboard& node, int file, int rank, int from)
         return false;
     board_scratch::TLiftedMan lifted(node, from >= 0 && from < 64 ? from : NO_SQUARE);
     const int t = file + 8 * rank, king = node.BlackKingSquare();
-    const bool bKingTakes = SquareDistance(t, king) == 1 && !node.IsAttackedWithSquareVacated(file, rank, king);
+    const bool bKingTakes = SquareDistance(t, king) == 1 && !IsAttackedWithSquareVacated(node, file, rank, king);
     const int checker = node.m_blackKingChecker;
     if (checker != NO_CHECK && checker != t)
         return bKingTakes;
@@ -23,7 +24,7 @@ bool CanBlackKingTake(TChessboard& b, int q)
     if (!board_scratch::IsNextTo(b.BlackKingSquare(), q))
         return false;
     board_scratch::TLiftedMan king(b, b.BlackKingSquare());
-    return !b.IsSquareCoveredByWhite(SquareFile(q), SquareRank(q));
+    return !IsSquareCoveredByWhite(b, SquareFile(q), SquareRank(q));
 }
 
 bool CanBlackTakeMovedMan(TChessboard& b, int t)

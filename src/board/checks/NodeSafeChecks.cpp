@@ -10,6 +10,8 @@
 #include "board/node/SquareList.h"
 #include "board/checks/CheckingMoves.h"
 #include "board/nodetests/RegisterKey.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 using namespace geometry;
 using board_scratch::MakePassChild;
@@ -19,7 +21,7 @@ bool IsSquareSafeFromBlack(TChessboard& node, int s)
 {
     const int k = node.BlackKingSquare();
     const bool nextToKing = SquareDistance(s, k) == 1;
-    const bool kingCannotTake = !nextToKing || node.IsAttackedWithSquareVacated(s & 7, s >> 3, k);
+    const bool kingCannotTake = !nextToKing || IsAttackedWithSquareVacated(node, s & 7, s >> 3, k);
     if (node.m_blackKingChecker != NO_CHECK && node.m_blackKingChecker != s)
         return kingCannotTake; // Black must answer another check first
     uint8_t taker;
@@ -117,7 +119,7 @@ bool CanWhitePieceGiveSafeCheckStatic(TChessboard& node, int square)
         return CanWhitePieceGiveSafeCheckStatic(MakePassChild(node, node.BlackKingSquare()), square);
     }
     TMove moves[MOVE_LIST_SIZE];
-    const int n = node.FilterLegalWhiteMoves(moves, GenerateWhiteCheckingMovesOfPiece(node, square, moves));
+    const int n = FilterLegalWhiteMoves(node, moves, GenerateWhiteCheckingMovesOfPiece(node, square, moves));
     // Judged on the unchanged node: the moving man lifted, the checking man
     // taken to be the one that moved.
     for (int i = 0; i < n; ++i) {

@@ -3,6 +3,7 @@
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/checks/CheckingMoveScan.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace geometry;
 using attacker_scan::OnLineThrough;
@@ -124,7 +125,7 @@ uint8_t ListWhiteKingBatteryMoves(TChessboard& node, int file, int rank, TMove* 
             if (!OnBoard(f, r) || t == king || OnLineThrough(king, s, t))
                 continue;
             // The king never steps onto its own man.
-            if (!(node.m_squares[t] & COLOR_WHITE) && !node.IsSquareAttackedByBlack(f, r))
+            if (!(node.m_squares[t] & COLOR_WHITE) && !IsSquareAttackedByBlack(node, f, r))
                 out[n++] = PackMove(static_cast<uint8_t>(king), static_cast<uint8_t>(t));
         }
     return static_cast<uint8_t>(n);

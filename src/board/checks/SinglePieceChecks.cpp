@@ -4,6 +4,9 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/checks/UncapturableCheck.h"
 #include "board/node/MoveWriting.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
+#include "board/movegen/PieceMoveGenerators.h"
 
 using namespace geometry;
 using attacker_scan::IsPinnedFor;
@@ -78,7 +81,7 @@ bool HasSafeContactCheckFromSquare(TChessboard& node, int square)
     int k = 0;
     switch (code) {
     case WHITE_KNIGHT:
-        k = node.GenerateWhiteKnightMoves(square & 7, square >> 3, own);
+        k = GenerateWhiteKnightMoves(node, square & 7, square >> 3, own);
         for (int i = 0; i < k; ++i)
             if (IsKnightJump(own[i].m_to, bk))
                 add(own[i]);
@@ -94,7 +97,7 @@ bool HasSafeContactCheckFromSquare(TChessboard& node, int square)
         }
         break;
     case WHITE_PAWN:
-        k = node.GenerateWhitePawnMoves(square & 7, square >> 3, own);
+        k = GenerateWhitePawnMoves(node, square & 7, square >> 3, own);
         for (int i = 0; i < k; ++i) {
             const TMove& m = own[i];
             int to = m.m_to, kind = m.m_flags & MOVE_PROMOTION_MASK;
@@ -139,14 +142,14 @@ bool HasSafeContactCheckFromSquare(TChessboard& node, int square)
                 add(own[i]);
     }
 
-    n = node.FilterLegalWhiteMoves(moves, static_cast<uint8_t>(n));
+    n = FilterLegalWhiteMoves(node, moves, static_cast<uint8_t>(n));
     for (int i = 0; i < n; ++i) {
         int to = moves[i].m_to;
         if (SquareDistance(to, bk) != 1)
             continue;
         TSquareOverride emptied(node, square, EMPTY);
         uint8_t taker;
-        if (node.IsSquareCoveredByWhite(to & 7, to >> 3) && !node.FindBlackPieceReachingSquare(to & 7, to >> 3, &taker))
+        if (IsSquareCoveredByWhite(node, to & 7, to >> 3) && !node.FindBlackPieceReachingSquare(to & 7, to >> 3, &taker))
             return true;
     }
     return false;

@@ -5,6 +5,7 @@
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/checks/CheckingMoves.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 using geometry::DIR_NONE;
 using geometry::g_Direction;
@@ -48,7 +49,7 @@ uint8_t CountUncapturableWhiteChecks(TChessboard& node)
         return CountUncapturableWhiteChecks(board_scratch::MakePassChild(node, node.BlackKingSquare()));
     }
     TMove checks[MOVE_LIST_SIZE];
-    const uint8_t n = node.FilterLegalWhiteMoves(checks, GenerateWhiteCheckingMoves(node, checks));
+    const uint8_t n = FilterLegalWhiteMoves(node, checks, GenerateWhiteCheckingMoves(node, checks));
     uint8_t count = 0;
     for (uint8_t i = 0; i < n; ++i) {
         const TMove& m = checks[i];

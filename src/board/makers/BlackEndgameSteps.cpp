@@ -13,6 +13,8 @@
 #include "board/nodetests/NodePawnTests.h"
 #include "board/nodetests/PrecalculatedTableProbe.h"
 #include "board/makers/ReachPrimitives.h"
+#include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 using namespace endgame_material;
 
@@ -189,7 +191,7 @@ bool IsSafeFromBlackPawns(const TChessboard& b, int square)
             continue;
         const int d = geometry::g_Direction[bk][pawn];
         bool pinned = d != geometry::DIR_NONE && geometry::g_Direction[pawn][square] != d &&
-                      geometry::g_Direction[pawn][square] != geometry::Opposite(d) && b.IsPinnedToBlackKing(pawn & 7, pawn >> 3);
+                      geometry::g_Direction[pawn][square] != geometry::Opposite(d) && IsPinnedToBlackKing(b, pawn & 7, pawn >> 3);
         // A pawn on the edge is held only along that edge.
         const int pf = pawn & 7;
         if (pinned && (pf == 0 || pf == 7))
@@ -229,14 +231,14 @@ void ApplySingleQueenStep(TChessboard& b, const TMove& move, TPieceCode captured
         if (minor == EMPTY) {
             CollectUnblockedSquares(b, st.m_SingleQueenForbiddenSquares, st.m_singleQueenMateCaptureSquares);
             ProbePrecalculatedTables(b, move);
-            b.m_heurParams = b.ComputeHeurParams();
+            b.m_heurParams = ComputeHeurParams(b);
         } else {
             b.m_specialHeuristics &= ~SH_SINGLEQUEENMATE;
             b.m_kingFlags |= KF_SINGLE_QUEEN_DROPPED;
             const int queen = FirstSquareHolding(b, WHITE_QUEEN);
             if (IsSafeFromBlackPawns(b, queen) || IsSafeFromBlackPawns(b, minorSquare)) {
                 b.m_specialHeuristics |= SH_DONTLOSEANYFIGURES;
-                b.m_heurParams = b.ComputeHeurParams();
+                b.m_heurParams = ComputeHeurParams(b);
             }
         }
     }

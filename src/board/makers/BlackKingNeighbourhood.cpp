@@ -4,9 +4,10 @@
 #include "board/checks/UncapturableCheckCount.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/nodetests/HeuristicQueries.h"
-#include "board/node/KingNeighbours.h"
+#include "board/movegen/KingNeighbours.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/nodetests/SmallPositionTests.h"
+#include "board/movegen/AttackTests.h"
 
 using board_scratch::IsNextTo;
 using board_scratch::PieceValueOf;
@@ -88,7 +89,7 @@ bool IsBlackKingCornerPocketFree(const TChessboard& node)
     if (g_EdgeDistance[other] > 2)
         return false;
     int f = kf <= 3 ? 1 : 6, r = kr <= 3 ? 1 : 6;
-    return node.m_squares[f + 8 * r] == EMPTY && !node.IsSquareAttackedByWhite(f, r);
+    return node.m_squares[f + 8 * r] == EMPTY && !IsSquareAttackedByWhite(node, f, r);
 }
 
 bool IsBlackKingCrowdedIn(const TChessboard& node)
@@ -113,7 +114,7 @@ bool IsBlackKingCrowdedIn(const TChessboard& node)
             return;
         }
         uint8_t white[40], defenders[40];
-        int attackers = node.GetWhitePiecesReachingSquare(s & 7, s >> 3, white);
+        int attackers = GetWhitePiecesReachingSquare(node, s & 7, s >> 3, white);
         if (attackers <= 1 || node.ListBlackPiecesAttackingSquareExt(s & 7, s >> 3, defenders) >= attackers) {
             ++steady;
             directions |= DirectionsFrom(king, s);
@@ -138,7 +139,7 @@ uint16_t TChessboard::CountWhiteControlNearBlackKing(uint16_t, uint16_t)
             score -= ListBlackPiecesAttackingSquareDirect(f, r, list);
             return;
         }
-        int n = GetWhitePiecesReachingSquare(f, r, list);
+        int n = GetWhitePiecesReachingSquare(*this, f, r, list);
         for (int i = 0; i < n; ++i)
             score += list[i] >= 64 ? 1 : m_squares[list[i]] == WHITE_QUEEN ? 3 : 2;
         if (IsBlackMan(m_squares[s]) && n > 1)

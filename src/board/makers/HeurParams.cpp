@@ -1,3 +1,5 @@
+#include "board/makers/HeurParams.h"
+
 #include "board/node/Chessboard.h"
 #include "board/node/LineFromRoot.h"
 #include "board/node/NodeProblemFacts.h"
@@ -43,17 +45,17 @@ const TChessboard* GuardedFigureRoot(const TChessboard& node)
 
 } // namespace
 
-uint32_t TChessboard::ComputeHeurParams() const
+uint32_t ComputeHeurParams(const TChessboard& node)
 {
-    const uint32_t mask = m_specialHeuristics;
+    const uint32_t mask = node.m_specialHeuristics;
     if (mask == 0)
         return 0;
-    const TBoardSolveFields& st = SettingsOf(m_pContext);
+    const TBoardSolveFields& st = SettingsOf(node.m_pContext);
     const TGuardedFigureList& list = st.m_guardedFigures;
 
     uint32_t g = 0;
     if (mask & SH_DONTLETFIGUREUNBLOCK) {
-        const TChessboard* root = GuardedFigureRoot(*this);
+        const TChessboard* root = GuardedFigureRoot(node);
         const uint32_t atRoot = Flag(st.m_bGuardedListAtRoot);
         const bool bPawns = st.m_bGuardedPawnAtRoot != 0;
         uint32_t k = root->m_nBlackKnights + root->m_nBlackBishops + root->m_nBlackRooks + root->m_nBlackQueens +
@@ -75,13 +77,13 @@ uint32_t TChessboard::ComputeHeurParams() const
                 ++all;
             }
             g |= 1u << ((onSquare ? below : all) & 31);
-            if (!atRoot && m_dontLetFigureUnblockSquares[i] != list.m_rootSquares[i]) {
-                moved = moved * 64 + m_dontLetFigureUnblockSquares[i];
+            if (!atRoot && node.m_dontLetFigureUnblockSquares[i] != list.m_rootSquares[i]) {
+                moved = moved * 64 + node.m_dontLetFigureUnblockSquares[i];
                 movedBits += 6;
             }
         }
-        if (m_pContext)
-            ++m_pContext->Fields().m_nGuardedFiguresEffReads;
+        if (node.m_pContext)
+            ++node.m_pContext->Fields().m_nGuardedFiguresEffReads;
         if (st.m_bGuardedFiguresEff)
             g += 1;
         if (!atRoot)
@@ -92,17 +94,17 @@ uint32_t TChessboard::ComputeHeurParams() const
     if (mask & SH_KEYWHITEFIGURE)
         h = 64 * h + Signed(st.m_keyFigure.m_sqKey);
 
-    const uint32_t kingZone = Flag(m_kingFlags & KF_KING_OUTSIDE_ZONE);
+    const uint32_t kingZone = Flag(node.m_kingFlags & KF_KING_OUTSIDE_ZONE);
     for (uint32_t bit = 1; bit != 0; bit <<= 1) {
         if (!(mask & bit))
             continue;
         switch (bit) {
         case SH_KEEPKINGONTHEEDGE:
-            h = 16 * h + 8 * Flag(st.m_bKeepKingOnTheEdgeStrict && !(m_kingFlags & KF_HEURISTIC_GENERATION)) +
+            h = 16 * h + 8 * Flag(st.m_bKeepKingOnTheEdgeStrict && !(node.m_kingFlags & KF_HEURISTIC_GENERATION)) +
                 4 * Flag(st.m_bKeepKingAlmostStrict) + 2 * kingZone + Flag(st.m_bEdgeInclCorner);
             break;
         case SH_ONECOLORPLAYPOSSIBLE:
-            h = 4 * h + (m_moveFlags & MF_ONE_COLOR_MASK);
+            h = 4 * h + (node.m_moveFlags & MF_ONE_COLOR_MASK);
             break;
         case SH_ZUGZWANGTRIANGLES:
             h = 4096 * h + 64 * Signed(st.m_zugzwangTriangle.m_whiteQueenSquares[3]) + Signed(st.m_zugzwangTriangle.m_blackRookSquares[0]);
@@ -111,7 +113,7 @@ uint32_t TChessboard::ComputeHeurParams() const
             h = 16 * h + 8 * Flag(st.m_nExtEdgeParamC) + 4 * Flag(st.m_bEdgeInclCorner) + 2 * Flag(st.m_bExtEdgeStrict) + kingZone;
             break;
         case SH_SAVEQUEENROOK:
-            h = 4 * h + 2 * Flag(st.m_bSaveQueenRookOption) + Flag(m_kingFlags & KF_SAVED_PIECE_LOST_COUNTED);
+            h = 4 * h + 2 * Flag(st.m_bSaveQueenRookOption) + Flag(node.m_kingFlags & KF_SAVED_PIECE_LOST_COUNTED);
             break;
         case SH_DONTLOSEANYFIGURES:
             h = 4 * h + st.m_nDontLoseFiguresPawns;
@@ -145,20 +147,20 @@ uint32_t TChessboard::ComputeHeurParams() const
     return h;
 }
 
-uint8_t TChessboard::AddDontLetFigureUnblockSquare(uint8_t square)
+uint8_t AddDontLetFigureUnblockSquare(TChessboard& node, uint8_t square)
 {
-    TBoardSolveFields& st = m_pContext->Fields();
+    TBoardSolveFields& st = node.m_pContext->Fields();
     TGuardedFigureList& list = st.m_guardedFigures;
-    const bool bPawn = m_squares[square] == BLACK_PAWN || IsPieceTracedToBlackPawn(square);
-    const bool bAtRoot = m_shPliesLeft == m_shPliesAtRoot;
-    if (m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) {
+    const bool bPawn = node.m_squares[square] == BLACK_PAWN || node.IsPieceTracedToBlackPawn(square);
+    const bool bAtRoot = node.m_shPliesLeft == node.m_shPliesAtRoot;
+    if (node.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) {
         for (int i = 0; i < list.m_nCount && i < 8; ++i)
-            if (m_dontLetFigureUnblockSquares[i] == square)
+            if (node.m_dontLetFigureUnblockSquares[i] == square)
                 return 255;
     } else {
-        m_specialHeuristics |= SH_DONTLETFIGUREUNBLOCK;
+        node.m_specialHeuristics |= SH_DONTLETFIGUREUNBLOCK;
         if (!bAtRoot) {
-            st.m_shGuardedListPly = m_shPliesLeft;
+            st.m_shGuardedListPly = node.m_shPliesLeft;
             st.m_bGuardedListAtRoot = 0;
             if (bPawn)
                 st.m_bGuardedPawnAtRoot = 1;
@@ -172,19 +174,19 @@ uint8_t TChessboard::AddDontLetFigureUnblockSquare(uint8_t square)
         return 255;
     int i = list.m_nCount++;
     list.m_currentSquares[i] = square;
-    list.m_rootSquares[i] = TraceSquareBackToRoot(square);
-    m_dontLetFigureUnblockSquares[i] = square;
+    list.m_rootSquares[i] = node.TraceSquareBackToRoot(square);
+    node.m_dontLetFigureUnblockSquares[i] = square;
     return static_cast<uint8_t>(i);
 }
 
-void TChessboard::RemoveDontLetFigureUnblockSquare(uint8_t index, uint8_t* pCount)
+void RemoveDontLetFigureUnblockSquare(TChessboard& node, uint8_t index, uint8_t* pCount)
 {
-    TGuardedFigureList& list = m_pContext->Fields().m_guardedFigures;
+    TGuardedFigureList& list = node.m_pContext->Fields().m_guardedFigures;
     uint8_t& count = pCount ? *pCount : list.m_nCount;
     for (int i = index + 1; i < count && i < 8; ++i) {
         list.m_currentSquares[i - 1] = list.m_currentSquares[i];
         list.m_rootSquares[i - 1] = list.m_rootSquares[i];
-        m_dontLetFigureUnblockSquares[i - 1] = m_dontLetFigureUnblockSquares[i];
+        node.m_dontLetFigureUnblockSquares[i - 1] = node.m_dontLetFigureUnblockSquares[i];
     }
     --count;
 }

@@ -1,6 +1,8 @@
 #include "board/makers/MoveMakerSteps.h"
 #include "board/nodetests/MaterialDrawTests.h"
 #include "board/makers/BlackKingNeighbourhood.h"
+#include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 using namespace geometry;
 
@@ -135,7 +137,7 @@ template <TMoveRules kRules>
         m_blackKingFile = static_cast<int8_t>(to & 7);
         m_blackKingRank = static_cast<int8_t>(to >> 3);
         SetBlackKingEdgeDistance(g_EdgeDistance[to & 7] < g_EdgeDistance[to >> 3] ? g_EdgeDistance[to & 7] : g_EdgeDistance[to >> 3]);
-        if (!bSkipLegality && IsSquareAttackedByWhite(to & 7, to >> 3, occupied))
+        if (!bSkipLegality && IsSquareAttackedByWhite(*this, to & 7, to >> 3, occupied))
             return BLACK_MOVE_REFUSED;
         if (!kRegister && ((m_specialHeuristics & SH_KEYWHITEFIGURE) || (move.m_flags & MOVE_MARK_POSITION_TEST))) [[unlikely]] {
             ApplyBlackKingHeuristics(move, rookTo);
@@ -146,7 +148,7 @@ template <TMoveRules kRules>
         }
     } else if (!bSkipLegality) {
         if (m_blackKingChecker >= 0) {
-            if (IsSquareAttackedByWhite(m_blackKingFile, m_blackKingRank, occupied))
+            if (IsSquareAttackedByWhite(*this, m_blackKingFile, m_blackKingRank, occupied))
                 return BLACK_MOVE_REFUSED;
         } else if (move_maker::UncoversOwnKing<false>(*this, occupied, from, enPassant ? captureSquare : -1)) {
             return BLACK_MOVE_REFUSED;
@@ -257,7 +259,7 @@ void TChessboard::UpdateAfterWhitePieceLost(const TMove& move, TPieceCode captur
     if ((captured == WHITE_ROOK || captured == WHITE_QUEEN) && (move.m_flags & MOVE_MARK_POSITION_TEST) &&
         (m_specialHeuristics & SH_SAVEQUEENROOK) && m_pContext) {
         m_kingFlags |= m_pContext->Fields().m_shSaveQueenRookPlies == 0 ? KF_SAVED_PIECE_LOST : KF_SAVED_PIECE_LOST_COUNTED;
-        m_heurParams = ComputeHeurParams();
+        m_heurParams = ComputeHeurParams(*this);
     }
     if (!(m_nodeFlags & NF_BLACK_KING_NOT_HEMMED) && HasBlackKingFewOwnNeighboursInPawnEnding(*this))
         m_nodeFlags |= NF_BLACK_KING_NOT_HEMMED;
@@ -273,7 +275,7 @@ void TChessboard::FollowGuardedFigure(int from, int to, TPieceCode piece)
             SquareDistance(from, m_pContext->Fields().m_keySquare) == 1) {
             m_specialHeuristics &= ~SH_KEYSQUARE;
             m_kingFlags &= static_cast<uint16_t>(~KF_KEY_SQUARE_SWITCH);
-            m_heurParams = ComputeHeurParams();
+            m_heurParams = ComputeHeurParams(*this);
         }
         return;
     }
@@ -304,7 +306,7 @@ void TChessboard::ApplyBlackKingHeuristics(const TMove& move, int rookTo)
             bool keep = m_shPliesLeft > 2 && m_pContext->CountMoveSequences(*this, buffer) != 0;
             if (!keep) {
                 m_specialHeuristics &= ~SH_KEYWHITEFIGURE;
-                m_heurParams = ComputeHeurParams();
+                m_heurParams = ComputeHeurParams(*this);
             }
             ++m_shPliesLeft;
             // The later steps compute these again.
@@ -326,7 +328,7 @@ void TChessboard::ApplyBlackKingHeuristics(const TMove& move, int rookTo)
         if ((m_specialHeuristics & SH_KEEPKINGWITHINEXTEDGE) && edge >= 2)
             m_kingFlags |= KF_KING_OUTSIDE_ZONE;
         if (m_kingFlags & KF_KING_OUTSIDE_ZONE) {
-            m_heurParams = ComputeHeurParams();
+            m_heurParams = ComputeHeurParams(*this);
             int plies = m_shPliesLeft - 2 * st.m_shDeferCheckMoves;
             st.m_shDeferCheckPlies = static_cast<int16_t>(plies < 1 ? 1 : plies);
         }

@@ -1,4 +1,5 @@
 #include "board/makers/MoveMakerSteps.h"
+#include "board/makers/WhiteCaptureSteps.h"
 
 using namespace geometry;
 
@@ -73,7 +74,7 @@ template <TMoveRules kRules>
         if (!move_maker::RecordWhiteCapture<kRules>(*this, captured, captureSquare, to))
             return false;
         if constexpr (!kRegister)
-            UpdateWrongBishopAfterWhiteCapture(made);
+            UpdateWrongBishopAfterWhiteCapture(*this, made);
     }
 
     // The move is stored.
@@ -94,7 +95,7 @@ template <TMoveRules kRules>
                         s = NO_SQUARE;
             }
         }
-        if (!ApplyWhiteCaptureSteps<kRules>(move, captured, static_cast<uint8_t>(captureSquare)))
+        if (!ApplyWhiteCaptureSteps<kRules>(*this, move, captured, static_cast<uint8_t>(captureSquare)))
             return false;
     }
     if constexpr (kSolvingState) {
@@ -105,7 +106,7 @@ template <TMoveRules kRules>
     // After a promotion (a display move leaves the solving flags as they were).
     if constexpr (kSolvingState) {
         if (promotion)
-            ApplyWhitePromotionSteps<kRules>(move);
+            ApplyWhitePromotionSteps<kRules>(*this, move);
     }
     if constexpr (kSolvingState) {
         if (m_pContext)

@@ -6,6 +6,7 @@
 #include "board/nodetests/MaterialDrawTests.h"
 #include "board/makers/BlackKingNeighbourhood.h"
 #include "board/movegen/KingMoves.h"
+#include "board/movegen/AttackTests.h"
 
 // Steps the move makers share: the full White maker, its quick twin and the
 // Black maker.  Inline, as they run for every move made.  kWhite is the side
@@ -360,7 +361,7 @@ inline bool MoveWhiteKing(TChessboard& b, int from, int to, int& rookTo, uint64_
                 return false;
         }
     }
-    if (b.IsSquareAttackedByBlack(to & 7, to >> 3, occupied))
+    if (IsSquareAttackedByBlack(b, to & 7, to >> 3, occupied))
         return false;
     b.m_whiteKingFile = static_cast<int8_t>(to & 7);
     b.m_whiteKingRank = static_cast<int8_t>(to >> 3);
@@ -435,7 +436,7 @@ template <TMoveRules kRules = MOVE_RULES_SEARCH>
             FollowTrackedWhitePiece(b, kind, from, to);
         }
         if (b.m_whiteKingChecker >= 0) {
-            if (b.IsSquareAttackedByBlack(b.m_whiteKingFile, b.m_whiteKingRank, done.m_occupied))
+            if (IsSquareAttackedByBlack(b, b.m_whiteKingFile, b.m_whiteKingRank, done.m_occupied))
                 return false;
         } else if (UncoversOwnKing<true>(b, done.m_occupied, from, done.m_vacated)) {
             return false;

@@ -4,6 +4,7 @@
 
 #include "board/node/BoardGeometry.h"
 #include "board/node/NodeStack.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ uint64_t CountLegalWhiteMoves(TChessboard& node, TMove* moves)
     if (node.m_whiteKingChecker >= 0) {
         uint8_t count = 0, next = 0;
         node.GenerateWhiteMovesFrom(moves, count, next);
-        return node.FilterLegalWhiteMoves(moves, count);
+        return FilterLegalWhiteMoves(node, moves, count);
     }
     constexpr int kMostOfOneMan = 27;
     uint64_t total = 0;
@@ -23,11 +24,11 @@ uint64_t CountLegalWhiteMoves(TChessboard& node, TMove* moves)
     for (uint64_t men = geometry::SquaresWithBit(node.m_squares, COLOR_WHITE); men; men &= men - 1) {
         n += node.GenerateWhiteMovesFromSquare(std::countr_zero(men), moves + n);
         if (n > MAX_MOVES - kMostOfOneMan) {
-            total += node.FilterLegalWhiteMoves(moves, static_cast<uint8_t>(n));
+            total += FilterLegalWhiteMoves(node, moves, static_cast<uint8_t>(n));
             n = 0;
         }
     }
-    return total + node.FilterLegalWhiteMoves(moves, static_cast<uint8_t>(n));
+    return total + FilterLegalWhiteMoves(node, moves, static_cast<uint8_t>(n));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/makers/MoveMakerSteps.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace geometry;
 using board_scratch::IsSliderFor;
@@ -127,7 +128,7 @@ bool IsMateInPlace(TChessboard& b, int from, int to, TPieceCode uncovers)
         return IsMateAfter(b, from, to, 0);
     int king = b.WhiteKingSquare();
     int d = g_Direction[king][from];
-    if (d != DIR_NONE && !attacker_scan::OnLineThrough(king, from, to) && b.IsPinnedToWhiteKing(from & 7, from >> 3))
+    if (d != DIR_NONE && !attacker_scan::OnLineThrough(king, from, to) && IsPinnedToWhiteKing(b, from & 7, from >> 3))
         return false;
 
     TPieceCode piece = sq[from];

@@ -2,6 +2,8 @@
 
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 using namespace geometry;
 using attacker_scan::IsPinnedFor;
@@ -43,7 +45,7 @@ bool TChessboard::IsWhitePieceMoveLegal(int from, int to) const
         return false;
     TPieceCode code = m_squares[from];
     if (code == WHITE_KNIGHT)
-        return IsKnightJump(from, to) && !IsPinnedOnLineToWhiteKing(from & 7, from >> 3);
+        return IsKnightJump(from, to) && !IsPinnedOnLineToWhiteKing(*this, from & 7, from >> 3);
     if (code != WHITE_ROOK && code != WHITE_BISHOP && code != WHITE_QUEEN)
         return false;
     int d = g_Direction[from][to];
@@ -79,7 +81,7 @@ uint8_t TChessboard::CountAllBlackPawnMoves()
         return static_cast<uint8_t>(n);
     }
     TMove moves[MOVE_LIST_SIZE];
-    int k = FilterLegalBlackMoves(moves, GenerateBlackMovesOutOfCheck(moves));
+    int k = FilterLegalBlackMoves(*this, moves, GenerateBlackMovesOutOfCheck(moves));
     for (int i = 0; i < k; ++i)
         n += m_squares[moves[i].m_from] == BLACK_PAWN;
     return static_cast<uint8_t>(n);
@@ -104,7 +106,7 @@ bool TChessboard::HasSingleBlackLegalMove()
                 TMove m = moves[i];
                 ok = child.MakeBlackMove(m, false) != BLACK_MOVE_REFUSED;
             } else if (code == BLACK_KING) {
-                ok = !IsSquareAttackedByWhite(to & 7, to >> 3);
+                ok = !IsSquareAttackedByWhite(*this, to & 7, to >> 3);
             } else {
                 ok = !IsPinnedFor<false>(*this, from, to);
             }
@@ -191,7 +193,7 @@ bool HasBlackPawnNearLowKing(const TChessboard& node)
         int distance = SquareDistance(s, bk);
         if (distance < 2)
             return true;
-        if (distance == 2 && s < 16 && (node.IsSquareAttackedByBlack(s & 7, s >> 3) || !node.IsSquareAttackedByWhite(s & 7, s >> 3)))
+        if (distance == 2 && s < 16 && (IsSquareAttackedByBlack(node, s & 7, s >> 3) || !IsSquareAttackedByWhite(node, s & 7, s >> 3)))
             return true;
     }
     return false;

@@ -3,6 +3,8 @@
 // longer force mate, and the relaxation of the edge heuristics once Black's
 // defence has been broken up.
 
+#include "board/makers/WhiteCaptureSteps.h"
+
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/nodetests/EndgameMaterial.h"
@@ -12,6 +14,8 @@
 #include "board/nodetests/NodePawnTests.h"
 #include "board/nodetests/PrecalculatedTableProbe.h"
 #include "board/nodetests/WinningWhitePieces.h"
+#include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 using namespace endgame_material;
 
@@ -22,7 +26,7 @@ namespace {
 bool IsSafeFromBlackCapture(TChessboard& b, int square)
 {
     const int f = square & 7, r = square >> 3, bk = b.BlackKingSquare();
-    if (SquareDistance(square, bk) == 1 && !b.IsAttackedWithSquareVacated(f, r, bk))
+    if (SquareDistance(square, bk) == 1 && !IsAttackedWithSquareVacated(b, f, r, bk))
         return false;
     uint8_t taker[2];
     return !b.FindBlackPieceReachingSquare(f, r, taker);
@@ -92,7 +96,7 @@ bool RelaxEdgeHeuristics(TChessboard& b, TBoardSolveFields& st)
         b.m_specialHeuristics = (b.m_specialHeuristics & ~SH_KEEPKINGONTHEEDGE) | SH_KEEPKINGWITHINEXTEDGE;
     if (b.m_nWhiteQueens + b.m_nWhiteRooks == 1)
         b.m_specialHeuristics |= SH_SAVEQUEENROOK;
-    b.m_heurParams = b.ComputeHeurParams();
+    b.m_heurParams = ComputeHeurParams(b);
     return true;
 }
 
@@ -108,7 +112,7 @@ void RelaxAfterKnightCapture(TChessboard& b, TBoardSolveFields& st)
         b.m_specialHeuristics &= ~SH_KEEPKINGWITHINEXTEDGE;
     }
     b.m_specialHeuristics &= ~SH_CAPTUREKNIGHT;
-    b.m_heurParams = b.ComputeHeurParams();
+    b.m_heurParams = ComputeHeurParams(b);
 }
 
 // The queen on `square` checks the black king along a rank or file.
@@ -121,30 +125,30 @@ bool ChecksAlongRankOrFile(const TChessboard& b, int square)
 
 } // namespace
 
-void TChessboard::UpdateWrongBishopAfterWhiteCapture(const TMove& move)
+void UpdateWrongBishopAfterWhiteCapture(TChessboard& node, const TMove& move)
 {
     const int to = move.m_to;
-    const bool noHelpers = m_nWhiteQueens + m_nWhiteRooks + m_nWhiteKnights == 0;
-    if ((move.m_flags & MOVE_PROMOTION_MASK) || (m_squares[to] & KIND_MASK) == KIND_PAWN) {
+    const bool noHelpers = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteKnights == 0;
+    if ((move.m_flags & MOVE_PROMOTION_MASK) || (node.m_squares[to] & KIND_MASK) == KIND_PAWN) {
         const bool rookFile = (to & 7) == 0 || (to & 7) == 7;
-        if (m_kingFlags & KF_WRONG_BISHOP) {
+        if (node.m_kingFlags & KF_WRONG_BISHOP) {
             if (!rookFile)
-                m_kingFlags &= static_cast<uint16_t>(~KF_WRONG_BISHOP);
-        } else if (noHelpers && rookFile && AreWhiteBishopsOfOneColor(*this) &&
-                   FirstWhiteBishopColor(*this) != PromotionSquareColor(to) && AreWhitePawnsOnOneRookFile(*this)) {
-            m_kingFlags |= KF_WRONG_BISHOP;
+                node.m_kingFlags &= static_cast<uint16_t>(~KF_WRONG_BISHOP);
+        } else if (noHelpers && rookFile && AreWhiteBishopsOfOneColor(node) &&
+                   FirstWhiteBishopColor(node) != PromotionSquareColor(to) && AreWhitePawnsOnOneRookFile(node)) {
+            node.m_kingFlags |= KF_WRONG_BISHOP;
         }
         return;
     }
-    if (!noHelpers || m_nWhitePawns == 0 || !AreWhiteBishopsOfOneColor(*this))
+    if (!noHelpers || node.m_nWhitePawns == 0 || !AreWhiteBishopsOfOneColor(node))
         return;
-    const int pawn = FirstSquareHolding(*this, WHITE_PAWN);
-    if (pawn >= 0 && FirstWhiteBishopColor(*this) != PromotionSquareColor(pawn) && AreWhitePawnsOnOneRookFile(*this))
-        m_kingFlags |= KF_WRONG_BISHOP;
+    const int pawn = FirstSquareHolding(node, WHITE_PAWN);
+    if (pawn >= 0 && FirstWhiteBishopColor(node) != PromotionSquareColor(pawn) && AreWhitePawnsOnOneRookFile(node))
+        node.m_kingFlags |= KF_WRONG_BISHOP;
 }
 
 template <TMoveRules kRules>
-bool TChessboard::ApplyWhiteCaptureSteps(const TMove& move, TPieceCode captured, uint8_t)
+bool ApplyWhiteCaptureSteps(TChessboard& node, const TMove& move, TPieceCode captured, uint8_t)
 {
     // The key square, the table probe and the relaxations serve the searches
     // (and the moves they go on from); the knights-only cut also serves the
@@ -153,61 +157,61 @@ bool TChessboard::ApplyWhiteCaptureSteps(const TMove& move, TPieceCode captured,
     constexpr bool kKnightsCut = kRules == MOVE_RULES_SEARCH || kRules == MOVE_RULES_GLOBAL_REGISTER;
     if constexpr (kSolvingState) {
         // A rook or queen taken next to the key square ends SH_KEYSQUARE.
-        if ((m_specialHeuristics & SH_KEYSQUARE) && (captured & KIND_ROOK) && m_pContext) {
-            const uint8_t key = m_pContext->Fields().m_keySquare;
+        if ((node.m_specialHeuristics & SH_KEYSQUARE) && (captured & KIND_ROOK) && node.m_pContext) {
+            const uint8_t key = node.m_pContext->Fields().m_keySquare;
             if (key < 64 && SquareDistance(move.m_to, key) == 1) {
-                m_specialHeuristics &= ~SH_KEYSQUARE;
-                m_kingFlags &= static_cast<uint16_t>(~KF_KEY_SQUARE_SWITCH);
-                m_heurParams = ComputeHeurParams();
+                node.m_specialHeuristics &= ~SH_KEYSQUARE;
+                node.m_kingFlags &= static_cast<uint16_t>(~KF_KEY_SQUARE_SWITCH);
+                node.m_heurParams = ComputeHeurParams(node);
             }
         }
-        ProbePrecalculatedTables(*this, move);
+        ProbePrecalculatedTables(node, move);
     }
 
-    if (kKnightsCut && m_shPliesLeft >= 2 && m_nWhitePawns + m_nBlackPawns == 0 && m_nWhiteBishops + m_nWhiteRooks + m_nWhiteQueens == 0 &&
-        m_nWhiteKnights <= 2 && !PassesKnightsOnlyEnding(*this))
+    if (kKnightsCut && node.m_shPliesLeft >= 2 && node.m_nWhitePawns + node.m_nBlackPawns == 0 && node.m_nWhiteBishops + node.m_nWhiteRooks + node.m_nWhiteQueens == 0 &&
+        node.m_nWhiteKnights <= 2 && !PassesKnightsOnlyEnding(node))
         return false;
 
-    if (!kSolvingState || !m_pContext || (captured & KIND_MASK) == KIND_PAWN)
+    if (!kSolvingState || !node.m_pContext || (captured & KIND_MASK) == KIND_PAWN)
         return true;
-    TBoardSolveFields& st = m_pContext->Fields();
+    TBoardSolveFields& st = node.m_pContext->Fields();
     if (!st.m_bAutoRelaxHeuristics)
         return true;
     bool bRelaxed = false;
-    if (m_specialHeuristics & (SH_KEEPKINGONTHEEDGE | SH_ASSERTBLACKKINGSURROUNDED))
-        bRelaxed = RelaxEdgeHeuristics(*this, st);
-    if (!bRelaxed && (m_specialHeuristics & SH_CAPTUREKNIGHT) && captured == BLACK_KNIGHT)
-        RelaxAfterKnightCapture(*this, st);
+    if (node.m_specialHeuristics & (SH_KEEPKINGONTHEEDGE | SH_ASSERTBLACKKINGSURROUNDED))
+        bRelaxed = RelaxEdgeHeuristics(node, st);
+    if (!bRelaxed && (node.m_specialHeuristics & SH_CAPTUREKNIGHT) && captured == BLACK_KNIGHT)
+        RelaxAfterKnightCapture(node, st);
     return true;
 }
 
-template bool TChessboard::ApplyWhiteCaptureSteps<MOVE_RULES_SEARCH>(const TMove&, TPieceCode, uint8_t);
-template bool TChessboard::ApplyWhiteCaptureSteps<MOVE_RULES_CHECKED>(const TMove&, TPieceCode, uint8_t);
-template bool TChessboard::ApplyWhiteCaptureSteps<MOVE_RULES_DISPLAY>(const TMove&, TPieceCode, uint8_t);
-template bool TChessboard::ApplyWhiteCaptureSteps<MOVE_RULES_GLOBAL_REGISTER>(const TMove&, TPieceCode, uint8_t);
+template bool ApplyWhiteCaptureSteps<MOVE_RULES_SEARCH>(TChessboard&, const TMove&, TPieceCode, uint8_t);
+template bool ApplyWhiteCaptureSteps<MOVE_RULES_CHECKED>(TChessboard&, const TMove&, TPieceCode, uint8_t);
+template bool ApplyWhiteCaptureSteps<MOVE_RULES_DISPLAY>(TChessboard&, const TMove&, TPieceCode, uint8_t);
+template bool ApplyWhiteCaptureSteps<MOVE_RULES_GLOBAL_REGISTER>(TChessboard&, const TMove&, TPieceCode, uint8_t);
 
 template <TMoveRules kRules>
-void TChessboard::ApplyWhitePromotionSteps(const TMove& move)
+void ApplyWhitePromotionSteps(TChessboard& node, const TMove& move)
 {
-    ProbePrecalculatedTables(*this, move);
+    ProbePrecalculatedTables(node, move);
 
     // A new queen checking along a line, safe where it stands, makes the
     // edge heuristics unnecessary.
     constexpr uint32_t kEdgeHeuristics = SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED;
     const int to = move.m_to;
-    if ((move.m_flags & MOVE_PROMOTION_MASK) == KIND_QUEEN && (m_specialHeuristics & kEdgeHeuristics) && m_pContext) {
-        const TBoardSolveFields& st = m_pContext->Fields();
+    if ((move.m_flags & MOVE_PROMOTION_MASK) == KIND_QUEEN && (node.m_specialHeuristics & kEdgeHeuristics) && node.m_pContext) {
+        const TBoardSolveFields& st = node.m_pContext->Fields();
         const bool bMaskAllows =
-            !st.m_bKeepKingOnTheEdgeStrict || (m_specialHeuristics & (SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED));
-        if (bMaskAllows && WhiteOfficers(*this) >= 2 && !st.m_bRootRepliesAllTested && ChecksAlongRankOrFile(*this, to) &&
-            IsSafeFromBlackCapture(*this, to)) {
-            m_specialHeuristics &= ~kEdgeHeuristics;
-            m_heurParams = ComputeHeurParams();
+            !st.m_bKeepKingOnTheEdgeStrict || (node.m_specialHeuristics & (SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED));
+        if (bMaskAllows && WhiteOfficers(node) >= 2 && !st.m_bRootRepliesAllTested && ChecksAlongRankOrFile(node, to) &&
+            IsSafeFromBlackCapture(node, to)) {
+            node.m_specialHeuristics &= ~kEdgeHeuristics;
+            node.m_heurParams = ComputeHeurParams(node);
         }
     }
-    if (!(m_nWhiteBishops == 1 && m_nWhitePawns >= 1))
-        m_kingFlags &= static_cast<uint16_t>(~KF_WRONG_BISHOP);
+    if (!(node.m_nWhiteBishops == 1 && node.m_nWhitePawns >= 1))
+        node.m_kingFlags &= static_cast<uint16_t>(~KF_WRONG_BISHOP);
 }
 
-template void TChessboard::ApplyWhitePromotionSteps<MOVE_RULES_SEARCH>(const TMove&);
-template void TChessboard::ApplyWhitePromotionSteps<MOVE_RULES_CHECKED>(const TMove&);
+template void ApplyWhitePromotionSteps<MOVE_RULES_SEARCH>(TChessboard&, const TMove&);
+template void ApplyWhitePromotionSteps<MOVE_RULES_CHECKED>(TChessboard&, const TMove&);

@@ -1,8 +1,10 @@
+#include "board/movegen/AttackTests.h"
+
 #include <bit>
 
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
-#include "board/node/KingNeighbours.h"
+#include "board/movegen/KingNeighbours.h"
 
 using namespace geometry;
 using board_scratch::IsLineBehindOpenTo;
@@ -65,21 +67,21 @@ inline bool IsSquareAttackedByBlackMen(const TChessboard& b, int f, int r, uint6
 
 } // namespace
 
-bool TChessboard::IsSquareAttackedByBlack(int f, int r) const
+bool IsSquareAttackedByBlack(const TChessboard& node, int f, int r)
 {
-    return IsSquareAttackedByBlack(f, r, 0);
+    return IsSquareAttackedByBlack(node, f, r, 0);
 }
 
-bool TChessboard::IsSquareAttackedByBlack(int f, int r, uint64_t occupied) const
+bool IsSquareAttackedByBlack(const TChessboard& node, int f, int r, uint64_t occupied)
 {
-    if (KingTouches(m_blackKingFile, m_blackKingRank, f, r))
+    if (KingTouches(node.m_blackKingFile, node.m_blackKingRank, f, r))
         return true;
-    return IsSquareAttackedByBlackMen(*this, f, r, occupied);
+    return IsSquareAttackedByBlackMen(node, f, r, occupied);
 }
 
-bool TChessboard::IsSquareAttackedByBlackExceptKing(int f, int r) const
+bool IsSquareAttackedByBlackExceptKing(const TChessboard& node, int f, int r)
 {
-    return IsSquareAttackedByBlackMen(*this, f, r, 0);
+    return IsSquareAttackedByBlackMen(node, f, r, 0);
 }
 
 namespace {
@@ -253,69 +255,69 @@ bool IsSquareAttackedByWhiteMen(const TChessboard& b, int f, int r, uint64_t kno
 
 } // namespace
 
-bool TChessboard::IsSquareAttackedByWhite(int f, int r) const
+bool IsSquareAttackedByWhite(const TChessboard& node, int f, int r)
 {
-    return IsSquareAttackedByWhiteMen<false>(*this, f, r);
+    return IsSquareAttackedByWhiteMen<false>(node, f, r);
 }
 
-bool TChessboard::IsSquareAttackedByWhite(int f, int r, uint64_t occupied) const
+bool IsSquareAttackedByWhite(const TChessboard& node, int f, int r, uint64_t occupied)
 {
-    return IsSquareAttackedByWhiteMen<false>(*this, f, r, occupied);
+    return IsSquareAttackedByWhiteMen<false>(node, f, r, occupied);
 }
 
-uint64_t TChessboard::SquaresAttackedByWhiteAmong(uint64_t targets) const
+uint64_t SquaresAttackedByWhiteAmong(const TChessboard& node, uint64_t targets)
 {
     // Each square answers as IsSquareAttackedByWhite: the king (its own
     // square too), pawns off the first rank, knights, then the sliders for
     // the squares still open, with the men found once for all of them.
-    const TPieceCode* sq = m_squares;
+    const TPieceCode* sq = node.m_squares;
     uint64_t attacked = 0;
-    if (m_whiteKingFile >= 0 && m_whiteKingFile < 8 && m_whiteKingRank >= 0 && m_whiteKingRank < 8) {
-        const int king = WhiteKingSquare();
+    if (node.m_whiteKingFile >= 0 && node.m_whiteKingFile < 8 && node.m_whiteKingRank >= 0 && node.m_whiteKingRank < 8) {
+        const int king = node.WhiteKingSquare();
         attacked = targets & (kKingStepSets[king] | uint64_t{1} << king);
     } else {
         for (uint64_t t = targets; t; t &= t - 1) {
             const int s = std::countr_zero(t);
-            if (KingTouches(m_whiteKingFile, m_whiteKingRank, s & 7, s >> 3))
+            if (KingTouches(node.m_whiteKingFile, node.m_whiteKingRank, s & 7, s >> 3))
                 attacked |= uint64_t{1} << s;
         }
     }
     constexpr uint64_t kFirstRank = 0xFFull;
     const uint64_t pawns = SquaresHoldingCode(sq, WHITE_PAWN) & ~kFirstRank;
     attacked |= targets & (((pawns & ~kFileH) << 9) | ((pawns & ~kFileA) << 7));
-    if (m_nWhiteKnights)
+    if (node.m_nWhiteKnights)
         for (uint64_t knights = SquaresHoldingCode(sq, WHITE_KNIGHT); knights; knights &= knights - 1)
             attacked |= targets & g_KnightJumpSets[std::countr_zero(knights)];
     uint64_t open = targets & ~attacked;
     if (!open)
         return attacked;
-    if (m_bWhitePieceSquaresValid)
-        return attacked | TrackedSliderReachAmong(*this, open);
+    if (node.m_bWhitePieceSquaresValid)
+        return attacked | TrackedSliderReachAmong(node, open);
     const uint64_t occupied = OccupiedSquares(sq);
     for (; open; open &= open - 1) {
         const int s = std::countr_zero(open);
-        if (IsReachedByWhiteSlider<false, true>(*this, s, occupied))
+        if (IsReachedByWhiteSlider<false, true>(node, s, occupied))
             attacked |= uint64_t{1} << s;
     }
     return attacked;
 }
 
-bool TChessboard::IsSquareAttackedByWhiteXRay(int f, int r) const
+bool IsSquareAttackedByWhiteXRay(const TChessboard& node, int f, int r)
 {
-    return IsSquareAttackedByWhiteMen<true>(*this, f, r);
+    return IsSquareAttackedByWhiteMen<true>(node, f, r);
 }
 
 // Reads the squares only, never the tracked white squares, so that a man
 // lifted for a test no longer covers anything.
-bool TChessboard::IsSquareCoveredByWhite(int f, int r) const
+bool IsSquareCoveredByWhite(const TChessboard& node, int f, int r)
 {
-    return IsSquareAttackedByWhiteMen<false, false>(*this, f, r);
+    return IsSquareAttackedByWhiteMen<false, false>(node, f, r);
 }
 
-bool TChessboard::IsAttackedWithSquareVacated(int f, int r, int square)
+bool IsAttackedWithSquareVacated(TChessboard& node, int f, int r, int square)
 {
-    TSquareOverride vacated(*this, square, EMPTY);
-    return IsSquareCoveredByWhite(f, r);
+    TSquareOverride vacated(node, square, EMPTY);
+    return IsSquareCoveredByWhite(node, f, r);
 }
 
 namespace {
@@ -332,94 +334,94 @@ inline bool IsPinnedAgainst(const TChessboard& b, int king, int s, TPieceCode en
 
 } // namespace
 
-bool TChessboard::IsPinnedToWhiteKing(int f, int r) const
+bool IsPinnedToWhiteKing(const TChessboard& node, int f, int r)
 {
-    return IsPinnedAgainst(*this, WhiteKingSquare(), f + 8 * r, COLOR_BLACK, m_nBlackRooks + m_nBlackQueens > 0,
-                           m_nBlackBishops + m_nBlackQueens > 0);
+    return IsPinnedAgainst(node, node.WhiteKingSquare(), f + 8 * r, COLOR_BLACK, node.m_nBlackRooks + node.m_nBlackQueens > 0,
+                           node.m_nBlackBishops + node.m_nBlackQueens > 0);
 }
 
-bool TChessboard::IsPinnedToBlackKing(int f, int r) const
+bool IsPinnedToBlackKing(const TChessboard& node, int f, int r)
 {
-    return IsPinnedAgainst(*this, BlackKingSquare(), f + 8 * r, COLOR_WHITE, m_nWhiteRooks + m_nWhiteQueens > 0,
-                           m_nWhiteBishops + m_nWhiteQueens > 0);
+    return IsPinnedAgainst(node, node.BlackKingSquare(), f + 8 * r, COLOR_WHITE, node.m_nWhiteRooks + node.m_nWhiteQueens > 0,
+                           node.m_nWhiteBishops + node.m_nWhiteQueens > 0);
 }
 
-bool TChessboard::IsPinnedOnLineToWhiteKing(int f, int r) const
+bool IsPinnedOnLineToWhiteKing(const TChessboard& node, int f, int r)
 {
-    int king = WhiteKingSquare(), s = f + 8 * r;
+    int king = node.WhiteKingSquare(), s = f + 8 * r;
     int d = g_Direction[king][s];
     // A piece that moves along the line keeps its king covered.
-    if (d == DIR_NONE || (m_squares[s] & SliderBit(d)))
+    if (d == DIR_NONE || (node.m_squares[s] & SliderBit(d)))
         return false;
-    return IsLineBehindOpenTo(m_squares, king, s, COLOR_BLACK);
+    return IsLineBehindOpenTo(node.m_squares, king, s, COLOR_BLACK);
 }
 
-bool TChessboard::IsRookLineAttackedFrom(const TPieceCode* squares, int f, int r, int df, int dr)
+bool IsRookLineAttackedFrom(const TPieceCode* squares, int f, int r, int df, int dr)
 {
     int s = FirstPieceByStep(squares, f, r, df, dr);
     return s >= 0 && (squares[s] & BLACK_ROOK) == BLACK_ROOK;
 }
 
-bool TChessboard::IsBishopLineAttackedFrom(const TPieceCode* squares, int f, int r, int df, int dr)
+bool IsBishopLineAttackedFrom(const TPieceCode* squares, int f, int r, int df, int dr)
 {
     int s = FirstPieceByStep(squares, f, r, df, dr);
     return s >= 0 && (squares[s] & BLACK_BISHOP) == BLACK_BISHOP;
 }
 
-bool TChessboard::HasWhiteKingFlightSquare()
+bool HasWhiteKingFlightSquare(TChessboard& node)
 {
-    int king = WhiteKingSquare();
-    m_squares[king] = EMPTY;
+    int king = node.WhiteKingSquare();
+    node.m_squares[king] = EMPTY;
     const TKingTargets& steps = g_KingTargets[king];
     bool found = false;
     for (int i = 0; i < steps.m_nTargets && !found; ++i) {
         int s = steps.m_targets[i];
-        found = !(m_squares[s] & COLOR_WHITE) && !IsSquareAttackedByBlack(s & 7, s >> 3);
+        found = !(node.m_squares[s] & COLOR_WHITE) && !IsSquareAttackedByBlack(node, s & 7, s >> 3);
     }
-    m_squares[king] = WHITE_KING;
+    node.m_squares[king] = WHITE_KING;
     return found;
 }
 
-uint8_t TChessboard::GetBlackPiecePinnedBy(int s) const
+uint8_t GetBlackPiecePinnedBy(const TChessboard& node, int s)
 {
-    int king = BlackKingSquare();
+    int king = node.BlackKingSquare();
     int d = g_Direction[s][king];
     if (d == DIR_NONE)
         return 0;
     TPieceCode pattern = IsDiagonal(d) ? 0x44 : 0x48;
-    if ((m_squares[s] & pattern) != pattern)
+    if ((node.m_squares[s] & pattern) != pattern)
         return 0;
-    int p = FirstPieceOnRay(m_squares, s, d);
+    int p = FirstPieceOnRay(node.m_squares, s, d);
     if (p < 0 || p == king)
         return 0;
-    TPieceCode code = m_squares[p];
+    TPieceCode code = node.m_squares[p];
     TPieceCode along = IsDiagonal(d) ? 0x84 : 0x88;
     if (!(code & COLOR_BLACK) || (code & along) == along)
         return 0;
-    return IsLineClear(m_squares, p, king) ? static_cast<uint8_t>(p) : 0;
+    return IsLineClear(node.m_squares, p, king) ? static_cast<uint8_t>(p) : 0;
 }
 
-uint8_t TChessboard::GetWhitePiecesReachingSquare(int f, int r, uint8_t* out) const
+uint8_t GetWhitePiecesReachingSquare(const TChessboard& node, int f, int r, uint8_t* out)
 {
-    return static_cast<uint8_t>(attacker_scan::Scan<true, true, attacker_scan::TPinned::Flag, true, false>(*this, f, r, out));
+    return static_cast<uint8_t>(attacker_scan::Scan<true, true, attacker_scan::TPinned::Flag, true, false>(node, f, r, out));
 }
 
-uint8_t TChessboard::GetWhitePiecesReachingSquare2(int f, int r, uint8_t* out) const
+uint8_t GetWhitePiecesReachingSquare2(const TChessboard& node, int f, int r, uint8_t* out)
 {
-    return static_cast<uint8_t>(attacker_scan::Scan<true, true, attacker_scan::TPinned::Flag, false, false>(*this, f, r, out));
+    return static_cast<uint8_t>(attacker_scan::Scan<true, true, attacker_scan::TPinned::Flag, false, false>(node, f, r, out));
 }
 
-bool TChessboard::GetBlackPiecesReachingSquareWithout(int f, int r, uint8_t* out, int square)
+bool GetBlackPiecesReachingSquareWithout(TChessboard& node, int f, int r, uint8_t* out, int square)
 {
-    TSquareOverride vacated(*this, square, EMPTY);
-    return FindBlackPieceReachingSquare(f, r, out);
+    TSquareOverride vacated(node, square, EMPTY);
+    return node.FindBlackPieceReachingSquare(f, r, out);
 }
 
-bool TChessboard::FindUnpinnedBlackPieceReachingSquare(int f, int r, uint8_t* out) const
+bool FindUnpinnedBlackPieceReachingSquare(const TChessboard& node, int f, int r, uint8_t* out)
 {
-    const TPieceCode* sq = m_squares;
+    const TPieceCode* sq = node.m_squares;
     int s = f + 8 * r;
-    auto acceptable = [&](int p) { return !attacker_scan::IsPinnedFor<false>(*this, p, s); };
+    auto acceptable = [&](int p) { return !attacker_scan::IsPinnedFor<false>(node, p, s); };
     auto accept = [&](int p) {
         out[0] = static_cast<uint8_t>(p & 7);
         out[1] = static_cast<uint8_t>(p >> 3);
@@ -434,15 +436,15 @@ bool TChessboard::FindUnpinnedBlackPieceReachingSquare(int f, int r, uint8_t* ou
         if (p >= 0 && acceptable(p))
             return accept(p);
     }
-    if (m_nBlackKnights) {
+    if (node.m_nBlackKnights) {
         const TKnightJumps& j = g_KnightJumps[s];
         for (int i = 0; i < j.m_nJumps; ++i) {
             int p = s + j.m_offsets[i];
-            if (sq[p] == BLACK_KNIGHT && !IsSquarePinnedToBlackKing(p))
+            if (sq[p] == BLACK_KNIGHT && !IsSquarePinnedToBlackKing(node, p))
                 return accept(p);
         }
     }
-    const bool diagonal = m_nBlackBishops + m_nBlackQueens > 0, straight = m_nBlackRooks + m_nBlackQueens > 0;
+    const bool diagonal = node.m_nBlackBishops + node.m_nBlackQueens > 0, straight = node.m_nBlackRooks + node.m_nBlackQueens > 0;
     if (!diagonal && !straight)
         return false;
     // The rays are looked up in the occupied squares, read once for all of them.
@@ -464,7 +466,7 @@ bool TChessboard::FindUnpinnedBlackPieceReachingSquare(int f, int r, uint8_t* ou
     return false;
 }
 
-bool TChessboard::IsSquarePinnedToBlackKing(int square) const
+bool IsSquarePinnedToBlackKing(const TChessboard& node, int square)
 {
-    return IsPinnedToBlackKing(square & 7, square >> 3);
+    return IsPinnedToBlackKing(node, square & 7, square >> 3);
 }

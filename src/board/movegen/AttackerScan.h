@@ -1,6 +1,7 @@
 #pragma once
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
+#include "board/movegen/AttackTests.h"
 
 // The shared walk of the attacker queries: which men of one colour could
 // capture on a square, in the fixed scan order own king, pawns (file - 1
@@ -42,7 +43,7 @@ inline bool IsPinnedFor(const TChessboard& b, int s, int t)
     int king = kWhite ? b.WhiteKingSquare() : b.BlackKingSquare();
     if (s == king || g_Direction[king][s] == DIR_NONE || !MayBePinnedFromEdge(s, king) || OnLineThrough(king, s, t))
         return false;
-    return kWhite ? b.IsPinnedToWhiteKing(s & 7, s >> 3) : b.IsPinnedToBlackKing(s & 7, s >> 3);
+    return kWhite ? IsPinnedToWhiteKing(b, s & 7, s >> 3) : IsPinnedToBlackKing(b, s & 7, s >> 3);
 }
 
 template <bool kWhite, bool kKing, TPinned kPinned, bool kBatteries, bool kFirstOnly>

@@ -4,6 +4,8 @@
 
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/PieceMoveGenerators.h"
 
 namespace {
 
@@ -52,10 +54,10 @@ uint8_t GenerateBlackKingDiscoveringMoves(const TChessboard& b, int file, int ra
         return static_cast<uint8_t>(n);
     const uint8_t rights = b.CastlingRightsValue(false);
     if ((rights & 1) && b.m_squares[63] == BLACK_ROOK && !b.m_squares[61] && !b.m_squares[62] &&
-        !b.IsSquareAttackedByWhite(5, 7) && !b.IsSquareAttackedByWhite(6, 7))
+        !IsSquareAttackedByWhite(b, 5, 7) && !IsSquareAttackedByWhite(b, 6, 7))
         n = Put(out, n, king, 62);
     if ((rights & 2) && b.m_squares[56] == BLACK_ROOK && !b.m_squares[57] && !b.m_squares[58] && !b.m_squares[59] &&
-        !b.IsSquareAttackedByWhite(2, 7) && !b.IsSquareAttackedByWhite(3, 7))
+        !IsSquareAttackedByWhite(b, 2, 7) && !IsSquareAttackedByWhite(b, 3, 7))
         n = Put(out, n, king, 58);
     return static_cast<uint8_t>(n);
 }
@@ -81,7 +83,7 @@ uint8_t GenerateBlackPawnDiscoveringMoves(const TChessboard& b, int file, int ra
             continue;
         if (IsWhitePiece(b.m_squares[t]) && b.m_squares[t] != WHITE_KING)
             n = PutPawnMove(out, n, pawn, t);
-        else if (rank == 3 && b.m_squares[t] == EMPTY && b.m_squares[pawn + df] == WHITE_PAWN && b.IsLastMoveFromTo(t - 8, pawn + df))
+        else if (rank == 3 && b.m_squares[t] == EMPTY && b.m_squares[pawn + df] == WHITE_PAWN && IsLastMoveFromTo(b, t - 8, pawn + df))
             n = Put(out, n, pawn, t);
     }
     return static_cast<uint8_t>(n);

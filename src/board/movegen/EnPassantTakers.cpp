@@ -1,11 +1,12 @@
 #include "board/movegen/EnPassantTakers.h"
 
 #include "board/node/Chessboard.h"
+#include "board/movegen/PieceMoveGenerators.h"
 
 uint8_t ListWhiteEnPassantTakers(TChessboard& b, int square, TEnPassantTest test, uint8_t* out)
 {
     if (b.m_squares[square] != BLACK_PAWN || SquareRank(square) != 4 || !b.IsWhiteToMove() ||
-        !b.IsLastMoveFromTo(square + 16, square))
+        !IsLastMoveFromTo(b, square + 16, square))
         return 0;
     uint8_t n = 0;
     for (const int side : {-1, 1}) {

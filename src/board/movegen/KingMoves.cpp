@@ -6,6 +6,7 @@
 #include "board/node/LineFromRoot.h"
 #include "board/node/MoveWriting.h"
 #include "board/node/NodeStack.h"
+#include "board/movegen/AttackTests.h"
 
 using move_writing::Put;
 
@@ -56,7 +57,7 @@ int TChessboard::GenerateCastling(TMove* out) const
         return 0;
     kingSide = kingSide && !(touched & 2);
     queenSide = queenSide && !(touched & 4);
-    auto attacked = [&](int s) { return kWhite ? IsSquareAttackedByBlack(s & 7, s >> 3) : IsSquareAttackedByWhite(s & 7, s >> 3); };
+    auto attacked = [&](int s) { return kWhite ? IsSquareAttackedByBlack(*this, s & 7, s >> 3) : IsSquareAttackedByWhite(*this, s & 7, s >> 3); };
     int n = 0;
     if (kingSide && !attacked(king + 1) && !attacked(king + 2))
         Put(out + n++, king, king + 2);

@@ -1,8 +1,12 @@
+#include "board/movegen/LegalMoveFilters.h"
+
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/movegen/KingMoves.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/PieceMoveGenerators.h"
 
 using namespace geometry;
 
@@ -32,7 +36,7 @@ public:
         if (t == d || t == Opposite(d))
             return false;
         if (m_state == kUnknown)
-            m_state = (m_bWhite ? m_board.IsPinnedToWhiteKing(from & 7, from >> 3) : m_board.IsPinnedToBlackKing(from & 7, from >> 3))
+            m_state = (m_bWhite ? IsPinnedToWhiteKing(m_board, from & 7, from >> 3) : IsPinnedToBlackKing(m_board, from & 7, from >> 3))
                           ? kPinned
                           : kFree;
         return m_state == kPinned;
@@ -67,7 +71,7 @@ private:
 template <bool kWhite>
 bool IsAttackedBy(const TChessboard& b, int s)
 {
-    return kWhite ? b.IsSquareAttackedByBlack(s & 7, s >> 3) : b.IsSquareAttackedByWhite(s & 7, s >> 3);
+    return kWhite ? IsSquareAttackedByBlack(b, s & 7, s >> 3) : IsSquareAttackedByWhite(b, s & 7, s >> 3);
 }
 
 // Castling judged against the start of the search and the moves of the line.
@@ -161,7 +165,7 @@ uint8_t FilterLegal(TChessboard& b, TMove* moves, uint8_t count, bool bSingleQue
         } else {
             keep = to == checker + forward && b.m_squares[checker] == enemyPawn && (checker >> 3) == (kWhite ? 4 : 3) &&
                    (b.m_squares[from] & ownColor) && (b.m_squares[from] & KIND_MASK) == KIND_PAWN && b.m_squares[to] == EMPTY &&
-                   b.IsLastMoveFromTo(checker + 2 * forward, checker) && !exposes(m);
+                   IsLastMoveFromTo(b, checker + 2 * forward, checker) && !exposes(m);
         }
         if (keep)
             moves[kept++] = m;
@@ -171,26 +175,26 @@ uint8_t FilterLegal(TChessboard& b, TMove* moves, uint8_t count, bool bSingleQue
 
 } // namespace
 
-uint8_t TChessboard::FilterLegalBlackMoves(TMove* moves, uint8_t count)
+uint8_t FilterLegalBlackMoves(TChessboard& node, TMove* moves, uint8_t count)
 {
-    return FilterLegal<false>(*this, moves, count, false);
+    return FilterLegal<false>(node, moves, count, false);
 }
 
-uint8_t TChessboard::FilterLegalWhiteMoves(TMove* moves, uint8_t count)
+uint8_t FilterLegalWhiteMoves(TChessboard& node, TMove* moves, uint8_t count)
 {
-    return FilterLegal<true>(*this, moves, count, true);
+    return FilterLegal<true>(node, moves, count, true);
 }
 
-uint8_t TChessboard::FilterPinnedWhiteMoves(TMove* moves, uint8_t count)
+uint8_t FilterPinnedWhiteMoves(TChessboard& node, TMove* moves, uint8_t count)
 {
-    if (m_specialHeuristics & SH_SINGLEQUEENMATE)
-        return FilterLegalWhiteMoves(moves, count);
-    int king = WhiteKingSquare(), kf = king & 7, kr = king >> 3;
-    TPinCache pins(*this, true, king, kf == 0 || kf == 7 || kr == 0 || kr == 7);
+    if (node.m_specialHeuristics & SH_SINGLEQUEENMATE)
+        return FilterLegalWhiteMoves(node, moves, count);
+    int king = node.WhiteKingSquare(), kf = king & 7, kr = king >> 3;
+    TPinCache pins(node, true, king, kf == 0 || kf == 7 || kr == 0 || kr == 7);
     int kept = 0;
     for (int i = 0; i < count; ++i) {
         const TMove m = moves[i];
-        if (m_squares[m.m_from] == WHITE_KING || !pins.IsPinned(m.m_from, m.m_to))
+        if (node.m_squares[m.m_from] == WHITE_KING || !pins.IsPinned(m.m_from, m.m_to))
             moves[kept++] = m;
     }
     return static_cast<uint8_t>(kept);

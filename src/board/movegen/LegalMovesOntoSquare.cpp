@@ -2,6 +2,8 @@
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/node/MoveWriting.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/PieceMoveGenerators.h"
 
 using namespace geometry;
 using move_writing::Put;
@@ -18,7 +20,7 @@ int PutSafeKingStep(TChessboard& b, int t, TMove* out)
         return 0;
     const TPieceCode code = b.m_squares[king];
     b.m_squares[king] = EMPTY;
-    const bool bAttacked = b.IsSquareAttackedByBlack(t & 7, t >> 3);
+    const bool bAttacked = IsSquareAttackedByBlack(b, t & 7, t >> 3);
     b.m_squares[king] = code;
     if (bAttacked)
         return 0;
@@ -33,7 +35,7 @@ int PutSafeKingStep(TChessboard& b, int t, TMove* out)
 int PutEnPassantCaptures(TChessboard& b, int t, TMove* out)
 {
     const TPieceCode* sq = b.m_squares;
-    if ((t >> 3) != 5 || sq[t] != EMPTY || sq[t - 8] != BLACK_PAWN || !b.m_pParent || !b.IsLastMoveFromTo(t + 8, t - 8))
+    if ((t >> 3) != 5 || sq[t] != EMPTY || sq[t - 8] != BLACK_PAWN || !b.m_pParent || !IsLastMoveFromTo(b, t + 8, t - 8))
         return 0;
     int n = 0;
     const int tf = t & 7;

@@ -6,6 +6,7 @@
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/PinAwareMobility.h"
 #include "board/node/Chessboard.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ bool LeavesLine(TChessboard& b, int file, int rank, int df, int dr)
             int t = moves[i].m_to;
             if (SquareDistance(s, t) != 1 || onLine(t))
                 continue;
-            found = !b.IsSquareAttackedByBlack(t & 7, t >> 3);
+            found = !IsSquareAttackedByBlack(b, t & 7, t >> 3);
         }
         b.m_squares[s] = saved;
         return found;

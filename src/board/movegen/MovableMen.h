@@ -3,7 +3,7 @@
 
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
-#include "board/node/KingNeighbours.h"
+#include "board/movegen/KingNeighbours.h"
 
 // The black men that may have a move, as a set read from the squares in a
 // few passes: the man-by-man generation asks each black man in turn, and

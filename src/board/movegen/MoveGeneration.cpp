@@ -3,6 +3,9 @@
 #include "board/node/ChessException.h"
 #include "board/node/Chessboard.h"
 #include "board/node/MoveWriting.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
+#include "board/movegen/PieceMoveGenerators.h"
 
 using namespace geometry;
 using move_writing::kMaxMovesOfKind;
@@ -42,7 +45,7 @@ uint8_t WhiteMovesFromSquare(const TChessboard& b, int square, TMove* out)
         if (square != 4)
             return static_cast<uint8_t>(piece_moves::KingSteps(sq, f, r, COLOR_WHITE, false, out));
         return b.GenerateWhiteKingMoves(f, r, out);
-    case WHITE_PAWN: return b.GenerateWhitePawnMoves(f, r, out);
+    case WHITE_PAWN: return GenerateWhitePawnMoves(b, f, r, out);
     case WHITE_KNIGHT: return piece_moves::KnightMoves(sq, square, COLOR_WHITE, out);
     case WHITE_BISHOP: return piece_moves::BishopMoves(sq, square, COLOR_BLACK, out);
     case WHITE_ROOK: return piece_moves::RookMoves(sq, square, COLOR_BLACK, out);
@@ -132,7 +135,7 @@ uint8_t TChessboard::GenerateBlackMoves(TMove* out)
     int n;
     if (m_blackKingChecker >= 0) {
         n = GenerateBlackMovesOutOfCheck(out);
-        return FilterLegalBlackMoves(out, static_cast<uint8_t>(n));
+        return FilterLegalBlackMoves(*this, out, static_cast<uint8_t>(n));
     }
     n = 0;
     bool filtered = false; // the moves before n are already legal
@@ -141,12 +144,12 @@ uint8_t TChessboard::GenerateBlackMoves(TMove* out)
         TPieceCode code = m_squares[s];
         if (!filtered && n + kMaxMovesOfKind[code & KIND_MASK] > MAX_MOVES) [[unlikely]] {
             // Crowded list: keep only legal moves from here on.
-            n = FilterLegalBlackMoves(out, static_cast<uint8_t>(n));
+            n = FilterLegalBlackMoves(*this, out, static_cast<uint8_t>(n));
             filtered = true;
         }
         if (filtered) [[unlikely]] {
             TMove batch[32];
-            uint8_t k = FilterLegalBlackMoves(batch, GenerateBlackMovesFromSquare(s, batch));
+            uint8_t k = FilterLegalBlackMoves(*this, batch, GenerateBlackMovesFromSquare(s, batch));
             Reserve(n, k);
             for (int i = 0; i < k; ++i)
                 out[n++] = batch[i];
@@ -155,7 +158,7 @@ uint8_t TChessboard::GenerateBlackMoves(TMove* out)
         n += GenerateBlackMovesFromSquare(s, out + n);
     }
     if (!filtered)
-        n = FilterLegalBlackMoves(out, static_cast<uint8_t>(n));
+        n = FilterLegalBlackMoves(*this, out, static_cast<uint8_t>(n));
     if (m_moveFlags & MF_ONE_COLOR_MASK) {
         int king = BlackKingSquare();
         // The pass, with its score byte written: nothing makes it, so the
@@ -220,7 +223,7 @@ uint8_t GenerateOutOfCheck(const TChessboard& b, TMove* out)
     constexpr TPieceCode enemyPawn = kWhite ? BLACK_PAWN : WHITE_PAWN;
     constexpr int epRank = kWhite ? 4 : 3;
     constexpr int forward = kWhite ? 8 : -8;
-    if ((checker >> 3) == epRank && sq[checker] == enemyPawn && b.IsLastMoveFromTo(checker + 2 * forward, checker)) {
+    if ((checker >> 3) == epRank && sq[checker] == enemyPawn && IsLastMoveFromTo(b, checker + 2 * forward, checker)) {
         int cf = checker & 7;
         if (cf > 0 && sq[checker - 1] == pawn) {
             Reserve(n, 1);
@@ -298,7 +301,7 @@ bool TChessboard::IsMoveValid(const TMove& move) const
         // En passant: the pawn beside has just made its double step.
         int victim = to - 8 * forward;
         return rank == (white ? 4 : 3) && m_squares[victim] == (white ? BLACK_PAWN : WHITE_PAWN) &&
-               IsLastMoveFromTo(victim + 16 * forward, victim);
+               IsLastMoveFromTo(*this, victim + 16 * forward, victim);
     }
     case KIND_BISHOP:
         return adf == adr && IsLineClear(m_squares, from, to);
@@ -327,7 +330,7 @@ bool TChessboard::CanBlackEscapeCheck()
     bool flight = false;
     for (int i = 0; i < steps.m_nTargets && !flight; ++i) {
         int s = steps.m_targets[i];
-        flight = !(m_squares[s] & COLOR_BLACK) && !IsSquareAttackedByWhite(s & 7, s >> 3);
+        flight = !(m_squares[s] & COLOR_BLACK) && !IsSquareAttackedByWhite(*this, s & 7, s >> 3);
     }
     if (lift)
         m_squares[king] = BLACK_KING;
@@ -351,7 +354,7 @@ bool TChessboard::CanBlackEscapeCheck()
         int d = g_Direction[king][p], t = g_Direction[king][target];
         if (t == d)
             return true; // the move keeps the line to the king
-        return !IsPinnedToBlackKing(pf, pr);
+        return !IsPinnedToBlackKing(*this, pf, pr);
     };
     TAttackerSquare attackers[MAX_ATTACKERS];
     uint64_t nAttackers = 0;
@@ -366,14 +369,14 @@ bool TChessboard::CanBlackEscapeCheck()
         int step = kDirStep[d];
         for (int t = king + step; t != c; t += step) {
             uint8_t found[2];
-            if (FindUnpinnedBlackPieceReachingSquare(t & 7, t >> 3, found))
+            if (FindUnpinnedBlackPieceReachingSquare(*this, t & 7, t >> 3, found))
                 return true;
         }
     }
 
     // En passant capture of a checking pawn that has just made its double step.
     if ((c >> 3) == 3 && m_squares[c] == WHITE_PAWN) {
-        if (!IsLastMoveFromTo(c - 16, c))
+        if (!IsLastMoveFromTo(*this, c - 16, c))
             return false;
         for (int side = -1; side <= 1; side += 2) {
             int cf = (c & 7) + side;

@@ -1,8 +1,11 @@
+#include "board/movegen/MovesOntoSquare.h"
+
 #include <initializer_list>
 
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/node/MoveWriting.h"
+#include "board/movegen/PieceMoveGenerators.h"
 
 using namespace geometry;
 using move_writing::Put;
@@ -80,7 +83,7 @@ uint8_t GenerateMovesOntoSquareOf(const TChessboard& b, int t, TMove* out)
                 putPawn(t + back);
             } else if (tr == 3 && sq[t + back] == EMPTY && sq[t + 2 * back] == pawn) {
                 Put(out + n++, t + 2 * back, t);
-            } else if (tr == 5 && sq[t + back] == enemyPawn && b.IsLastMoveFromTo(t - back, t + back)) {
+            } else if (tr == 5 && sq[t + back] == enemyPawn && IsLastMoveFromTo(b, t - back, t + back)) {
                 if (tf > 0 && sq[t + back - 1] == pawn)
                     Put(out + n++, t + back - 1, t);
                 if (tf < 7 && sq[t + back + 1] == pawn)
@@ -98,29 +101,31 @@ uint8_t GenerateMovesOntoSquareOf(const TChessboard& b, int t, TMove* out)
 
 } // namespace
 
-uint8_t TChessboard::GenerateWhiteMovesOntoSquare(int t, TMove* out) const { return GenerateMovesOntoSquareOf<true>(*this, t, out); }
+uint8_t GenerateWhiteMovesOntoSquare(const TChessboard& node, int t, TMove* out)
+{ return GenerateMovesOntoSquareOf<true>(node, t, out); }
 
-uint8_t TChessboard::GenerateBlackMovesToSquare(int t, TMove* out) const { return GenerateMovesOntoSquareOf<false>(*this, t, out); }
+uint8_t GenerateBlackMovesToSquare(const TChessboard& node, int t, TMove* out)
+{ return GenerateMovesOntoSquareOf<false>(node, t, out); }
 
 // White's moves that end on the square, or take en passant the black pawn
 // standing there after its double step; pseudo-legal, the maker judges.
-uint8_t TChessboard::GenerateWhiteMovesToSquare(int square, TMove* out) const
+uint8_t GenerateWhiteMovesToSquare(const TChessboard& node, int square, TMove* out)
 {
     // Out of check the pawns would only answer the check; castling comes from
     // the node itself, whose generator tests the check.
-    TChessboard scratch = *this;
+    TChessboard scratch = node;
     scratch.m_whiteKingChecker = NO_CHECK;
-    const bool bPassedPawn = square < 56 && m_squares[square] == BLACK_PAWN;
+    const bool bPassedPawn = square < 56 && node.m_squares[square] == BLACK_PAWN;
     int n = 0;
     for (int s = 0; s < 64; ++s) {
-        const TPieceCode code = m_squares[s];
+        const TPieceCode code = node.m_squares[s];
         if (!(code & COLOR_WHITE))
             continue;
         TMove own[64];
-        const int k = code == WHITE_KING ? GenerateWhiteMovesFromSquare(s, own) : scratch.GenerateWhiteMovesFromSquare(s, own);
+        const int k = code == WHITE_KING ? node.GenerateWhiteMovesFromSquare(s, own) : scratch.GenerateWhiteMovesFromSquare(s, own);
         for (int i = 0; i < k; ++i) {
             const int to = own[i].m_to;
-            const bool bEnPassant = code == WHITE_PAWN && ((s ^ to) & 7) && m_squares[to] == EMPTY;
+            const bool bEnPassant = code == WHITE_PAWN && ((s ^ to) & 7) && node.m_squares[to] == EMPTY;
             if (to == square || (bPassedPawn && bEnPassant && to == square + 8))
                 out[n++] = own[i];
         }

@@ -1,3 +1,5 @@
+#include "board/movegen/MovesOntoSquareLists.h"
+
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/node/MoveWriting.h"
@@ -29,5 +31,7 @@ uint8_t ListMovesOntoSquare(const TChessboard& b, int t, TMove* out)
 
 } // namespace
 
-uint8_t TChessboard::ListBlackMovesOntoSquare(int t, TMove* out) const { return ListMovesOntoSquare<false>(*this, t, out); }
-uint8_t TChessboard::ListWhiteMovesOntoSquare(int t, TMove* out) const { return ListMovesOntoSquare<true>(*this, t, out); }
+uint8_t ListBlackMovesOntoSquare(const TChessboard& node, int t, TMove* out)
+{ return ListMovesOntoSquare<false>(node, t, out); }
+uint8_t ListWhiteMovesOntoSquare(const TChessboard& node, int t, TMove* out)
+{ return ListMovesOntoSquare<true>(node, t, out); }

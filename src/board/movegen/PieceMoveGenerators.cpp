@@ -1,3 +1,5 @@
+#include "board/movegen/PieceMoveGenerators.h"
+
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/movegen/PieceMoves.h"
@@ -9,65 +11,69 @@ using move_writing::PutPromotions;
 
 using namespace piece_moves;
 
-uint8_t TChessboard::GenerateWhiteRookMoves(int square, TMove* out) const
+uint8_t GenerateWhiteRookMoves(const TChessboard& node, int square, TMove* out)
 {
-    return RookMoves(m_squares, square, COLOR_BLACK, out);
+    return RookMoves(node.m_squares, square, COLOR_BLACK, out);
 }
 
-uint8_t TChessboard::GenerateWhiteBishopMoves(int square, TMove* out) const
+uint8_t GenerateWhiteBishopMoves(const TChessboard& node, int square, TMove* out)
 {
-    return BishopMoves(m_squares, square, COLOR_BLACK, out);
+    return BishopMoves(node.m_squares, square, COLOR_BLACK, out);
 }
 
-uint8_t TChessboard::GenerateBlackRookMoves(int square, TMove* out) const
+uint8_t GenerateBlackRookMoves(const TChessboard& node, int square, TMove* out)
 {
-    return RookMoves(m_squares, square, COLOR_WHITE, out);
+    return RookMoves(node.m_squares, square, COLOR_WHITE, out);
 }
 
-uint8_t TChessboard::GenerateBlackBishopMoves(int square, TMove* out) const
+uint8_t GenerateBlackBishopMoves(const TChessboard& node, int square, TMove* out)
 {
-    return BishopMoves(m_squares, square, COLOR_WHITE, out);
+    return BishopMoves(node.m_squares, square, COLOR_WHITE, out);
 }
 
-uint8_t TChessboard::GenerateWhiteKnightMoves(int file, int rank, TMove* out) const
+uint8_t GenerateWhiteKnightMoves(const TChessboard& node, int file, int rank, TMove* out)
 {
-    return KnightMoves(m_squares, file + 8 * rank, COLOR_WHITE, out);
+    return KnightMoves(node.m_squares, file + 8 * rank, COLOR_WHITE, out);
 }
 
-uint8_t TChessboard::GenerateBlackKnightMoves(int file, int rank, TMove* out) const
+uint8_t GenerateBlackKnightMoves(const TChessboard& node, int file, int rank, TMove* out)
 {
-    return KnightMoves(m_squares, file + 8 * rank, COLOR_BLACK, out);
+    return KnightMoves(node.m_squares, file + 8 * rank, COLOR_BLACK, out);
 }
 
-bool TChessboard::IsLastMoveFromTo(int from, int to) const
+bool IsLastMoveFromTo(const TChessboard& node, int from, int to)
 {
-    return piece_moves::IsLastMoveFromTo(*this, from, to);
+    return piece_moves::IsLastMoveFromTo(node, from, to);
 }
 
-uint8_t TChessboard::GenerateWhitePawnMoves(int f, int r, TMove* out) const
+namespace {
+
+uint8_t GenerateWhitePawnMovesIgnoringCheck(const TChessboard& node, int f, int r, TMove* out)
 {
-    if (m_whiteKingChecker >= 0)
-        return GenerateWhitePawnMovesOutOfCheck(f, r, out);
-    return GenerateWhitePawnMovesIgnoringCheck(f, r, out);
+    return PawnMoves<true>(node, f, r, out);
 }
 
-uint8_t TChessboard::GenerateWhitePawnMovesIgnoringCheck(int f, int r, TMove* out) const
+} // namespace
+
+uint8_t GenerateWhitePawnMoves(const TChessboard& node, int f, int r, TMove* out)
 {
-    return PawnMoves<true>(*this, f, r, out);
+    if (node.m_whiteKingChecker >= 0)
+        return GenerateWhitePawnMovesOutOfCheck(node, f, r, out);
+    return GenerateWhitePawnMovesIgnoringCheck(node, f, r, out);
 }
 
-uint8_t TChessboard::GenerateWhitePawnMovesVariant(int f, int r, TMove* out) const
+uint8_t GenerateWhitePawnMovesVariant(const TChessboard& node, int f, int r, TMove* out)
 {
-    if (m_whiteKingChecker >= 0)
-        return GenerateWhitePawnCapturesOfChecker(f, r, out);
-    return PawnMoves<true, true>(*this, f, r, out);
+    if (node.m_whiteKingChecker >= 0)
+        return node.GenerateWhitePawnCapturesOfChecker(f, r, out);
+    return PawnMoves<true, true>(node, f, r, out);
 }
 
-uint8_t TChessboard::GenerateWhitePawnMovesOffKingLine(int f, int r, TMove* out) const
+uint8_t GenerateWhitePawnMovesOffKingLine(const TChessboard& node, int f, int r, TMove* out)
 {
-    uint8_t n = GenerateWhitePawnMoves(f, r, out);
-    int king = BlackKingSquare(), s = f + 8 * r;
-    bool onFile = f == m_blackKingFile, onRank = r == m_blackKingRank;
+    uint8_t n = GenerateWhitePawnMoves(node, f, r, out);
+    int king = node.BlackKingSquare(), s = f + 8 * r;
+    bool onFile = f == node.m_blackKingFile, onRank = r == node.m_blackKingRank;
     int kept = 0;
     for (int i = 0; i < n; ++i) {
         int to = out[i].m_to;
@@ -79,26 +85,26 @@ uint8_t TChessboard::GenerateWhitePawnMovesOffKingLine(int f, int r, TMove* out)
     return static_cast<uint8_t>(kept);
 }
 
-uint8_t TChessboard::GenerateBlackPawnMoves(int f, int r, TMove* out) const
+uint8_t GenerateBlackPawnMoves(const TChessboard& node, int f, int r, TMove* out)
 {
-    return PawnMoves<false>(*this, f, r, out);
+    return PawnMoves<false>(node, f, r, out);
 }
 
 // The pawn's moves that can answer the check: captures of the checker,
 // steps between a line checker and the king, and en passant of a checking
 // pawn.  Pins are left to the move maker.
-uint8_t TChessboard::GenerateWhitePawnMovesOutOfCheck(int file, int rank, TMove* out) const
+uint8_t GenerateWhitePawnMovesOutOfCheck(const TChessboard& node, int file, int rank, TMove* out)
 {
-    int checker = m_whiteKingChecker;
+    int checker = node.m_whiteKingChecker;
     if (checker < 0 || checker >= 64)
         return 0;
-    int king = WhiteKingSquare();
-    uint8_t n = GenerateWhitePawnMovesIgnoringCheck(file, rank, out);
+    int king = node.WhiteKingSquare();
+    uint8_t n = GenerateWhitePawnMovesIgnoringCheck(node, file, rank, out);
     int kept = 0;
     for (int i = 0; i < n; ++i) {
         int to = out[i].m_to;
         bool answers = to == checker || IsSquareStrictlyBetween(to, checker, king) ||
-                       (to == checker + 8 && m_squares[checker] == BLACK_PAWN && m_squares[to] == EMPTY);
+                       (to == checker + 8 && node.m_squares[checker] == BLACK_PAWN && node.m_squares[to] == EMPTY);
         if (answers)
             out[kept++] = out[i];
     }

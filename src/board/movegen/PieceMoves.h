@@ -5,6 +5,7 @@
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/node/MoveWriting.h"
+#include "board/movegen/PieceMoveGenerators.h"
 
 // The moves of one man by kind, inline so that the square-by-square
 // generator runs them without a call per man.
@@ -118,7 +119,7 @@ template <bool kWhite, bool kCapturesOnly = false>
             else
                 Put(out + n++, s, to);
         }
-        if (r == enPassantRank && sq[s + side] == enemyPawn && IsLastMoveFromTo(b, s + side + 2 * forward, s + side))
+        if (r == enPassantRank && sq[s + side] == enemyPawn && piece_moves::IsLastMoveFromTo(b, s + side + 2 * forward, s + side))
             Put(out + n++, s, to);
     }
     return static_cast<uint8_t>(n);

@@ -4,6 +4,7 @@
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ bool CanKnightJump(const TChessboard& b, int file, int rank)
 bool IsKingStepFree(TChessboard& b, int king, int t)
 {
     board_scratch::TSquareOverride lifted(b, king, EMPTY);
-    return !b.IsSquareCoveredByWhite(SquareFile(t), SquareRank(t));
+    return !IsSquareCoveredByWhite(b, SquareFile(t), SquareRank(t));
 }
 
 // Walks the black man's moves off the line; visit(t) answers whether to stop.

@@ -2,6 +2,7 @@
 
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -25,13 +26,13 @@ uint8_t CountNeighboursNotOwn(const TPieceCode* sq, int square, const int (*step
 bool TChessboard::IsSquareAttackedByBlackWithout(int f, int r, int emptied)
 {
     board_scratch::TSquareOverride vacated(*this, emptied, EMPTY);
-    return IsSquareAttackedByBlack(f, r);
+    return IsSquareAttackedByBlack(*this, f, r);
 }
 
 bool TChessboard::IsSquareAttackedByBlackPieceWithout(int f, int r, int emptied)
 {
     board_scratch::TSquareOverride vacated(*this, emptied, EMPTY);
-    return IsSquareAttackedByBlackExceptKing(f, r);
+    return IsSquareAttackedByBlackExceptKing(*this, f, r);
 }
 
 bool TChessboard::IsWhiteRookLineAttackedFrom(int f, int r, int df, int dr) const

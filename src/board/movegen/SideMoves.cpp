@@ -5,6 +5,7 @@
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/node/MoveWriting.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 namespace {
 
@@ -20,13 +21,13 @@ uint8_t GenerateSquareBySquare(TChessboard& node, TMove* out)
         const int s = std::countr_zero(men);
         const TPieceCode code = node.m_squares[s];
         if (!filtered && n + move_writing::kMaxMovesOfKind[code & KIND_MASK] > MAX_MOVES) [[unlikely]] {
-            n = kWhite ? node.FilterLegalWhiteMoves(out, static_cast<uint8_t>(n)) : node.FilterLegalBlackMoves(out, static_cast<uint8_t>(n));
+            n = kWhite ? FilterLegalWhiteMoves(node, out, static_cast<uint8_t>(n)) : FilterLegalBlackMoves(node, out, static_cast<uint8_t>(n));
             filtered = true;
         }
         if (filtered) [[unlikely]] {
             TMove batch[32];
             uint8_t k = kWhite ? node.GenerateWhiteMovesFromSquare(s, batch) : node.GenerateBlackMovesFromSquare(s, batch);
-            k = kWhite ? node.FilterLegalWhiteMoves(batch, k) : node.FilterLegalBlackMoves(batch, k);
+            k = kWhite ? FilterLegalWhiteMoves(node, batch, k) : FilterLegalBlackMoves(node, batch, k);
             for (int i = 0; i < k && n < MAX_MOVES; ++i)
                 out[n++] = batch[i];
             continue;

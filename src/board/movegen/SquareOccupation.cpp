@@ -3,6 +3,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/movegen/EnPassantTakers.h"
+#include "board/movegen/AttackTests.h"
 
 uint8_t TChessboard::GenerateWhiteCapturesOnSquare(int square, TMove* out)
 {
@@ -11,7 +12,7 @@ uint8_t TChessboard::GenerateWhiteCapturesOnSquare(int square, TMove* out)
         if (SquareDistance(wk, square) != 1)
             return 0;
         board_scratch::TSquareOverride lifted(*this, wk, EMPTY);
-        if (IsSquareAttackedByBlack(square & 7, square >> 3))
+        if (IsSquareAttackedByBlack(*this, square & 7, square >> 3))
             return 0;
         out[0] = PackMove(static_cast<uint8_t>(wk), static_cast<uint8_t>(square));
         return 1;
@@ -32,7 +33,7 @@ bool CanWhiteOccupySquareSafely(TChessboard& node, int tf, int tr)
     const int t = tf + 8 * tr, wk = node.WhiteKingSquare();
     if (SquareDistance(wk, t) <= 1) {
         board_scratch::TSquareOverride lifted(node, wk, EMPTY);
-        if (!node.IsSquareAttackedByBlack(tf, tr))
+        if (!IsSquareAttackedByBlack(node, tf, tr))
             return true;
     }
     if (node.m_whiteKingChecker != NO_CHECK && node.m_whiteKingChecker != t)
@@ -67,7 +68,7 @@ bool CanWhiteOccupySquareSafely(TChessboard& node, int tf, int tr)
             return true;
         board_scratch::TSquareOverride king(node, bk, EMPTY);
         board_scratch::TSquareOverride taken(node, t, EMPTY);
-        if (node.IsSquareCoveredByWhite(arrival & 7, arrival >> 3))
+        if (IsSquareCoveredByWhite(node, arrival & 7, arrival >> 3))
             return true;
     }
     n = kept;

@@ -1,5 +1,7 @@
 #include "board/movegen/AttackerScan.h"
 #include "board/node/MoveWriting.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/PieceMoveGenerators.h"
 
 using namespace geometry;
 using move_writing::Put;
@@ -60,7 +62,7 @@ uint8_t TChessboard::GenerateWhitePawnCapturesOfChecker(int f, int r, TMove* out
     }
     // En passant of a checking pawn that has just made its double step.
     if (r == 4 && (checker >> 3) == 4 && (cf == f - 1 || cf == f + 1) && m_squares[checker] == BLACK_PAWN &&
-        IsLastMoveFromTo(checker + 16, checker)) {
+        IsLastMoveFromTo(*this, checker + 16, checker)) {
         const int to = checker + 8, king = WhiteKingSquare();
         // The pin is judged with the black pawn gone.
         TChessboard lifted = *this;
@@ -72,7 +74,7 @@ uint8_t TChessboard::GenerateWhitePawnCapturesOfChecker(int f, int r, TMove* out
         if (d == DIR_NONE || edgeFree || m_whiteKingRank == 4)
             admitted = true;
         else
-            admitted = g_Direction[king][to] == d || !lifted.IsPinnedToWhiteKing(f, r);
+            admitted = g_Direction[king][to] == d || !IsPinnedToWhiteKing(lifted, f, r);
         if (admitted)
             Put(out + n++, s, to);
     }
@@ -84,7 +86,7 @@ uint8_t TChessboard::GenerateCapturesOfWhitePiece(int square, TMove* out) const
     const int f = square & 7, r = square >> 3;
     switch (m_squares[square]) {
     case WHITE_KING: return GenerateWhiteKingCaptures(f, r, out);
-    case WHITE_PAWN: return GenerateWhitePawnMovesVariant(f, r, out);
+    case WHITE_PAWN: return GenerateWhitePawnMovesVariant(*this, f, r, out);
     case WHITE_BISHOP: return GenerateWhiteBishopMovesVariant(square, out);
     case WHITE_ROOK: return GenerateWhiteRookMovesVariant(square, out);
     case WHITE_QUEEN: {

@@ -186,50 +186,6 @@ public:
 
     // Attack tests.
 
-    // Whether a piece of one colour attacks (file, rank); the square's own
-    // content is not looked at.  White's test walks only towards the tracked
-    // sliders while m_bWhitePieceSquaresValid is set.
-    bool IsSquareAttackedByBlack(int file, int rank) const;
-    bool IsSquareAttackedByBlackExceptKing(int file, int rank) const;
-    bool IsSquareAttackedByWhite(int file, int rank) const;
-    // The same tests given the board's occupied squares, which a move maker
-    // knows: reading them back right after its stores would wait for those.
-    bool IsSquareAttackedByBlack(int file, int rank, uint64_t occupied) const;
-    bool IsSquareAttackedByWhite(int file, int rank, uint64_t occupied) const;
-    // The squares of `targets` that White attacks, each as
-    // IsSquareAttackedByWhite answers for it.
-    uint64_t SquaresAttackedByWhiteAmong(uint64_t targets) const;
-    // White sliders count through white pieces other than pawns (at most one
-    // such piece while the tracked squares are valid).
-    bool IsSquareAttackedByWhiteXRay(int file, int rank) const;
-    // IsSquareCoveredByWhite with `square` emptied for the test.
-    bool IsAttackedWithSquareVacated(int file, int rank, int square);
-    // An enemy slider pins whatever stands on (file, rank) against the king;
-    // the square must share a line with the king.
-    bool IsPinnedToWhiteKing(int file, int rank) const;
-    bool IsPinnedToBlackKing(int file, int rank) const;
-    // The piece on (file, rank) is pinned against the white king and cannot
-    // move along the pin line.
-    bool IsPinnedOnLineToWhiteKing(int file, int rank) const;
-    // The first piece met stepping from (file, rank) by (df, dr) is a black
-    // rook or queen (bishop or queen).
-    static bool IsRookLineAttackedFrom(const TPieceCode* squares, int file, int rank, int df, int dr);
-    static bool IsBishopLineAttackedFrom(const TPieceCode* squares, int file, int rank, int df, int dr);
-    bool HasWhiteKingFlightSquare();
-    // The black piece that the white slider on `square` pins against the
-    // black king, or 0.
-    uint8_t GetBlackPiecePinnedBy(int square) const;
-    // White men that can capture on (file, rank): square bytes, 0x40 for a
-    // man pinned off the target's line, 0x80 for the rear of a battery.
-    uint8_t GetWhitePiecesReachingSquare(int file, int rank, uint8_t* out) const;
-    // The same without batteries.
-    uint8_t GetWhitePiecesReachingSquare2(int file, int rank, uint8_t* out) const;
-    bool GetBlackPiecesReachingSquareWithout(int file, int rank, uint8_t* out, int square);
-    // A black man other than the king that can move onto (file, rank) without
-    // leaving a pin; out gets its file and rank.
-    bool FindUnpinnedBlackPieceReachingSquare(int file, int rank, uint8_t* out) const;
-    bool IsSquareCoveredByWhite(int file, int rank) const;
-    bool IsSquarePinnedToBlackKing(int square) const;
     // FindBlackPieceAttackingSquare under the name most callers use.
     bool FindBlackPieceReachingSquare(int file, int rank, uint8_t* out) const;
 
@@ -254,19 +210,6 @@ public:
     // Black is in check: false means mate.
     bool CanBlackEscapeCheck();
 
-    // Per-piece generators; a queen is served by the rook then the bishop one.
-    uint8_t GenerateWhiteRookMoves(int square, TMove* out) const;
-    uint8_t GenerateWhiteBishopMoves(int square, TMove* out) const;
-    uint8_t GenerateWhiteKnightMoves(int file, int rank, TMove* out) const;
-    uint8_t GenerateWhitePawnMoves(int file, int rank, TMove* out) const;
-    // For discovered checks: no push on the black king's file, no capture onto
-    // a diagonal of the black king from off its file and rank.
-    uint8_t GenerateWhitePawnMovesOffKingLine(int file, int rank, TMove* out) const;
-    uint8_t GenerateWhitePawnMovesOutOfCheck(int file, int rank, TMove* out) const;
-    uint8_t GenerateBlackRookMoves(int square, TMove* out) const;
-    uint8_t GenerateBlackBishopMoves(int square, TMove* out) const;
-    uint8_t GenerateBlackKnightMoves(int file, int rank, TMove* out) const;
-    uint8_t GenerateBlackPawnMoves(int file, int rank, TMove* out) const;
     uint8_t GenerateWhiteKingMoves(int file, int rank, TMove* out) const;
     uint8_t GenerateWhiteKingCaptures(int file, int rank, TMove* out) const;
     uint8_t GenerateBlackKingMoves(int file, int rank, TMove* out) const;
@@ -275,8 +218,6 @@ public:
     uint8_t ListWhitePiecesForInterposition(int file, int rank, TAttackerSquare* out) const;
     uint8_t ListBlackPiecesForInterposition(int file, int rank, TAttackerSquare* out) const;
 
-    // The node has a parent and its last move went from `from` to `to`.
-    bool IsLastMoveFromTo(int from, int to) const;
     // The castling rights of one side that the line still grants: 2 for the
     // a-rook, plus 1 for the h-rook.  The root is the search's start board
     // unless one is given.
@@ -293,13 +234,6 @@ public:
 
     // Legal-move filters.
 
-    // Remove, in place and keeping the order, the moves that leave the own
-    // king attacked; the new count.
-    uint8_t FilterLegalBlackMoves(TMove* moves, uint8_t count);
-    uint8_t FilterLegalWhiteMoves(TMove* moves, uint8_t count);
-    // Only the moves of pinned white men (all of FilterLegalWhiteMoves under
-    // SH_SINGLEQUEENMATE).
-    uint8_t FilterPinnedWhiteMoves(TMove* moves, uint8_t count);
     bool DoesBlackEnPassantExposeKing(const TMove& move);
     bool DoesWhiteEnPassantExposeKing(const TMove& move);
 
@@ -342,18 +276,6 @@ public:
     // its code (square in `square`), else 0.
     bool IsPieceTracedToBlackPawn(uint8_t square) const;
 
-    // Heuristic parameter word and guarded figures.
-    uint32_t ComputeHeurParams() const;
-    // Index of the new entry, or 255 when refused.
-    uint8_t AddDontLetFigureUnblockSquare(uint8_t square);
-    // Removes entry `index`; pCount, or the solving state's count, is lowered.
-    void RemoveDontLetFigureUnblockSquare(uint8_t index, uint8_t* pCount);
-
-    // After a White capture; false refuses the move (the search's rules only).
-    template <TMoveRules kRules = MOVE_RULES_SEARCH>
-    bool ApplyWhiteCaptureSteps(const TMove& move, TPieceCode captured, uint8_t captureSquare);
-    template <TMoveRules kRules = MOVE_RULES_SEARCH>
-    void ApplyWhitePromotionSteps(const TMove& move);
     // After a Black move that changed the material or in a known ending: 255
     // when White can no longer force mate (the search's rules only).
     template <TMoveRules kRules = MOVE_RULES_SEARCH>
@@ -500,7 +422,6 @@ public:
     // Short solvers and checking moves.
 
     // Captures only, in the order of the full generators.
-    uint8_t GenerateWhitePawnMovesVariant(int file, int rank, TMove* out) const;
     uint8_t GenerateWhiteRookMovesVariant(int square, TMove* out) const;
     uint8_t GenerateWhiteBishopMovesVariant(int square, TMove* out) const;
     uint8_t GenerateWhiteKnightMovesVariant(int file, int rank, TMove* out) const;
@@ -510,25 +431,12 @@ public:
     // the checker), first black man on each ray of a bishop, rook or queen
     // (rook rays first), knight jumps onto black men.  No pin test.
     uint8_t GenerateCapturesOfWhitePiece(int square, TMove* out) const;
-    // White's moves that end on the square (a reply to a check only when it
-    // meets the check).
-    uint8_t GenerateWhiteMovesOntoSquare(int square, TMove* out) const;
     // Every legal White move onto the square, which must not hold a white
     // man: knights, queen, bishops, rooks, pawns (promotions as queen, rook,
     // bishop, knight; en passant onto the square behind the pawn that has
     // just stepped twice), then the king; never castling.  At most 25 moves.
     // The king is lifted for its test and put back.
     uint8_t GenerateLegalWhiteMovesToSquare(int square, TMove* out);
-    // Black's moves onto the square, pseudo-legal: in check, when the square
-    // neither holds the checker nor lies between it and the king, only the
-    // king's step; otherwise knights, diagonals, lines, pawns (promotions as
-    // queen, rook, bishop, knight; en passant), the king last.  At most 25.
-    uint8_t GenerateBlackMovesToSquare(int square, TMove* out) const;
-    // The moves of unpinned men but the king that capture on the square (a
-    // pawn onto the last rank as a knight promotion); none while in check
-    // unless the square holds the checker.
-    uint8_t ListBlackMovesOntoSquare(int square, TMove* out) const;
-    uint8_t ListWhiteMovesOntoSquare(int square, TMove* out) const;
 
     // Pawn counts, officer balance and the tracing of men along the line.
     uint8_t CountBlackPawnsOnSecondRank() const;
@@ -544,20 +452,9 @@ public:
     // the root: that move is not followed.
     uint8_t TraceSquareThroughHistory(int square) const;
 
-    // Node tests, quicker mates and endgame steps.
-
-    // After a White capture, before the move is stored: the wrong-coloured
-    // bishop flag (KF_WRONG_BISHOP) of the ending that remains.
-    void UpdateWrongBishopAfterWhiteCapture(const TMove& move);
-
-    // Operations of other parts that these use (stand-ins in the pending.cpp
-    // of their folders until those are built).
-    uint8_t GenerateWhiteMovesToSquare(int square, TMove* out) const;
-
 private:
     template <bool kWhite>
     int GenerateCastling(TMove* out) const;
-    uint8_t GenerateWhitePawnMovesIgnoringCheck(int file, int rank, TMove* out) const;
     // bRemoveRootBishop: mode 3 takes a black bishop off on the first move
     // from the root (the search's rules only).
     bool PassesOneColorRules(int from, int to, int kind, bool bRemoveRootBishop = true);

@@ -3,7 +3,8 @@
 #include <bit>
 
 #include "board/movegen/BoardScratch.h"
-#include "board/node/KingNeighbours.h"
+#include "board/movegen/KingNeighbours.h"
+#include "board/movegen/AttackTests.h"
 
 using board_scratch::TSquareOverride;
 using king_neighbours::AnyNeighbour;
@@ -134,7 +135,7 @@ bool DoesWhiteRookConfineBlackKing(TChessboard& node)
                 bool covered;
                 {
                     TSquareOverride lifted(node, king, EMPTY);
-                    covered = node.IsSquareCoveredByWhite(f, r);
+                    covered = IsSquareCoveredByWhite(node, f, r);
                 }
                 if (!covered)
                     continue;

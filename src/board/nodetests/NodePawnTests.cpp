@@ -3,6 +3,8 @@
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/nodetests/SquareReach.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/PieceMoveGenerators.h"
 
 using namespace geometry;
 using attacker_scan::IsPinnedFor;
@@ -47,7 +49,7 @@ bool CanWhitePawnCapture(const TChessboard& node)
             if (node.m_squares[s + 8 + side] & COLOR_BLACK)
                 return true;
             int beside = s + side;
-            if (r == 4 && node.m_squares[beside] == BLACK_PAWN && node.IsLastMoveFromTo(beside + 16, beside))
+            if (r == 4 && node.m_squares[beside] == BLACK_PAWN && IsLastMoveFromTo(node, beside + 16, beside))
                 return true;
         }
     }
@@ -102,11 +104,11 @@ bool CanWhitePawnPromoteSafely(TChessboard& node, int file, int rank)
             bool neighbourCovered, promotionCovered;
             {
                 TLiftedMan pawn(node, p);
-                neighbourCovered = node.IsSquareCoveredByWhite(file + 1, 6);
+                neighbourCovered = IsSquareCoveredByWhite(node, file + 1, 6);
             }
             {
                 TLiftedMan neighbour(node, file + 1 + 48);
-                promotionCovered = node.IsSquareCoveredByWhite(file, 7);
+                promotionCovered = IsSquareCoveredByWhite(node, file, 7);
             }
             exception = !neighbourCovered && !promotionCovered;
         }

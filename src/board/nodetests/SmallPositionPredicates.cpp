@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "board/node/Chessboard.h"
+#include "board/movegen/AttackTests.h"
 
 bool HasBlackRookOrQueenOn(const TPieceCode* squares, int count, const uint8_t* list)
 {
@@ -22,7 +23,7 @@ bool IsBlackRookSafe(const TChessboard& b)
         return false;
     const int rf = rook & 7, rr = rook >> 3, kf = b.m_blackKingFile, kr = b.m_blackKingRank;
     const int dist = SquareDistance(rook, MakeSquare(kf, kr));
-    if (dist == 1 || b.IsSquareAttackedByWhite(rf, rr) || std::abs(rf - kf) == std::abs(rr - kr))
+    if (dist == 1 || IsSquareAttackedByWhite(b, rf, rr) || std::abs(rf - kf) == std::abs(rr - kr))
         return false;
     if (dist <= 2) {
         // A skewer: the kings on one open diagonal, a black bishop or queen
@@ -93,7 +94,7 @@ uint8_t ListWhitePiecesAttackedFromSquare(const TChessboard& b, int s, uint8_t* 
     const int kf = bWhite ? b.m_whiteKingFile : b.m_blackKingFile, kr = bWhite ? b.m_whiteKingRank : b.m_blackKingRank;
     const int lf = f - kf, lr = r - kr;
     const bool bOnLine = (lf || lr) && (lf == 0 || lr == 0 || lf == lr || lf == -lr) && (code & KIND_MASK) != KIND_KING;
-    const bool bPinned = bOnLine && (bWhite ? b.IsPinnedToWhiteKing(f, r) : b.IsPinnedToBlackKing(f, r));
+    const bool bPinned = bOnLine && (bWhite ? IsPinnedToWhiteKing(b, f, r) : IsPinnedToBlackKing(b, f, r));
     int n = 0;
     auto add = [&](int t, bool bAlongPin) {
         if (n < 8)
@@ -120,7 +121,7 @@ uint8_t ListWhitePiecesAttackedFromSquare(const TChessboard& b, int s, uint8_t* 
         break;
     case KIND_KNIGHT: {
         static constexpr int kOffsets[8][2] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1}, {2, 1}, {-1, 2}, {1, 2}};
-        const bool bImmobile = bWhite ? b.IsPinnedOnLineToWhiteKing(f, r) : bPinned;
+        const bool bImmobile = bWhite ? IsPinnedOnLineToWhiteKing(b, f, r) : bPinned;
         for (const auto& o : kOffsets) {
             const int tf = f + o[0], tr = r + o[1];
             if (OnBoard(tf, tr) && IsWhitePiece(b.m_squares[MakeSquare(tf, tr)]) && n < 8)

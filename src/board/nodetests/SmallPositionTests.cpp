@@ -5,6 +5,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/nodetests/SmallPositionPredicates.h"
 #include "board/node/SquareList.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace geometry;
 using board_scratch::IsSliderFor;
@@ -38,7 +39,7 @@ bool IsPinnedOnLineToBlackKing(const TChessboard& node, int file, int rank)
 void CollectPinnedWhitePieces(const TChessboard& node, TSquareList& list)
 {
     auto add = [&](int s) {
-        if (!node.IsPinnedOnLineToWhiteKing(s & 7, s >> 3) || list.Holds(static_cast<uint8_t>(s)))
+        if (!IsPinnedOnLineToWhiteKing(node, s & 7, s >> 3) || list.Holds(static_cast<uint8_t>(s)))
             return;
         if (list.m_nCount < TSquareList::CAPACITY)
             list.m_squares[list.m_nCount++] = static_cast<uint8_t>(s);
@@ -101,7 +102,7 @@ bool CanWhiteCaptureChecker(TChessboard& node)
     int wk = node.WhiteKingSquare();
     if (SquareDistance(wk, c) == 1) {
         TSquareOverride lifted(node, wk, EMPTY);
-        if (!node.IsSquareAttackedByBlack(c & 7, c >> 3))
+        if (!IsSquareAttackedByBlack(node, c & 7, c >> 3))
             return true;
     }
     uint8_t list[32];
@@ -116,10 +117,10 @@ bool TestRecaptureOfPinnedPiece(const TChessboard& node)
         return true;
     int t = node.m_lastMove.m_to;
     TPieceCode before = node.m_pParent->m_squares[t];
-    if (!(before & COLOR_WHITE) || !node.m_pParent->IsPinnedOnLineToWhiteKing(t & 7, t >> 3))
+    if (!(before & COLOR_WHITE) || !IsPinnedOnLineToWhiteKing(*node.m_pParent, t & 7, t >> 3))
         return true;
     uint8_t list[40];
-    int n = node.GetWhitePiecesReachingSquare(t & 7, t >> 3, list);
+    int n = GetWhitePiecesReachingSquare(node, t & 7, t >> 3, list);
     int movers = 0, last = -1;
     for (int i = 0; i < n; ++i)
         if (list[i] < 64) {
@@ -128,7 +129,7 @@ bool TestRecaptureOfPinnedPiece(const TChessboard& node)
         }
     if (movers == 0)
         return true;
-    if (movers == 1 && last == node.WhiteKingSquare() && node.IsSquareAttackedByBlack(t & 7, t >> 3))
+    if (movers == 1 && last == node.WhiteKingSquare() && IsSquareAttackedByBlack(node, t & 7, t >> 3))
         return true;
     return false;
 }
@@ -168,7 +169,7 @@ uint8_t FindLoneUnprotectedBlackPawnAttacker(const TChessboard& node, int square
     if (node.ListBlackPiecesAttackingSquare(square & 7, square >> 3, list) != 1)
         return 0;
     int p = list[0];
-    if (p >= 64 || node.m_squares[p] != BLACK_PAWN || node.IsSquareAttackedByBlack(p & 7, p >> 3))
+    if (p >= 64 || node.m_squares[p] != BLACK_PAWN || IsSquareAttackedByBlack(node, p & 7, p >> 3))
         return 0;
     return static_cast<uint8_t>(p);
 }

@@ -1,7 +1,9 @@
 #include "board/nodetests/SquareReach.h"
 
 #include "board/movegen/BoardScratch.h"
-#include "board/node/KingNeighbours.h"
+#include "board/movegen/KingNeighbours.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/PieceMoveGenerators.h"
 
 using board_scratch::RemoveMan;
 using board_scratch::TLiftedMan;
@@ -35,7 +37,7 @@ bool CanOccupy(TChessboard& b, int t)
         if (distance > 1)
             return false;
         TSquareOverride lifted(b, king, EMPTY);
-        return kWhite ? !b.IsSquareAttackedByBlack(f, r) : !b.IsSquareCoveredByWhite(f, r);
+        return kWhite ? !IsSquareAttackedByBlack(b, f, r) : !IsSquareCoveredByWhite(b, f, r);
     };
     const int checker = kWhite ? b.m_whiteKingChecker : b.m_blackKingChecker;
     if (checker >= 0 && checker != t)
@@ -58,7 +60,7 @@ bool CanOccupy(TChessboard& b, int t)
             return true;
     }
     if (b.m_squares[t] != enemyPawn || r != (kWhite ? 4 : 3) || b.IsWhiteToMove() != kWhite ||
-        !b.IsLastMoveFromTo(t + 2 * forward, t))
+        !IsLastMoveFromTo(b, t + 2 * forward, t))
         return false;
     for (int side : {-1, 1}) {
         int s = t + side;
@@ -157,7 +159,7 @@ bool CanWhiteWinPieceNextToBlackKing(TChessboard& node)
         const int distance = SquareDistance(wk, s);
         auto kingTakes = [&] {
             TSquareOverride lifted(node, wk, EMPTY);
-            return !node.IsSquareAttackedByBlack(f, r);
+            return !IsSquareAttackedByBlack(node, f, r);
         };
         bool takes;
         uint8_t list[32];
@@ -170,6 +172,6 @@ bool CanWhiteWinPieceNextToBlackKing(TChessboard& node)
         uint8_t defender;
         if (node.FindBlackPieceReachingSquare(f, r, &defender))
             return false;
-        return node.GetWhitePiecesReachingSquare(f, r, list) == 1;
+        return GetWhitePiecesReachingSquare(node, f, r, list) == 1;
     });
 }

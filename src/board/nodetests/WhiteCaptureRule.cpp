@@ -3,6 +3,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ bool CanWhiteKingTakeOn(TChessboard& b, int square)
     if (!IsNextTo(king, square))
         return false;
     TLiftedMan lifted(b, king);
-    return !b.IsSquareAttackedByBlack(SquareFile(square), SquareRank(square));
+    return !IsSquareAttackedByBlack(b, SquareFile(square), SquareRank(square));
 }
 
 int WhiteEnPassantTakers(TChessboard& b, int square, int* pawns)

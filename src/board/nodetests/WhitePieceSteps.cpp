@@ -4,6 +4,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace geometry;
 
@@ -19,7 +20,7 @@ bool CanWhitePieceStep(TChessboard& b, int s)
         for (int df = -1; df <= 1; ++df)
             for (int dr = -1; dr <= 1; ++dr)
                 if ((df || dr) && OnBoard(f + df, r + dr) && !IsWhitePiece(b.m_squares[MakeSquare(f + df, r + dr)]) &&
-                    !b.IsSquareAttackedByBlack(f + df, r + dr))
+                    !IsSquareAttackedByBlack(b, f + df, r + dr))
                     return true;
         return false;
     }
@@ -34,7 +35,7 @@ bool CanWhitePieceStep(TChessboard& b, int s)
                 return true;
         return false;
     case WHITE_KNIGHT: {
-        if (b.IsPinnedOnLineToWhiteKing(f, r))
+        if (IsPinnedOnLineToWhiteKing(b, f, r))
             return false;
         const geometry::TKnightJumps& jumps = g_KnightJumps[s];
         for (int i = 0; i < jumps.m_nJumps; ++i)

@@ -4,6 +4,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/nodetests/SquareReach.h"
 #include "board/nodetests/WhiteCaptureRule.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace geometry;
 using board_scratch::TLiftedMan;
@@ -29,7 +30,7 @@ bool CountsAtOnce(TMovedPiece moved, TPieceCode capturer)
 bool KingMayTake(TChessboard& b, int t)
 {
     TSquareOverride king(b, b.BlackKingSquare(), EMPTY);
-    return !b.IsSquareCoveredByWhite(t & 7, t >> 3);
+    return !IsSquareCoveredByWhite(b, t & 7, t >> 3);
 }
 
 bool CanBlackWinAfterMove(TChessboard& b, int from, int to, TMovedPiece moved)

@@ -13,6 +13,7 @@
 #include "search/heuristics/forcedmatesteps/MateThreatSteps.h"
 #include "search/heuristics/forcedmatesteps/ThreatFilters.h"
 #include "board/checks/CheckingMoves.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ uint8_t GenerateFFMMovesKind1Or2(TChessboard& node, uint8_t kind, bool bFirstSet
     const bool bInCheck = node.m_whiteKingChecker >= 0;
     uint8_t n = std::min<uint8_t>(GenerateWhiteCheckingMoves(node, list), MAX_MOVES);
     if (n > 0)
-        n = node.FilterLegalWhiteMoves(list, n);
+        n = FilterLegalWhiteMoves(node, list, n);
     if (HasFewFlightSquares(node))
         n = GenerateWhitePawnAdvances(node, n, list);
     if (bInCheck)

@@ -9,6 +9,8 @@
 #include "search/runtime/SearchContext.h"
 #include "search/forcedmate/ForcedMateSearchBody.h"
 #include "search/short/BlackDefenceTests.h"
+#include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -39,12 +41,12 @@ bool IsApproachSafe(TChessboard& child, const TMove& move)
     const bool bCheck = child.m_blackKingChecker != NO_CHECK;
     const bool bOwnCheck = bCheck && child.m_blackKingChecker == t;
     if (!bCheck || bOwnCheck) {
-        if (SquareDistance(t, king) <= 1 && !child.IsAttackedWithSquareVacated(tf, tr, king))
+        if (SquareDistance(t, king) <= 1 && !IsAttackedWithSquareVacated(child, tf, tr, king))
             return false;
         uint8_t found[2];
         return !child.FindBlackPieceReachingSquare(tf, tr, found);
     }
-    return SquareDistance(t, king) != 1 || child.IsAttackedWithSquareVacated(tf, tr, king);
+    return SquareDistance(t, king) != 1 || IsAttackedWithSquareVacated(child, tf, tr, king);
 }
 
 } // namespace
@@ -92,7 +94,7 @@ TFFMPreSearchHeuristics::TFFMPreSearchHeuristics(TChessboard& node, TVerifyHeuri
     node.m_specialHeuristics = ChooseFFMPreSearchMask(node, verifyHeuristics, m_bEdgeFlagTaken, bStrictEdge);
     if (m_bEdgeFlagTaken)
         EdgeFlag(node, bStrictEdge) = 0;
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
 }
 
 TFFMPreSearchHeuristics::~TFFMPreSearchHeuristics()

@@ -37,6 +37,8 @@
 #include "registers/TemporaryRegister.h"
 #include "board/nodetests/RepetitionTest.h"
 #include "board/predicates/reach/ShiftServices.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 namespace ffm_detail {
 
@@ -187,13 +189,13 @@ inline int CollectLegalReplies(TChessboard& child, TMove* replies, bool& bPass)
     bPass = false;
     if (child.m_blackKingChecker != NO_CHECK) {
         const uint8_t count = child.GenerateBlackMovesOutOfCheck(replies);
-        return child.FilterLegalBlackMoves(replies, count);
+        return FilterLegalBlackMoves(child, replies, count);
     }
     uint8_t count = GenerateBlackMovesBySquare(child, replies);
     bPass = count > 0 && replies[count - 1].IsPass();
     const TMove pass = bPass ? replies[count - 1] : TMove{};
     count = static_cast<uint8_t>(count - (bPass ? 1 : 0));
-    int legal = count > 0 ? child.FilterLegalBlackMoves(replies, count) : 0;
+    int legal = count > 0 ? FilterLegalBlackMoves(child, replies, count) : 0;
     if (bPass)
         replies[legal++] = pass;
     return legal;
@@ -299,7 +301,7 @@ inline bool IsCheckingQueenWon(TChessboard& node, TVerifyHeuristics verifyHeuris
         return false;
     const int qf = queen & 7, qr = queen >> 3;
     uint8_t capturers[64];
-    uint8_t count = node.GetWhitePiecesReachingSquare(qf, qr, capturers);
+    uint8_t count = GetWhitePiecesReachingSquare(node, qf, qr, capturers);
     bool bTakesEdgeFlag;
     if (ChooseFFMPreSearchMask(node, verifyHeuristics, bTakesEdgeFlag, bStrictEdge) & SH_SWEEPINGWHITEROOK)
         node.KeepWhiteRookSquares(capturers, count);
@@ -313,7 +315,7 @@ inline bool IsCheckingQueenWon(TChessboard& node, TVerifyHeuristics verifyHeuris
         return true;
     uint8_t found[2];
     if (count == 1)
-        return !node.GetBlackPiecesReachingSquareWithout(qf, qr, found, capturers[0] & 63) &&
+        return !GetBlackPiecesReachingSquareWithout(node, qf, qr, found, capturers[0] & 63) &&
                SquareDistance(node.BlackKingSquare(), queen) > 1;
     return !node.FindBlackPieceReachingSquare(qf, qr, found);
 }

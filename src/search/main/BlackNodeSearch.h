@@ -5,6 +5,7 @@
 #include "search/main/MainSearchNodeSteps.h"
 #include "board/checks/NodeSafeChecks.h"
 #include "board/predicates/scans/GuardedFigures.h"
+#include "board/makers/HeurParams.h"
 
 namespace main_search {
 
@@ -297,7 +298,7 @@ struct TBlackNodeSearch {
     {
         if ((node.m_specialHeuristics & SH_ZUGZWANGTRIANGLES) && !IsZugzwangTriangleMatch(child, st.m_zugzwangTriangle)) {
             child.m_specialHeuristics &= ~SH_ZUGZWANGTRIANGLES;
-            child.m_heurParams = child.ComputeHeurParams();
+            child.m_heurParams = ComputeHeurParams(child);
         }
     }
 
@@ -411,7 +412,7 @@ struct TBlackNodeSearch {
             return FindMateNode<typename K::ReplySearch>(child, K::ReplyLookUp);
         const uint32_t mask = child.m_specialHeuristics, params = child.m_heurParams;
         child.m_specialHeuristics |= SH_DONTLETFIGUREUNBLOCK;
-        child.m_heurParams = child.ComputeHeurParams();
+        child.m_heurParams = ComputeHeurParams(child);
         TSearchResult result = FindMateNode<typename K::ReplySearch>(child, K::ReplyLookUp);
         child.m_specialHeuristics = mask;
         child.m_heurParams = params;
@@ -448,7 +449,7 @@ TSearchResult FindMateForAllRepliesWithRetry(TChessboard& node)
     ++st.m_nKingOnEdgePreTryNesting;
     node.m_specialHeuristics |= SH_KEEPKINGONTHEEDGE;
     st.m_bKingOnEdgePreTry = 1;
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
     TSearchResult result = FindMateForAllReplies<K>(node);
     --st.m_nKingOnEdgePreTryNesting;
 

@@ -13,6 +13,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "board/movegen/SquareOccupation.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ bool SearchWithBlockedPawns(TChessboard& searched, TSolveState& st, uint16_t bar
 {
     st.m_nBlockPawnsPly = barredPly;
     searched.m_specialHeuristics |= SH_USEBLOCKBLACKPAWNSLEVEL;
-    searched.m_heurParams = searched.ComputeHeurParams();
+    searched.m_heurParams = ComputeHeurParams(searched);
     search();
     const TSearchProblem* pProblem = searched.m_pProblem;
     if (pProblem && pProblem->m_nCommand.load() >= CMD_JUMP) {
@@ -154,7 +155,7 @@ bool RunPrecheck(TChessboard& node, TSolveState& st, TMove* pFound)
     std::memcpy(st.m_zugzwangTriangle.m_referenceSquares, confirming.m_squares, 64);
     node.m_specialHeuristics |= SH_ZUGZWANGTRIANGLES;
     node.m_nodeFlags |= NF_NO_SEASNAKE;
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
     // The mate-recording member probes nothing at entry, so it names the
     // move that decides the node.
     const TSearchResult result = FindMateNode<TRecordingSearch<K::LevelKind>>(node, 1);
@@ -183,11 +184,11 @@ bool RunDeepNodePrecheck(TChessboard& node, TMove* pFound)
 
     const uint32_t mask = node.m_specialHeuristics;
     node.m_specialHeuristics &= ~SH_REDUCTIONTOGLOBREGPOS;
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
     node.m_blackKingChecker = NO_CHECK;
     const bool bMate = RunPrecheck<K>(node, st, pFound);
     node.m_specialHeuristics = mask;
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
     return bMate;
 }
 

@@ -17,6 +17,8 @@
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchResults.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -108,7 +110,7 @@ TSearchResult RetryLevelSearch(TChessboard& node)
         CollectPawnGuardsAroundBlackKing(node, guards) > 0)
         node.m_specialHeuristics |= SH_AREKINGSNEAR;
     st.m_bKingOnEdgePreTry = 1;
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
     const int8_t found = SearchAsMember<kLevelKind, kLog>(node);
     node.m_specialHeuristics = mask;
     node.m_heurParams = params;
@@ -128,7 +130,7 @@ bool TestExtraBishopSquares(TChessboard& node)
     };
     const uint8_t passBits = node.m_moveFlags & MF_ONE_COLOR_MASK;
     node.m_moveFlags = static_cast<uint8_t>(node.m_moveFlags & ~MF_ONE_COLOR_MASK);
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
     const TChessboard saved = node;
     // Pass bits 1 stand for a bishop on the dark squares, 2 on the light.
     for (int i = 0; i < 32; ++i) {
@@ -141,7 +143,7 @@ bool TestExtraBishopSquares(TChessboard& node)
         node.m_squares[s] = BLACK_BISHOP;
         ++node.m_nBlackBishops;
         const int wk = node.WhiteKingSquare();
-        if (node.m_whiteKingChecker != NO_CHECK && !node.IsSquareAttackedByBlackExceptKing(wk & 7, wk >> 3))
+        if (node.m_whiteKingChecker != NO_CHECK && !IsSquareAttackedByBlackExceptKing(node, wk & 7, wk >> 3))
             node.m_whiteKingChecker = NO_CHECK;
         // A bishop placed on the white king's diagonal gives check: White
         // must be searched as in check there.

@@ -4,6 +4,7 @@
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "search/runtime/SearchContext.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ bool IsBlackOfficerMoveLegal(TChessboard& node, int from, int to)
     board_scratch::RemoveMan(node, to);
     board_scratch::RemoveMan(node, from);
     node.SetSquare(static_cast<uint8_t>(to), man);
-    return !node.IsSquareAttackedByWhite(node.m_blackKingFile, node.m_blackKingRank);
+    return !IsSquareAttackedByWhite(node, node.m_blackKingFile, node.m_blackKingRank);
 }
 
 } // namespace

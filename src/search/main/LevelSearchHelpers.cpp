@@ -6,6 +6,7 @@
 
 #include "board/node/Chessboard.h"
 #include "board/movegen/SideMoves.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ uint8_t PrependMovesFromSet(TChessboard& node, TMove* list, uint8_t count, const
     if (set.empty())
         return count;
     TMove legal[MOVE_LIST_SIZE];
-    const uint8_t nLegal = node.FilterLegalWhiteMoves(legal, GenerateWhiteMovesBySquare(node, legal));
+    const uint8_t nLegal = FilterLegalWhiteMoves(node, legal, GenerateWhiteMovesBySquare(node, legal));
     for (const TMove& move : set) {
         if (count >= MAX_MOVES || std::any_of(list, list + count, [&](const TMove& m) { return IsSameMove(m, move); }) ||
             std::none_of(legal, legal + nLegal, [&](const TMove& m) { return IsSameMove(m, move); }))

@@ -2,6 +2,8 @@
 // search: the main mate search at 1, 3, 5, ... plies up to a bound, stopping
 // at the first depth that mates.
 
+#include "search/main/QuickerMates.h"
+
 #include <algorithm>
 
 #include "search/main/QuickerMateTries.h"

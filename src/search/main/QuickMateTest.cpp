@@ -31,6 +31,8 @@
 #include "board/nodetests/SmallPositionTests.h"
 #include "board/predicates/scans/BlockedFigurePredicates.h"
 #include "board/movegen/KingMoves.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 using namespace endgame_material;
 
@@ -157,7 +159,7 @@ namespace {
 int LegalReplies(TChessboard& node, TMove* out)
 {
     const uint8_t n = GenerateBlackMovesBySquare(node, out);
-    return node.FilterLegalBlackMoves(out, n);
+    return FilterLegalBlackMoves(node, out, n);
 }
 
 // A lone queen two squares from the black king drives it back.
@@ -249,7 +251,7 @@ bool DidBlackDefendAtRoot(const TChessboard& rootBoard, int t)
 {
     TChessboard root = rootBoard;
     const int bk = root.BlackKingSquare(), tf = t & 7, tr = t >> 3;
-    const bool bKingTakes = SquareDistance(bk, t) == 1 && !root.IsAttackedWithSquareVacated(tf, tr, bk);
+    const bool bKingTakes = SquareDistance(bk, t) == 1 && !IsAttackedWithSquareVacated(root, tf, tr, bk);
     const int checker = root.m_blackKingChecker;
     if (checker >= 0 && checker != t)
         return bKingTakes;
@@ -280,7 +282,7 @@ bool TryCandidateCapture(TChessboard& b, const TMove& move, bool bQueenTaken)
     const int bk = child.BlackKingSquare();
     const int kind = mover & KIND_MASK;
     if (kind != KIND_PAWN && kind != KIND_KING) {
-        if (SquareDistance(bk, t) == 1 && !child.IsAttackedWithSquareVacated(t & 7, t >> 3, bk))
+        if (SquareDistance(bk, t) == 1 && !IsAttackedWithSquareVacated(child, t & 7, t >> 3, bk))
             return false;
         const int checker = child.m_blackKingChecker;
         uint8_t taker[2];

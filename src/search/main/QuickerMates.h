@@ -5,8 +5,9 @@
 #include "board/node/Move.h"
 #include "search/runtime/SearchEntries.h"
 
-// QuickMateTest, TryQuickerMate and FindMateWithinDepthRange are declared
-// with the search's entries.
+// QuickMateTest, TryQuickerMate, FindMateWithinDepthRange, LookForQuickerMate
+// and LookForQuickerMateSingleTry are declared with the search's entries: the
+// short solvers and the heuristics start them too.
 // The bound in plies that QuickMateTest searches to; -1 gives the test up.
 int ChooseQuickMateTestBound(TChessboard& node);
 

@@ -5,6 +5,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/MoveVector.h"
+#include "board/makers/HeurParams.h"
 
 class TSearchProblem;
 
@@ -88,18 +89,18 @@ bool RunSingleQueenTrials(TChessboard& node, TTrial&& trial)
     TSolveState& state = SolveStateOf(node);
     const uint32_t maskOnEntry = node.m_specialHeuristics;
     node.m_specialHeuristics = SH_SINGLEQUEENMATE;
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
     for (uint8_t i = 0; i < 4; ++i) {
         if (state.m_SingleQueenTrials[i] == 0xFF && !state.m_bNoFurtherSingleQueenTrial)
             break;
         state.m_nSingleQueenTrialIndex = i;
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
         if (trial(i))
             return true;
         if (state.m_bNoFurtherSingleQueenTrial)
             break;
     }
     node.m_specialHeuristics = maskOnEntry & ~SH_SINGLEQUEENMATE;
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
     return false;
 }

@@ -16,6 +16,8 @@
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "board/nodetests/RegisterKey.h"
+#include "board/movegen/PieceMoveGenerators.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -228,7 +230,7 @@ bool ApplyOneColourBishopReductionWithSwitch(TChessboard& node)
                 return false;
     if (node.m_nBlackPawns) {
         TMove moves[16];
-        if (node.GenerateBlackBishopMoves(bishop, moves) <= 4)
+        if (GenerateBlackBishopMoves(node, bishop, moves) <= 4)
             return false;
     }
     if (!IsSquareHarmlessNextToBlackKing(node, bishop) || SquareColour(node.WhiteKingSquare()) != c ||
@@ -244,6 +246,6 @@ bool ApplyOneColourBishopReductionWithSwitch(TChessboard& node)
     node.m_squares[bishop] = EMPTY;
     --node.m_nBlackBishops;
     node.m_moveFlags = static_cast<uint8_t>((node.m_moveFlags & ~MF_ONE_COLOR_MASK) | ((c ^ 1) + 1));
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
     return true;
 }

@@ -46,6 +46,7 @@
 #include "board/nodetests/FlightSquares.h"
 #include "board/nodetests/SmallPositionTests.h"
 #include "board/predicates/scans/KingZone.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ void DropKeyFigureAndForcedMateSwitches(TChessboard& node)
     for (uint32_t bit : {SH_KEYWHITEFIGURE, SH_FINDFORCEDMATE}) {
         if (node.m_specialHeuristics & bit) {
             node.m_specialHeuristics &= ~bit;
-            node.m_heurParams = node.ComputeHeurParams();
+            node.m_heurParams = ComputeHeurParams(node);
         }
     }
 }
@@ -169,7 +170,7 @@ bool ChooseRootSeaSnake(TChessboard& root, uint8_t count, const TMove* moves)
         (AnalyzeKeyStructure(root, count, moves) || AnalyzeKeyStructureAfterDefence(root))) {
         root.m_specialHeuristics |= SH_SEASNAKE;
         DropKeyFigureAndForcedMateSwitches(root);
-        root.m_heurParams = root.ComputeHeurParams();
+        root.m_heurParams = ComputeHeurParams(root);
         return true;
     }
     // A structure the finder met but could not complete: the replies are
@@ -402,7 +403,7 @@ uint8_t PreselectRootMoves(TChessboard& root, TMove* moves, uint8_t count, const
     const bool bHeavy = root.m_nWhiteQueens + root.m_nBlackQueens + root.m_nWhiteRooks + root.m_nBlackRooks > 0;
     if (endgame_material::AllMen(root) + 2 > 7 || bHeavy) {
         root.m_specialHeuristics &= SH_SINGLEQUEENMATE;
-        root.m_heurParams = root.ComputeHeurParams();
+        root.m_heurParams = ComputeHeurParams(root);
     }
     // Whether the searches below probe the precalculated tables is the root
     // solve's decision: preselection's view of them is not kept.

@@ -31,6 +31,7 @@
 #include "board/checks/CheckingMoves.h"
 #include "board/nodetests/PrecalculatedTableProbe.h"
 #include "board/predicates/scans/GuardedFigures.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -247,7 +248,7 @@ private:
             if (m_board.m_specialHeuristics == 0 && !m_options.m_bRegressionChecks)
                 m_problem.m_bFullPass.store(1);
         } else {
-            m_board.m_heurParams = m_board.ComputeHeurParams();
+            m_board.m_heurParams = ComputeHeurParams(m_board);
         }
     }
 

@@ -22,6 +22,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "settings/Options.h"
 #include "board/nodetests/PrecalculatedTableProbe.h"
+#include "board/makers/HeurParams.h"
 
 TSolveThreadParams* CloneRootNodeWithContext(TSolveThreadParams* pRecord, const TChessboard& root,
                                              TFirstMoveTable* pTable)
@@ -171,7 +172,7 @@ private:
         m_record.m_nResult.store(1);
         if (!(m_problem.m_byMode & MODE_ALL_SOLUTIONS)) {
             m_node.m_specialHeuristics = maskOnEntry;
-            m_node.m_heurParams = m_node.ComputeHeurParams();
+            m_node.m_heurParams = ComputeHeurParams(m_node);
             return true;
         }
         if (m_problem.m_bStopRelaxHeuristicsOnFirstSolution)
@@ -180,7 +181,7 @@ private:
             if (m_table.CloseProved(move))
                 m_problem.OnSolutionFound(move, m_node, TKeyAnnouncement::WithDescription);
         m_node.m_specialHeuristics = maskOnEntry & ~SH_SINGLEQUEENMATE;
-        m_node.m_heurParams = m_node.ComputeHeurParams();
+        m_node.m_heurParams = ComputeHeurParams(m_node);
         return false;
     }
 
@@ -226,7 +227,7 @@ private:
             const bool bRelaxationStopped = m_problem.m_bRelaxationStopped.load();
             if (bRelaxationStopped) {
                 m_node.m_specialHeuristics = 0;
-                m_node.m_heurParams = m_node.ComputeHeurParams();
+                m_node.m_heurParams = ComputeHeurParams(m_node);
                 m_node.m_passState = PASS_FINAL;
             } else {
                 step = RelaxRootHeuristics(m_node);

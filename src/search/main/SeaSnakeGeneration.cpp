@@ -42,6 +42,9 @@
 #include "search/short/QuietMateThreats.h"
 #include "search/short/ShortWinTests.h"
 #include "search/short/ZugzwangMoves.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/MovesOntoSquare.h"
+#include "board/makers/HeurParams.h"
 
 bool DoesEveryReplyLoseWithinThree(TChessboard& child)
 {
@@ -64,7 +67,7 @@ int Dist(int a, int b) { return a < 64 && b < 64 ? SquareDistance(a, b) : 8; }
 void SwitchOffSeaSnake(TChessboard& node)
 {
     node.m_specialHeuristics &= ~SH_SEASNAKE;
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
 }
 
 // The mask for the span of one test; put back with its parameters after.
@@ -73,7 +76,7 @@ public:
     TMaskScope(TChessboard& node, uint32_t mask) : m_node(node), m_mask(node.m_specialHeuristics), m_params(node.m_heurParams)
     {
         node.m_specialHeuristics = mask;
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
     }
     ~TMaskScope()
     {
@@ -129,7 +132,7 @@ TAnswer MateMoveAnswer(TCall& c)
     return Answer(1, true);
 }
 
-uint8_t CapturesOnto(const TChessboard& node, int square, TMove* out) { return node.GenerateWhiteMovesOntoSquare(square, out); }
+uint8_t CapturesOnto(const TChessboard& node, int square, TMove* out) { return GenerateWhiteMovesOntoSquare(node, square, out); }
 
 // Depth guard: too few plies for the march.
 TAnswer DepthGuard(TCall& c)
@@ -181,7 +184,7 @@ TAnswer PromoteOnHomeSquare(TCall& c)
     // move twice.
     for (const int s : {keyA, keyB})
         if (IsEighthRank(s) && node.m_squares[s] == EMPTY && node.m_squares[s - 8] == WHITE_PAWN &&
-            !node.IsSquareAttackedByBlack(SquareFile(s), SquareRank(s)) && (n == 0 || c.out[0].m_to != s)) {
+            !IsSquareAttackedByBlack(node, SquareFile(s), SquareRank(s)) && (n == 0 || c.out[0].m_to != s)) {
             c.out[n++] = PackMove(static_cast<uint8_t>(s - 8), static_cast<uint8_t>(s), KIND_QUEEN);
             SwitchOffSeaSnake(node);
         }
@@ -220,7 +223,7 @@ TAnswer AnswerPromotion(TCall& c)
         return Answer(c.out[0].IsNoMove() ? 0 : 1, true);
     }
     const int to = c.last.m_to, king = node.WhiteKingSquare();
-    if (Dist(king, to) == 1 && !node.IsSquareAttackedByBlack(SquareFile(to), SquareRank(to))) {
+    if (Dist(king, to) == 1 && !IsSquareAttackedByBlack(node, SquareFile(to), SquareRank(to))) {
         c.out[0] = PackMove(static_cast<uint8_t>(king), static_cast<uint8_t>(to));
         return Answer(1);
     }
@@ -264,7 +267,7 @@ TAnswer TakeBackCheckingCapture(TCall& c)
     node.m_nodeFlags |= NF_HEURISTIC_GENERATION;
     if ((node.m_specialHeuristics & SH_KEEPKINGONTHEEDGE) && c.st.m_bKeepKingOnTheEdgeStrict) {
         node.m_kingFlags |= KF_HEURISTIC_GENERATION;
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
     }
     return Answer(1);
 }
@@ -665,8 +668,8 @@ bool TryPawnTakesNewcomer(TCall& c, int pawn, int target, uint8_t& n, TAnswer& a
     bool bDefended = true, bCovered = false;
     {
         board_scratch::TLiftedMan lifted(node, pawn);
-        bDefended = node.IsSquareAttackedByBlackExceptKing(tf, tr);
-        bCovered = node.IsSquareCoveredByWhite(tf, tr);
+        bDefended = IsSquareAttackedByBlackExceptKing(node, tf, tr);
+        bCovered = IsSquareCoveredByWhite(node, tf, tr);
     }
     if (bDefended || !bCovered)
         return false;

@@ -17,6 +17,7 @@
 #include "search/runtime/ShownPlyEntry.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -231,11 +232,11 @@ int8_t FindSingleQueenMateAt(TChessboard& node, bool bOnCandidateLine)
             bool bDoubtful = false;
             for (uint8_t i = 0; i < 4 && st.m_SingleQueenTrials[i] != kNoCandidate; ++i) {
                 st.m_nSingleQueenTrialIndex = i;
-                node.m_heurParams = node.ComputeHeurParams();
+                node.m_heurParams = ComputeHeurParams(node);
                 const int8_t r = FindSingleQueenMateAt<bTop>(node, bOnCandidateLine);
                 if (r == 1) {
                     ResetCandidates(st);
-                    node.m_heurParams = node.ComputeHeurParams();
+                    node.m_heurParams = ComputeHeurParams(node);
                     return 1;
                 }
                 bDoubtful = bDoubtful || r < 0;

@@ -5,12 +5,13 @@
 #include "board/node/SpecialHeuristics.h"
 #include "search/main/ZugzwangTriangleSearch.h"
 #include "search/runtime/SearchContext.h"
+#include "board/makers/HeurParams.h"
 
 uint8_t GetTriangleQueenMoves(TChessboard& node, TMove* out)
 {
     if (node.m_nWhiteQueens != 1 || node.m_nBlackRooks == 0) {
         node.m_specialHeuristics &= ~SH_ZUGZWANGTRIANGLES;
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
         return 0;
     }
     const uint8_t* q = SolveStateOf(node).m_zugzwangTriangle.m_whiteQueenSquares;

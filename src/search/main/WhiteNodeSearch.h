@@ -4,6 +4,7 @@
 // the node.
 
 #include "search/main/WhiteNodeSteps.h"
+#include "board/makers/HeurParams.h"
 
 namespace main_search {
 
@@ -478,7 +479,7 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
         if (w.bRelaxation && (node.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK)) {
             w.bRelaxation = false;
             node.m_specialHeuristics &= ~SH_DONTLETFIGUREUNBLOCK;
-            node.m_heurParams = node.ComputeHeurParams();
+            node.m_heurParams = ComputeHeurParams(node);
             w.count = w.savedCount;
             w.bMoreMoves = false;
             return false;

@@ -5,6 +5,7 @@
 
 #include "search/main/BlackNodeSearch.h"
 #include "board/predicates/scans/GuardedFigures.h"
+#include "board/makers/HeurParams.h"
 
 // ---------------------------------------------------------------------------
 // The White-to-move step.
@@ -349,7 +350,7 @@ inline TSearchResult GenerateWhiteBatch(TChessboard& node, TWhiteNode& w, TSolve
         }
         if ((mask & SH_SEASNAKE) && HasSeaSnakeDoneItsWork(node)) {
             mask &= ~SH_SEASNAKE;
-            node.m_heurParams = node.ComputeHeurParams();
+            node.m_heurParams = ComputeHeurParams(node);
             w.bMoreMoves = true;
         } else if (mask & SH_SEASNAKE) {
             bool bMate = false;
@@ -371,7 +372,7 @@ inline TSearchResult GenerateWhiteBatch(TChessboard& node, TWhiteNode& w, TSolve
             }
             GenerateAllWhiteMoves(node, w);
             mask &= ~SH_ZUGZWANG;
-            node.m_heurParams = node.ComputeHeurParams();
+            node.m_heurParams = ComputeHeurParams(node);
             return 0;
         } else if (mask & SH_KEYWHITEFIGURE) {
             // While the key figure stands on its line only its forcing

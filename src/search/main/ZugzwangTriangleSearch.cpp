@@ -10,6 +10,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
 #include "board/predicates/scans/GuardedFigures.h"
+#include "board/makers/HeurParams.h"
 
 void FindRookPinAgainstBlackKing(TChessboard& node, uint8_t queenSquare, TZugzwangTriangleRecord& record)
 {
@@ -47,10 +48,10 @@ bool DoesMoveKeepZugzwangTriangle(TChessboard& node, const TMove& move)
         const uint32_t mask = g.m_specialHeuristics;
         g.m_shPliesLeft = static_cast<uint16_t>(i);
         g.m_specialHeuristics &= ~SH_ZUGZWANGTRIANGLES;
-        g.m_heurParams = g.ComputeHeurParams();
+        g.m_heurParams = ComputeHeurParams(g);
         const int8_t result = FindMate(g, 1);
         g.m_specialHeuristics = mask;
-        g.m_heurParams = g.ComputeHeurParams();
+        g.m_heurParams = ComputeHeurParams(g);
         g.m_shPliesLeft = plies;
         if (result == 1)
             return true;

@@ -11,6 +11,7 @@
 #include "board/node/ChessException.h"
 #include "board/node/SpecialHeuristics.h"
 #include "platform/Ticks.h"
+#include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"
 
 std::atomic<TSolveState*> g_pDisplayedState{nullptr};
@@ -293,6 +294,18 @@ std::unique_ptr<TSearchContext> TSearchContext::Clone(const TSearchContext& sour
     context->m_state.m_pOwnerBoard = pNewOwner;
     context->m_state.m_pRootBoard = pNewOwner;
     return context;
+}
+
+// The node stack's short searches, which the move makers' endgame steps ask
+// for: a search context answers them with the short solvers.
+bool TSearchContext::MatesInOne(TChessboard& node)
+{
+    return FindMateInOne(node);
+}
+
+bool TSearchContext::MatesInTwo(TChessboard& node)
+{
+    return FindMateInTwo(node);
 }
 
 void AttachNewSearchContext(TChessboard& board)

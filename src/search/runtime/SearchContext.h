@@ -308,7 +308,7 @@ public:
     static std::unique_ptr<TSearchContext> Clone(const TSearchContext& source, TChessboard* pNewOwner);
 
     // The short searches the move makers ask of the stack, answered by the
-    // short solvers (short/ContextShortSearches.cpp) and, for the single
+    // short solvers (entries of the search) and, for the single
     // queen and the checks forcing a return, by the heuristics.
     bool MatesInOne(TChessboard& node) override;
     bool MatesInTwo(TChessboard& node) override;

@@ -24,6 +24,15 @@ int8_t FindMateRecordingMove(TChessboard& node);
 // once), 0 when none is found.
 uint8_t FindMateWithinDepthRange(TChessboard& node, uint16_t fromDepth, uint16_t toDepth, uint8_t bMateInOneFirst);
 
+// The first two short solvers (defined in short/), on a White-to-move node;
+// the search context answers the move makers' endgame steps with them.
+// White mates in one: every mating move is found; the answer is 0 with
+// Black to move.
+bool FindMateInOne(TChessboard& node);
+// Mate within three plies (White, Black, White), with the temporary register
+// consulted when the root has more than 9 plies.
+bool FindMateInTwo(TChessboard& node);
+
 // The quicker-mate look-up on a White-to-move node: the main mate search at
 // 1, 3, 5, ... plies up to min(plies left, kBound), stopping at the first
 // depth that mates, with the deep-node pre-check at most once.  1 when a mate

@@ -3,6 +3,7 @@
 
 #include "board/node/Chessboard.h"
 #include "search/runtime/SearchContext.h"
+#include "board/makers/HeurParams.h"
 
 // The checks-only forced-mate kinds ask a Black reply that their own search
 // could not answer once more as "threat #1" (kind 3).  For the time of that
@@ -24,6 +25,6 @@ auto RetryAsThreatKind(TChessboard& node, TSearch&& search) -> decltype(search(n
         uint8_t m_nSaved;
     } restore(SolveStateOf(node));
     SolveStateOf(node).m_nFFMKind = 3;
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
     return search(node);
 }

@@ -8,6 +8,7 @@
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "board/checks/CheckingMoves.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ uint8_t CanBlackPieceMoveAvoid(TChessboard& node)
         if (bPassInCheck && s == node.m_pParent->m_whiteKingChecker)
             return 1; // Black takes the white king
         TMove moves[MOVE_LIST_SIZE];
-        const uint8_t n = node.FilterLegalBlackMoves(moves, node.GenerateBlackMovesFromSquare(s, moves));
+        const uint8_t n = FilterLegalBlackMoves(node, moves, node.GenerateBlackMovesFromSquare(s, moves));
         if (n == 0)
             continue;
         if (bPassInCheck)
@@ -159,7 +160,7 @@ bool IsReplyForcedByCheck(TChessboard& node, int from, int to)
     for (TLegalWhiteMoves walk(node, checks, n); walk.Next();) {
         TChessboard& child = walk.Child();
         TMove replies[MOVE_LIST_SIZE];
-        const uint8_t legal = child.FilterLegalBlackMoves(replies, GenerateBlackMovesBySquare(child, replies));
+        const uint8_t legal = FilterLegalBlackMoves(child, replies, GenerateBlackMovesBySquare(child, replies));
         if (legal == 0) {
             if (child.m_blackKingChecker >= 0)
                 return true;

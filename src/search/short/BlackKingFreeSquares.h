@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "board/node/Chessboard.h"
-#include "board/node/KingNeighbours.h"
+#include "board/movegen/KingNeighbours.h"
 #include "board/predicates/combined/PositionPatterns.h"
 
 // The black king's neighbour squares that hold no black man and that White

@@ -11,6 +11,8 @@
 #include "board/predicates/reach/CapturePredicates.h"
 #include "search/short/ShortSolvers.h"
 #include "board/nodetests/SquareReach.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 namespace {
 
@@ -65,7 +67,7 @@ bool HasBlackPieceReplyEscaping(TChessboard& node, int square, bool bCapturesOnl
 bool AreAllBlackMovesHeavyPieceSacrifices(TChessboard& node)
 {
     TMove moves[MOVE_LIST_SIZE];
-    const uint8_t n = node.FilterLegalBlackMoves(moves, GenerateBlackMovesBySquare(node, moves));
+    const uint8_t n = FilterLegalBlackMoves(node, moves, GenerateBlackMovesBySquare(node, moves));
     for (int i = 0; i < n; ++i) {
         const int from = moves[i].m_from, to = moves[i].m_to;
         const TPieceCode code = node.m_squares[from];
@@ -74,12 +76,12 @@ bool AreAllBlackMovesHeavyPieceSacrifices(TChessboard& node)
         bool bDefended;
         {
             board_scratch::TLiftedMan lifted(node, from);
-            bDefended = node.IsSquareAttackedByBlackExceptKing(SquareFile(to), SquareRank(to));
+            bDefended = IsSquareAttackedByBlackExceptKing(node, SquareFile(to), SquareRank(to));
         }
         if (bDefended)
             return false;
         uint8_t men[32];
-        if (board_scratch::IsNextTo(node.BlackKingSquare(), to) && node.GetWhitePiecesReachingSquare(SquareFile(to), SquareRank(to), men) < 2)
+        if (board_scratch::IsNextTo(node.BlackKingSquare(), to) && GetWhitePiecesReachingSquare(node, SquareFile(to), SquareRank(to), men) < 2)
             return false;
     }
     return true;

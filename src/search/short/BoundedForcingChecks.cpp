@@ -12,6 +12,7 @@
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "search/short/SingleEscape.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace geometry;
 
@@ -66,7 +67,7 @@ bool CanTakeChecker(const TChessboard& node, const TMove& m)
     // man pinned to its own king guards it all the same, for the king may
     // not step into its attack.
     lifted.m_squares[bk] = EMPTY;
-    return !lifted.IsSquareAttackedByWhite(b & 7, b >> 3);
+    return !IsSquareAttackedByWhite(lifted, b & 7, b >> 3);
 }
 
 bool TestMoveWithSquareSwap(const TChessboard& node, int file, int rank, const TMove& m)
@@ -87,7 +88,7 @@ bool TestMoveWithSquareSwap(const TChessboard& node, int file, int rank, const T
     }
     if (bEnPassant)
         sq[(b & 7) + (a & ~7)] = EMPTY;
-    return swapped.IsSquareAttackedByBlackExceptKing(file, rank);
+    return IsSquareAttackedByBlackExceptKing(swapped, file, rank);
 }
 
 uint8_t IsBlackMoveMateInOneTarget(TChessboard& node, TMove* pEscape)

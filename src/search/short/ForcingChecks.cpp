@@ -7,6 +7,7 @@
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace geometry;
 
@@ -58,7 +59,7 @@ bool CanBlackTakeChecker(TChessboard& child)
 bool CanBlackTakeManOn(TChessboard& child, int c)
 {
     const int k = child.BlackKingSquare();
-    if (SquareDistance(c, k) == 1 && !child.IsAttackedWithSquareVacated(c & 7, c >> 3, k))
+    if (SquareDistance(c, k) == 1 && !IsAttackedWithSquareVacated(child, c & 7, c >> 3, k))
         return true;
     uint8_t taker;
     if (child.FindBlackPieceReachingSquare(c & 7, c >> 3, &taker))

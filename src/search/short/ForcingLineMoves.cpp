@@ -12,6 +12,7 @@
 #include "search/short/QuickMateMoves.h"
 #include "search/short/ShortSolvers.h"
 #include "board/predicates/figures/NodePredicates.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ bool CanTakeBlackQueen(TChessboard& b)
             continue;
         if (IsNextTo(b.WhiteKingSquare(), s)) {
             TLiftedMan king(b, b.WhiteKingSquare());
-            if (!b.IsSquareAttackedByBlack(SquareFile(s), SquareRank(s)))
+            if (!IsSquareAttackedByBlack(b, SquareFile(s), SquareRank(s)))
                 return true;
         }
         uint8_t taker;

@@ -26,6 +26,9 @@
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "board/checks/CheckingMoves.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
+#include "board/movegen/MovesOntoSquare.h"
 
 namespace {
 
@@ -47,7 +50,7 @@ bool IsRefusedReplyLegal(TChessboard& node, const TMove& reply)
     if (reply.m_from == reply.m_to)
         return true; // the maker never refuses a pass it was offered
     TMove one[1] = {reply};
-    return node.FilterLegalBlackMoves(one, 1) == 1;
+    return FilterLegalBlackMoves(node, one, 1) == 1;
 }
 
 // Barred: a legal reply the maker refused, an escape nobody tested.
@@ -94,7 +97,7 @@ bool HasForcingContinuation(TChessboard& position)
         if (child.m_blackKingChecker == NO_CHECK)
             continue;
         TMove replies[MOVE_LIST_SIZE];
-        uint8_t legal = child.FilterLegalBlackMoves(replies, ListProbeReplies(child, replies));
+        uint8_t legal = FilterLegalBlackMoves(child, replies, ListProbeReplies(child, replies));
         if (legal > 2)
             continue;
         bool bMates = true;
@@ -291,7 +294,7 @@ bool IsSecondMoveAdmitted(const TChessboard& before, TChessboard& after, const T
         uint8_t reach[64];
         if (SquareDistance(t, bk) == 1) {
             board_scratch::TSquareOverride lifted(after, bk, EMPTY);
-            if (!after.IsSquareCoveredByWhite(t & 7, t >> 3))
+            if (!IsSquareCoveredByWhite(after, t & 7, t >> 3))
                 return false;
         }
         return !after.FindBlackPieceReachingSquare(t & 7, t >> 3, reach);
@@ -310,7 +313,7 @@ bool CanWhiteCaptureCheckingPiece(TChessboard& node)
     if (SquareDistance(wk, c) == 1 && !node.IsSquareAttackedByBlackWithout(c & 7, c >> 3, wk))
         return true;
     board_scratch::TLiftedMan king(node, wk);
-    return node.IsSquareAttackedByWhite(c & 7, c >> 3);
+    return IsSquareAttackedByWhite(node, c & 7, c >> 3);
 }
 
 // White to move: a mate in two (one with a ply left), a refused legal reply
@@ -410,7 +413,7 @@ bool AnswersEscape(TChessboard& position)
         if (!bCapturableCheck && !IsSecondMoveAdmitted(position, child, move))
             continue;
         TMove replies[MOVE_LIST_SIZE];
-        const uint8_t legal = child.FilterLegalBlackMoves(replies, ListProbeReplies(child, replies));
+        const uint8_t legal = FilterLegalBlackMoves(child, replies, ListProbeReplies(child, replies));
         if (legal == 0) {
             if (child.m_blackKingChecker != NO_CHECK)
                 return true;
@@ -446,7 +449,7 @@ bool AnswersDeferredCheck(TChessboard& child, const TMove& deferred)
     // Every White capture of the checker, the en passant one of a pawn that
     // has just stepped twice included.
     TMove moves[MOVE_LIST_SIZE];
-    const uint8_t n = position.GenerateWhiteMovesToSquare(deferred.m_to, moves);
+    const uint8_t n = GenerateWhiteMovesToSquare(position, deferred.m_to, moves);
     for (uint8_t i = 0; i < n; ++i) {
         TChessboard& after = CopyToChildSlot(position);
         TMove take = moves[i];
@@ -543,7 +546,7 @@ bool FindMateInTwoByForcingCheck(TChessboard& node)
     for (TLegalWhiteMoves walk(node, checks, n); walk.Next();) {
         TChessboard& child = walk.Child();
         TMove replies[MOVE_LIST_SIZE];
-        const uint8_t legal = child.FilterLegalBlackMoves(replies, ListProbeReplies(child, replies));
+        const uint8_t legal = FilterLegalBlackMoves(child, replies, ListProbeReplies(child, replies));
         if (legal == 0) {
             if (child.m_blackKingChecker != NO_CHECK)
                 return true; // the check mates

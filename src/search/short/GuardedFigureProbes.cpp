@@ -21,6 +21,7 @@
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "board/checks/CheckingMoves.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ uint8_t TestAfterUnblocking(TChessboard& node)
         TMove replies[MOVE_LIST_SIZE];
         uint8_t k = ListReplies(child, replies);
         if constexpr (shape == TUnblockShape::ForcingCheck) {
-            k = child.FilterLegalBlackMoves(replies, k);
+            k = FilterLegalBlackMoves(child, replies, k);
             if (k == 0) {
                 if (child.m_blackKingChecker != NO_CHECK)
                     return 1; // the check mates

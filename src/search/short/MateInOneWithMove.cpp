@@ -4,6 +4,7 @@
 #include "board/checks/CheckingMoveScan.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/BlackKingFreeSquares.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ bool DirectChecksOfAllKinds(const TChessboard& b, bool& bNothing)
 bool CanBlackTakeOnSquare(TChessboard& node, int file, int rank)
 {
     const int df = file - node.m_blackKingFile, dr = rank - node.m_blackKingRank;
-    if (df >= -1 && df <= 1 && dr >= -1 && dr <= 1 && !node.IsSquareAttackedByWhite(file, rank))
+    if (df >= -1 && df <= 1 && dr >= -1 && dr <= 1 && !IsSquareAttackedByWhite(node, file, rank))
         return true;
     uint8_t found[2];
     return node.FindBlackPieceReachingSquare(file, rank, found);

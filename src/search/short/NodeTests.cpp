@@ -6,6 +6,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/short/BlackQuietEscapes.h"
 #include "search/short/ShortSolvers.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 bool IsMateInOneAfterBlackPass(TChessboard& node)
 {
@@ -42,7 +43,7 @@ bool HasBlackSafeMoveAfterPass(TChessboard& node)
                 return true;
             TMove moves[64];
             const uint8_t n = node.GenerateBlackMovesFromSquare(s, moves);
-            if (node.FilterLegalBlackMoves(moves, n))
+            if (FilterLegalBlackMoves(node, moves, n))
                 return true;
         } else if (HasBlackPieceQuietEscape(node, s, false)) {
             return true;

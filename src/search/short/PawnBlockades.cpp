@@ -6,6 +6,7 @@
 #include "board/node/NodeStack.h"
 #include "search/short/ShortSolvers.h"
 #include "board/predicates/reach/BlackTakesWithout.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 bool HasBlackSafeNonKingMove(TChessboard& node)
 {
@@ -21,7 +22,7 @@ bool HasBlackSafeNonKingMove(TChessboard& node)
         if (!IsBlackPiece(code) || code == BLACK_KING)
             continue;
         TMove moves[32];
-        const uint8_t n = node.FilterLegalBlackMoves(moves, node.GenerateBlackMovesFromSquare(s, moves));
+        const uint8_t n = FilterLegalBlackMoves(node, moves, node.GenerateBlackMovesFromSquare(s, moves));
         TLegalBlackReplies walk(node, moves, n);
         while (walk.Next())
             if (walk.Child().m_whiteKingChecker == NO_CHECK && !FindMateInOne(walk.Child()))

@@ -23,6 +23,8 @@
 #include "board/predicates/reach/BlackTakesWithout.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/predicates/figures/ScratchPlyChecks.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/PieceMoveGenerators.h"
 
 bool CanWhiteTakeBlackManOn(const TChessboard& node, int s)
 {
@@ -30,7 +32,7 @@ bool CanWhiteTakeBlackManOn(const TChessboard& node, int s)
     if (geometry::IsAdjacent(wk, s)) {
         TChessboard lifted = node;
         lifted.m_squares[wk] = EMPTY;
-        if (!lifted.IsSquareAttackedByBlack(s & 7, s >> 3))
+        if (!IsSquareAttackedByBlack(lifted, s & 7, s >> 3))
             return true;
     }
     if (node.m_whiteKingChecker >= 0 && node.m_whiteKingChecker != s)
@@ -191,7 +193,7 @@ bool IsQueenWinningAgainstRook(TChessboard& node)
         // A checking pawn that has just stepped twice may be taken en passant
         // without exposing the king: then the interposition rule is skipped.
         bool bEnPassant = false;
-        if (node.m_squares[checker] == WHITE_PAWN && SquareRank(checker) == 3 && node.IsLastMoveFromTo(checker - 16, checker))
+        if (node.m_squares[checker] == WHITE_PAWN && SquareRank(checker) == 3 && IsLastMoveFromTo(node, checker - 16, checker))
             for (int df : {-1, 1}) {
                 const int f = (checker & 7) + df;
                 if (f >= 0 && f <= 7 && node.m_squares[checker + df] == BLACK_PAWN &&
@@ -205,7 +207,7 @@ bool IsQueenWinningAgainstRook(TChessboard& node)
         return false;
     for (int s = 0; s < 64; ++s)
         if (node.m_squares[s] == BLACK_ROOK)
-            return node.IsSquareAttackedByWhite(s & 7, s >> 3) && CanWhiteWinPieceAfterEveryReply(node, s);
+            return IsSquareAttackedByWhite(node, s & 7, s >> 3) && CanWhiteWinPieceAfterEveryReply(node, s);
     return false;
 }
 

@@ -16,6 +16,7 @@
 #include "search/short/ShortSolvers.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/predicates/figures/NodePredicates.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace endgame_material;
 using board_scratch::PieceValueOf;
@@ -42,7 +43,7 @@ bool WhiteKingTakes(const TChessboard& b, int s)
         return false;
     TChessboard lifted = b;
     lifted.m_squares[wk] = EMPTY;
-    return !lifted.IsSquareAttackedByBlack(s & 7, s >> 3);
+    return !IsSquareAttackedByBlack(lifted, s & 7, s >> 3);
 }
 
 // White can win a black queen at once.
@@ -149,7 +150,7 @@ uint8_t AddSafeWhiteCapturesThreateningMate(TChessboard& node, int square, uint8
             if (geometry::IsAdjacent(bk, square)) {
                 TChessboard lifted = child;
                 lifted.m_squares[bk] = EMPTY;
-                bCovered = lifted.IsSquareCoveredByWhite(square & 7, square >> 3);
+                bCovered = IsSquareCoveredByWhite(lifted, square & 7, square >> 3);
             }
             uint8_t taker[2];
             const bool bRetaken = !bCovered || ((checker < 0 || checker == square) && child.FindBlackPieceReachingSquare(square & 7, square >> 3, taker));

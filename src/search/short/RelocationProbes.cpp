@@ -6,6 +6,7 @@
 #include "board/predicates/reach/CapturePredicates.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/short/ShortSolvers.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ bool ProbeRelocated(TChessboard& node, int from, int to)
         node.SetSquare(static_cast<uint8_t>(to), moved);
         if (!node.RecountPieces(true) || node.m_blackKingChecker >= 0)
             return false;
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
     }
     const bool bWhiteToMove = (node.m_shPliesLeft & 1) != 0;
     if (!bWhiteToMove && node.m_blackKingChecker >= 0)

@@ -8,6 +8,7 @@
 #include "board/node/Chessboard.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolverSupport.h"
+#include "board/movegen/MovesOntoSquare.h"
 
 bool AllBlackRepliesAllowMateInOne(TChessboard& node)
 {
@@ -19,7 +20,7 @@ bool AllBlackRepliesAllowMateInOne(TChessboard& node)
 bool CanWhiteMateInTwoByMoveTo(TChessboard& node, int square)
 {
     TMove moves[MOVE_LIST_SIZE];
-    const int n = node.GenerateWhiteMovesToSquare(square, moves);
+    const int n = GenerateWhiteMovesToSquare(node, square, moves);
     for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
         TChessboard& child = walk.Child();
         if (AllBlackRepliesAllowMateInOne(child))

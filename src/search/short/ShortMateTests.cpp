@@ -12,6 +12,7 @@
 #include "search/short/NodeTests.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 using namespace endgame_material;
 
@@ -25,7 +26,7 @@ bool TryWhiteMoveForQuickerMate(TChessboard& node, const TMove& move)
     const uint8_t n = GenerateBlackMovesBySquare(child, replies);
     // On White's last ply only a mate at once counts; no reply is made.
     if (node.m_shPliesLeft < 3)
-        return child.m_blackKingChecker >= 0 && child.FilterLegalBlackMoves(replies, n) == 0;
+        return child.m_blackKingChecker >= 0 && FilterLegalBlackMoves(child, replies, n) == 0;
     return short_solvers::AllRepliesAllow<false>(child, replies, n, [](TChessboard& g) { return LookForQuickerMate<13>(g) != 0; });
 }
 

@@ -13,6 +13,9 @@
 #include "board/checks/CheckingMoves.h"
 #include "board/nodetests/SmallPositionTests.h"
 #include "board/movegen/CoveringPieces.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
+#include "board/movegen/MovesOntoSquare.h"
 
 using namespace geometry;
 
@@ -54,7 +57,7 @@ bool IsAdmitted(TChessboard& g, TChessboard& S, const TMove& m, TSolver solver, 
     if ((m.m_flags & MOVE_PROMOTION_MASK) == KIND_QUEEN) {
         const int k = S.BlackKingSquare();
         uint8_t taker;
-        if (SquareDistance(to, k) == 1 && !S.IsAttackedWithSquareVacated(to & 7, to >> 3, k))
+        if (SquareDistance(to, k) == 1 && !IsAttackedWithSquareVacated(S, to & 7, to >> 3, k))
             return false;
         return !S.FindBlackPieceReachingSquare(to & 7, to >> 3, &taker);
     }
@@ -88,7 +91,7 @@ bool IsRefutedByContinuation(TChessboard& g, TSolver solver)
             continue;
         TMove answers[MOVE_LIST_SIZE];
         int k = GenerateBlackMovesBySquare(S, answers);
-        k = S.FilterLegalBlackMoves(answers, static_cast<uint8_t>(k));
+        k = FilterLegalBlackMoves(S, answers, static_cast<uint8_t>(k));
         const bool inCheck = S.m_blackKingChecker != NO_CHECK;
         if (k == 0) {
             if (inCheck)
@@ -118,7 +121,7 @@ bool IsDeferredReplyAnswered(TChessboard& C, const TMove& reply)
     if (g.MakeBlackMove(r, false) != BLACK_MOVE_MADE)
         return false;
     TMove captures[MOVE_LIST_SIZE];
-    const int n = g.GenerateWhiteMovesOntoSquare(reply.m_to, captures);
+    const int n = GenerateWhiteMovesOntoSquare(g, reply.m_to, captures);
     for (TLegalWhiteMoves walk(g, captures, n); walk.Next();) {
         TChessboard& S = walk.Child();
         if (AllBlackRepliesAllowMateInTwo(S))

@@ -3,19 +3,16 @@
 
 #include "board/node/Chessboard.h"
 #include "board/node/Move.h"
+#include "search/runtime/SearchEntries.h"
 
 // The short solvers: exact searches for mates within a few moves, each on a
 // White-to-move node; moves are tried on the child slots of the node's
 // search context and every field of the node is as before on return.
 
-// White mates in one.  Every mating move is found; the answer is 0 with
-// Black to move.  The recording twin leaves the mating move in the solving
+// FindMateInOne and FindMateInTwo are declared with the search's entries.
+// The recording twin of FindMateInOne leaves the mating move in the solving
 // state's m_moveMateFound.
-bool FindMateInOne(TChessboard& node);
 bool FindMateInOneRecordingMove(TChessboard& node);
-// Mate within three plies (White, Black, White), with the temporary register
-// consulted when the root has more than 9 plies.
-bool FindMateInTwo(TChessboard& node);
 // Mate within min(plies left, 3): a node with more plies is asked through a
 // copy capped at three in its own child slot.
 bool FindMateInTwoCapped(TChessboard& node);

@@ -9,6 +9,7 @@
 #include "search/short/ShortSolvers.h"
 #include "board/checks/CheckingMoves.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ void OrderMovesTowardsTarget(TChessboard& b, TMove* moves, uint8_t count, const 
             score = -128;
         } else {
             const int t = moves[i].m_to, f = SquareFile(t), r = SquareRank(t);
-            score = child.IsSquareAttackedByBlack(f, r) && !child.IsSquareAttackedByWhite(f, r) ? 10 : 0;
+            score = IsSquareAttackedByBlack(child, f, r) && !IsSquareAttackedByWhite(child, f, r) ? 10 : 0;
             if (child.m_blackKingChecker != NO_CHECK)
                 score -= 5;
         }

@@ -7,6 +7,7 @@
 #include "board/node/NodeStack.h"
 #include "board/predicates/pawns/PromotionValues.h"
 #include "search/short/NodeTests.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ constexpr uint8_t kRejected = 127;
 bool IsSafeFromBlackKing(TChessboard& child, int s)
 {
     const int king = child.BlackKingSquare();
-    return !board_scratch::IsNextTo(s, king) || child.IsAttackedWithSquareVacated(s & 7, s >> 3, king);
+    return !board_scratch::IsNextTo(s, king) || IsAttackedWithSquareVacated(child, s & 7, s >> 3, king);
 }
 
 // The score the moved man adds on the child: a queen promotion Black cannot

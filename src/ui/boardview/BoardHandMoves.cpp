@@ -7,6 +7,8 @@
 #include "board/nodetests/BlackImmobility.h"
 #include "board/nodetests/PrecalculatedTableProbe.h"
 #include "registers/TemporaryRegister.h"
+#include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 namespace ui {
 
@@ -36,7 +38,7 @@ std::string StalemateOrThreatText(TChessboard& child)
     // The threat is White's plain mate after a pass: heuristics the line
     // inherited from the start position would hide threats it has.
     child.m_specialHeuristics = 0;
-    child.m_heurParams = child.ComputeHeurParams();
+    child.m_heurParams = ComputeHeurParams(child);
     TThreatMap threats;
     if (FindThreats(child, 7, threats) > 0)
         ThreatText(text, threats, false);
@@ -217,7 +219,7 @@ void TMainWindow::MakeMoveByHand(QPoint pos)
         }
         const int8_t kf = board.m_blackKingFile, kr = board.m_blackKingRank;
         if (kf >= 0 && kf < 8 && kr >= 0 && kr < 8 && board.m_squares[kf + 8 * kr] == BLACK_KING &&
-            board.IsSquareAttackedByWhite(kf, kr)) {
+            IsSquareAttackedByWhite(board, kf, kr)) {
             ShowStatus(Lang("Niepoprawna pozycja: Czarny król nie może być szachowany w pozycji wyjściowej.",
                             "Invalid position: Black king cannot be checked in starting position.",
                             "Неправильна позиція: Чорному королю не можна давати шах у початковій позиції."));

@@ -2,6 +2,7 @@
 // proposal, the checks before it closes and the relaxation preview.
 
 #include "ui/dialogs/HeuristicsDialogSupport.h"
+#include "board/makers/HeurParams.h"
 
 
 namespace ui {
@@ -246,7 +247,7 @@ void THeuristicsDialog::ProposeSeaSnake()
     // The forced-mate search and the sea snake exclude each other.
     if (m_root.m_specialHeuristics & SH_FINDFORCEDMATE) {
         m_root.m_specialHeuristics &= ~static_cast<uint32_t>(SH_FINDFORCEDMATE);
-        m_root.m_heurParams = m_root.ComputeHeurParams();
+        m_root.m_heurParams = ComputeHeurParams(m_root);
     }
 }
 
@@ -282,7 +283,7 @@ bool THeuristicsDialog::Validate()
           &THeuristicsDialog::StoreForcedMate, &THeuristicsDialog::StoreQuickerMateDepth})
         if (!(this->*store)())
             return false;
-    m_root.m_heurParams = m_root.ComputeHeurParams();
+    m_root.m_heurParams = ComputeHeurParams(m_root);
     if (m_root.m_specialHeuristics == 0)
         m_root.m_passState = PASS_FINAL;
     return true;
@@ -329,7 +330,7 @@ std::string THeuristicsDialog::RelaxationPreview()
         m_root.m_specialHeuristics = (m_root.m_specialHeuristics & ~static_cast<uint32_t>(SH_KEEPKINGONTHEEDGE |
                                                                                         SH_ASSERTBLACKKINGSURROUNDED)) |
                                      SH_KEEPKINGWITHINEXTEDGE;
-        m_root.m_heurParams = m_root.ComputeHeurParams();
+        m_root.m_heurParams = ComputeHeurParams(m_root);
     }
     const auto describe = [this] { return GetHeuristicsDescription(m_root, true); };
     std::string text = "Pass 1: " + describe();

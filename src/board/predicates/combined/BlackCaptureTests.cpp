@@ -10,6 +10,7 @@
 #include "board/predicates/pawns/PawnPromotionThreat.h"
 #include "board/predicates/combined/PawnStops.h"
 #include "board/checks/NodeSafeChecks.h"
+#include "board/movegen/AttackTests.h"
 
 using board_scratch::IsNextTo;
 
@@ -214,7 +215,7 @@ bool IsSoleGuardOfBlackPromotion(TChessboard& b, int square)
                 const int u = targets[j];
                 if (u == t)
                     continue;
-                if (!b.IsSquareAttackedByWhite(SquareFile(u), SquareRank(u))) {
+                if (!IsSquareAttackedByWhite(b, SquareFile(u), SquareRank(u))) {
                     bOthersHeld = false;
                     continue;
                 }

@@ -7,13 +7,14 @@
 #include "board/node/Chessboard.h"
 #include "board/predicates/scans/SmallNodeScans.h"
 #include "board/nodetests/EndgameMaterial.h"
-#include "board/node/KingNeighbours.h"
+#include "board/movegen/KingNeighbours.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/combined/LineControlRoutes.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/nodetests/FlightSquares.h"
 #include "board/nodetests/WinningWhitePieces.h"
+#include "board/movegen/AttackTests.h"
 
 using endgame_material::BlackOfficers;
 using endgame_material::IsCorner;
@@ -292,8 +293,8 @@ int RateBlackKingFreedom(TChessboard& node, int limit, uint8_t modeByte, bool bE
             const int s = f + 8 * r;
             const TPieceCode code = node.m_squares[s];
             uint8_t reach[64];
-            if ((code & COLOR_BLACK) && !node.IsSquareAttackedByBlackExceptKing(f, r) &&
-                node.GetWhitePiecesReachingSquare(f, r, reach) > 1) {
+            if ((code & COLOR_BLACK) && !IsSquareAttackedByBlackExceptKing(node, f, r) &&
+                GetWhitePiecesReachingSquare(node, f, r, reach) > 1) {
                 removed[nRemoved] = static_cast<uint8_t>(s);
                 codes[nRemoved++] = code;
             }
@@ -330,7 +331,7 @@ int CountBlackKingCentralNeighbours(TChessboard& node)
 {
     board_scratch::TSquareOverride lifted(node, node.BlackKingSquare(), EMPTY);
     return AnyNeighbour(node.m_blackKingFile, node.m_blackKingRank, [&](int f, int r) {
-        return f >= 2 && f <= 5 && r >= 2 && r <= 5 && !node.IsSquareCoveredByWhite(f, r);
+        return f >= 2 && f <= 5 && r >= 2 && r <= 5 && !IsSquareCoveredByWhite(node, f, r);
     }) ? 1 : 0;
 }
 
@@ -340,12 +341,12 @@ bool TestBlackPiecesBesideBlackKing(TChessboard& node)
     return AnyNeighbour(node.m_blackKingFile, node.m_blackKingRank, [&](int f, int r) {
         const int s = f + 8 * r;
         const TPieceCode code = node.m_squares[s];
-        if (!(code & COLOR_BLACK) || code == BLACK_KING || node.IsSquareAttackedByBlackExceptKing(f, r))
+        if (!(code & COLOR_BLACK) || code == BLACK_KING || IsSquareAttackedByBlackExceptKing(node, f, r))
             return false;
         uint8_t reach[64];
         if (SquareDistance(wk, s) == 1)
-            return node.GetWhitePiecesReachingSquare2(f, r, reach) > 0;
-        const int n = node.GetWhitePiecesReachingSquare(f, r, reach);
+            return GetWhitePiecesReachingSquare2(node, f, r, reach) > 0;
+        const int n = GetWhitePiecesReachingSquare(node, f, r, reach);
         if (n < 2)
             return false;
         for (int i = 0; i < n; ++i)
@@ -472,7 +473,7 @@ bool IsBlackKingFencedByWhiteRookOrQueen(TChessboard& node)
     // every other black man.
     const auto isSafe = [&](int s) {
         board_scratch::TSquareOverride lifted(node, king, EMPTY);
-        if (!node.IsSquareCoveredByWhite(s & 7, s >> 3))
+        if (!IsSquareCoveredByWhite(node, s & 7, s >> 3))
             return false;
         if (node.m_blackKingChecker != NO_CHECK && node.m_blackKingChecker != s)
             return true;

@@ -17,6 +17,7 @@
 #include "board/nodetests/EndgameMaterial.h"
 #include "board/nodetests/FlightSquares.h"
 #include "board/nodetests/SmallPositionTests.h"
+#include "board/movegen/AttackTests.h"
 
 using board_scratch::IsNextTo;
 using board_scratch::PieceValueOf;
@@ -79,11 +80,11 @@ int8_t BlockerVerdict(TChessboard& b, int file, int rank, int s, bool bThin)
     if (!(SquareRank(s) == 0 && rank == 1 && bThin))
         return 0;
     const int q = s, p = MakeSquare(file, rank), bk = b.BlackKingSquare();
-    if (!IsNextTo(bk, q) && !b.IsSquareAttackedByBlackExceptKing(SquareFile(q), SquareRank(q)))
+    if (!IsNextTo(bk, q) && !IsSquareAttackedByBlackExceptKing(b, SquareFile(q), SquareRank(q)))
         return 0;
-    if (SquareDistance(bk, p) > 1 && !b.IsSquareAttackedByBlackExceptKing(file, rank) && b.IsSquareAttackedByWhite(file, rank))
+    if (SquareDistance(bk, p) > 1 && !IsSquareAttackedByBlackExceptKing(b, file, rank) && IsSquareAttackedByWhite(b, file, rank))
         return 0;
-    if (b.IsSquareAttackedByWhite(SquareFile(q), SquareRank(q)))
+    if (IsSquareAttackedByWhite(b, SquareFile(q), SquareRank(q)))
         return 0;
     TMove moves[MOVE_LIST_SIZE];
     if (GenerateWhiteMovesAttackingSquare(b, file, 0, moves) > 0)
@@ -104,18 +105,18 @@ int8_t FollowPath(TChessboard& b, int file, int rank, int8_t provisional)
         if (IsBlackPawnCode(code))
             return 0;
         uint8_t men[32];
-        const int n = bThin ? ListWhitePiecesReachingSquareExt(b, file, r, men) : b.GetWhitePiecesReachingSquare(file, r, men);
+        const int n = bThin ? ListWhitePiecesReachingSquareExt(b, file, r, men) : GetWhitePiecesReachingSquare(b, file, r, men);
         if (n > 0) {
             if (!bThin)
                 return 0;
             for (int i = 0; i < n; ++i)
                 if (b.m_squares[men[i] & 63] == WHITE_PAWN)
                     return 0;
-            if (!b.IsSquareAttackedByBlackExceptKing(file, r) && (SquareDistance(bk, s) > 1 || n > 1 || SquareDistance(wk, s) <= 1))
+            if (!IsSquareAttackedByBlackExceptKing(b, file, r) && (SquareDistance(bk, s) > 1 || n > 1 || SquareDistance(wk, s) <= 1))
                 return 0;
             provisional = -1;
         }
-        if (SquareDistance(wk, s) == 1 && !b.IsSquareAttackedByBlack(file, r))
+        if (SquareDistance(wk, s) == 1 && !IsSquareAttackedByBlack(b, file, r))
             return 0;
     }
     return provisional;
@@ -136,7 +137,7 @@ int8_t EvaluateBlackPawnRun(TChessboard& b, int file, int rank)
             if (rank != 1 && EvaluateBlackPawnRun(b, f, rank - 1) == 0)
                 continue;
             TSquareOverride emptied(b, p, EMPTY);
-            if (!b.IsSquareCoveredByWhite(f, rank - 1))
+            if (!IsSquareCoveredByWhite(b, f, rank - 1))
                 return 1;
         }
         return FollowPath(b, file, rank, 1);
@@ -144,7 +145,7 @@ int8_t EvaluateBlackPawnRun(TChessboard& b, int file, int rank)
     const int wk = b.WhiteKingSquare();
     if (SquareDistance(wk, p) <= 1) {
         TSquareOverride lifted(b, wk, EMPTY);
-        if (!b.IsSquareAttackedByBlack(file, rank))
+        if (!IsSquareAttackedByBlack(b, file, rank))
             return 0;
     }
     if (b.CanWhitePawnCaptureOn(file, rank))

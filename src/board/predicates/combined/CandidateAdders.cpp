@@ -14,6 +14,7 @@
 #include "board/predicates/pawns/PawnPromotionThreat.h"
 #include "board/predicates/scans/PawnTests.h"
 #include "board/nodetests/SmallPositionTests.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace geometry;
 
@@ -97,7 +98,7 @@ uint8_t GenerateWhitePawnAdvances(TChessboard& b, uint8_t start, TMove* list)
                 uint8_t reacher[2];
                 if (b.FindBlackPieceReachingSquare(S & 7, S >> 3, reacher))
                     return;
-                if (IsAdjacent(S, bk) && !b.IsSquareAttackedByWhite(S & 7, S >> 3))
+                if (IsAdjacent(S, bk) && !IsSquareAttackedByWhite(b, S & 7, S >> 3))
                     return;
             }
             // The threat: a promotion from S that checks from a square Black
@@ -110,13 +111,13 @@ uint8_t GenerateWhitePawnAdvances(TChessboard& b, uint8_t start, TMove* list)
                 uint8_t reacher[2];
                 if (b.FindBlackPieceReachingSquare(P & 7, P >> 3, reacher))
                     return false;
-                return !IsAdjacent(P, bk) || b.IsSquareAttackedByWhite(P & 7, P >> 3);
+                return !IsAdjacent(P, bk) || IsSquareAttackedByWhite(b, P & 7, P >> 3);
             });
             const TMove m = PackMove(static_cast<uint8_t>(s), static_cast<uint8_t>(S));
             if (bThreat && !IsListed(list, start, m) && n < MOVE_LIST_SIZE)
                 list[n++] = m;
         };
-        const bool bPinned = g_Direction[wk][s] != DIR_NONE && b.IsPinnedToWhiteKing(f, s >> 3);
+        const bool bPinned = g_Direction[wk][s] != DIR_NONE && IsPinnedToWhiteKing(b, f, s >> 3);
         if (b.m_squares[s + 8] == EMPTY && checker == NO_CHECK && (!bPinned || f == (wk & 7)))
             tryStep(s + 8);
         for (int t : {s + 7, s + 9}) {

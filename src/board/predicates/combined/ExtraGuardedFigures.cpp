@@ -15,6 +15,7 @@
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "board/predicates/scans/KingZone.h"
 #include "board/makers/ReachPrimitives.h"
+#include "board/movegen/AttackTests.h"
 
 using board_scratch::TLiftedMan;
 using board_scratch::TSquareOverride;
@@ -27,7 +28,7 @@ constexpr int kKnightJumps[8][2] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1
 // Black defends q with the figure on s lifted, and no white pawn takes on q.
 bool IsDefendedTarget(TChessboard& b, int q)
 {
-    return !b.CanWhitePawnCaptureOn(q & 7, q >> 3) && b.IsSquareAttackedByBlack(q & 7, q >> 3);
+    return !b.CanWhitePawnCaptureOn(q & 7, q >> 3) && IsSquareAttackedByBlack(b, q & 7, q >> 3);
 }
 
 bool IsInList(const uint8_t* list, int count, int square) { return std::find(list, list + count, square) != list + count; }
@@ -56,7 +57,7 @@ bool HasDefendedBlackFigureMove(TChessboard& b, int s)
                 const int f = file + df, r = rank + dr;
                 if ((!df && !dr) || !OnBoard(f, r) || IsBlackPiece(b.m_squares[MakeSquare(f, r)]))
                     continue;
-                if (b.IsSquareAttackedByBlackExceptKing(f, r) && !b.IsSquareCoveredByWhite(f, r))
+                if (IsSquareAttackedByBlackExceptKing(b, f, r) && !IsSquareCoveredByWhite(b, f, r))
                     return true;
             }
         return false;
@@ -128,7 +129,7 @@ void AnalyzeBlockedFigureStructure(TChessboard& b, const uint8_t* blocked, uint8
         for (int s = 0; s < 64; ++s) {
             if (b.m_squares[s] < BLACK_BISHOP || IsInList(blocked, blockedCount, s) || extra.Holds(static_cast<uint8_t>(s)))
                 continue;
-            if (SquareDistance(s, bk) > 2 && !b.IsSquareAttackedByBlack(s & 7, s >> 3) && !HasDefendedBlackFigureMove(b, s))
+            if (SquareDistance(s, bk) > 2 && !IsSquareAttackedByBlack(b, s & 7, s >> 3) && !HasDefendedBlackFigureMove(b, s))
                 AppendSquareOnce(extra, static_cast<uint8_t>(s));
             break;
         }

@@ -6,6 +6,7 @@
 #include "board/predicates/combined/LineControlRoutes.h"
 
 #include "board/node/Chessboard.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ bool IsPinnedOffLine(const TChessboard& node, int q, int to)
 {
     const int qf = q & 7, qr = q >> 3, df = to & 7, dr = to >> 3;
     const int kf = node.m_whiteKingFile, kr = node.m_whiteKingRank;
-    return (qf - df) * (qr - kr) - (qr - dr) * (qf - kf) != 0 && node.IsPinnedToWhiteKing(qf, qr);
+    return (qf - df) * (qr - kr) - (qr - dr) * (qf - kf) != 0 && IsPinnedToWhiteKing(node, qf, qr);
 }
 
 bool IsReachedByBlack(const TChessboard& node, int s)
@@ -72,7 +73,7 @@ bool CanPieceControlSquareAlong(const TChessboard& node, TAxes axes, int x, int 
     const auto landingOpen = [&](int lb) {
         const int landing = axes.Square(x, lb);
         return IsWalkEmpty(node, q, landing) && IsWalkEmpty(node, landing, target) && !IsWhitePiece(node.m_squares[landing]) &&
-               !node.IsSquareAttackedByBlack(landing & 7, landing >> 3);
+               !IsSquareAttackedByBlack(node, landing & 7, landing >> 3);
     };
     if (qb + d <= 7 && landingOpen(qb + d))
         return true;

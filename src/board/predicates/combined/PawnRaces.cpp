@@ -17,6 +17,7 @@
 #include "board/predicates/figures/WhitePieceSafeMoves.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/predicates/figures/GuardedFigureCounts.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -30,9 +31,9 @@ bool WhitePinAllows(const TChessboard& b, int from, int to)
 bool IsPromotionUnopposed(TChessboard& b, int t)
 {
     const int f = SquareFile(t), r = SquareRank(t);
-    if (!b.IsSquareAttackedByBlack(f, r))
+    if (!IsSquareAttackedByBlack(b, f, r))
         return true;
-    return SquareDistance(b.BlackKingSquare(), t) == 1 && b.IsSquareCoveredByWhite(f, r);
+    return SquareDistance(b.BlackKingSquare(), t) == 1 && IsSquareCoveredByWhite(b, f, r);
 }
 
 // The squares ahead hold no black man and Black does not attack them (only by
@@ -43,7 +44,7 @@ bool IsRunFree(const TChessboard& b, int square)
         const int f = SquareFile(t), r = SquareRank(t);
         if (IsBlackPiece(b.m_squares[t]))
             return false;
-        const bool bAttacked = b.IsSquareAttackedByWhite(f, r) ? b.IsSquareAttackedByBlackExceptKing(f, r) : b.IsSquareAttackedByBlack(f, r);
+        const bool bAttacked = IsSquareAttackedByWhite(b, f, r) ? IsSquareAttackedByBlackExceptKing(b, f, r) : IsSquareAttackedByBlack(b, f, r);
         if (bAttacked)
             return false;
     }
@@ -88,7 +89,7 @@ uint8_t WhiteToMoveRace(TChessboard& b, bool bCaptures)
                 continue;
             const int king = b.BlackKingSquare();
             uint8_t found;
-            if ((SquareDistance(king, t) == 1 && !b.IsAttackedWithSquareVacated(SquareFile(t), SquareRank(t), king)) ||
+            if ((SquareDistance(king, t) == 1 && !IsAttackedWithSquareVacated(b, SquareFile(t), SquareRank(t), king)) ||
                 b.FindBlackPieceReachingSquare(SquareFile(t), SquareRank(t), &found))
                 continue;
             if (r == 6) {
@@ -144,7 +145,7 @@ uint8_t TryWhiteKingStepForPawnRace(TChessboard& b, int t)
         return 255;
     {
         board_scratch::TSquareOverride lifted(b, king, EMPTY);
-        if (b.IsSquareAttackedByBlack(SquareFile(t), SquareRank(t)))
+        if (IsSquareAttackedByBlack(b, SquareFile(t), SquareRank(t)))
             return 255;
     }
     TChessboard& child = CopyToChildSlot(b);
@@ -229,7 +230,7 @@ void ArmVerification(TBoardSolveFields& st)
 bool IsLoneQueenPrecarious(TChessboard& b)
 {
     const int q = endgame_material::FirstSquareHolding(b, WHITE_QUEEN);
-    if (q < 0 || !b.IsSquareAttackedByBlackExceptKing(SquareFile(q), SquareRank(q)))
+    if (q < 0 || !IsSquareAttackedByBlackExceptKing(b, SquareFile(q), SquareRank(q)))
         return false;
     return !HasWhitePieceSafeMove(b, q);
 }

@@ -10,6 +10,7 @@
 #include "board/predicates/reach/BlackMovesToSquare.h"
 #include "board/predicates/reach/BlackReach.h"
 #include "board/checks/CheckingMoves.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ bool CanBishopOrQueenTake(TChessboard& b, int square)
 bool KingTakesUncovered(TChessboard& b, int square)
 {
     const int king = b.BlackKingSquare();
-    return SquareDistance(king, square) == 1 && !b.IsAttackedWithSquareVacated(SquareFile(square), SquareRank(square), king);
+    return SquareDistance(king, square) == 1 && !IsAttackedWithSquareVacated(b, SquareFile(square), SquareRank(square), king);
 }
 
 } // namespace
@@ -133,7 +134,7 @@ bool CanBlackStopWhitePawn(TChessboard& b, int square)
     bool bOtherGuard;
     {
         board_scratch::TLiftedMan lifted(b, g);
-        bOtherGuard = b.IsSquareAttackedByWhite(af, ar);
+        bOtherGuard = IsSquareAttackedByWhite(b, af, ar);
     }
     if (CanBishopOrQueenTake(b, g))
         return true;

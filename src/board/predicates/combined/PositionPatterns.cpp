@@ -17,6 +17,7 @@
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/predicates/figures/ScratchPlyChecks.h"
 #include "board/movegen/RayTests.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace geometry;
 
@@ -144,7 +145,7 @@ uint8_t CountWhiteAttackedKingNeighbours(const TChessboard& b, int file, int ran
     for (int df = -1; df <= 1; ++df)
         for (int dr = -1; dr <= 1; ++dr) {
             const int f = file + df, r = rank + dr;
-            if ((df || dr) && f >= 0 && f < 8 && r >= 0 && r < 8 && b.IsSquareAttackedByWhite(f, r))
+            if ((df || dr) && f >= 0 && f < 8 && r >= 0 && r < 8 && IsSquareAttackedByWhite(b, f, r))
                 ++count;
         }
     return count;
@@ -223,7 +224,7 @@ bool DidBlackFreeRimPiece(TChessboard& b)
     const TPieceCode piece = b.m_squares[to];
     if (piece != BLACK_BISHOP && piece != BLACK_KNIGHT)
         return false;
-    if (parent->IsSquareAttackedByBlack(SquareFile(from), SquareRank(from)) || !b.IsSquareAttackedByBlack(SquareFile(to), SquareRank(to)))
+    if (IsSquareAttackedByBlack(*parent, SquareFile(from), SquareRank(from)) || !IsSquareAttackedByBlack(b, SquareFile(to), SquareRank(to)))
         return false;
     if (piece == BLACK_KNIGHT)
         return true;
@@ -234,8 +235,8 @@ bool IsSquareWhiteControlledForPawn(TChessboard& b, int square)
 {
     const int f = SquareFile(square), r = SquareRank(square);
     if (b.m_nBlackKnights + b.m_nBlackBishops + b.m_nBlackRooks + b.m_nBlackQueens > 1 ||
-        b.m_nWhiteKnights + b.m_nWhiteBishops + b.m_nWhiteRooks + b.m_nWhiteQueens == 0 || !b.IsSquareAttackedByWhite(f, r) ||
-        b.IsSquareAttackedByBlack(f, r) || b.m_nWhitePawns == 0)
+        b.m_nWhiteKnights + b.m_nWhiteBishops + b.m_nWhiteRooks + b.m_nWhiteQueens == 0 || !IsSquareAttackedByWhite(b, f, r) ||
+        IsSquareAttackedByBlack(b, f, r) || b.m_nWhitePawns == 0)
         return false;
     for (int s = 0; s < 64; ++s)
         if (b.m_squares[s] == WHITE_PAWN && CanWhitePawnPromote(b, s))
@@ -299,7 +300,7 @@ bool TestSingleWhiteRookMaterial(TChessboard& b)
                 for (int t = failed - 8; t >= 0; t -= 8)
                     if (b.m_squares[t] != EMPTY)
                         return false;
-                if (b.IsSquareAttackedByBlack(SquareFile(failed), 0))
+                if (IsSquareAttackedByBlack(b, SquareFile(failed), 0))
                     return false;
             }
         }

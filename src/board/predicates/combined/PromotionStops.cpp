@@ -20,6 +20,8 @@
 #include "board/nodetests/FlightSquares.h"
 #include "board/predicates/figures/ScratchPlyChecks.h"
 #include "board/makers/BlackKingNeighbourhood.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/MovesOntoSquare.h"
 
 using board_scratch::IsNextTo;
 using board_scratch::TLiftedMan;
@@ -55,7 +57,7 @@ int8_t PrecheckWhiteMove(const TChessboard& b, const TMove& move)
     if (code == WHITE_KING) {
         if (SquareDistance(move.m_from, move.m_to) > 1)
             return -1;
-        return b.IsSquareAttackedByBlack(SquareFile(move.m_to), SquareRank(move.m_to)) ? 0 : 1;
+        return IsSquareAttackedByBlack(b, SquareFile(move.m_to), SquareRank(move.m_to)) ? 0 : 1;
     }
     if (code == WHITE_PAWN && SquareFile(move.m_from) != SquareFile(move.m_to) && b.m_squares[move.m_to] == EMPTY)
         return -1;
@@ -68,8 +70,8 @@ bool IsMovedWhitePieceExposed(TChessboard& b, const TMove& move)
     const TPieceCode code = b.m_squares[from];
     {
         TSquareOverride emptied(b, from, EMPTY);
-        if (!b.IsSquareAttackedByBlackExceptKing(SquareFile(to), SquareRank(to))) {
-            const bool bKingTakes = IsNextTo(bk, to) && (code == WHITE_KING || !b.IsSquareCoveredByWhite(SquareFile(to), SquareRank(to)));
+        if (!IsSquareAttackedByBlackExceptKing(b, SquareFile(to), SquareRank(to))) {
+            const bool bKingTakes = IsNextTo(bk, to) && (code == WHITE_KING || !IsSquareCoveredByWhite(b, SquareFile(to), SquareRank(to)));
             if (!bKingTakes)
                 return false;
         }
@@ -97,7 +99,7 @@ bool DoesWhiteMoveControlSquare(TChessboard& b, const TMove& move, int q)
     case WHITE_KING: {
         if (!IsNextTo(to, q))
             return false;
-        return !b.IsSquareAttackedByBlack(SquareFile(q), SquareRank(q));
+        return !IsSquareAttackedByBlack(b, SquareFile(q), SquareRank(q));
     }
     case WHITE_PAWN: {
         if (SquareRank(to) == 7) {
@@ -168,7 +170,7 @@ bool DoesMoveXRayPinToBlackKing(TChessboard& b, const TMove& move, int a, int ta
     const TPieceCode placed = move.PromotionKind() ? static_cast<TPieceCode>(COLOR_WHITE | move.PromotionKind()) : mover;
     TSquareOverride arrived(b, to, placed);
     TSquareOverride left(b, from, EMPTY);
-    return b.IsPinnedToBlackKing(SquareFile(a), SquareRank(a));
+    return IsPinnedToBlackKing(b, SquareFile(a), SquareRank(a));
 }
 
 namespace {
@@ -180,7 +182,7 @@ bool KingTakesThere(TChessboard& b, int square, int from)
     if (!IsNextTo(b.BlackKingSquare(), square))
         return false;
     TSquareOverride emptied(b, from, EMPTY);
-    return !b.IsSquareCoveredByWhite(SquareFile(square), SquareRank(square));
+    return !IsSquareCoveredByWhite(b, SquareFile(square), SquareRank(square));
 }
 
 // Sorts by the mark (the score byte), keeping moves of equal marks as they
@@ -220,7 +222,7 @@ uint8_t ListWhiteMovesStoppingPromotion(TChessboard& b, int pf, int pr, int qf, 
             if (!child.MakeWhiteMove(made))
                 continue;
             TLiftedMan pawn(child, p);
-            if (!child.IsSquareCoveredByWhite(qf, qr)) {
+            if (!IsSquareCoveredByWhite(child, qf, qr)) {
                 if (child.m_blackKingChecker != NO_CHECK)
                     put(m, kCheck);
                 continue;
@@ -229,8 +231,8 @@ uint8_t ListWhiteMovesStoppingPromotion(TChessboard& b, int pf, int pr, int qf, 
             if (bThin) {
                 const bool bTaken = CanBlackTakeMovedMan(child, m.m_to);
                 TSquareOverride emptied(child, m.m_to, EMPTY);
-                if (bTaken || child.IsSquareAttackedByBlackExceptKing(qf, qr) ||
-                    (IsNextTo(child.BlackKingSquare(), q) && !child.IsSquareCoveredByWhite(qf, qr)))
+                if (bTaken || IsSquareAttackedByBlackExceptKing(child, qf, qr) ||
+                    (IsNextTo(child.BlackKingSquare(), q) && !IsSquareCoveredByWhite(child, qf, qr)))
                     mark = kRefutable;
             }
             put(m, mark);
@@ -245,7 +247,7 @@ uint8_t ListWhiteMovesStoppingPromotion(TChessboard& b, int pf, int pr, int qf, 
             TLiftedMan pawn(b, p);
             bControls = DoesWhiteMoveControlSquare(b, m, q);
             if (bControls) {
-                const bool bRefutable = bThin && (IsMovedWhitePieceExposed(b, m) || b.IsSquareAttackedByBlackExceptKing(qf, qr) ||
+                const bool bRefutable = bThin && (IsMovedWhitePieceExposed(b, m) || IsSquareAttackedByBlackExceptKing(b, qf, qr) ||
                                                   KingTakesThere(b, q, m.m_from));
                 put(m, bRefutable ? kRefutable : kClean);
                 continue;
@@ -259,10 +261,10 @@ uint8_t ListWhiteMovesStoppingPromotion(TChessboard& b, int pf, int pr, int qf, 
                 // destination are those of the board as it stands.
                 const int tf = SquareFile(m.m_to), tr = SquareRank(m.m_to);
                 bRefutable = IsMovedWhitePieceExposed(b, m) ||
-                             (IsNextTo(b.BlackKingSquare(), m.m_to) && !b.IsSquareAttackedByWhite(tf, tr));
+                             (IsNextTo(b.BlackKingSquare(), m.m_to) && !IsSquareAttackedByWhite(b, tf, tr));
                 if (!bRefutable) {
                     TLiftedMan pawn(b, p);
-                    bRefutable = b.IsSquareAttackedByBlackExceptKing(tf, tr);
+                    bRefutable = IsSquareAttackedByBlackExceptKing(b, tf, tr);
                 }
             }
             put(m, bRefutable ? kRefutable : kClean);
@@ -272,8 +274,8 @@ uint8_t ListWhiteMovesStoppingPromotion(TChessboard& b, int pf, int pr, int qf, 
             uint8_t mark = kCheck;
             if (bThin) {
                 TSquareOverride emptied(b, m.m_from, EMPTY);
-                if (b.IsSquareAttackedByBlackExceptKing(SquareFile(m.m_to), SquareRank(m.m_to)) ||
-                    (IsNextTo(b.BlackKingSquare(), m.m_to) && !b.IsSquareCoveredByWhite(SquareFile(m.m_to), SquareRank(m.m_to))))
+                if (IsSquareAttackedByBlackExceptKing(b, SquareFile(m.m_to), SquareRank(m.m_to)) ||
+                    (IsNextTo(b.BlackKingSquare(), m.m_to) && !IsSquareCoveredByWhite(b, SquareFile(m.m_to), SquareRank(m.m_to))))
                     mark = kRefutable;
             }
             put(m, mark);
@@ -288,7 +290,7 @@ uint8_t ListWhiteMovesStoppingPromotionInCheck(TChessboard& b, int pf, int pr, i
     int n = 0;
     auto attackedWithKingLifted = [&](int s) {
         TSquareOverride lifted(b, king, EMPTY);
-        return b.IsSquareAttackedByBlack(SquareFile(s), SquareRank(s));
+        return IsSquareAttackedByBlack(b, SquareFile(s), SquareRank(s));
     };
     if (IsNextTo(king, p) && !attackedWithKingLifted(p))
         out[n++] = Move(king, p);
@@ -309,7 +311,7 @@ uint8_t ListWhiteMovesStoppingPromotionInCheck(TChessboard& b, int pf, int pr, i
                     continue;
                 TLiftedMan pawn(b, p);
                 TSquareOverride lifted(b, king, EMPTY);
-                if (!b.IsSquareAttackedByBlackExceptKing(qf, qr) && !IsNextTo(b.BlackKingSquare(), q))
+                if (!IsSquareAttackedByBlackExceptKing(b, qf, qr) && !IsNextTo(b.BlackKingSquare(), q))
                     out[n++] = Move(king, t);
             }
     }
@@ -381,11 +383,11 @@ int8_t AnalyzeBlackPawnPromotionDefence(TChessboard& b, int file, int mode)
 {
     const int q = MakeSquare(file, 0), pawn = MakeSquare(file, 1), bk = b.BlackKingSquare();
     if (IsWhitePiece(b.m_squares[q]) && !DoesPromotionGateFail(b)) {
-        const bool bTaken = (IsNextTo(bk, q) && !b.IsSquareAttackedByWhite(file, 0)) || b.IsSquareAttackedByBlackExceptKing(file, 0);
-        const bool bPawnFree = IsNextTo(bk, pawn) || b.IsSquareAttackedByBlackExceptKing(file, 1) || !b.IsSquareAttackedByWhite(file, 1);
+        const bool bTaken = (IsNextTo(bk, q) && !IsSquareAttackedByWhite(b, file, 0)) || IsSquareAttackedByBlackExceptKing(b, file, 0);
+        const bool bPawnFree = IsNextTo(bk, pawn) || IsSquareAttackedByBlackExceptKing(b, file, 1) || !IsSquareAttackedByWhite(b, file, 1);
         if (bTaken && bPawnFree) {
             TMove onto[32];
-            const int n = b.GenerateWhiteMovesToSquare(q, onto);
+            const int n = GenerateWhiteMovesToSquare(b, q, onto);
             bool bReplacement = false;
             for (int i = 0; i < n; ++i)
                 bReplacement |= onto[i].m_from != q;
@@ -472,7 +474,7 @@ bool TryWhiteMoveInPromotionAnalysis(TChessboard& b, const TMove& move, int a, i
                 continue;
             {
                 TSquareOverride emptied(child, a, EMPTY);
-                if (child.IsSquareCoveredByWhite(f, r))
+                if (IsSquareCoveredByWhite(child, f, r))
                     continue;
             }
             TChessboard& grand = CopyToChildSlot(child);

@@ -12,6 +12,8 @@
 #include "board/predicates/pawns/PawnPromotionThreat.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/predicates/scans/KingZone.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 using namespace geometry;
 using board_scratch::TLiftedMan;
@@ -73,7 +75,7 @@ uint8_t CountFreeSquaresTwoFromBlackKing(TChessboard& b)
     // attacked: the king cannot step back along the line it stands on.
     board_scratch::TSquareOverride lifted(b, bk, EMPTY);
     return static_cast<uint8_t>(CountInBlackKingBox(b, 2, [&](int s, TPieceCode c) {
-        return SquareDistance(s, bk) == 2 && !IsBlackPiece(c) && !b.IsSquareAttackedByWhite(s & 7, s >> 3);
+        return SquareDistance(s, bk) == 2 && !IsBlackPiece(c) && !IsSquareAttackedByWhite(b, s & 7, s >> 3);
     }));
 }
 
@@ -161,7 +163,7 @@ uint8_t CountSafeQueenChecks(TChessboard& b, int queenSquare)
             continue;
         const int t = targets[i];
         if (child.m_blackKingChecker == DOUBLE_CHECK) {
-            if (SquareDistance(t, bk) != 1 || child.IsAttackedWithSquareVacated(t & 7, t >> 3, bk))
+            if (SquareDistance(t, bk) != 1 || IsAttackedWithSquareVacated(child, t & 7, t >> 3, bk))
                 ++count;
         } else if (!IsSquareExposedToBlack(child, t & 7, t >> 3)) {
             ++count;
@@ -233,7 +235,7 @@ bool HasBlackMoveAfterWhitePass(TChessboard& b)
             return true;
         TMove moves[MAX_MOVES];
         const uint8_t n = b.GenerateBlackMovesFromSquare(s, moves);
-        if (n && b.FilterLegalBlackMoves(moves, n) > 0)
+        if (n && FilterLegalBlackMoves(b, moves, n) > 0)
             return true;
     }
     return false;
@@ -430,7 +432,7 @@ bool TestExtEdgeWithoutHeavyPieces(TChessboard& b)
     if (whiteMen > 3 || bHeavy)
         return false;
     const int free = CountInBlackKingBox(b, 3, [&](int s, TPieceCode c) {
-        return (c == EMPTY || IsWhitePiece(c) || c == BLACK_KING) && !b.IsSquareAttackedByWhite(s & 7, s >> 3);
+        return (c == EMPTY || IsWhitePiece(c) || c == BLACK_KING) && !IsSquareAttackedByWhite(b, s & 7, s >> 3);
     });
     if (IsCorner(b.m_blackKingFile, b.m_blackKingRank))
         return free > 6;

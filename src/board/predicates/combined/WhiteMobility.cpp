@@ -15,6 +15,8 @@
 #include "board/nodetests/FlightSquares.h"
 #include "board/predicates/reach/LastMoveThreats.h"
 #include "board/predicates/reach/LastMovedPieceEnPrise.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 namespace {
 
@@ -37,7 +39,7 @@ bool IsDefenderHeld(const TChessboard& child, int df, int dr, int side)
     if ((side < 0 && df == 0) || (side > 0 && df == 7))
         if (child.BlackKingEdgeDistance() != 0 || kf != df)
             return false;
-    return child.IsPinnedToBlackKing(df, dr);
+    return IsPinnedToBlackKing(child, df, dr);
 }
 
 // The pawn that moved to (f, r) in front of a black pawn still has a use:
@@ -57,7 +59,7 @@ bool KeepsBlockedPawnUseful(const TChessboard& child, int f, int r)
             }
         }
     const int blocker = f + 8 * (r + 1);
-    if (!bCaptureOnly && !HasBlackBishopDiagonallyAdjacent(child, blocker & 7, blocker >> 3) && child.IsSquareAttackedByWhite(f, r + 1))
+    if (!bCaptureOnly && !HasBlackBishopDiagonallyAdjacent(child, blocker & 7, blocker >> 3) && IsSquareAttackedByWhite(child, f, r + 1))
         return true;
     for (const int side : {-1, 1}) {
         const int cf = f + side;
@@ -102,7 +104,7 @@ uint8_t CountUseful(TChessboard& node, TSquareList64* pSet)
                 for (const uint8_t g : node.m_dontLetFigureUnblockSquares)
                     bGuarded = bGuarded || g == t;
                 if (bGuarded && EvaluateBlackPieceMobility(node, t) == 0 &&
-                    node.IsSquareAttackedByBlackExceptKing(t & 7, t >> 3))
+                    IsSquareAttackedByBlackExceptKing(node, t & 7, t >> 3))
                     continue;
             }
         }
@@ -150,7 +152,7 @@ uint8_t CountWhiteOfficersWithUsefulMoveOutOfCheck(TChessboard& node, int, TSqua
         return CountUseful<false>(node, pSet);
     const int king = node.WhiteKingSquare();
     TMove moves[MOVE_LIST_SIZE];
-    const uint8_t n = node.FilterLegalWhiteMoves(moves, node.GenerateWhiteMovesFromSquare(king, moves));
+    const uint8_t n = FilterLegalWhiteMoves(node, moves, node.GenerateWhiteMovesFromSquare(king, moves));
     if (n == 0)
         return 0;
     for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {

@@ -9,6 +9,7 @@
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/node/NodeStack.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ bool MovedManHolds(TChessboard& child, int m)
             return false;
         const TPieceCode king = child.m_squares[wk];
         child.m_squares[wk] = EMPTY;
-        const bool bAttacked = child.IsSquareAttackedByBlack(m & 7, m >> 3);
+        const bool bAttacked = IsSquareAttackedByBlack(child, m & 7, m >> 3);
         child.m_squares[wk] = king;
         return !bAttacked;
     }
@@ -81,7 +82,7 @@ bool HasBlackSafePawnMove(TChessboard& node)
         const int f = s & 7, below = s - 8;
         if (sq[below] == EMPTY && !attacker_scan::IsPinnedFor<false>(node, s, below)) {
             board_scratch::TLiftedMan lifted(node, s);
-            if (!node.IsSquareCoveredByWhite(f, below >> 3) || node.IsSquareAttackedByBlack(f, below >> 3))
+            if (!IsSquareCoveredByWhite(node, f, below >> 3) || IsSquareAttackedByBlack(node, f, below >> 3))
                 return true;
         }
         for (int t : {below - 1, below + 1})

@@ -4,6 +4,7 @@
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
+#include "board/movegen/AttackTests.h"
 
 using board_scratch::PieceValueOf;
 using board_scratch::TSquareOverride;
@@ -41,9 +42,9 @@ bool IsWorthTaking(TPieceCode code)
 template <bool kQueen>
 bool IsSafeForBlackMan(const TChessboard& b, int f, int r)
 {
-    if (!b.IsSquareCoveredByWhite(f, r))
+    if (!IsSquareCoveredByWhite(b, f, r))
         return true;
-    if (!b.IsSquareAttackedByBlackExceptKing(f, r))
+    if (!IsSquareAttackedByBlackExceptKing(b, f, r))
         return false;
     const TPieceCode cheapest = GetCheapestWhiteAttackerOfSquare(b, f, r);
     return kQueen ? cheapest == WHITE_QUEEN : cheapest == WHITE_ROOK || cheapest == WHITE_QUEEN;
@@ -66,7 +67,7 @@ bool DoesDirectionCount(TChessboard& b, int lifted, int f, int r, int df, int dr
             return false;
         TSquareOverride liftedMan(b, lifted, EMPTY);
         uint8_t takers[32];
-        if (b.IsSquareCoveredByWhite(f, r) && b.ListBlackPiecesAbleToCapture(f, r, takers) == 0)
+        if (IsSquareCoveredByWhite(b, f, r) && b.ListBlackPiecesAbleToCapture(f, r, takers) == 0)
             return false;
     }
     for (f += df, r += dr; f >= 0 && f < 8 && r >= 0 && r < 8; f += df, r += dr) {

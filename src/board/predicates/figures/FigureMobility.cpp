@@ -11,6 +11,7 @@
 #include "board/predicates/scans/FigureTraps.h"
 #include "board/predicates/figures/WhitePieceSafeMoves.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/movegen/AttackTests.h"
 
 using board_scratch::TLiftedMan;
 
@@ -35,14 +36,14 @@ bool IsWhitePawnBlocking(TChessboard& b, int x, int y)
     auto whitePawnAt = [&](int f, int r) { return OnBoard(f, r) && b.m_squares[MakeSquare(f, r)] == WHITE_PAWN; };
     if (y > 1 && (whitePawnAt(x - 1, y - 1) || whitePawnAt(x + 1, y - 1)))
         return true;
-    const uint8_t n = b.GetWhitePiecesReachingSquare(x, y, list);
+    const uint8_t n = GetWhitePiecesReachingSquare(b, x, y, list);
     int movers = 0, last = -1;
     for (int i = 0; i < n; ++i)
         if (list[i] < 64) {
             ++movers;
             last = list[i];
         }
-    return movers > 1 || (movers == 1 && !b.IsSquareAttackedByBlack(last & 7, last >> 3));
+    return movers > 1 || (movers == 1 && !IsSquareAttackedByBlack(b, last & 7, last >> 3));
 }
 
 namespace {
@@ -163,7 +164,7 @@ bool CanBlackPieceStepLegally(TChessboard& b, int square)
     case BLACK_ROOK: return HasFreeLegalStep(b, file, rank, kRookSteps);
     case BLACK_QUEEN: return HasFreeLegalStep(b, file, rank, kBishopSteps) || HasFreeLegalStep(b, file, rank, kRookSteps);
     case BLACK_KNIGHT: {
-        if (attacker_scan::MayBePinnedFromEdge(MakeSquare(file, rank), b.BlackKingSquare()) && b.IsPinnedToBlackKing(file, rank))
+        if (attacker_scan::MayBePinnedFromEdge(MakeSquare(file, rank), b.BlackKingSquare()) && IsPinnedToBlackKing(b, file, rank))
             return false;
         for (const auto& d : kKnightSteps)
             if (OnBoard(file + d[0], rank + d[1]) && !IsBlackPiece(b.m_squares[MakeSquare(file + d[0], rank + d[1])]))
@@ -233,6 +234,6 @@ bool IsPawnOrKingMoveSafe(TChessboard& b, int file, int rank)
         }
     }
     if (MakeSquare(file, rank) == MakeSquare(b.m_whiteKingFile, b.m_whiteKingRank))
-        return b.HasWhiteKingFlightSquare();
+        return HasWhiteKingFlightSquare(b);
     return CanWhitePieceStep(b, MakeSquare(file, rank));
 }

@@ -4,6 +4,7 @@
 #include "board/predicates/scans/PawnScans.h"
 #include "board/predicates/figures/ShutInPieces.h"
 #include "board/predicates/figures/TrappedWhitePieces.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ uint8_t FindRunningBlackPawn(TChessboard& b)
         for (int df : {-1, 1}) {
             const int g = f + df;
             if (OnBoard(g, r - 1) && b.m_squares[MakeSquare(g, r - 1)] == WHITE_PAWN && IsFileBelowFreeOfWhiteBlockers(b, g, r - 1) &&
-                !b.IsSquareAttackedByWhite(g, r - 1))
+                !IsSquareAttackedByWhite(b, g, r - 1))
                 return static_cast<uint8_t>(s);
         }
     }

@@ -13,6 +13,7 @@
 #include "board/predicates/scans/BlackOfficerThreats.h"
 #include "board/predicates/figures/NodePredicates.h"
 #include "board/makers/BlackKingNeighbourhood.h"
+#include "board/movegen/AttackTests.h"
 
 using board_scratch::IsNextTo;
 using board_scratch::PieceValueOf;
@@ -77,7 +78,7 @@ TChessboard* FindForcedExchange(TChessboard& node)
     }
     if (IsNextTo(wk, q)) {
         board_scratch::TSquareOverride lifted(node, wk, EMPTY);
-        if (!node.IsSquareAttackedByBlack(q & 7, q >> 3)) {
+        if (!IsSquareAttackedByBlack(node, q & 7, q >> 3)) {
             ++nCapturers;
             capturer = wk;
         }
@@ -128,7 +129,7 @@ TChessboard* FindForcedExchange(TChessboard& node)
                 counts = true;
             } else if (code == BLACK_KING) {
                 board_scratch::TSquareOverride lifted(child, s, EMPTY);
-                counts = !child.IsSquareCoveredByWhite(t & 7, t >> 3);
+                counts = !IsSquareCoveredByWhite(child, t & 7, t >> 3);
             } else {
                 board_scratch::TLiftedMan lifted(child, s);
                 uint8_t cover;

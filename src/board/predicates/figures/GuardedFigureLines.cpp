@@ -11,6 +11,8 @@
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
+#include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -77,7 +79,7 @@ bool HasTwoMajorPiecesForSquare(const TChessboard& b, int file, int rank)
             if (corner == s || corner == t || IsWhitePiece(b.m_squares[corner]))
                 continue;
             if (geometry::IsLineClear(b.m_squares, s, corner) && geometry::IsLineClear(b.m_squares, corner, t) &&
-                !b.IsSquareAttackedByBlack(SquareFile(corner), SquareRank(corner))) {
+                !IsSquareAttackedByBlack(b, SquareFile(corner), SquareRank(corner))) {
                 ++rooks;
                 break;
             }
@@ -124,7 +126,7 @@ void RebuildDontLetFigureUnblockList(TChessboard& b)
     b.m_specialHeuristics |= SH_DONTLETFIGUREUNBLOCK;
     std::fill(std::begin(b.m_dontLetFigureUnblockSquares), std::end(b.m_dontLetFigureUnblockSquares), uint8_t {255});
     if (!b.m_pContext) {
-        b.m_heurParams = b.ComputeHeurParams();
+        b.m_heurParams = ComputeHeurParams(b);
         return;
     }
     TBoardSolveFields& st = b.m_pContext->Fields();
@@ -155,7 +157,7 @@ void RebuildDontLetFigureUnblockList(TChessboard& b)
     }
     if (bAtRoot)
         st.m_bGuardedPawnAtRoot = bPawn ? 1 : 0;
-    b.m_heurParams = b.ComputeHeurParams();
+    b.m_heurParams = ComputeHeurParams(b);
 }
 
 bool CanBlackPawnFreeGuardedFigure(TChessboard& b, const uint8_t* keySquares, int nKeySquares)

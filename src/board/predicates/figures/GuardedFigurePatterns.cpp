@@ -9,6 +9,7 @@
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace geometry;
 
@@ -37,7 +38,7 @@ bool PinAllows(const TChessboard& b, int p, int q)
     }
     if (g_Direction[bk][q] == d)
         return true;
-    return !b.IsPinnedToBlackKing(p & 7, p >> 3);
+    return !IsPinnedToBlackKing(b, p & 7, p >> 3);
 }
 
 // The man from p can go to q, and that is not the move played.
@@ -52,7 +53,7 @@ bool HasOtherKingMove(const TChessboard& b, const TMove& given)
     const TKingTargets& around = g_KingTargets[bk];
     for (int i = 0; i < around.m_nTargets; ++i) {
         const int t = around.m_targets[i];
-        if (!IsBlackPiece(b.m_squares[t]) && !b.IsSquareAttackedByWhite(t & 7, t >> 3) && !(given.m_from == bk && given.m_to == t))
+        if (!IsBlackPiece(b.m_squares[t]) && !IsSquareAttackedByWhite(b, t & 7, t >> 3) && !(given.m_from == bk && given.m_to == t))
             return true;
     }
     return false;

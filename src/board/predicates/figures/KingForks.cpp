@@ -14,6 +14,8 @@
 #include "board/predicates/reach/BlackMovesToSquare.h"
 #include "board/predicates/reach/WhiteCaptureTests.h"
 #include "board/checks/SingleMoveChecks.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 using namespace geometry;
 
@@ -23,7 +25,7 @@ namespace {
 uint8_t LegalMovesOf(TChessboard& b, int square, TMove* out)
 {
     const uint8_t n = b.GenerateBlackMovesFromSquare(square, out);
-    return b.FilterLegalBlackMoves(out, n);
+    return FilterLegalBlackMoves(b, out, n);
 }
 
 // White can occupy the square the move goes to, with the mover lifted.
@@ -90,7 +92,7 @@ bool SavesByCheckGuarding(TChessboard& b, int officer)
     uint8_t n = GenerateBlackMovesBySquare(b, moves);
     if (n > 0 && moves[n - 1].m_from == moves[n - 1].m_to)
         --n; // a pass gives no check
-    n = b.FilterLegalBlackMoves(moves, n);
+    n = FilterLegalBlackMoves(b, moves, n);
     const int king = b.WhiteKingSquare();
     for (uint8_t i = 0; i < n; ++i) {
         if (!DoesBlackMoveAttackSquare(b, king, moves[i]) || CanWhiteAnswerOn(b, moves[i]))
@@ -189,7 +191,7 @@ uint8_t DoesWhiteMoveLeaveForkDefended(TChessboard& b, uint8_t count, const uint
         board_scratch::RemoveMan(b, move.m_from);
         b.SetSquare(move.m_to, mover);
     }
-    if (b.IsSquareAttackedByWhite(b.m_blackKingFile, b.m_blackKingRank))
+    if (IsSquareAttackedByWhite(b, b.m_blackKingFile, b.m_blackKingRank))
         return 0;
     return CanBlackDefendForkTargets(b, count, targets);
 }
@@ -208,7 +210,7 @@ bool DoesWhiteKingStepFork(TChessboard& b, int file, int rank)
             const TPieceCode code = b.m_squares[t];
             if (IsBlackOfficer(code) && SquareDistance(t, king) > 1) {
                 board_scratch::TSquareOverride lifted(b, king, EMPTY);
-                if (!b.IsSquareAttackedByBlack(f, r))
+                if (!IsSquareAttackedByBlack(b, f, r))
                     targets[count++] = static_cast<uint8_t>(t);
             } else if (IsPromotionTarget(b, t) && code == EMPTY) {
                 // The king leaves its square: a black line through it reaches t.
@@ -237,7 +239,7 @@ uint8_t CanWhiteKingForkBlackPieces(TChessboard& b)
             bool bAttacked;
             {
                 board_scratch::TSquareOverride lifted(b, king, EMPTY);
-                bAttacked = b.IsSquareAttackedByBlack(f, r);
+                bAttacked = IsSquareAttackedByBlack(b, f, r);
             }
             if (!bAttacked && DoesWhiteKingStepFork(b, f, r))
                 return 1;

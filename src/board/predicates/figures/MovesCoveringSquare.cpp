@@ -12,6 +12,8 @@
 #include "board/predicates/reach/BlackCaptureValue.h"
 #include "board/nodetests/SmallPositionTests.h"
 #include "board/nodetests/SquareReach.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 using geometry::DIR_NONE;
 using geometry::g_Direction;
@@ -103,8 +105,8 @@ struct TSide {
     static int Rank(int square) { return kWhite ? SquareRank(square) : 7 - SquareRank(square); }
     static bool IsAttackedByEnemy(const TChessboard& b, int square)
     {
-        return kWhite ? b.IsSquareAttackedByBlack(SquareFile(square), SquareRank(square))
-                      : b.IsSquareAttackedByWhite(SquareFile(square), SquareRank(square));
+        return kWhite ? IsSquareAttackedByBlack(b, SquareFile(square), SquareRank(square))
+                      : IsSquareAttackedByWhite(b, SquareFile(square), SquareRank(square));
     }
     static int KingSquare(const TChessboard& b) { return kWhite ? b.WhiteKingSquare() : b.BlackKingSquare(); }
     static int Checker(const TChessboard& b) { return kWhite ? b.m_whiteKingChecker : b.m_blackKingChecker; }
@@ -120,7 +122,7 @@ struct TSide {
             return !b.IsSquareAttackedByBlackWithout(SquareFile(to), SquareRank(to), s);
         } else {
             board_scratch::TSquareOverride lifted(b, s, EMPTY);
-            return !b.IsSquareCoveredByWhite(SquareFile(to), SquareRank(to));
+            return !IsSquareCoveredByWhite(b, SquareFile(to), SquareRank(to));
         }
     }
     static int LinePieces(const TChessboard& b, bool bDiagonal)
@@ -339,11 +341,11 @@ uint8_t WalkWhiteMovesAttackingSquare(TChessboard& b, int t, TMove* out)
         if (!IsWhitePiece(code) || s == t || (!kKing && code == WHITE_KING))
             continue;
         // A man that cannot move along its pin line has no move at all.
-        if (code != WHITE_KING && code != WHITE_PAWN && b.IsPinnedOnLineToWhiteKing(SquareFile(s), SquareRank(s)))
+        if (code != WHITE_KING && code != WHITE_PAWN && IsPinnedOnLineToWhiteKing(b, SquareFile(s), SquareRank(s)))
             continue;
         if (bInCheck) {
             TMove moves[MOVE_LIST_SIZE];
-            const uint8_t n = b.FilterLegalWhiteMoves(moves, b.GenerateWhiteMovesFromSquare(s, moves));
+            const uint8_t n = FilterLegalWhiteMoves(b, moves, b.GenerateWhiteMovesFromSquare(s, moves));
             for (int i = 0; i < n; ++i)
                 if (DoesWhiteMoveCoverSquare(b, moves[i], t) && sink.Put(moves[i]))
                     return 1;
@@ -572,7 +574,7 @@ uint8_t ListSafeBlackMovesToCoverSquare(TChessboard& b, int tf, int tr, TMove* o
             board_scratch::TLiftedMan lifted(b, from);
             uint8_t takers[32];
             bDropped = ListWhitePiecesReachingSquareExt(b, SquareFile(to), SquareRank(to), takers) != 0 ||
-                       (board_scratch::IsNextTo(b.WhiteKingSquare(), to) && !b.IsSquareAttackedByBlack(SquareFile(to), SquareRank(to)));
+                       (board_scratch::IsNextTo(b.WhiteKingSquare(), to) && !IsSquareAttackedByBlack(b, SquareFile(to), SquareRank(to)));
         }
         if (!bDropped)
             out[kept++] = out[i];

@@ -14,6 +14,8 @@
 #include "board/nodetests/FlightSquares.h"
 #include "board/nodetests/SmallPositionTests.h"
 #include "board/predicates/figures/GuardedFigurePatterns.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/PieceMoveGenerators.h"
 
 using namespace geometry;
 using board_scratch::MakePassChild;
@@ -187,7 +189,7 @@ bool CanBlackPieceMoveAt(TChessboard& node, int file, int rank)
             return false;
         for (int side : {-1, 1}) {
             const int beside = s + side;
-            if (file + side >= 0 && file + side < 8 && node.m_squares[beside] == WHITE_PAWN && node.IsLastMoveFromTo(beside - 16, beside))
+            if (file + side >= 0 && file + side < 8 && node.m_squares[beside] == WHITE_PAWN && IsLastMoveFromTo(node, beside - 16, beside))
                 return true;
         }
         return false;
@@ -274,7 +276,7 @@ static bool IsWhiteOfficerCapturable(const TChessboard& b, int s)
             continue;
         const TPieceCode taker = b.m_squares[takers[i]];
         if (taker == BLACK_KING) {
-            if (!b.IsSquareAttackedByWhite(f, r))
+            if (!IsSquareAttackedByWhite(b, f, r))
                 return true;
             continue;
         }

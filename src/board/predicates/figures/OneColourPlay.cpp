@@ -9,6 +9,7 @@
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ bool IsSquareHarmlessNextToBlackKing(const TChessboard& b, int s)
             grand->m_pParent->m_blackKingChecker == NO_CHECK)
             return true;
     }
-    return b.IsSquareAttackedByWhite(s & 7, s >> 3) && Colour(s) != Colour(bk);
+    return IsSquareAttackedByWhite(b, s & 7, s >> 3) && Colour(s) != Colour(bk);
 }
 
 uint64_t GetKnightApproachSquares(int knight, int blackKing)
@@ -117,7 +118,7 @@ bool CanEveryWhiteKnightApproachBlackKing(const TChessboard& b)
             const int f = (packed >> (16 + 16 * i)) & 0xFF, r = (packed >> (24 + 16 * i)) & 0xFF;
             const TPieceCode c = b.m_squares[f + 8 * r];
             uint8_t reaching[32];
-            if ((IsBlackPiece(c) && c != BLACK_BISHOP) || b.GetWhitePiecesReachingSquare(f, r, reaching) > 1)
+            if ((IsBlackPiece(c) && c != BLACK_BISHOP) || GetWhitePiecesReachingSquare(b, f, r, reaching) > 1)
                 continue;
             return true;
         }
@@ -144,10 +145,10 @@ bool CanBlackPawnsStayOnColor(const TChessboard& b, int c)
                 return false;
             if (!IsBlackPawnMoveAllowedByPin(b, s, 0))
                 continue;
-            if (!b.IsSquareAttackedByWhite(t & 7, t >> 3))
+            if (!IsSquareAttackedByWhite(b, t & 7, t >> 3))
                 return false;
         }
-        if (b.IsSquareAttackedByBlack(t & 7, t >> 3))
+        if (IsSquareAttackedByBlack(b, t & 7, t >> 3))
             return false;
     }
     for (int s = 8; s < 56; ++s) {
@@ -195,7 +196,7 @@ bool AreWhiteKnightsGuardingBlackKingZone(const TChessboard& b)
             if (!OnBoard(cand[i][0], cand[i][1]))
                 continue;
             uint8_t reaching[32];
-            if (b.GetWhitePiecesReachingSquare(cand[i][0], cand[i][1], reaching) == 1 && (reaching[0] & 0x3F) == knight)
+            if (GetWhitePiecesReachingSquare(b, cand[i][0], cand[i][1], reaching) == 1 && (reaching[0] & 0x3F) == knight)
                 return true;
         }
         return false;

@@ -11,6 +11,7 @@
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/node/SquareList.h"
+#include "board/movegen/AttackTests.h"
 
 using board_scratch::PieceValueOf;
 using board_scratch::TLiftedMan;
@@ -53,7 +54,7 @@ bool CanWhitePieceWinMaterial(TChessboard& b, int square)
             for (int dr = -1; dr <= 1; ++dr) {
                 const int f = file + df, r = rank + dr;
                 if ((df || dr) && f >= 0 && f < 8 && r >= 0 && r < 8 && IsOfficerTarget(b.m_squares[MakeSquare(f, r)]) &&
-                    !b.IsSquareAttackedByBlack(f, r))
+                    !IsSquareAttackedByBlack(b, f, r))
                     return true;
             }
         return false;
@@ -113,7 +114,7 @@ bool CanBlackContestFileAhead(TChessboard& b, int file, int rank, int excluded, 
         if (r > rank + 1 && IsBlackPiece(code) && code != MARKED_EMPTY)
             return true;
         uint8_t men[64];
-        const int n = b.IsSquareAttackedByWhite(file, r) ? ListBlackPiecesReachingSquareExt(b, file, r, men)
+        const int n = IsSquareAttackedByWhite(b, file, r) ? ListBlackPiecesReachingSquareExt(b, file, r, men)
                                                           : b.ListBlackPiecesAbleToCapture(file, r, men);
         for (int i = 0; i < n; ++i) {
             const int s = men[i] & 63;

@@ -13,6 +13,7 @@
 #include "board/predicates/figures/MovesCoveringSquare.h"
 #include "board/nodetests/SquareReach.h"
 #include "board/movegen/LineLeaving.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace geometry;
 
@@ -32,7 +33,7 @@ uint8_t CountBlackOfficersNearBlackKing(const TChessboard& b, int square)
             const int kind = code & KIND_MASK;
             if (!IsBlackPiece(code) || kind == KIND_KING || kind == KIND_PAWN || kind == 0)
                 continue;
-            if (MakeSquare(f, r) == square && b.IsSquareAttackedByWhite(f, r))
+            if (MakeSquare(f, r) == square && IsSquareAttackedByWhite(b, f, r))
                 continue;
             ++n;
         }

@@ -6,6 +6,8 @@
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/nodetests/SquareReach.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/PieceMoveGenerators.h"
 
 using board_scratch::IsNextTo;
 using board_scratch::PieceValueOf;
@@ -20,7 +22,7 @@ uint8_t ProfitableCapturer(TChessboard& b, int t, int excluded, bool bLiftLone)
     if (!IsBlackPiece(b.m_squares[t]) || b.m_squares[t] == BLACK_KING || b.m_squares[t] == MARKED_EMPTY)
         return NO_SQUARE;
     uint8_t men[32];
-    const int n = b.GetWhitePiecesReachingSquare(SquareFile(t), SquareRank(t), men);
+    const int n = GetWhitePiecesReachingSquare(b, SquareFile(t), SquareRank(t), men);
     const bool bRooksOnly = (b.m_specialHeuristics & SH_SWEEPINGWHITEROOK) != 0;
     // `count` is the length of the list the rook filter leaves, the excluded
     // man and the marked entries (pinned men, rears of batteries) included:
@@ -86,7 +88,7 @@ uint8_t FindBestCaptureTarget(TChessboard& b, int square)
     const int f = SquareFile(square), r = SquareRank(square);
     switch (b.m_squares[square]) {
     case WHITE_KING: n = b.GenerateWhiteKingCaptures(f, r, captures); break;
-    case WHITE_PAWN: n = b.GenerateWhitePawnMovesVariant(f, r, captures); break;
+    case WHITE_PAWN: n = GenerateWhitePawnMovesVariant(b, f, r, captures); break;
     case WHITE_BISHOP: n = b.GenerateWhiteBishopMovesVariant(square, captures); break;
     case WHITE_ROOK: n = b.GenerateWhiteRookMovesVariant(square, captures); break;
     case WHITE_QUEEN:

@@ -10,6 +10,7 @@
 #include "board/checks/NodeSafeChecks.h"
 #include "board/predicates/reach/LastMovedPieceEnPrise.h"
 #include "board/predicates/figures/NodePredicates.h"
+#include "board/movegen/AttackTests.h"
 
 #include <algorithm>
 
@@ -102,7 +103,7 @@ uint8_t TestKnightForkSquares(TChessboard& node, int square)
             continue;
         bool bTaken = IsDiagonal(dir) ? CanWhiteDiagonalPieceCaptureOn(node, d & 7, d >> 3)
                                       : CanWhiteStraightPieceCaptureOn(node, d & 7, d >> 3);
-        if (!bTaken && IsAdjacent(d, square) && IsAdjacent(d, wk) && !node.IsSquareAttackedByBlack(square & 7, square >> 3))
+        if (!bTaken && IsAdjacent(d, square) && IsAdjacent(d, wk) && !IsSquareAttackedByBlack(node, square & 7, square >> 3))
             bTaken = !node.IsSquareAttackedByBlackWithout(d & 7, d >> 3, wk);
         if (bTaken && !CanBlackRetake(node, d))
             listed[n++] = static_cast<uint8_t>(d);
@@ -164,8 +165,8 @@ int CountRealEntries(const uint8_t* list, int n)
 int CountWhiteMenReaching(const TChessboard& b, int square)
 {
     uint8_t list[MAX_ATTACKERS + 2];
-    const int n = b.GetWhitePiecesReachingSquare(SquareFile(square), SquareRank(square), list);
-    const bool bKingBarred = b.IsSquareAttackedByBlack(SquareFile(square), SquareRank(square));
+    const int n = GetWhitePiecesReachingSquare(b, SquareFile(square), SquareRank(square), list);
+    const bool bKingBarred = IsSquareAttackedByBlack(b, SquareFile(square), SquareRank(square));
     int real = 0;
     for (int i = 0; i < n; ++i)
         real += list[i] < 64 && !(bKingBarred && b.m_squares[list[i]] == WHITE_KING) ? 1 : 0;
@@ -225,7 +226,7 @@ uint8_t RateKingNeighbours(TChessboard& b, bool bNeedPinner)
             const TPieceCode code = b.m_squares[s];
             if (!IsWhitePiece(code) || IsShelterPawnPassedOver(b, s, wk))
                 continue;
-            if (!b.IsPinnedOnLineToWhiteKing(f, r) || !b.CanPieceReach(s, last))
+            if (!IsPinnedOnLineToWhiteKing(b, f, r) || !b.CanPieceReach(s, last))
                 continue;
             if (CountWhiteMenReaching(b, s) != 0)
                 continue;
@@ -245,7 +246,7 @@ uint8_t RateKingNeighbours(TChessboard& b, bool bNeedPinner)
             for (int i = 0; i < na; ++i)
                 if (attackers[i] < 64 && attackers[i] != last)
                     q = attackers[i];
-            const bool bHeld = realAttackers > 2 || (q >= 0 && !b.IsSquareAttackedByWhite(SquareFile(q), SquareRank(q)));
+            const bool bHeld = realAttackers > 2 || (q >= 0 && !IsSquareAttackedByWhite(b, SquareFile(q), SquareRank(q)));
             if (!bHeld || CanWhiteMoveAttackSquare(b, f, r) || TestWhiteMovesRecursively(b))
                 continue;
             best = std::max(best, board_scratch::PieceValueOf(code));

@@ -19,6 +19,8 @@
 #include "board/checks/SingleMoveChecks.h"
 #include "board/nodetests/FlightSquares.h"
 #include "board/nodetests/SquareReach.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 using namespace geometry;
 
@@ -31,7 +33,7 @@ bool IsWhiteBishopOrKnightAttackOnLine(const TChessboard& b, int square)
             const TPieceCode c = b.m_squares[s];
             if (!c)
                 continue;
-            if ((c == WHITE_BISHOP || c == WHITE_KNIGHT) && !b.IsSquareAttackedByWhite(s & 7, s >> 3))
+            if ((c == WHITE_BISHOP || c == WHITE_KNIGHT) && !IsSquareAttackedByWhite(b, s & 7, s >> 3))
                 return true;
             break;
         }
@@ -136,7 +138,7 @@ uint8_t GetDiscoveredAttackTargetSquare(TChessboard& b)
             // A slider pinned against its own king off F's line cannot take.
             const int dA = g_Direction[wk][a], dF = g_Direction[wk][F];
             const bool bFOnLine = F == wk || dF == dA || dF == Opposite(dA);
-            if (dA != DIR_NONE && !bFOnLine && b.IsPinnedToWhiteKing(a & 7, a >> 3))
+            if (dA != DIR_NONE && !bFOnLine && IsPinnedToWhiteKing(b, a & 7, a >> 3))
                 continue;
             const int c = FirstPieceByStep(b.m_squares, F & 7, F >> 3, -df, -dr);
             if (c < 0 || b.m_squares[c] < BLACK_BISHOP)
@@ -166,8 +168,8 @@ bool HasBlackPawnLostDefenceNearKing(const TChessboard& b)
     const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
     for (int f = std::max(0, kf - 3); f <= std::min(7, kf + 3); ++f)
         for (int r = std::max(0, kr - 3); r <= std::min(7, kr + 3); ++r)
-            if (b.m_squares[MakeSquare(f, r)] == BLACK_PAWN && !b.IsSquareAttackedByBlack(f, r) &&
-                parent->IsSquareAttackedByBlack(f, r))
+            if (b.m_squares[MakeSquare(f, r)] == BLACK_PAWN && !IsSquareAttackedByBlack(b, f, r) &&
+                IsSquareAttackedByBlack(*parent, f, r))
                 return true;
     return false;
 }
@@ -191,7 +193,7 @@ uint16_t CountWhitePiecesNextToBlackKing(const TChessboard& b)
     int size = 0;
     for (int i = 0; i < n; ++i) {
         uint8_t list[64];
-        guards[i] = b.GetWhitePiecesReachingSquare2(SquareFile(squares[i]), SquareRank(squares[i]), list);
+        guards[i] = GetWhitePiecesReachingSquare2(b, SquareFile(squares[i]), SquareRank(squares[i]), list);
         protectors[i] = guards[i] == 1 ? static_cast<uint8_t>(list[0] & 63) : NO_SQUARE;
         if (guards[i] == 0) {
             unprotected[i] = true;
@@ -223,7 +225,7 @@ bool CanBlackKingCaptureNextToWhiteKing(TChessboard& b)
     for (int f = std::max(0, SquareFile(k) - 1); f <= std::min(7, SquareFile(k) + 1); ++f)
         for (int r = std::max(0, SquareRank(k) - 1); r <= std::min(7, SquareRank(k) + 1); ++r) {
             const TPieceCode man = b.m_squares[MakeSquare(f, r)];
-            if (IsWhitePiece(man) && man != WHITE_KING && !b.IsAttackedWithSquareVacated(f, r, k))
+            if (IsWhitePiece(man) && man != WHITE_KING && !IsAttackedWithSquareVacated(b, f, r, k))
                 return true;
         }
     return false;
@@ -236,7 +238,7 @@ namespace {
 bool IsHeldOffLine(const TChessboard& b, int o, int f, bool bBlack)
 {
     const int king = bBlack ? b.BlackKingSquare() : b.WhiteKingSquare();
-    if (!(bBlack ? b.IsPinnedToBlackKing(o & 7, o >> 3) : b.IsPinnedToWhiteKing(o & 7, o >> 3)))
+    if (!(bBlack ? IsPinnedToBlackKing(b, o & 7, o >> 3) : IsPinnedToWhiteKing(b, o & 7, o >> 3)))
         return false;
     return (SquareFile(o) - SquareFile(f)) * (SquareRank(o) - SquareRank(king)) !=
            (SquareRank(o) - SquareRank(f)) * (SquareFile(o) - SquareFile(king));
@@ -269,7 +271,7 @@ uint8_t FindUncoveredLinePiece(TChessboard& b, int file, int rank)
         }
         if (bProtected)
             return static_cast<uint8_t>(o);
-        return SquareDistance(o, b.BlackKingSquare()) <= 1 && b.GetWhitePiecesReachingSquare(oFile, oRank, list) <= 1
+        return SquareDistance(o, b.BlackKingSquare()) <= 1 && GetWhitePiecesReachingSquare(b, oFile, oRank, list) <= 1
                    ? static_cast<uint8_t>(o)
                    : NO_SQUARE;
     }
@@ -290,7 +292,7 @@ uint8_t ListWhiteCheckingMovesOntoSquare(TChessboard& b, int s, TMove* out)
     const int file = s & 7, rank = s >> 3;
     uint8_t list[MAX_ATTACKERS + 2];
     // The king is no candidate for a square Black covers.
-    const int n = b.IsSquareAttackedByBlack(file, rank) ? ListWhitePiecesReachingSquareExt(b, file, rank, list)
+    const int n = IsSquareAttackedByBlack(b, file, rank) ? ListWhitePiecesReachingSquareExt(b, file, rank, list)
                                                         : b.ListWhitePiecesAbleToCapture(file, rank, list);
     uint8_t count = 0;
     auto tryMove = [&](int from, uint8_t kind) {
@@ -328,7 +330,7 @@ int KingStepUncoversCheck(TChessboard& b, int s)
     bool bFree;
     {
         board_scratch::TSquareOverride lifted(b, wk, EMPTY);
-        bFree = !b.IsSquareAttackedByBlack(s & 7, s >> 3);
+        bFree = !IsSquareAttackedByBlack(b, s & 7, s >> 3);
     }
     if (!bFree || geometry::g_Direction[bk][wk] == geometry::DIR_NONE || !geometry::IsLineClear(b.m_squares, bk, wk))
         return -1;
@@ -400,7 +402,7 @@ namespace {
 bool IsCoveredWithBlackKingLifted(TChessboard& child, int t)
 {
     board_scratch::TSquareOverride lifted(child, child.BlackKingSquare(), EMPTY);
-    return child.IsSquareCoveredByWhite(t & 7, t >> 3);
+    return IsSquareCoveredByWhite(child, t & 7, t >> 3);
 }
 
 } // namespace
@@ -439,12 +441,12 @@ uint8_t CollectAttackedBlackPieces(const TChessboard& b, uint8_t* squares, uint8
             continue;
         const int file = s & 7, rank = s >> 3;
         uint8_t list[MAX_ATTACKERS + 2];
-        if (b.IsSquareAttackedByBlack(file, rank)) {
+        if (IsSquareAttackedByBlack(b, file, rank)) {
             // A protected man counts only against a pawn, or a queen against
             // any lesser white man.
             bool bWon = b.CanWhitePawnCaptureOn(file, rank);
             if (!bWon && code == BLACK_QUEEN) {
-                const int k = b.GetWhitePiecesReachingSquare(file, rank, list);
+                const int k = GetWhitePiecesReachingSquare(b, file, rank, list);
                 for (int i = 0; i < k && !bWon; ++i)
                     bWon = list[i] < 64 && board_scratch::PieceValueOf(b.m_squares[list[i]]) < 6;
             }
@@ -497,7 +499,7 @@ bool CanBlackGuardSquareSafely(TChessboard& b, int file, int rank)
     const TPieceCode here = b.m_squares[d];
     if (IsBlackPiece(here) && here != BLACK_PAWN) {
         TMove own[MOVE_LIST_SIZE];
-        const uint8_t n = b.FilterLegalBlackMoves(own, b.GenerateBlackMovesFromSquare(d, own));
+        const uint8_t n = FilterLegalBlackMoves(b, own, b.GenerateBlackMovesFromSquare(d, own));
         for (uint8_t i = 0; i < n; ++i)
             if (IsGuardingMoveSafe(b, own[i]))
                 return true;

@@ -13,6 +13,8 @@
 #include "board/checks/NodeSafeChecks.h"
 #include "board/predicates/reach/BlackTakesWithout.h"
 #include "board/predicates/reach/LastMoveThreats.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 namespace {
 
@@ -57,7 +59,7 @@ bool HasUncapturableWhiteCheck(TChessboard& node)
     if (!node.IsWhiteToMove())
         return AskWhiteAfterBlackPass(node, [](TChessboard& b) { return HasUncapturableWhiteCheck(b); });
     TMove checks[MOVE_LIST_SIZE];
-    const uint8_t n = node.FilterLegalWhiteMoves(checks, GenerateWhiteCheckingMoves(node, checks));
+    const uint8_t n = FilterLegalWhiteMoves(node, checks, GenerateWhiteCheckingMoves(node, checks));
     for (uint8_t i = 0; i < n; ++i) {
         if (IsOneSquareWhiteKingMove(node, checks[i]) && !IsDiscoveringKingStep(node, checks[i]))
             continue;
@@ -140,7 +142,7 @@ bool HasUncapturableWhiteCheckAfterMove(TChessboard& node)
         const int t = checks[i].m_to;
         auto coveredWithKingLifted = [&] {
             board_scratch::TSquareOverride lifted(copy, bk, EMPTY);
-            return copy.IsSquareCoveredByWhite(t & 7, t >> 3);
+            return IsSquareCoveredByWhite(copy, t & 7, t >> 3);
         };
         if (copy.m_blackKingChecker == NO_CHECK || copy.m_blackKingChecker == t) {
             uint8_t taker[2];

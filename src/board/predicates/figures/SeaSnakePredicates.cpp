@@ -3,9 +3,11 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
-#include "board/node/KingNeighbours.h"
+#include "board/movegen/KingNeighbours.h"
 #include "board/node/NodeStack.h"
 #include "board/predicates/scans/BlockedFigurePredicates.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 using board_scratch::TLiftedMan;
 using board_scratch::TSquareOverride;
@@ -56,7 +58,7 @@ bool SideLetsGuardLeave(const TChessboard& b, int f, int r, int gf, int gr, bool
         return bEmptyLets;
     if (IsWhitePiece(c))
         return true;
-    return b.IsSquareAttackedByBlack(f, r) && !IsBlackPiecePinnedByLine(b, f, r, gf, gr);
+    return IsSquareAttackedByBlack(b, f, r) && !IsBlackPiecePinnedByLine(b, f, r, gf, gr);
 }
 
 } // namespace
@@ -87,7 +89,7 @@ bool IsTwinPawnsBesideBlackKing(const TChessboard& b)
         if (At(b, f, 5) != WHITE_PAWN)
             return false;
         for (int r : {6, 7})
-            if (At(b, f, r) || b.IsSquareAttackedByBlackExceptKing(f, r))
+            if (At(b, f, r) || IsSquareAttackedByBlackExceptKing(b, f, r))
                 return false;
     }
     return true;
@@ -222,7 +224,7 @@ uint8_t FindWhitePawnGuardOfSquare(const TChessboard& b, int file, int rank, con
 bool HasSelfBlockedWhiteGuard(TChessboard& b, int file, int rank)
 {
     uint8_t reaching[64];
-    const int n = b.GetWhitePiecesReachingSquare(file, rank, reaching);
+    const int n = GetWhitePiecesReachingSquare(b, file, rank, reaching);
     for (int i = 0; i < n; ++i) {
         const int s = reaching[i] & 63;
         if (IsWhiteOfficer(b.m_squares[s]) && IsWhitePieceBoxedIn(b, s, false))
@@ -249,7 +251,7 @@ uint8_t CountMobileBlackOfficersUpTo(TChessboard& b, uint8_t cap, bool bRecord)
         if (!bCounts) {
             TMove moves[MOVE_LIST_SIZE];
             const uint8_t n = b.GenerateBlackMovesFromSquare(s, moves);
-            bCounts = b.FilterLegalBlackMoves(moves, n) > 0;
+            bCounts = FilterLegalBlackMoves(b, moves, n) > 0;
         }
         if (bCounts) {
             ++count;
@@ -270,7 +272,7 @@ uint8_t FindWhiteKingHaven(const TChessboard& b)
         return NO_SQUARE;
     bool marked[64];
     for (int s = 0; s < 64; ++s)
-        marked[s] = !b.IsSquareAttackedByBlack(s & 7, s >> 3);
+        marked[s] = !IsSquareAttackedByBlack(b, s & 7, s >> 3);
     // One scan answers what the repeated scan would.
     int remembered = NO_SQUARE;
     for (int f = 0; f < 8; ++f) {
@@ -314,7 +316,7 @@ bool IsStalemateWithoutPiece(TChessboard& b, int square)
             if (!IsBlackPiece(node.m_squares[s]))
                 continue;
             TMove moves[MAX_MOVES];
-            if (node.FilterLegalBlackMoves(moves, node.GenerateBlackMovesFromSquare(s, moves)) > 0)
+            if (FilterLegalBlackMoves(node, moves, node.GenerateBlackMovesFromSquare(s, moves)) > 0)
                 return false;
         }
         return true;
@@ -409,7 +411,7 @@ bool HasWhiteMajorPieceMove(TChessboard& b)
             continue;
         TMove moves[MOVE_LIST_SIZE];
         const uint8_t n = b.GenerateWhiteMovesFromSquare(s, moves);
-        if (b.FilterLegalWhiteMoves(moves, n) > 0)
+        if (FilterLegalWhiteMoves(b, moves, n) > 0)
             return true;
     }
     return false;

@@ -12,6 +12,7 @@
 #include "board/checks/CheckingMoveExistence.h"
 #include "board/nodetests/BlackImmobility.h"
 #include "board/predicates/figures/NodePredicates.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace geometry;
 
@@ -29,7 +30,7 @@ bool MayPawnLeave(const TChessboard& b, int p, int to)
     const int f = SquareFile(p) + kDirFile[d], r = SquareRank(p) + kDirRank[d];
     if (!OnBoard(f, r))
         return true;
-    return !b.IsPinnedToWhiteKing(SquareFile(p), SquareRank(p));
+    return !IsPinnedToWhiteKing(b, SquareFile(p), SquareRank(p));
 }
 
 // The promotion square t is safe for a new queen: the black king does not
@@ -39,7 +40,7 @@ bool IsPromotionSquareSafe(TChessboard& b, int t)
 {
     const int f = SquareFile(t), r = SquareRank(t);
     const int king = b.BlackKingSquare();
-    if (SquareDistance(king, t) == 1 && !b.IsAttackedWithSquareVacated(f, r, king))
+    if (SquareDistance(king, t) == 1 && !IsAttackedWithSquareVacated(b, f, r, king))
         return false;
     uint8_t found;
     return !b.FindBlackPieceReachingSquare(f, r, &found);
@@ -114,7 +115,7 @@ bool IsPushCoveredBesideKing(TChessboard& b, int p)
     const int f = SquareFile(p);
     board_scratch::TLiftedMan pawn(b, p);
     uint8_t found;
-    return b.IsSquareAttackedByWhite(f, 6) && b.IsSquareAttackedByWhite(f, 7) && !b.FindBlackPieceReachingSquare(f, 6, &found) &&
+    return IsSquareAttackedByWhite(b, f, 6) && IsSquareAttackedByWhite(b, f, 7) && !b.FindBlackPieceReachingSquare(f, 6, &found) &&
            !b.FindBlackPieceReachingSquare(f, 7, &found);
 }
 
@@ -140,14 +141,14 @@ bool HasSixthRankBreakthrough(TChessboard& b, TKingBesidePawn rule)
             targets[nTargets++] = p + 8;
         for (int i = 0; i < nTargets; ++i) {
             const int t = targets[i];
-            if (b.IsSquareAttackedByBlack(SquareFile(t), SquareRank(t)))
+            if (IsSquareAttackedByBlack(b, SquareFile(t), SquareRank(t)))
                 continue;
             TChessboard& child = board_scratch::CopyToChildSlot(b);
             TMove move = PackMove(static_cast<uint8_t>(p), static_cast<uint8_t>(t));
             if (!child.MakeWhiteMove(move))
                 continue;
             const int ahead = t + 8;
-            if (!child.IsSquareAttackedByBlack(SquareFile(ahead), 7) && !TestSquareCoverage(child, SquareFile(ahead), 7) &&
+            if (!IsSquareAttackedByBlack(child, SquareFile(ahead), 7) && !TestSquareCoverage(child, SquareFile(ahead), 7) &&
                 !HasBlackCheckingMove(child))
                 return true;
         }

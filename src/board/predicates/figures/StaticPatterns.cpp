@@ -11,6 +11,7 @@
 #include "board/predicates/scans/KingZoneCounts.h"
 #include "board/nodetests/NodePawnTests.h"
 #include "board/predicates/scans/KingZone.h"
+#include "board/movegen/AttackTests.h"
 uint8_t WhiteMaterialValue(const TChessboard& b)
 {
     return static_cast<uint8_t>(material::WhiteOfficerValue(b));
@@ -48,7 +49,7 @@ bool IsQueenAndPawnSeventhRankWin(const TChessboard& b)
     auto pattern = [&](int king, int queen, int pawn, int above, int escort) {
         return b.BlackKingSquare() == king && b.m_squares[queen] == WHITE_QUEEN && b.m_squares[pawn] == WHITE_PAWN &&
                b.m_squares[above] == EMPTY && SquareDistance(b.WhiteKingSquare(), escort) <= 2 &&
-               !b.IsSquareAttackedByBlackExceptKing(queen & 7, queen >> 3) && !b.IsSquareAttackedByBlackExceptKing(pawn & 7, pawn >> 3);
+               !IsSquareAttackedByBlackExceptKing(b, queen & 7, queen >> 3) && !IsSquareAttackedByBlackExceptKing(b, pawn & 7, pawn >> 3);
     };
     return pattern(55, 53, 54, 62, 46) || pattern(48, 50, 49, 57, 41);
 }

@@ -9,6 +9,7 @@
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/predicates/figures/FigureMobility.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ bool IsPawnCaptureAWayOut(TChessboard& b, int q)
 {
     const int f = SquareFile(q), r = SquareRank(q);
     const int king = b.BlackKingSquare();
-    bool bSafe = SquareDistance(king, q) != 1 || b.IsAttackedWithSquareVacated(f, r, king);
+    bool bSafe = SquareDistance(king, q) != 1 || IsAttackedWithSquareVacated(b, f, r, king);
     const int8_t checker = b.m_blackKingChecker;
     if (bSafe && !(checker != NO_CHECK && checker != q)) {
         uint8_t found;
@@ -54,10 +55,10 @@ bool IsKingSquareClosed(TChessboard& b, int q)
     if (b.m_squares[q] != WHITE_KING || SquareRank(q) != 0 || b.m_squares[q + 8] != BLACK_PAWN)
         return false;
     const int f = SquareFile(q + 8), r = SquareRank(q + 8);
-    if (!b.IsSquareAttackedByBlackExceptKing(f, r))
+    if (!IsSquareAttackedByBlackExceptKing(b, f, r))
         return false;
     uint8_t reachers[64];
-    const uint8_t n = b.GetWhitePiecesReachingSquare(f, r, reachers);
+    const uint8_t n = GetWhitePiecesReachingSquare(b, f, r, reachers);
     for (uint8_t i = 0; i < n; ++i)
         if (reachers[i] < 64) // pinned men and the rear of a battery do not reach
             return false;

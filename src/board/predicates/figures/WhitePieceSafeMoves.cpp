@@ -11,6 +11,8 @@
 #include "board/nodetests/SquareReach.h"
 #include "board/nodetests/WhiteCaptureRule.h"
 #include "board/nodetests/WinningWhitePieces.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/PieceMoveGenerators.h"
 
 using board_scratch::IsNextTo;
 using board_scratch::PieceValueOf;
@@ -162,7 +164,7 @@ bool PawnHasSafeMove(TChessboard& b, int s)
             if (f + df < 0 || f + df > 7)
                 continue;
             const int beside = s + df;
-            if (b.m_squares[beside] != BLACK_PAWN || !b.IsLastMoveFromTo(beside + 16, beside))
+            if (b.m_squares[beside] != BLACK_PAWN || !IsLastMoveFromTo(b, beside + 16, beside))
                 continue;
             const TMove capture = PackMove(static_cast<uint8_t>(s), static_cast<uint8_t>(beside + 8));
             if (Allowed(b, s, beside + 8) && !b.IsWhiteEnPassantIllegal(capture))
@@ -252,7 +254,7 @@ bool CanWhitePieceAnswerCheck(TChessboard& b, int s)
                 const int c = capturers[i] & 63;
                 if (b.m_squares[c] == BLACK_KING) {
                     board_scratch::TSquareOverride emptied(b, s, EMPTY);
-                    if (b.IsSquareCoveredByWhite(SquareFile(t), SquareRank(t)))
+                    if (IsSquareCoveredByWhite(b, SquareFile(t), SquareRank(t)))
                         continue;
                 } else if (b.m_squares[c] == BLACK_QUEEN && CanWhiteCaptureWithTwoRemoved(b, SquareFile(t), SquareRank(t), s, c)) {
                     continue;

@@ -18,6 +18,8 @@
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/predicates/scans/PawnScans.h"
 #include "board/makers/BlackKingNeighbourhood.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/MovesOntoSquare.h"
 
 namespace {
 
@@ -71,7 +73,7 @@ int8_t AssessWhiteTurn(TChessboard& node, int f, int r)
     const int s = f + 8 * r, wk = node.WhiteKingSquare();
     if (SquareDistance(s, wk) <= 1) {
         board_scratch::TLiftedMan lifted(node, wk);
-        if (!node.IsSquareAttackedByBlack(f, r))
+        if (!IsSquareAttackedByBlack(node, f, r))
             return -2;
     }
     if (node.CanWhitePawnCaptureOn(f, r))
@@ -104,7 +106,7 @@ int8_t Blockade(const TChessboard& node, int f, int i, bool bStrict, uint8_t* pB
 {
     const TPieceCode blocker = node.m_squares[f + 8 * i];
     if (pBlockade && bStrict && blocker != WHITE_KING && blocker != WHITE_PAWN && IsClearBelow(node, f, i) &&
-        !node.IsSquareAttackedByWhite(f, i))
+        !IsSquareAttackedByWhite(node, f, i))
         *pBlockade = 1;
     return 0;
 }
@@ -118,15 +120,15 @@ bool IsPromotionSquareHeld(TChessboard& node, int f)
     int covered = -1;
     bool bAskDefence = true;
     if (SquareDistance(bk, f) == 1) {
-        covered = node.IsSquareAttackedByWhite(f, 0) ? 1 : 0;
+        covered = IsSquareAttackedByWhite(node, f, 0) ? 1 : 0;
         bAskDefence = covered == 1;
     }
-    if (bAskDefence && !node.IsSquareAttackedByBlackExceptKing(f, 0))
+    if (bAskDefence && !IsSquareAttackedByBlackExceptKing(node, f, 0))
         return true;
-    if (SquareDistance(bk, f + 8) > 1 && !node.IsSquareAttackedByBlackExceptKing(f, 1) && node.IsSquareAttackedByWhite(f, 1))
+    if (SquareDistance(bk, f + 8) > 1 && !IsSquareAttackedByBlackExceptKing(node, f, 1) && IsSquareAttackedByWhite(node, f, 1))
         return true;
     if (covered < 0)
-        covered = node.IsSquareAttackedByWhite(f, 0) ? 1 : 0;
+        covered = IsSquareAttackedByWhite(node, f, 0) ? 1 : 0;
     return covered == 1;
 }
 
@@ -146,7 +148,7 @@ int8_t AssessBlackPawn(TChessboard& node, int file, int rank, uint8_t* pBlockade
                 continue;
             if (rank == 1 || AssessBlackPawn(node, cf, cr, nullptr) != 0) {
                 board_scratch::TSquareOverride emptied(node, file + 8 * rank, EMPTY);
-                if (!node.IsSquareCoveredByWhite(cf, cr))
+                if (!IsSquareCoveredByWhite(node, cf, cr))
                     return 1;
             }
         }
@@ -158,7 +160,7 @@ int8_t AssessBlackPawn(TChessboard& node, int file, int rank, uint8_t* pBlockade
         if (IsWhitePiece(code)) {
             if (i == 0 && rank == 1 && bStrict && !IsPromotionSquareHeld(node, file)) {
                 TMove moves[MOVE_LIST_SIZE];
-                if (node.GenerateWhiteMovesToSquare(q, moves) == 0)
+                if (GenerateWhiteMovesToSquare(node, q, moves) == 0)
                     return -1;
             }
             return Blockade(node, file, i, bStrict, pBlockade);
@@ -185,7 +187,7 @@ int8_t AssessBlackPawn(TChessboard& node, int file, int rank, uint8_t* pBlockade
                 bPawn = bPawn || node.m_squares[reach[j] & 63] == WHITE_PAWN;
             if (bPawn)
                 return 0;
-            if (node.IsSquareAttackedByBlackExceptKing(file, i)) {
+            if (IsSquareAttackedByBlackExceptKing(node, file, i)) {
                 result = -1;
             } else if (n > 1) {
                 return 0;
@@ -197,7 +199,7 @@ int8_t AssessBlackPawn(TChessboard& node, int file, int rank, uint8_t* pBlockade
                 result = -1;
             }
         }
-        if (SquareDistance(node.WhiteKingSquare(), q) == 1 && !node.IsSquareAttackedByBlack(file, i))
+        if (SquareDistance(node.WhiteKingSquare(), q) == 1 && !IsSquareAttackedByBlack(node, file, i))
             return 0;
     }
     return result;
@@ -220,7 +222,7 @@ void CollectBlackPawnDataEx(TChessboard& node, TSquareList& pawns, uint8_t* tags
             if (SquareDistance(s, wk) > 1)
                 return false;
             board_scratch::TLiftedMan lifted(node, wk);
-            return !node.IsSquareAttackedByBlack(s & 7, s >> 3);
+            return !IsSquareAttackedByBlack(node, s & 7, s >> 3);
         };
         bool bTakeable;
         if (node.m_whiteKingChecker != NO_CHECK && node.m_whiteKingChecker != s) {

@@ -6,6 +6,7 @@
 #include "board/movegen/SideMoves.h"
 #include "board/predicates/scans/PawnRaceTests.h"
 #include "board/predicates/figures/NodePredicates.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ bool IsPinnedForMove(const TChessboard& b, int p, int t)
         return false;
     const int tf = SquareFile(t) - SquareFile(k), tr = SquareRank(t) - SquareRank(k);
     const bool bStaysOnLine = df * tr == dr * tf;
-    return !bStaysOnLine && b.IsPinnedToWhiteKing(SquareFile(p), SquareRank(p));
+    return !bStaysOnLine && IsPinnedToWhiteKing(b, SquareFile(p), SquareRank(p));
 }
 
 // Black takes back a white man arriving on the eighth-rank square.
@@ -48,7 +49,7 @@ bool CanBlackTakeBack(TChessboard& b, int square)
     const int f = SquareFile(square), r = SquareRank(square);
     if (IsNextTo(b.BlackKingSquare(), square)) {
         TLiftedMan king(b, b.BlackKingSquare());
-        if (!b.IsSquareCoveredByWhite(f, r))
+        if (!IsSquareCoveredByWhite(b, f, r))
             return true;
     }
     uint8_t attacker;
@@ -127,7 +128,7 @@ bool SixthRankPawnForcesPromotion(TChessboard& b)
         if (SquareRank(bk) == kEighth && (SquareFile(bk) == f - 1 || SquareFile(bk) == f + 1)) {
             TLiftedMan pawn(b, p);
             uint8_t attacker;
-            if (b.IsSquareAttackedByWhite(f, kSeventh) && b.IsSquareAttackedByWhite(f, kEighth) &&
+            if (IsSquareAttackedByWhite(b, f, kSeventh) && IsSquareAttackedByWhite(b, f, kEighth) &&
                 !IsPinnedForMove(b, p, p + 8) && !b.FindBlackPieceAttackingSquareMarkPinned(f, kSeventh, &attacker) &&
                 !b.FindBlackPieceAttackingSquareMarkPinned(f, kEighth, &attacker))
                 return true;
@@ -144,11 +145,11 @@ bool SixthRankPawnForcesPromotion(TChessboard& b)
             landings[n++] = p + 8;
         for (int i = 0; i < n; ++i) {
             const int l = landings[i], q = l + 8;
-            if (b.IsSquareAttackedByBlack(SquareFile(l), SquareRank(l)))
+            if (IsSquareAttackedByBlack(b, SquareFile(l), SquareRank(l)))
                 continue;
             TChessboard& copy = board_scratch::CopyToChildSlot(b);
             TMove move = PackMove(static_cast<uint8_t>(p), static_cast<uint8_t>(l));
-            if (!copy.MakeWhiteMove(move) || copy.IsSquareAttackedByBlack(SquareFile(q), SquareRank(q)) ||
+            if (!copy.MakeWhiteMove(move) || IsSquareAttackedByBlack(copy, SquareFile(q), SquareRank(q)) ||
                 TestSquareCoverage(copy, SquareFile(q), SquareRank(q)))
                 continue;
             if (!kStrict || !HasBlackLegalMove(copy))

@@ -12,6 +12,7 @@
 #include "board/predicates/scans/BlackKingRegion.h"
 #include "board/predicates/scans/PawnScans.h"
 #include "board/predicates/figures/NodePredicates.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -71,19 +72,19 @@ bool CanBlackBishopStopPawn(TChessboard& b, int bishop, int f, int r)
             const int cf = f + df;
             if (!OnBoard(cf, r + 1) || !IsBlackPiece(b.m_squares[MakeSquare(cf, r + 1)]))
                 continue;
-            if (IsPinFreeWhiteMove(b, MakeSquare(f, r), MakeSquare(cf, r + 1)) && !b.IsSquareAttackedByBlack(cf, r + 1))
+            if (IsPinFreeWhiteMove(b, MakeSquare(f, r), MakeSquare(cf, r + 1)) && !IsSquareAttackedByBlack(b, cf, r + 1))
                 return false;
         }
         if (r == 6) {
-            if (b.m_squares[promotion] != EMPTY || b.IsSquareAttackedByBlack(f, 7))
+            if (b.m_squares[promotion] != EMPTY || IsSquareAttackedByBlack(b, f, 7))
                 return true;
             return IsFreeDiagonal(b, bishop, promotion) && IsPinFreeBlackMove(b, bishop, promotion);
         }
         if (r == 5) {
             if (b.m_squares[promotion] != EMPTY || b.m_squares[MakeSquare(f, 6)] != EMPTY || b.BlackKingSquare() == promotion ||
-                b.IsSquareAttackedByBlackExceptKing(f, 7))
+                IsSquareAttackedByBlackExceptKing(b, f, 7))
                 return true;
-            if (SquareDistance(b.BlackKingSquare(), promotion) == 1 && !b.IsSquareAttackedByWhite(f, 7))
+            if (SquareDistance(b.BlackKingSquare(), promotion) == 1 && !IsSquareAttackedByWhite(b, f, 7))
                 return true;
             return TestSquareCoverage(b, f, 7);
         }

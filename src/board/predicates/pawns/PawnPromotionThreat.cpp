@@ -8,6 +8,7 @@
 #include "board/predicates/pawns/ForcedPromotion.h"
 #include "board/movegen/SideMoves.h"
 #include "board/predicates/figures/NodePredicates.h"
+#include "board/movegen/AttackTests.h"
 
 using board_scratch::TLiftedMan;
 
@@ -26,7 +27,7 @@ bool IsSquareExposedToBlack(TChessboard& b, int tf, int tr)
     const int t = MakeSquare(tf, tr);
     const int king = MakeSquare(b.m_blackKingFile, b.m_blackKingRank);
     const int d = KingDistance(tf, tr, b.m_blackKingFile, b.m_blackKingRank);
-    const bool bUncovered = !b.IsAttackedWithSquareVacated(tf, tr, king);
+    const bool bUncovered = !IsAttackedWithSquareVacated(b, tf, tr, king);
     if (b.m_blackKingChecker >= 0 && b.m_blackKingChecker != t)
         return d == 1 && bUncovered;
     if (d <= 1 && bUncovered)
@@ -104,7 +105,7 @@ bool IsEscortedPush(TChessboard& b, int f)
         return false;
     {
         TLiftedMan lifted(b, MakeSquare(f, 5));
-        if (!b.IsSquareAttackedByWhite(f, 6) || !b.IsSquareAttackedByWhite(f, 7))
+        if (!IsSquareAttackedByWhite(b, f, 6) || !IsSquareAttackedByWhite(b, f, 7))
             return false;
         uint8_t reacher[2];
         if (b.FindBlackPieceReachingSquare(f, 6, reacher) || b.FindBlackPieceReachingSquare(f, 7, reacher))
@@ -116,13 +117,13 @@ bool IsEscortedPush(TChessboard& b, int f)
 bool PlanSucceeds(TChessboard& b, int f, int pf, bool bStrict)
 {
     const int sf = pf, sr = 6; // the square below the promotion square
-    if (b.IsSquareAttackedByBlack(sf, sr) || !b.m_pContext)
+    if (IsSquareAttackedByBlack(b, sf, sr) || !b.m_pContext)
         return false;
     TChessboard& child = CopyToChildSlot(b);
     TMove move {static_cast<uint8_t>(MakeSquare(f, 5)), static_cast<uint8_t>(MakeSquare(sf, sr)), 0, 0};
     if (!child.MakeWhiteMove(move))
         return false;
-    if (child.IsSquareAttackedByBlack(pf, 7) || TestSquareCoverage(child, pf, 7))
+    if (IsSquareAttackedByBlack(child, pf, 7) || TestSquareCoverage(child, pf, 7))
         return false;
     if (bStrict) {
         TMove moves[MAX_MOVES];

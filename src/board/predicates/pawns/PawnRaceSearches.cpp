@@ -9,6 +9,7 @@
 #include "board/node/SquareList.h"
 #include "board/predicates/reach/ShiftServices.h"
 #include "board/predicates/scans/OfficerReach.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -40,10 +41,10 @@ bool CatchFrom(const TChessboard& node, int knight, int a, int b, int previous)
         const int n = knight + jumps.m_offsets[i];
         if (n == previous || IsBlackPiece(node.m_squares[n]) || SquareDistance(n, pawn) > distance)
             continue;
-        if (node.IsSquareAttackedByWhite(n & 7, n >> 3)) {
+        if (IsSquareAttackedByWhite(node, n & 7, n >> 3)) {
             TChessboard lifted = node;
             board_scratch::RemoveMan(lifted, knight);
-            if (!lifted.IsSquareAttackedByBlack(n & 7, n >> 3))
+            if (!IsSquareAttackedByBlack(lifted, n & 7, n >> 3))
                 continue;
         }
         if (IsCaught(std::abs(a - (n & 7)), b, n >> 3))
@@ -81,12 +82,12 @@ void SpreadBlackBishopDistances(TChessboard& node, int8_t* distances, TSquareLis
             bool bFreeForKing;
             {
                 board_scratch::TLiftedMan lifted(node, wk);
-                bFreeForKing = !node.IsSquareAttackedByBlack(t & 7, t >> 3);
+                bFreeForKing = !IsSquareAttackedByBlack(node, t & 7, t >> 3);
             }
             if (bFreeForKing)
                 return true;
             board_scratch::TLiftedMan liftedBishop(node, bishop);
-            if (!node.IsSquareAttackedByBlack(t & 7, t >> 3))
+            if (!IsSquareAttackedByBlack(node, t & 7, t >> 3))
                 return true;
         }
         if (checker == NO_CHECK || checker == t) {
@@ -141,7 +142,7 @@ bool CanWhitePieceStopBlackPawn(TChessboard& node, int square)
             case WHITE_BISHOP: bStops = CanBishopReachSquareInTwo(node, s, q & 7, q >> 3, j == 0); break;
             case WHITE_ROOK: bStops = CanRookReachSquareInTwo(node, s, q & 7, q >> 3, j == 0); break;
             case WHITE_QUEEN:
-                if (!node.IsSquareAttackedByBlack(q & 7, q >> 3))
+                if (!IsSquareAttackedByBlack(node, q & 7, q >> 3))
                     bStops = s == q || j >= 1 ||
                              (g_Direction[s][q] != DIR_NONE && CanWhiteLinePieceClearPath(node, s & 7, s >> 3, q & 7, q >> 3));
                 break;
@@ -151,7 +152,7 @@ bool CanWhitePieceStopBlackPawn(TChessboard& node, int square)
                     const TKnightJumps& jumps = g_KnightJumps[s];
                     for (int i = 0; i < jumps.m_nJumps && !bStops; ++i) {
                         const int t = s + jumps.m_offsets[i];
-                        bStops = !IsWhitePiece(node.m_squares[t]) && !node.IsSquareAttackedByBlack(t & 7, t >> 3) &&
+                        bStops = !IsWhitePiece(node.m_squares[t]) && !IsSquareAttackedByBlack(node, t & 7, t >> 3) &&
                                  IsKnightJump(t, q);
                     }
                 }

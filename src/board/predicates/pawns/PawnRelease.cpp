@@ -7,6 +7,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/predicates/figures/MovesCoveringSquare.h"
+#include "board/movegen/AttackTests.h"
 
 using board_scratch::TSavedNode;
 using board_scratch::TSquareOverride;
@@ -26,9 +27,9 @@ bool DoesKingMoveReleaseBlackPawn(TChessboard& node, int square)
         bool held;
         if (stays) {
             TSquareOverride lifted(node, wk, EMPTY);
-            held = node.IsSquareCoveredByWhite(below & 7, below >> 3);
+            held = IsSquareCoveredByWhite(node, below & 7, below >> 3);
         } else {
-            held = node.IsSquareAttackedByWhite(below & 7, below >> 3);
+            held = IsSquareAttackedByWhite(node, below & 7, below >> 3);
         }
         if (!held)
             continue;
@@ -40,11 +41,11 @@ bool DoesKingMoveReleaseBlackPawn(TChessboard& node, int square)
             node.m_whiteKingRank = static_cast<int8_t>(square >> 3);
             node.m_whiteKingChecker = NO_CHECK;
         }
-        if (node.IsSquareAttackedByWhite(below & 7, below >> 3))
+        if (IsSquareAttackedByWhite(node, below & 7, below >> 3))
             continue;
         if (!second)
             return true;
-        if (!node.IsSquareAttackedByWhite(twoBelow & 7, twoBelow >> 3) && !CanWhiteCoverSquareInOneMove(node, twoBelow & 7, twoBelow >> 3))
+        if (!IsSquareAttackedByWhite(node, twoBelow & 7, twoBelow >> 3) && !CanWhiteCoverSquareInOneMove(node, twoBelow & 7, twoBelow >> 3))
             return true;
     }
     return false;

@@ -10,6 +10,7 @@
 #include "board/nodetests/MaterialDrawTests.h"
 #include "board/predicates/figures/GuardedFigureCounts.h"
 #include "board/makers/ReachPrimitives.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -24,11 +25,11 @@ bool IsWhitePawnUnstoppable(TChessboard& node, int square)
     const int pf = square & 7, pr = square >> 3, kf = node.m_blackKingFile, kr = node.m_blackKingRank;
     const int m = (node.m_shPliesLeft + 1) / 2;
     if (pr == 6) {
-        if (node.m_squares[square + 8] == EMPTY && !node.IsSquareAttackedByBlack(pf, 7))
+        if (node.m_squares[square + 8] == EMPTY && !IsSquareAttackedByBlack(node, pf, 7))
             return true;
         for (const int side : {-1, 1}) {
             const int f = pf + side;
-            if (OnBoard(f, 7) && IsBlackPiece(node.m_squares[f + 56]) && !node.IsSquareAttackedByBlack(f, 7))
+            if (OnBoard(f, 7) && IsBlackPiece(node.m_squares[f + 56]) && !IsSquareAttackedByBlack(node, f, 7))
                 return true;
         }
     }
@@ -94,7 +95,7 @@ bool TestWhitePawnPromotionPath(TChessboard& node, uint8_t* pClear)
         bool bClear = files > 2 || kr < pr;
         if (!bClear && kr == pr && files == 2) {
             uint8_t men[MAX_ATTACKERS * 2 + 2];
-            bClear = pr == 6 || node.GetWhitePiecesReachingSquare((pf + kf) / 2, pr + 1, men) > 1;
+            bClear = pr == 6 || GetWhitePiecesReachingSquare(node, (pf + kf) / 2, pr + 1, men) > 1;
         }
         if (bClear) {
             *pClear = 0;

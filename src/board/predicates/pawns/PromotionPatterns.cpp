@@ -13,6 +13,8 @@
 #include "board/predicates/figures/GuardedFigurePatterns.h"
 #include "board/predicates/figures/ScratchPlyChecks.h"
 #include "board/predicates/pawns/PromotionPath.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/MovesOntoSquareLists.h"
 
 using namespace geometry;
 
@@ -45,7 +47,7 @@ bool CanBlackManTakeWhitePawnOnSeventh(const TChessboard& b, int square)
             continue;
         bool bReaches;
         if (man == BLACK_KING)
-            bReaches = IsAdjacent(square, p) && !const_cast<TChessboard&>(b).IsAttackedWithSquareVacated(p & 7, p >> 3, square);
+            bReaches = IsAdjacent(square, p) && !IsAttackedWithSquareVacated(const_cast<TChessboard&>(b), p & 7, p >> 3, square);
         else if (man == BLACK_KNIGHT)
             bReaches = IsKnightJump(square, p);
         else
@@ -66,9 +68,9 @@ bool CanWhitePromoteAgainstPiece(TChessboard& b, int square)
             continue;
         const int q = p + 8, f = SquareFile(q), r = SquareRank(q);
         board_scratch::TLiftedMan lifted(b, p);
-        if (b.IsSquareAttackedByBlackExceptKing(f, r))
+        if (IsSquareAttackedByBlackExceptKing(b, f, r))
             continue;
-        if (IsAdjacent(king, q) && !b.IsAttackedWithSquareVacated(f, r, king))
+        if (IsAdjacent(king, q) && !IsAttackedWithSquareVacated(b, f, r, king))
             continue;
         if (CanBlackManReachSquareInTwo(b, square, q))
             return true;
@@ -88,7 +90,7 @@ void ListBlockingBlackPawnsToWin(TChessboard& b, uint8_t* list)
             wp = p - 8;
         else if (p >= 24 && b.m_squares[p - 8] == EMPTY && b.m_squares[p - 16] == WHITE_PAWN)
             wp = p - 16;
-        if (wp < 0 || b.IsSquareAttackedByBlack(p & 7, p >> 3) || !IsWhitePawnPassedWithoutPiece(b, wp, p))
+        if (wp < 0 || IsSquareAttackedByBlack(b, p & 7, p >> 3) || !IsWhitePawnPassedWithoutPiece(b, wp, p))
             continue;
         bool bListed = false;
         for (uint8_t i = 0; i < count && !bListed; ++i)
@@ -113,10 +115,10 @@ uint8_t FindPromotionSupportSquare(const TChessboard& b)
             continue;
         const int S = defenders[0] & 63;
         const int king = b.BlackKingSquare();
-        if ((SquareDistance(s + 8, king) == 1 && !b.IsSquareAttackedByWhite(f, 7)) ||
-            b.IsSquareAttackedByBlackExceptKing(S & 7, S >> 3))
+        if ((SquareDistance(s + 8, king) == 1 && !IsSquareAttackedByWhite(b, f, 7)) ||
+            IsSquareAttackedByBlackExceptKing(b, S & 7, S >> 3))
             continue;
-        if (SquareDistance(S, king) > 1 || b.IsSquareAttackedByWhite(S & 7, S >> 3))
+        if (SquareDistance(S, king) > 1 || IsSquareAttackedByWhite(b, S & 7, S >> 3))
             support = static_cast<uint8_t>(S);
     }
     return support;
@@ -149,11 +151,11 @@ bool CanWhiteCaptureThenPromote(TChessboard& b, int target)
     // The exchange on the target is played by the men other than the kings,
     // each list empty while its side is in check from another square.
     TMove captures[MAX_ATTACKERS];
-    const int n = b.ListWhiteMovesOntoSquare(target, captures);
+    const int n = ListWhiteMovesOntoSquare(b, target, captures);
     for (TLegalWhiteMoves walk(b, captures, n); walk.Next();) {
         TChessboard& child = walk.Child();
         TMove answers[MAX_ATTACKERS];
-        const int k = child.ListBlackMovesOntoSquare(target, answers);
+        const int k = ListBlackMovesOntoSquare(child, target, answers);
         bool bRefuted = false;
         for (int j = 0; j < k && !bRefuted; ++j) {
             TChessboard& grand = CopyToChildSlot(child);
@@ -202,7 +204,7 @@ uint8_t MatchQueenAgainstPawnWallPattern(TChessboard& node)
         return 0;
     const int wk = node.WhiteKingSquare();
     if (node.m_whiteKingRank != 0 || !IsBlackPawnCode(node.m_squares[wk + 8]) ||
-        !node.IsSquareAttackedByBlackExceptKing(SquareFile(wk), 1))
+        !IsSquareAttackedByBlackExceptKing(node, SquareFile(wk), 1))
         return 0;
     // Last the black officers' mobility, which searches a ply, and the
     // static test of a white pawn that promotes whatever Black does.

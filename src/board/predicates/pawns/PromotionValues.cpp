@@ -11,6 +11,7 @@
 #include "board/nodetests/MaterialDrawTests.h"
 #include "board/predicates/figures/GuardedFigureCounts.h"
 #include "board/makers/ReachPrimitives.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TPromotionEstimate EvaluateBlack(TChessboard& b, int file, int rank, int tf, int
     uint8_t takers[64];
     const int nTakers = b.ListWhitePiecesAttackingSquareDirect(tf, tr, takers);
     const bool bWhiteKingNear = IsNextTo(b.WhiteKingSquare(), target);
-    const bool bBlackCovers = bWhiteKingNear && b.IsSquareAttackedByBlack(tf, tr);
+    const bool bBlackCovers = bWhiteKingNear && IsSquareAttackedByBlack(b, tf, tr);
     if (nTakers == 0 && (!bWhiteKingNear || bBlackCovers))
         return kFull;
     if constexpr (!kRefined) {
@@ -137,7 +138,7 @@ TPromotionEstimate EvaluateWhitePromotion(TChessboard& b, int file, int rank, in
     TLiftedMan lifted(b, pawn);
     uint8_t taker = 0;
     const int nTakers = b.FindBlackPieceReachingSquare(tf, tr, &taker) ? 1 : 0;
-    const bool bWhiteCovers = b.IsSquareCoveredByWhite(tf, tr);
+    const bool bWhiteCovers = IsSquareCoveredByWhite(b, tf, tr);
     const int takingKing = IsNextTo(b.BlackKingSquare(), target) && !bWhiteCovers ? b.BlackKingSquare() : -1;
     if (nTakers == 0 && takingKing < 0)
         return kFull;
@@ -217,14 +218,14 @@ bool CanWhitePawnPromote(TChessboard& b, int square)
     if (rank == 7)
         return false;
     if (rank == 6) {
-        if (b.m_squares[square + 8] == EMPTY && !b.IsSquareAttackedByBlack(file, 7))
+        if (b.m_squares[square + 8] == EMPTY && !IsSquareAttackedByBlack(b, file, 7))
             return true;
         for (int df : {-1, 1}) {
             const int tf = file + df;
             if (tf < 0 || tf > 7)
                 continue;
             const TPieceCode taken = b.m_squares[MakeSquare(tf, 7)];
-            if (IsBlackPiece(taken) && taken != BLACK_KING && !b.IsSquareAttackedByBlack(tf, 7))
+            if (IsBlackPiece(taken) && taken != BLACK_KING && !IsSquareAttackedByBlack(b, tf, 7))
                 return true;
         }
     }

@@ -13,6 +13,8 @@
 #include "board/predicates/scans/PawnRaceTests.h"
 #include "board/checks/CheckingMoveExistence.h"
 #include "board/predicates/figures/NodePredicates.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/MovesOntoSquare.h"
 
 using board_scratch::IsNextTo;
 using board_scratch::TLiftedMan;
@@ -32,7 +34,7 @@ bool PassesPin(const TChessboard& b, int pawn, int q)
 bool IsHeld(TChessboard& b, int q)
 {
     const int bk = b.BlackKingSquare();
-    if (IsNextTo(bk, q) && !b.IsAttackedWithSquareVacated(SquareFile(q), SquareRank(q), bk))
+    if (IsNextTo(bk, q) && !IsAttackedWithSquareVacated(b, SquareFile(q), SquareRank(q), bk))
         return false;
     if (b.m_blackKingChecker != NO_CHECK && b.m_blackKingChecker != q)
         return true;
@@ -79,7 +81,7 @@ bool SixthRankAdvanceWins(TChessboard& b)
             b.m_squares[pawn + 16] == EMPTY) {
             TLiftedMan lifted(b, pawn);
             TAttackerSquare men[32];
-            if (b.IsSquareAttackedByWhite(f, 6) && b.IsSquareAttackedByWhite(f, 7) && PassesPin(b, pawn, pawn + 8) &&
+            if (IsSquareAttackedByWhite(b, f, 6) && IsSquareAttackedByWhite(b, f, 7) && PassesPin(b, pawn, pawn + 8) &&
                 b.ListBlackPiecesReachingEmptySquare(f, 6, men) == 0 && b.ListBlackPiecesReachingEmptySquare(f, 7, men) == 0)
                 return true;
         }
@@ -89,13 +91,13 @@ bool SixthRankAdvanceWins(TChessboard& b)
             const int to = pawn + 8 + df, promotion = to + 8;
             const bool bCapture = df != 0;
             if ((bCapture ? !IsBlackPiece(b.m_squares[to]) || b.m_squares[to] == BLACK_KING : b.m_squares[to] != EMPTY) ||
-                b.m_squares[promotion] != EMPTY || b.IsSquareAttackedByBlack(SquareFile(to), 6))
+                b.m_squares[promotion] != EMPTY || IsSquareAttackedByBlack(b, SquareFile(to), 6))
                 continue;
             TChessboard& child = CopyToChildSlot(b);
             TMove move = PackMove(static_cast<uint8_t>(pawn), static_cast<uint8_t>(to));
             if (!child.MakeWhiteMove(move))
                 continue;
-            if (!child.IsSquareAttackedByBlack(SquareFile(promotion), 7) && !TestSquareCoverage(child, SquareFile(promotion), 7) &&
+            if (!IsSquareAttackedByBlack(child, SquareFile(promotion), 7) && !TestSquareCoverage(child, SquareFile(promotion), 7) &&
                 !HasBlackCheckingMove(child))
                 return true;
         }
@@ -128,7 +130,7 @@ bool IsSeventhRankPromotionSafe(TChessboard& b, int pawn)
     // Only the capture of the checker; beside the black king White must
     // cover the square.
     const int bk = b.BlackKingSquare();
-    if (IsNextTo(bk, checker) && !b.IsAttackedWithSquareVacated(SquareFile(checker), 7, bk))
+    if (IsNextTo(bk, checker) && !IsAttackedWithSquareVacated(b, SquareFile(checker), 7, bk))
         return false;
     return IsHeld(b, checker) && PassesPin(b, pawn, checker);
 }
@@ -184,7 +186,7 @@ bool IsPromotionWinWithoutPiece(TChessboard& b, int square)
         else
             b.m_whiteKingChecker = now;
     }
-    if (bLegal && bOnBlackLine && b.IsWhiteToMove() && b.IsSquareAttackedByWhite(b.m_blackKingFile, b.m_blackKingRank))
+    if (bLegal && bOnBlackLine && b.IsWhiteToMove() && IsSquareAttackedByWhite(b, b.m_blackKingFile, b.m_blackKingRank))
         bLegal = false;
     if (bLegal)
         bWin = IsPromotionWin(b);
@@ -200,7 +202,7 @@ bool IsPromotionWinAfterCapturingChecker(TChessboard& b, int square)
     if (!bPawn)
         return false;
     TMove captures[32];
-    const int n = b.GenerateWhiteMovesOntoSquare(square, captures);
+    const int n = GenerateWhiteMovesOntoSquare(b, square, captures);
     for (TLegalWhiteMoves walk(b, captures, n); walk.Next();) {
         TChessboard& child = walk.Child();
         if (IsPromotionWin(child))

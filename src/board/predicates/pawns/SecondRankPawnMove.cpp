@@ -10,6 +10,7 @@
 #include "board/predicates/figures/MovesCoveringSquare.h"
 #include "board/predicates/scans/KingZoneCounts.h"
 #include "board/nodetests/SquareReach.h"
+#include "board/movegen/AttackTests.h"
 
 bool CanBlackPawnOnSecondRankMove(TChessboard& node)
 {
@@ -33,7 +34,7 @@ bool CanBlackPawnOnSecondRankMove(TChessboard& node)
         bool stopped;
         {
             board_scratch::TLiftedMan pawn(node, s);
-            stopped = node.IsSquareAttackedByBlack(file, 0) ? CanWhiteSafelyAttackFirstRankSquareWithoutKing(node, file)
+            stopped = IsSquareAttackedByBlack(node, file, 0) ? CanWhiteSafelyAttackFirstRankSquareWithoutKing(node, file)
                                                        : CanWhiteSafelyAttackFirstRankSquare(node, file);
         }
         if (!stopped)

@@ -5,6 +5,8 @@
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 namespace {
 
@@ -56,7 +58,7 @@ bool IsBlackKingLineBlocked(const TChessboard& node, int file, int rank)
         return false;
     if (PieceKind(code) == KIND_PAWN && file == node.m_blackKingFile && rank > 0 && node.m_squares[s - 8] == EMPTY)
         return false;
-    return node.IsPinnedToBlackKing(file, rank);
+    return IsPinnedToBlackKing(node, file, rank);
 }
 
 uint8_t ListBlackMovesBlockingLine(TChessboard& node, int from, int target, TMove* out)
@@ -71,7 +73,7 @@ uint8_t ListBlackMovesBlockingLine(TChessboard& node, int from, int target, TMov
         board_scratch::TLiftedMan lifted(node, from);
         for (uint8_t i = 0; i < n; ++i) {
             const int t = moves[i].m_to;
-            if (node.m_squares[t] == EMPTY && SquareDistance(t, target) == 1 && !node.IsSquareAttackedByWhite(t & 7, t >> 3))
+            if (node.m_squares[t] == EMPTY && SquareDistance(t, target) == 1 && !IsSquareAttackedByWhite(node, t & 7, t >> 3))
                 out[count++] = moves[i];
         }
         return count;
@@ -133,7 +135,7 @@ uint8_t ListWhiteMovesBetweenFiles(TChessboard& node, int file, TMove* out)
     int count = 0;
     for (int i = 0; i < nPieces; ++i) {
         TMove moves[MOVE_LIST_SIZE];
-        const uint8_t n = node.FilterLegalWhiteMoves(moves, node.GenerateWhiteMovesFromSquare(pieces[i], moves));
+        const uint8_t n = FilterLegalWhiteMoves(node, moves, node.GenerateWhiteMovesFromSquare(pieces[i], moves));
         for (uint8_t j = 0; j < n && count < MAX_MOVES; ++j) {
             const int t = moves[j].m_to, tf = t & 7;
             if (tf > lo && tf < hi && !CanBlackCaptureMovingPiece(node, tf, t >> 3, pieces[i]))

@@ -5,6 +5,9 @@
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/MovesOntoSquare.h"
+#include "board/movegen/PieceMoveGenerators.h"
 
 uint8_t ListLegalBlackMovesToSquare(TChessboard& b, int square, TMove* out)
 {
@@ -14,13 +17,13 @@ uint8_t ListLegalBlackMovesToSquare(TChessboard& b, int square, TMove* out)
     // comes as its four promotions, as a capture there does: a pawn cannot
     // stay on that rank, and the after-move test then sees the new piece.
     TMove moves[32];
-    int n = b.GenerateBlackMovesToSquare(square, moves);
+    int n = GenerateBlackMovesToSquare(b, square, moves);
     const int king = b.BlackKingSquare();
     // The en-passant capture of a pawn that checks by its double step ends
     // behind the checker, which the check rule of the generator passes over.
     const int checker = b.m_blackKingChecker;
     if (checker >= 0 && checker != DOUBLE_CHECK && square == checker - 8 && b.m_squares[checker] == WHITE_PAWN &&
-        b.m_squares[square] == EMPTY && b.IsLastMoveFromTo(checker - 16, checker)) {
+        b.m_squares[square] == EMPTY && IsLastMoveFromTo(b, checker - 16, checker)) {
         const int nKing = n;
         const TMove kingStep = n > 0 ? moves[n - 1] : TMove{};
         n = nKing > 0 && moves[nKing - 1].m_from == king ? nKing - 1 : nKing;
@@ -38,7 +41,7 @@ uint8_t ListLegalBlackMovesToSquare(TChessboard& b, int square, TMove* out)
         bool bLegal;
         if (m.m_from == king) {
             board_scratch::TSquareOverride lifted(b, king, EMPTY);
-            bLegal = !b.IsSquareCoveredByWhite(SquareFile(square), SquareRank(square));
+            bLegal = !IsSquareCoveredByWhite(b, SquareFile(square), SquareRank(square));
         } else if (b.m_squares[m.m_from] == BLACK_PAWN && SquareFile(m.m_from) != SquareFile(square) &&
                    b.m_squares[square] == EMPTY) {
             bLegal = !b.IsBlackEnPassantIllegal(m);
@@ -68,7 +71,7 @@ bool IsSquareAttackedByBlackAfterMove(TChessboard& b, int file, int rank, const 
     } else if (PieceKind(mover) == KIND_PAWN && SquareFile(from) != SquareFile(to) && saved[to] == EMPTY) {
         b.m_squares[MakeSquare(SquareFile(to), SquareRank(from))] = EMPTY;
     }
-    const bool bAttacked = b.IsSquareAttackedByBlack(file, rank);
+    const bool bAttacked = IsSquareAttackedByBlack(b, file, rank);
     std::copy(saved, saved + 64, b.m_squares);
     return bAttacked;
 }

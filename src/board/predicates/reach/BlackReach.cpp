@@ -3,6 +3,8 @@
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 using namespace geometry;
 
@@ -11,7 +13,7 @@ bool IsBlackManPinned(const TChessboard& b, int file, int rank)
     const int s = MakeSquare(file, rank);
     const int king = b.BlackKingSquare();
     const int d = g_Direction[king][s];
-    if (s == king || d == DIR_NONE || !b.IsPinnedToBlackKing(file, rank))
+    if (s == king || d == DIR_NONE || !IsPinnedToBlackKing(b, file, rank))
         return false;
     const TPieceCode code = b.m_squares[s];
     if (code & SliderBit(d))
@@ -57,7 +59,7 @@ bool HasBlackPieceReachingSquare(TChessboard& b, int file, int rank)
                 continue;
             TMove moves[32];
             const uint8_t n = b.GenerateBlackMovesFromSquare(s, moves);
-            if (b.FilterLegalBlackMoves(moves, n) > 0)
+            if (FilterLegalBlackMoves(b, moves, n) > 0)
                 return true;
             continue;
         }

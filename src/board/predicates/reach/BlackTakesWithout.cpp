@@ -7,6 +7,7 @@
 
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
+#include "board/movegen/AttackTests.h"
 
 bool CanBlackTakeOnSquareWithout(TChessboard& node, int file, int rank, int from)
 {
@@ -14,7 +15,7 @@ bool CanBlackTakeOnSquareWithout(TChessboard& node, int file, int rank, int from
     const bool bDoubleStep = from >= 0 && from < 64 && node.m_squares[from] == WHITE_PAWN && to == from + 16;
     board_scratch::TLiftedMan lifted(node, from);
     const int king = node.BlackKingSquare();
-    if (SquareDistance(king, to) == 1 && !node.IsAttackedWithSquareVacated(file, rank, king))
+    if (SquareDistance(king, to) == 1 && !IsAttackedWithSquareVacated(node, file, rank, king))
         return true;
     if (node.m_blackKingChecker == NO_CHECK || node.m_blackKingChecker == to) {
         uint8_t found;

@@ -9,6 +9,8 @@
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -48,7 +50,7 @@ bool CanWhiteKnightCaptureOn(const TChessboard& b, int file, int rank)
     static constexpr int kJumps[8][2] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1}, {2, 1}, {-1, 2}, {1, 2}};
     for (const auto& j : kJumps) {
         const int f = file + j[0], r = rank + j[1];
-        if (OnBoard(f, r) && b.m_squares[MakeSquare(f, r)] == WHITE_KNIGHT && !b.IsPinnedToWhiteKing(f, r))
+        if (OnBoard(f, r) && b.m_squares[MakeSquare(f, r)] == WHITE_KNIGHT && !IsPinnedToWhiteKing(b, f, r))
             return true;
     }
     return false;
@@ -99,7 +101,7 @@ bool SwitchEdgeToAssertForQueenBishop(TChessboard& b)
         !st.m_bKeepKingOnTheEdgeStrict || figures != 2 || b.m_nWhiteQueens != 1 || b.m_nWhiteBishops != 1)
         return false;
     b.m_specialHeuristics = (b.m_specialHeuristics & ~SH_KEEPKINGONTHEEDGE) | SH_ASSERTBLACKKINGSURROUNDED;
-    b.m_heurParams = b.ComputeHeurParams();
+    b.m_heurParams = ComputeHeurParams(b);
     return true;
 }
 

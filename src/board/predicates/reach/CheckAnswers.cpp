@@ -9,6 +9,8 @@
 #include "board/node/NodeStack.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/predicates/reach/InterposerSearch.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 using geometry::DIR_NONE;
 using geometry::g_Direction;
@@ -16,7 +18,7 @@ using geometry::kDirStep;
 
 bool CanWhiteAnswerCheck(TChessboard& b)
 {
-    if (b.HasWhiteKingFlightSquare())
+    if (HasWhiteKingFlightSquare(b))
         return true;
     const int checker = b.m_whiteKingChecker;
     if (checker == DOUBLE_CHECK || checker < 0)
@@ -66,7 +68,7 @@ bool HasWhiteQueenSafeLine(TChessboard& b, int square)
                     if (SquareDistance(king, t) >= 2)
                         return true;
                     uint8_t guards[32];
-                    const int n = b.GetWhitePiecesReachingSquare(f, r, guards);
+                    const int n = GetWhitePiecesReachingSquare(b, f, r, guards);
                     for (int i = 0; i < n; ++i)
                         if ((guards[i] & 63) != square)
                             return true;
@@ -96,7 +98,7 @@ uint8_t ListMobileBlackPieces(TChessboard& b, uint8_t* out)
         if (!bMobile) {
             TMove moves[MOVE_LIST_SIZE];
             const uint8_t k = b.GenerateBlackMovesFromSquare(s, moves);
-            bMobile = b.FilterLegalBlackMoves(moves, k) > 0;
+            bMobile = FilterLegalBlackMoves(b, moves, k) > 0;
         }
         if (bMobile) {
             if (out)

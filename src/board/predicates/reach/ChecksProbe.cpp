@@ -6,13 +6,14 @@
 #include "board/node/NodeStack.h"
 #include "board/checks/CheckingMoves.h"
 #include "board/checks/NodeSafeChecks.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
 bool IsCoveredWithKingLifted(TChessboard& b, int square)
 {
     board_scratch::TLiftedMan king(b, b.BlackKingSquare());
-    return b.IsSquareCoveredByWhite(SquareFile(square), SquareRank(square));
+    return IsSquareCoveredByWhite(b, SquareFile(square), SquareRank(square));
 }
 
 } // namespace
@@ -63,7 +64,7 @@ bool IsCheckDecisive(TChessboard& child, int t)
     if (h == t)
         return !IsCheckAnswered(child, t);
     if (h == DOUBLE_CHECK)
-        return SquareDistance(t, K) != 1 || child.IsSquareAttackedByWhite(SquareFile(t), SquareRank(t));
+        return SquareDistance(t, K) != 1 || IsSquareAttackedByWhite(child, SquareFile(t), SquareRank(t));
     // A discovered check: the checker taken, or the moved man taken by the
     // king.
     if (SquareDistance(h, K) == 1 && !IsCoveredWithKingLifted(child, h))

@@ -8,6 +8,7 @@
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
+#include "board/movegen/AttackTests.h"
 
 using board_scratch::IsNextTo;
 using board_scratch::TLiftedMan;
@@ -28,13 +29,13 @@ struct TSide {
     static bool OwnCovers(TChessboard& b, int s)
     {
         TLiftedMan king(b, EnemyKing(b));
-        return kWhite ? b.IsSquareCoveredByWhite(s & 7, s >> 3) : b.IsSquareAttackedByBlack(s & 7, s >> 3);
+        return kWhite ? IsSquareCoveredByWhite(b, s & 7, s >> 3) : IsSquareAttackedByBlack(b, s & 7, s >> 3);
     }
     // The enemy attacks s with the own king lifted (for the own king's capture).
     static bool EnemyAttacksWithoutOwnKing(TChessboard& b, int s)
     {
         TLiftedMan king(b, OwnKing(b));
-        return kWhite ? b.IsSquareAttackedByBlack(s & 7, s >> 3) : b.IsSquareCoveredByWhite(s & 7, s >> 3);
+        return kWhite ? IsSquareAttackedByBlack(b, s & 7, s >> 3) : IsSquareCoveredByWhite(b, s & 7, s >> 3);
     }
     static bool EnemyManAttacks(const TChessboard& b, int s)
     {

@@ -5,6 +5,7 @@
 
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace geometry;
 
@@ -20,7 +21,7 @@ bool MayInterposeFrom(const TChessboard& b, int s, int t)
     const int sf = SquareFile(s), sr = SquareRank(s);
     if ((sf - SquareFile(t)) * (sr - SquareRank(k)) == (sr - SquareRank(t)) * (sf - SquareFile(k)))
         return true;
-    return !b.IsPinnedToWhiteKing(sf, sr);
+    return !IsPinnedToWhiteKing(b, sf, sr);
 }
 
 bool IsInterposer(const TChessboard& b, int s, int t, int8_t* out)

@@ -7,6 +7,7 @@
 
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace geometry;
 
@@ -121,7 +122,7 @@ uint8_t CountFreeLineSquaresSeeingLooseMinor(const TChessboard& b, int s, bool& 
     bLooseMinor = false;
     return CountReachVisiting(b, s, kLines, COLOR_WHITE, 4, [&](int first) {
         const TPieceCode c = b.m_squares[first];
-        if (!bLooseMinor && (c == WHITE_BISHOP || c == WHITE_KNIGHT) && !b.IsSquareAttackedByWhite(first & 7, first >> 3))
+        if (!bLooseMinor && (c == WHITE_BISHOP || c == WHITE_KNIGHT) && !IsSquareAttackedByWhite(b, first & 7, first >> 3))
             bLooseMinor = true;
     });
 }

@@ -7,6 +7,7 @@
 #include "board/node/CaptureExchange.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
+#include "board/movegen/AttackTests.h"
 
 using board_scratch::PieceValueOf;
 
@@ -59,7 +60,7 @@ bool BlackPawnMayTake(TChessboard& b, int from, int to, int removed = -1)
     board_scratch::TSquareOverride gone(b, removed >= 0 ? removed : from, EMPTY);
     board_scratch::TSquareOverride left(b, from, EMPTY);
     board_scratch::TSquareOverride arrived(b, to, BLACK_PAWN);
-    return !b.IsSquareAttackedByWhite(b.m_blackKingFile, b.m_blackKingRank);
+    return !IsSquareAttackedByWhite(b, b.m_blackKingFile, b.m_blackKingRank);
 }
 
 } // namespace
@@ -73,7 +74,7 @@ bool DoesLastMoveHangPiece(TChessboard& node)
             return false;
         // Double check: only the white king can take, when it stands next to the man.
         if (node.m_whiteKingChecker == DOUBLE_CHECK)
-            return SquareDistance(node.WhiteKingSquare(), t) == 1 && !node.IsSquareAttackedByBlack(tf, tr);
+            return SquareDistance(node.WhiteKingSquare(), t) == 1 && !IsSquareAttackedByBlack(node, tf, tr);
         if (node.m_whiteKingChecker != NO_CHECK && node.m_whiteKingChecker != t) {
             const int c = node.m_whiteKingChecker;
             const int n = node.ListWhitePiecesAttackingSquareDirect(c & 7, c >> 3, list);
@@ -91,9 +92,9 @@ bool DoesLastMoveHangPiece(TChessboard& node)
         const int defenders = CountRealEntries(list, node.CollectBlackPiecesCoveringSquare(tf, tr, list), &defender);
         return defenders == 0 || (defenders == 1 && defender == node.BlackKingSquare());
     }
-    if (node.m_squares[t] == WHITE_KING || WasCapture(node) || node.IsSquareAttackedByWhite(tf, tr))
+    if (node.m_squares[t] == WHITE_KING || WasCapture(node) || IsSquareAttackedByWhite(node, tf, tr))
         return false;
-    return node.IsSquareAttackedByBlack(tf, tr);
+    return IsSquareAttackedByBlack(node, tf, tr);
 }
 
 bool CanBlackWinLastMovedPiece(TChessboard& node)
@@ -109,11 +110,11 @@ bool CanBlackWinLastMovedPiece(TChessboard& node)
             if (!bPossible && tf + side >= 0 && tf + side < 8 && IsBlackPawnCode(node.m_squares[t + side]))
                 bPossible = BlackPawnMayTake(node, t + side, passed, t);
         if (bPossible && !node.CanWhitePawnCaptureOn(tf, 2) &&
-            (!node.IsSquareAttackedByWhite(tf, 2) ||
+            (!IsSquareAttackedByWhite(node, tf, 2) ||
              (tf > 0 && tf < 7 && IsBlackPawnCode(node.m_squares[t - 1]) && IsBlackPawnCode(node.m_squares[t + 1]))))
             return true;
     }
-    if (SquareDistance(node.BlackKingSquare(), t) != 1 && !node.IsSquareAttackedByBlackExceptKing(tf, tr))
+    if (SquareDistance(node.BlackKingSquare(), t) != 1 && !IsSquareAttackedByBlackExceptKing(node, tf, tr))
         return false;
     uint8_t defender[2], black[40];
     const bool bDefended = node.FindWhitePieceAttackingSquare(tf, tr, defender);
@@ -132,7 +133,7 @@ bool CanWhiteTakeLastMovedPiece(TChessboard& node)
     if (node.CanWhitePawnCaptureOn(tf, tr))
         return true;
     uint8_t white[40], black[40];
-    const int n = node.GetWhitePiecesReachingSquare(tf, tr, white);
+    const int n = GetWhitePiecesReachingSquare(node, tf, tr, white);
     if (n == 0)
         return false;
     const int cheapest = CheapestValue(node, white, n);
@@ -180,7 +181,7 @@ uint8_t CanBlackWinLoneMajorPiece(TChessboard& node)
                 bWon = BlackPawnMayTake(node, square + 8 + side, square);
     uint8_t found[2];
     if (!bWon)
-        bWon = node.FindBlackAttackerIncludingKing(f, r, found) && !node.IsSquareAttackedByWhite(f, r);
+        bWon = node.FindBlackAttackerIncludingKing(f, r, found) && !IsSquareAttackedByWhite(node, f, r);
     if (!bWon)
         return 0;
     if (node.m_pContext)
@@ -228,7 +229,7 @@ bool BlackPawnTakes(TChessboard& b, int square)
 uint8_t ValueLeftHangingByKingCapture(TChessboard& node, int file, int rank)
 {
     const int square = file + 8 * rank;
-    if (!IsEdge(square) || SquareDistance(node.BlackKingSquare(), square) != 1 || node.IsSquareAttackedByBlackExceptKing(file, rank) ||
+    if (!IsEdge(square) || SquareDistance(node.BlackKingSquare(), square) != 1 || IsSquareAttackedByBlackExceptKing(node, file, rank) ||
         !node.m_pContext)
         return 0;
     TChessboard& child = CopyToChildSlot(node);
@@ -250,7 +251,7 @@ uint8_t ValueLeftHangingByKingStep(TChessboard& node)
             const TPieceCode code = node.m_squares[s];
             if (!(code & COLOR_BLACK) || IsBlackPawnCode(code) || SquareDistance(s, to) < 2)
                 continue;
-            if (node.IsSquareAttackedByWhite(f, r) && !node.IsSquareAttackedByBlackExceptKing(f, r))
+            if (IsSquareAttackedByWhite(node, f, r) && !IsSquareAttackedByBlackExceptKing(node, f, r))
                 best = std::max<uint8_t>(best, static_cast<uint8_t>(PieceValueOf(code)));
         }
     return best;
@@ -275,7 +276,7 @@ int8_t EvaluateBlackCaptureThreat(TChessboard& node, uint8_t bExchangeFlag)
     if (node.m_blackKingChecker == DOUBLE_CHECK)
         return 0;
     if (node.m_blackKingChecker != NO_CHECK && node.m_blackKingChecker != t) {
-        if (SquareDistance(bk, t) != 1 || node.IsSquareAttackedByWhite(tf, tr))
+        if (SquareDistance(bk, t) != 1 || IsSquareAttackedByWhite(node, tf, tr))
             return 0;
         const int kind = p & KIND_MASK;
         const bool bMajors = node.m_nWhiteQueens + node.m_nBlackQueens + node.m_nWhiteRooks + node.m_nBlackRooks != 0;
@@ -294,12 +295,12 @@ int8_t EvaluateBlackCaptureThreat(TChessboard& node, uint8_t bExchangeFlag)
         if (tr == 3 && node.m_lastMove.m_from == t - 16) {
             const int passed = t - 8;
             if (tf > 0 && IsBlackPawnCode(node.m_squares[t - 1]) && BlackPawnMayTake(node, t - 1, passed, t) &&
-                !node.IsSquareAttackedByWhite(passed & 7, passed >> 3))
+                !IsSquareAttackedByWhite(node, passed & 7, passed >> 3))
                 return finish(1);
             if (tf < 7 && IsBlackPawnCode(node.m_squares[t + 1])) {
                 if (!BlackPawnMayTake(node, t + 1, passed, t))
                     return byDefault();
-                if (!node.IsSquareAttackedByWhite(passed & 7, passed >> 3))
+                if (!IsSquareAttackedByWhite(node, passed & 7, passed >> 3))
                     return finish(1);
             }
         }
@@ -323,7 +324,7 @@ int8_t EvaluateBlackCaptureThreat(TChessboard& node, uint8_t bExchangeFlag)
         if (BlackPawnTakes(node, t) || node.CanBlackKnightCaptureOn(tf, tr) || node.CanBlackBishopCaptureOn(tf, tr))
             return 9;
         if (node.CanBlackRookCaptureOn(tf, tr))
-            return node.IsSquareAttackedByWhite(tf, tr) ? finish(4) : 9;
+            return IsSquareAttackedByWhite(node, tf, tr) ? finish(4) : 9;
         if (node.CanBlackQueenCaptureOn(tf, tr)) {
             uint8_t defender[2];
             if (!node.FindWhiteAttackerIncludingKingMarkPinned(tf, tr, defender))
@@ -332,7 +333,7 @@ int8_t EvaluateBlackCaptureThreat(TChessboard& node, uint8_t bExchangeFlag)
                 CountRealEntries(black, node.ListBlackPiecesAttackingSquareExt(tf, tr, black)) >= 2)
                 return 9;
         }
-        return SquareDistance(bk, t) == 1 && !node.IsSquareAttackedByWhite(tf, tr) ? 9 : 0;
+        return SquareDistance(bk, t) == 1 && !IsSquareAttackedByWhite(node, tf, tr) ? 9 : 0;
     }
     if (p == WHITE_ROOK) {
         if (BlackPawnTakes(node, t))
@@ -340,10 +341,10 @@ int8_t EvaluateBlackCaptureThreat(TChessboard& node, uint8_t bExchangeFlag)
         if (node.CanBlackKnightCaptureOn(tf, tr) || node.CanBlackBishopCaptureOn(tf, tr))
             return finish(2);
         const int n = node.ListBlackPiecesAbleToCapture(tf, tr, black);
-        bool bWon = n >= 2 && !node.IsSquareAttackedByWhite(tf, tr);
+        bool bWon = n >= 2 && !IsSquareAttackedByWhite(node, tf, tr);
         if (n == 1) {
             board_scratch::TLiftedMan lifted(node, black[0] & 63);
-            bWon = !node.IsSquareCoveredByWhite(tf, tr);
+            bWon = !IsSquareCoveredByWhite(node, tf, tr);
         }
         if (bWon)
             return finish(5 - ValueLeftHangingByKingCapture(node, tf, tr));
@@ -354,7 +355,7 @@ int8_t EvaluateBlackCaptureThreat(TChessboard& node, uint8_t bExchangeFlag)
     const int m = node.ListBlackPiecesAttackingSquareExt(tf, tr, black);
     if (CountRealEntries(black, m) == 0)
         return byDefault();
-    const int n = node.GetWhitePiecesReachingSquare(tf, tr, white);
+    const int n = GetWhitePiecesReachingSquare(node, tf, tr, white);
     if (n == 0)
         return finish(3);
     TCaptureExchange exchange{node.m_squares, {}, 0, {}, 0};

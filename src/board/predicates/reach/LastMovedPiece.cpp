@@ -1,6 +1,7 @@
 #include "board/predicates/reach/LastMovedPiece.h"
 
 #include "board/node/Chessboard.h"
+#include "board/movegen/AttackTests.h"
 
 bool CanWinLastMovedPiece(const TChessboard& node)
 {
@@ -11,16 +12,16 @@ bool CanWinLastMovedPiece(const TChessboard& node)
         return false;
     const int checker = node.m_whiteKingChecker;
     if (checker == DOUBLE_CHECK)
-        return !node.IsSquareAttackedByBlack(f, r);
+        return !IsSquareAttackedByBlack(node, f, r);
     uint8_t takers[64];
     if (checker >= 0 && checker != to) {
-        return node.GetWhitePiecesReachingSquare2(checker & 7, checker >> 3, takers) > 0 &&
-               !node.IsSquareAttackedByBlack(checker & 7, checker >> 3);
+        return GetWhitePiecesReachingSquare2(node, checker & 7, checker >> 3, takers) > 0 &&
+               !IsSquareAttackedByBlack(node, checker & 7, checker >> 3);
     }
-    if (!node.IsSquareAttackedByWhite(f, r))
+    if (!IsSquareAttackedByWhite(node, f, r))
         return false;
-    if (!node.IsSquareAttackedByBlack(f, r))
+    if (!IsSquareAttackedByBlack(node, f, r))
         return true;
     // Covered by the black king alone: two white attackers still win it.
-    return !node.IsSquareAttackedByBlackExceptKing(f, r) && node.GetWhitePiecesReachingSquare2(f, r, takers) >= 2;
+    return !IsSquareAttackedByBlackExceptKing(node, f, r) && GetWhitePiecesReachingSquare2(node, f, r, takers) >= 2;
 }

@@ -7,6 +7,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/movegen/AttackTests.h"
 
 using board_scratch::PieceValueOf;
 
@@ -29,7 +30,7 @@ bool IsHeldByPin(const TChessboard& b, int p, int s)
     }
     if (attacker_scan::OnLineThrough(king, p, s))
         return false;
-    return b.IsPinnedToWhiteKing(SquareFile(p), SquareRank(p));
+    return IsPinnedToWhiteKing(b, SquareFile(p), SquareRank(p));
 }
 
 // Records (x, a) when the white man on a wins the black officer on x.

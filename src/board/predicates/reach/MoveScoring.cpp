@@ -9,6 +9,7 @@
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "board/nodetests/SquareReach.h"
+#include "board/movegen/AttackTests.h"
 
 using board_scratch::IsNextTo;
 using board_scratch::PieceValueOf;
@@ -37,7 +38,7 @@ int WhiteQueenSquare(const TChessboard& b)
 // to it or not covered once the king has left.
 bool IsSafeFromBlackKing(TChessboard& b, int s)
 {
-    return !IsNextTo(s, b.BlackKingSquare()) || b.IsAttackedWithSquareVacated(s & 7, s >> 3, b.BlackKingSquare());
+    return !IsNextTo(s, b.BlackKingSquare()) || IsAttackedWithSquareVacated(b, s & 7, s >> 3, b.BlackKingSquare());
 }
 
 bool IsQueenSafe(TChessboard& child, int q)
@@ -113,7 +114,7 @@ int8_t ScoreCapturesOfKeySquares(TChessboard& b, uint8_t count, const uint8_t* s
         const int f = s & 7, r = s >> 3;
         if (b.m_whiteKingChecker < 0) {
             if (flags[i] == 0) {
-                if (b.IsSquareAttackedByBlack(f, r))
+                if (IsSquareAttackedByBlack(b, f, r))
                     B = std::max(B, c);
                 else
                     W = std::max(W, c);
@@ -121,7 +122,7 @@ int8_t ScoreCapturesOfKeySquares(TChessboard& b, uint8_t count, const uint8_t* s
                 W = std::max(W, c);
             } else if (code == BLACK_QUEEN) {
                 uint8_t reaching[32];
-                const int n = b.GetWhitePiecesReachingSquare(f, r, reaching);
+                const int n = GetWhitePiecesReachingSquare(b, f, r, reaching);
                 for (int j = 0; j < n; ++j)
                     if (reaching[j] < 64 && PieceValueOf(b.m_squares[reaching[j]]) < 6)
                         W = 5;

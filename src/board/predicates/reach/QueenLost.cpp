@@ -4,6 +4,8 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ bool CanQueenEscape(TChessboard& b, int queen)
 {
     TMove moves[MOVE_LIST_SIZE];
     uint8_t n = b.GenerateWhiteMovesFromSquare(queen, moves);
-    n = b.FilterPinnedWhiteMoves(moves, n);
+    n = FilterPinnedWhiteMoves(b, moves, n);
     board_scratch::TLiftedMan lifted(b, queen);
     const int bk = b.BlackKingSquare();
     for (int i = 0; i < n; ++i) {
@@ -37,7 +39,7 @@ bool CanQueenEscape(TChessboard& b, int queen)
         if (b.FindBlackPieceAttackingSquare(f, r, &attacker))
             continue;
         // Beside the black king the queen is safe only where White defends it.
-        if (board_scratch::IsNextTo(bk, moves[i].m_to) && !b.IsSquareCoveredByWhite(f, r))
+        if (board_scratch::IsNextTo(bk, moves[i].m_to) && !IsSquareCoveredByWhite(b, f, r))
             continue;
         return true;
     }
@@ -72,7 +74,7 @@ bool IsWhiteQueenLost(TChessboard& b, uint8_t* pOnlyTheChecker)
         return true;
     uint8_t list[64];
     const int blackTakers = b.ListBlackPiecesAttackingSquareExt(SquareFile(checker), SquareRank(checker), list);
-    const int whiteTakers = b.GetWhitePiecesReachingSquare(SquareFile(checker), SquareRank(checker), list);
+    const int whiteTakers = GetWhitePiecesReachingSquare(b, SquareFile(checker), SquareRank(checker), list);
     if (blackTakers == 0)
         return false;
     bool bCheckerAttacksQueen = false;

@@ -6,6 +6,7 @@
 #include "board/predicates/reach/BestCaptureValue.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/nodetests/WhiteCaptureRule.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ bool CaptureWins(TChessboard& b, int w, int target)
         if (!IsNextTo(blackKing, landing))
             return true;
         TLiftedMan capturer(b, w);
-        return b.IsSquareCoveredByWhite(SquareFile(landing), SquareRank(landing));
+        return IsSquareCoveredByWhite(b, SquareFile(landing), SquareRank(landing));
     }
     TLiftedMan capturer(b, w);
     TLiftedMan taken(b, bEnPassant ? target : -1);

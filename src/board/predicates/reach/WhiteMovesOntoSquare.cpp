@@ -3,6 +3,7 @@
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/node/MoveWriting.h"
+#include "board/movegen/MovesOntoSquareLists.h"
 
 using namespace geometry;
 using move_writing::Put;

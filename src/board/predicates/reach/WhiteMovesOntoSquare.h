@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "board/node/Move.h"
+#include "board/movegen/MovesOntoSquareLists.h"
 
 class TChessboard;
 

@@ -3,7 +3,7 @@
 #include <bit>
 
 #include "board/movegen/BoardScratch.h"
-#include "board/node/KingNeighbours.h"
+#include "board/movegen/KingNeighbours.h"
 #include "board/nodetests/FlightSquares.h"
 
 using board_scratch::TLiftedMan;

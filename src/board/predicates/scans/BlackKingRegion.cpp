@@ -4,6 +4,7 @@
 
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
+#include "board/movegen/AttackTests.h"
 
 void GetBlackKingRegion(TChessboard& node, TSquareList64& region)
 {
@@ -26,7 +27,7 @@ void GetBlackKingRegion(TChessboard& node, TSquareList64& region)
                     if (!OnBoard(f, r) || seen[MakeSquare(f, r)])
                         continue;
                     const int s = MakeSquare(f, r);
-                    if (IsBlackPiece(node.m_squares[s]) || node.IsSquareAttackedByWhite(f, r))
+                    if (IsBlackPiece(node.m_squares[s]) || IsSquareAttackedByWhite(node, f, r))
                         continue;
                     seen[s] = true;
                     region.m_squares[region.m_nCount++] = static_cast<uint8_t>(s);

@@ -8,6 +8,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace geometry;
 using board_scratch::PieceValueOf;
@@ -22,7 +23,7 @@ bool IsOfficer(TPieceCode c)
 bool IsHanging(TChessboard& b, int s)
 {
     uint8_t list[32];
-    int n = b.GetWhitePiecesReachingSquare(s & 7, s >> 3, list);
+    int n = GetWhitePiecesReachingSquare(b, s & 7, s >> 3, list);
     if (b.m_specialHeuristics & SH_SWEEPINGWHITEROOK) {
         int kept = 0;
         for (int i = 0; i < n; ++i)
@@ -120,14 +121,14 @@ bool IsBlackOfficerEnPrise(TChessboard& b, bool bCountDefenders)
             const int nd = b.ListBlackPiecesAttackingSquareExt(f, r, defenders);
             if (nd >= 2 || (nd == 1 && defenders[0] < 64 && b.m_squares[defenders[0]] != BLACK_KING))
                 continue;
-            const int na = b.GetWhitePiecesReachingSquare(f, r, reaching);
+            const int na = GetWhitePiecesReachingSquare(b, f, r, reaching);
             if (na > 0 && na > nd)
                 return true;
         } else if (SquareDistance(s, wk) == 1) {
             uint8_t attacker;
-            if (!b.IsSquareAttackedByBlack(f, r) || b.FindWhitePieceAttackingSquareMarkPinned(f, r, &attacker))
+            if (!IsSquareAttackedByBlack(b, f, r) || b.FindWhitePieceAttackingSquareMarkPinned(f, r, &attacker))
                 return true;
-        } else if (b.IsSquareAttackedByWhite(f, r)) {
+        } else if (IsSquareAttackedByWhite(b, f, r)) {
             return true;
         }
     }
@@ -144,7 +145,7 @@ bool IsMovedBlackFigureActive(const TChessboard& b, const TMove& move)
     if (PieceValueOf(before) < 3) {
         const int f = t & 7, r = t >> 3;
         const bool bPawnTakes = r >= 2 && ((f > 0 && b.m_squares[t - 9] == WHITE_PAWN) || (f < 7 && b.m_squares[t - 7] == WHITE_PAWN));
-        if (bPawnTakes || (b.IsSquareAttackedByWhite(f, r) && !b.IsSquareAttackedByBlack(f, r)))
+        if (bPawnTakes || (IsSquareAttackedByWhite(b, f, r) && !IsSquareAttackedByBlack(b, f, r)))
             return false;
     }
     static constexpr int kOrder[8] = {DIR_LEFT, DIR_RIGHT, DIR_DOWN, DIR_UP, DIR_UP_RIGHT, DIR_DOWN_LEFT, DIR_UP_LEFT, DIR_DOWN_RIGHT};
@@ -160,7 +161,7 @@ bool IsMovedBlackFigureActive(const TChessboard& b, const TMove& move)
             if (IsWhitePiece(c) && PieceValueOf(c) >= PieceValueOf(man))
                 return true;
             const int f = s & 7, r = s >> 3;
-            if (!b.CanWhitePawnCaptureOn(f, r) && (!b.IsSquareAttackedByWhite(f, r) || IsDefendedTwice(b, s)))
+            if (!b.CanWhitePawnCaptureOn(f, r) && (!IsSquareAttackedByWhite(b, f, r) || IsDefendedTwice(b, s)))
                 return true;
             if (c)
                 break;

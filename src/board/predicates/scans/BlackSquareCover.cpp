@@ -6,6 +6,7 @@
 #include "board/movegen/AttackerScan.h"
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace geometry;
 
@@ -34,7 +35,7 @@ struct TCover {
     bool Free(int q) const { return !attacker_scan::IsPinnedFor<false>(b, s, q); }
     bool Black(int q) const { return (sq[q] & COLOR_BLACK) != 0; }
     bool White(int q) const { return (sq[q] & COLOR_WHITE) != 0; }
-    bool AttackedByWhite(int q) const { return b.IsSquareAttackedByWhite(q & 7, q >> 3); }
+    bool AttackedByWhite(int q) const { return IsSquareAttackedByWhite(b, q & 7, q >> 3); }
     // From q a line piece of the given bits attacks t (q = t counts).
     bool LineFrom(int q, uint8_t bits) const { return q == t || SlidesTo(sq, q, t, bits); }
 
@@ -167,8 +168,8 @@ struct TCover {
         const bool bDiagonal = IsDiagonal(d);
         const bool bHas = bDiagonal ? b.m_nBlackBishops + b.m_nBlackQueens : b.m_nBlackRooks + b.m_nBlackQueens;
         const int sf = s & 7, sr = s >> 3;
-        if (!bHas || !(bDiagonal ? TChessboard::IsBishopLineAttackedFrom(sq, sf, sr, kDirFile[d], kDirRank[d])
-                                 : TChessboard::IsRookLineAttackedFrom(sq, sf, sr, kDirFile[d], kDirRank[d])))
+        if (!bHas || !(bDiagonal ? IsBishopLineAttackedFrom(sq, sf, sr, kDirFile[d], kDirRank[d])
+                                 : IsRookLineAttackedFrom(sq, sf, sr, kDirFile[d], kDirRank[d])))
             return false;
         TMove moves[32];
         const int n = b.GenerateBlackMovesFromSquare(s, moves);
@@ -184,7 +185,7 @@ struct TCover {
             if (!bKing)
                 return true;
             TEmptied king(b, s);
-            if (!b.IsSquareCoveredByWhite(to & 7, to >> 3))
+            if (!IsSquareCoveredByWhite(b, to & 7, to >> 3))
                 return true;
         }
         return false;

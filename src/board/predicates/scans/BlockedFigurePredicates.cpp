@@ -9,6 +9,7 @@
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/movegen/AttackTests.h"
 
 using board_scratch::TLiftedMan;
 
@@ -25,7 +26,7 @@ bool IsPinnedByRule(const TChessboard& b, int file, int rank, int kf, int kr, bo
     const int s = MakeSquare(file, rank), king = MakeSquare(kf, kr);
     if (s == king || geometry::g_Direction[king][s] == geometry::DIR_NONE || !attacker_scan::MayBePinnedFromEdge(s, king))
         return false;
-    return bWhite ? b.IsPinnedToWhiteKing(file, rank) : b.IsPinnedToBlackKing(file, rank);
+    return bWhite ? IsPinnedToWhiteKing(b, file, rank) : IsPinnedToBlackKing(b, file, rank);
 }
 
 // A flagged man defends (file, rank) from close by: by its lines from a
@@ -132,7 +133,7 @@ bool IsWhitePieceBoxedIn(TChessboard& b, int square, bool bKingBlocks)
         bool bExcused = false;
         if (bEdge && SquareDistance(MakeSquare(f, r), bk) == 1) {
             TLiftedMan lifted(b, square);
-            bExcused = !b.IsSquareCoveredByWhite(f, r);
+            bExcused = !IsSquareCoveredByWhite(b, f, r);
         }
         if (!bExcused)
             return false;
@@ -154,7 +155,7 @@ bool IsWhitePieceImmobile(TChessboard& b, int square)
         const int t = MakeSquare(f, r);
         const TPieceCode code = b.m_squares[t];
         if (code == EMPTY || code == BLACK_KING || code == BLACK_PAWN) {
-            if (!b.IsSquareAttackedByBlack(f, r))
+            if (!IsSquareAttackedByBlack(b, f, r))
                 return false;
             bool bUnusable = false;
             if (r < 6 && b.m_nBlackPawns > 0) {

@@ -5,6 +5,7 @@
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "board/predicates/reach/ShiftServices.h"
+#include "board/movegen/AttackTests.h"
 
 using board_scratch::PieceValueOf;
 
@@ -33,7 +34,7 @@ bool IsStepBarredByPin(const TChessboard& b, int file, int rank, int df, int dr)
     const int uf = (lf > 0) - (lf < 0), ur = (lr > 0) - (lr < 0);
     if ((df == uf && dr == ur) || (df == -uf && dr == -ur))
         return false;
-    return b.IsPinnedToBlackKing(file, rank);
+    return IsPinnedToBlackKing(b, file, rank);
 }
 
 constexpr int kOrthogonal[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
@@ -91,7 +92,7 @@ uint8_t IsSquareSafeForBlackFigure(TChessboard& b, int tf, int tr, int of, int o
                                    TSquareList& guards)
 {
     uint8_t white[64];
-    const uint8_t nWhite = b.GetWhitePiecesReachingSquare(tf, tr, white);
+    const uint8_t nWhite = GetWhitePiecesReachingSquare(b, tf, tr, white);
     if (nWhite == 0)
         return 1;
     // A pinned man guards the target only along free lines to the figure's
@@ -141,7 +142,7 @@ bool IsQueenStepRefutedByMate(TChessboard& b, int from, int to)
     b.m_squares[from] = EMPTY;
     b.SetSquare(static_cast<uint8_t>(to), BLACK_QUEEN);
     --b.m_nBlackQueens; // SetSquare counted the queen a second time
-    bool bRefuted = !b.IsSquareAttackedByBlackExceptKing(b.m_whiteKingFile, b.m_whiteKingRank) &&
+    bool bRefuted = !IsSquareAttackedByBlackExceptKing(b, b.m_whiteKingFile, b.m_whiteKingRank) &&
                     b.m_pContext->MatesInOne(b);
     b = saved;
     return bRefuted;

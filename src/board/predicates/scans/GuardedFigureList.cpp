@@ -5,6 +5,7 @@
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -45,9 +46,9 @@ uint8_t AddDontLetFigureUnblockSquareB(TChessboard& node, int square)
 {
     if (square < 0 || square > 63 || !node.m_pContext)
         return 255;
-    const uint8_t index = node.AddDontLetFigureUnblockSquare(static_cast<uint8_t>(square));
+    const uint8_t index = AddDontLetFigureUnblockSquare(node, static_cast<uint8_t>(square));
     if (index != 255)
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
     return index;
 }
 
@@ -65,7 +66,7 @@ void RemoveFarthestKnightFromFigureList(TChessboard& node, uint8_t* list, uint8_
     if (farthest < 0)
         return;
     if (node.m_pContext && list == node.m_pContext->Fields().m_guardedFigures.m_currentSquares) {
-        node.RemoveDontLetFigureUnblockSquare(static_cast<uint8_t>(farthest), pCount);
+        RemoveDontLetFigureUnblockSquare(node, static_cast<uint8_t>(farthest), pCount);
         return;
     }
     for (int i = farthest + 1; i < *pCount; ++i)

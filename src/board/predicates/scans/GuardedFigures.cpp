@@ -4,6 +4,7 @@
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace geometry;
 
@@ -15,7 +16,7 @@ namespace {
 bool IsBlackManPinnedForGood(const TChessboard& b, int s)
 {
     const int d = g_Direction[b.BlackKingSquare()][s];
-    if (d == DIR_NONE || !b.IsPinnedToBlackKing(s & 7, s >> 3))
+    if (d == DIR_NONE || !IsPinnedToBlackKing(b, s & 7, s >> 3))
         return false;
     const TPieceCode code = b.m_squares[s];
     if (code & SliderBit(d))
@@ -141,7 +142,7 @@ bool CanGuardedFigureMoveToward(const TChessboard& node, int figure, int other)
             continue;
         // Pinned along another line: it cannot go there.
         const int pin = g_Direction[node.BlackKingSquare()][F];
-        if (pin != DIR_NONE && pin != d && pin != Opposite(d) && node.IsPinnedToBlackKing(F & 7, F >> 3))
+        if (pin != DIR_NONE && pin != d && pin != Opposite(d) && IsPinnedToBlackKing(node, F & 7, F >> 3))
             continue;
         int border = -1;
         for (int x = F + kDirStep[d], k = g_RayLength[F][d]; k > 0; x += kDirStep[d], --k) {

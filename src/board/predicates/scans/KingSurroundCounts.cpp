@@ -3,6 +3,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -79,10 +80,10 @@ bool IsBlackQueenWithoutSafeLineSquare(TChessboard& node, int q)
             if (code & COLOR_BLACK)
                 break;
             if (!node.CanWhitePawnCaptureOn(f, r)) {
-                if (!node.IsSquareAttackedByWhite(f, r))
+                if (!IsSquareAttackedByWhite(node, f, r))
                     return false;
                 board_scratch::TSquareOverride lifted(node, q, EMPTY);
-                if (node.IsSquareAttackedByBlack(f, r))
+                if (IsSquareAttackedByBlack(node, f, r))
                     return false;
             }
             if (code & COLOR_WHITE)

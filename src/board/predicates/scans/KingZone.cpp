@@ -1,7 +1,7 @@
 #include "board/predicates/scans/KingZone.h"
 
 #include "board/node/Chessboard.h"
-#include "board/node/KingNeighbours.h"
+#include "board/movegen/KingNeighbours.h"
 #include "board/node/SquareList.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "board/node/SquareList.h"
 #include "board/predicates/scans/KingZoneCounts.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ bool CanBlackKingReachSafeSquareInMoves(TChessboard& b, int n, int file, int ran
     for (int df = -1; df <= 1; ++df)
         for (int dr = -1; dr <= 1; ++dr) {
             const int f = file + df, r = rank + dr;
-            if ((!df && !dr) || !OnBoard(f, r) || b.IsSquareAttackedByWhite(f, r))
+            if ((!df && !dr) || !OnBoard(f, r) || IsSquareAttackedByWhite(b, f, r))
                 continue;
             if (n != 1 ? CanBlackKingReachSafeSquareInMoves(b, n - 1, f, r) : CountBlackKingFlightSquaresAround(b, f, r) > 3)
                 return true;
@@ -197,7 +198,7 @@ bool CanBlackKnightReachWhiteKing(const TChessboard& b, int square)
         return false;
     for (int k = 0; k < 64; ++k)
         if (b.m_squares[k] == BLACK_KNIGHT && geometry::IsKnightJump(k, square) && HasKnightCheck(b, k) &&
-            !b.IsSquareAttackedByWhite(k & 7, k >> 3))
+            !IsSquareAttackedByWhite(b, k & 7, k >> 3))
             return true;
     return false;
 }
@@ -220,20 +221,20 @@ bool CanPawnBeBlockedNearWhiteKing(TChessboard& b, int square)
     if (OnLineWith(king, c))
         return false;
     // The king would simply take the man on the square.
-    if (SquareDistance(king, square) == 1 && !b.IsSquareAttackedByBlack(square & 7, square >> 3))
+    if (SquareDistance(king, square) == 1 && !IsSquareAttackedByBlack(b, square & 7, square >> 3))
         return false;
     const int to = b.m_lastMove.m_to;
     if (to > 63 || !OnLineWith(c, to))
         return false;
     if (SquareDistance(to, c) <= 1) {
         board_scratch::TLiftedMan emptied(b, square);
-        if (!b.IsSquareAttackedByBlack(c & 7, c >> 3))
+        if (!IsSquareAttackedByBlack(b, c & 7, c >> 3))
             return false;
     }
     if (SquareDistance(king, c) > 2)
         return true;
     for (int s = 0; s < 64; ++s)
-        if (SquareDistance(s, king) == 1 && SquareDistance(s, c) == 1 && !b.IsSquareAttackedByBlack(s & 7, s >> 3))
+        if (SquareDistance(s, king) == 1 && SquareDistance(s, c) == 1 && !IsSquareAttackedByBlack(b, s & 7, s >> 3))
             return false;
     return true;
 }

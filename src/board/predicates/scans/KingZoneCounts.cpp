@@ -5,6 +5,7 @@
 
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
+#include "board/movegen/AttackTests.h"
 
 using board_scratch::TSquareOverride;
 
@@ -25,7 +26,7 @@ uint8_t CountWhiteKingFlightSquares(TChessboard& b)
         for (int dr = -1; dr <= 1; ++dr) {
             const int f = b.m_whiteKingFile + df, r = b.m_whiteKingRank + dr;
             if ((df || dr) && f >= 0 && f < 8 && r >= 0 && r < 8 && !IsWhitePiece(b.m_squares[MakeSquare(f, r)]) &&
-                !b.IsSquareAttackedByBlack(f, r))
+                !IsSquareAttackedByBlack(b, f, r))
                 ++n;
         }
     return static_cast<uint8_t>(n);
@@ -58,7 +59,7 @@ bool CanWhiteReachFirstRankSquare(TChessboard& b, int file, int ignored)
     bool bReached = false;
     if (SquareDistance(b.WhiteKingSquare(), target) <= 1) {
         TSquareOverride king(b, b.WhiteKingSquare(), EMPTY);
-        bReached = !b.IsSquareAttackedByBlack(file, 0);
+        bReached = !IsSquareAttackedByBlack(b, file, 0);
     }
     if (!bReached) {
         uint8_t men[32];
@@ -95,7 +96,7 @@ uint8_t CountObstaclesOnLine(const TChessboard& b, int ff, int fr, int tf, int t
         const TPieceCode code = b.m_squares[s];
         if (code == EMPTY)
             continue;
-        const bool bHeavy = (IsBlackPiece(code) && b.IsSquareAttackedByBlack(f, r)) || IsBlockedWhitePawn(b, s);
+        const bool bHeavy = (IsBlackPiece(code) && IsSquareAttackedByBlack(b, f, r)) || IsBlockedWhitePawn(b, s);
         cost += bHeavy ? 8 : 1;
     }
     return static_cast<uint8_t>(std::min(cost, 255));

@@ -7,6 +7,7 @@
 #include "board/movegen/AttackerScan.h"
 #include "board/node/Chessboard.h"
 #include "board/predicates/scans/KingZoneBearing.h"
+#include "board/movegen/AttackTests.h"
 
 // A white man's bearing on the black king's zone is the one rule of
 // DoesWhitePieceBearOnBlackKingZone, which also judges black men by their kind.
@@ -38,7 +39,7 @@ bool DoesWhiteHoldSquareInArea(const TChessboard& node, int firstFile, int lastF
     const int bk = node.BlackKingSquare(), wk = node.WhiteKingSquare();
     for (int f = firstFile; f <= lastFile; ++f) {
         for (int r = 0; r <= lastRank; ++r) {
-            if (node.IsSquareAttackedByBlackExceptKing(f, r))
+            if (IsSquareAttackedByBlackExceptKing(node, f, r))
                 continue;
             const int s = f + 8 * r;
             const bool bNearBlack = SquareDistance(s, bk) <= 1, bNearWhite = SquareDistance(s, wk) <= 1;
@@ -46,7 +47,7 @@ bool DoesWhiteHoldSquareInArea(const TChessboard& node, int firstFile, int lastF
                 // Against the black king's capture White needs a second man,
                 // one of them reaching the square directly.
                 uint8_t men[32];
-                const int n = node.GetWhitePiecesReachingSquare(f, r, men);
+                const int n = GetWhitePiecesReachingSquare(node, f, r, men);
                 if (n >= 2 && std::any_of(men, men + n, [](uint8_t m) { return m < 64; }))
                     return true;
             } else if (!bNearBlack && bNearWhite) {

@@ -8,6 +8,7 @@
 #include "board/node/Chessboard.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/predicates/scans/PreselectionPredicates.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace geometry;
 
@@ -101,22 +102,22 @@ bool CanWhiteLinePieceClearPath(const TChessboard& node, int fromFile, int fromR
         bObstacle = true;
         bool bGivesWay;
         if (IsBlackPiece(code)) {
-            bGivesWay = !node.IsSquareAttackedByBlackExceptKing(s & 7, s >> 3);
+            bGivesWay = !IsSquareAttackedByBlackExceptKing(node, s & 7, s >> 3);
             if (bGivesWay && SquareDistance(s, bk) == 1) {
                 uint8_t reach[MAX_ATTACKERS * 2 + 2];
-                bGivesWay = node.GetWhitePiecesReachingSquare(s & 7, s >> 3, reach) > 0;
+                bGivesWay = GetWhitePiecesReachingSquare(node, s & 7, s >> 3, reach) > 0;
             }
         } else if (code == WHITE_KING) {
             bGivesWay = true;
         } else if (code != WHITE_PAWN) {
-            bGivesWay = !node.IsPinnedOnLineToWhiteKing(s & 7, s >> 3);
+            bGivesWay = !IsPinnedOnLineToWhiteKing(node, s & 7, s >> 3);
         } else {
             const int f = s & 7, r = s >> 3, kf = wk & 7, kr = wk >> 3;
             const bool bSkipPin = (f == kf && r < 7 && node.m_squares[s + 8] == EMPTY) ||
                                   (std::abs(f - kf) == 1 && r == kr + 1 &&
                                    (f == 0 || f == 7 ||
                                     (OnBoard(f + (f - kf), r + 1) && IsBlackPiece(node.m_squares[f + (f - kf) + 8 * (r + 1)]))));
-            bGivesWay = (bSkipPin || !node.IsPinnedToWhiteKing(f, r)) && CanPawnLeaveLine(node, s, d);
+            bGivesWay = (bSkipPin || !IsPinnedToWhiteKing(node, f, r)) && CanPawnLeaveLine(node, s, d);
         }
         if (!bGivesWay)
             return false;
@@ -137,7 +138,7 @@ bool CanRookReachSquareInTwo(const TChessboard& b, int rook, int file, int rank,
     const TPieceCode* sq = b.m_squares;
     auto viaCorner = [&](int corner) {
         return IsLegEmpty(sq, rook, corner) && IsLegEmpty(sq, t, corner)
-            && !b.IsSquareAttackedByBlack(SquareFile(corner), SquareRank(corner));
+            && !IsSquareAttackedByBlack(b, SquareFile(corner), SquareRank(corner));
     };
     if (rank != rookRank && viaCorner(MakeSquare(rookFile, rank)))
         return true;
@@ -163,7 +164,7 @@ bool CanBishopReachSquareInTwo(const TChessboard& b, int bishop, int file, int r
             if (IsWhitePiece(code))
                 break;
             if (x != t && std::abs(f - file) == std::abs(r - rank) && IsLineClear(sq, x, t)
-                && !b.IsSquareAttackedByBlack(f, r))
+                && !IsSquareAttackedByBlack(b, f, r))
                 return true;
             if (IsBlackPiece(code))
                 break;

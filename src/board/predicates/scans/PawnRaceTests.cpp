@@ -9,6 +9,7 @@
 #include "board/node/BoardSolveFields.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ bool IsWhitePawnStepSafe(TChessboard& b)
             if (Distance(t, bk) <= 1)
                 return false;
             board_scratch::TLiftedMan lifted(b, s);
-            return !b.IsSquareAttackedByBlackExceptKing(t & 7, t >> 3);
+            return !IsSquareAttackedByBlackExceptKing(b, t & 7, t >> 3);
         };
         if (b.m_squares[s + 8] == EMPTY && safe(s + 8))
             return true;
@@ -50,7 +51,7 @@ bool IsPromotingWhitePawnUnstoppable(const TChessboard& b, int s)
         return false;
     if (!HasOfficers(b.m_nBlackQueens, b.m_nBlackRooks, b.m_nBlackBishops, b.m_nBlackKnights))
         return true;
-    return !b.IsSquareAttackedByBlackExceptKing(f, 7) && !b.IsSquareAttackedByBlackExceptKing(f, 6);
+    return !IsSquareAttackedByBlackExceptKing(b, f, 7) && !IsSquareAttackedByBlackExceptKing(b, f, 6);
 }
 
 bool AnyWhitePawnSatisfies(const TChessboard& b)

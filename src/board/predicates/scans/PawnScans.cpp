@@ -6,6 +6,7 @@
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
+#include "board/movegen/AttackTests.h"
 
 using geometry::DIR_NONE;
 using geometry::g_Direction;
@@ -29,7 +30,7 @@ bool IsPinFreeMove(const TChessboard& b, int p, int t)
         return true;
     if (t == king || g_Direction[king][t] == d)
         return true;
-    return kWhite ? !b.IsPinnedToWhiteKing(SquareFile(p), SquareRank(p)) : !b.IsPinnedToBlackKing(SquareFile(p), SquareRank(p));
+    return kWhite ? !IsPinnedToWhiteKing(b, SquareFile(p), SquareRank(p)) : !IsPinnedToBlackKing(b, SquareFile(p), SquareRank(p));
 }
 
 // The four ways a white pawn reaches the check square (f, r) of the black
@@ -92,7 +93,7 @@ bool KeepsPromotionSquaresGuarded(TChessboard& b, int from, int to)
             board_scratch::RemoveMan(b, from);
             b.SetSquare(static_cast<uint8_t>(to), mover);
             bGuarded = b.ListWhitePiecesAbleToCapture(SquareFile(q), SquareRank(q), guards) > 0 ||
-                       b.IsSquareAttackedByWhite(b.m_blackKingFile, b.m_blackKingRank);
+                       IsSquareAttackedByWhite(b, b.m_blackKingFile, b.m_blackKingRank);
         }
         if (!bGuarded)
             return false;
@@ -157,8 +158,8 @@ uint8_t ScanWhitePawns(const TChessboard& b)
         int c = 0;
         for (int r = rank + 1; r <= 7; ++r) {
             const int q = MakeSquare(SquareFile(p), r);
-            if (b.IsSquareAttackedByBlackExceptKing(SquareFile(q), r) ||
-                (SquareDistance(q, K) == 1 && !b.IsSquareAttackedByWhite(SquareFile(q), r)))
+            if (IsSquareAttackedByBlackExceptKing(b, SquareFile(q), r) ||
+                (SquareDistance(q, K) == 1 && !IsSquareAttackedByWhite(b, SquareFile(q), r)))
                 c += 4;
             if (IsWhitePiece(b.m_squares[q]))
                 c += 1;
@@ -214,7 +215,7 @@ bool HasSplitPromotingBlackPawns(const TChessboard& b)
         // A pawn that attacks the rook must be held by a pin that its capture
         // would break.
         if (g_Direction[K][P] == DIR_NONE || g_Direction[K][rook] == g_Direction[K][P] ||
-            !b.IsPinnedToBlackKing(pf, 1))
+            !IsPinnedToBlackKing(b, pf, 1))
             return false;
         if ((pf == 0 && rf == 1) || (pf == 7 && rf == 6))
             if (b.BlackKingEdgeDistance() != 0 || b.m_blackKingFile != pf)

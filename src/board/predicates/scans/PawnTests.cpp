@@ -6,6 +6,7 @@
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ bool IsPromotionLegalAndSafe(TChessboard& node, int a, int b, int c, int d, bool
     uint8_t found[2];
     if (node.FindBlackPieceReachingSquare(c, d, found))
         return false;
-    return SquareDistance(node.BlackKingSquare(), to) > 1 || node.IsSquareAttackedByWhite(c, d);
+    return SquareDistance(node.BlackKingSquare(), to) > 1 || IsSquareAttackedByWhite(node, c, d);
 }
 
 } // namespace

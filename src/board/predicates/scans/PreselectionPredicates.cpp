@@ -4,6 +4,7 @@
 
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace geometry;
 
@@ -105,7 +106,7 @@ uint8_t CountWhiteRooksCuttingOffBlackKing(const TChessboard& node)
             continue;
         const int rf = r & 7, rr = r >> 3;
         auto safe = [&] {
-            return !node.IsSquareAttackedByBlackExceptKing(rf, rr) && (!IsAdjacent(r, king) || node.IsSquareAttackedByWhite(rf, rr));
+            return !IsSquareAttackedByBlackExceptKing(node, rf, rr) && (!IsAdjacent(r, king) || IsSquareAttackedByWhite(node, rf, rr));
         };
         // Along its own file up to the king's rank, or along its own rank up
         // to the king's file; no walk when it already stands on that line.

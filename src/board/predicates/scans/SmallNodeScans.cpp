@@ -11,6 +11,7 @@
 #include "board/predicates/reach/WhiteMenTakingOnSquare.h"
 #include "board/nodetests/FlightSquares.h"
 #include "board/movegen/KingMoves.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace geometry;
 
@@ -101,7 +102,7 @@ bool HasQueenCoveredSquareNextTo(const TChessboard& b, int file, int rank)
         if (b.FindBlackPieceReachingSquare(f, r, &black))
             continue;
         uint8_t list[32];
-        const int n = b.GetWhitePiecesReachingSquare(f, r, list);
+        const int n = GetWhitePiecesReachingSquare(b, f, r, list);
         if (n > 1 && b.m_nWhiteQueens && std::find(list, list + n, b.m_whiteQueenSquare) != list + n)
             return true;
     }
@@ -264,7 +265,7 @@ uint8_t FindPinnedBlackPieceOnRank(const TChessboard& b, int square)
         const int d = g_Direction[b.BlackKingSquare()][s];
         if (d == DIR_NONE || d == DIR_LEFT || d == DIR_RIGHT)
             return 0;
-        return b.IsPinnedToBlackKing(x, r) ? static_cast<uint8_t>(s) : 0;
+        return IsPinnedToBlackKing(b, x, r) ? static_cast<uint8_t>(s) : 0;
     }
     return 0;
 }

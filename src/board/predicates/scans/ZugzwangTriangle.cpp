@@ -6,6 +6,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/BoardSolveFields.h"
 #include "board/node/Chessboard.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ bool HasBlackKingFlightWithQueenOn(TChessboard& b, int s)
             const int f = b.m_blackKingFile + df, r = b.m_blackKingRank + dr;
             if ((!df && !dr) || !OnBoard(f, r))
                 continue;
-            if (!IsBlackPiece(b.m_squares[MakeSquare(f, r)]) && !b.IsSquareAttackedByWhite(f, r))
+            if (!IsBlackPiece(b.m_squares[MakeSquare(f, r)]) && !IsSquareAttackedByWhite(b, f, r))
                 return true;
         }
     return false;

@@ -5,6 +5,7 @@
 #include "board/node/Chessboard.h"
 #include "board/node/Move.h"
 #include "board/node/NodeStack.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 // How one black man's moves answer a counter of Black's defences.
 enum TManAnswer { MAN_NO, MAN_COUNTS, MAN_REMEMBERED };
@@ -47,7 +48,7 @@ uint8_t CountDefendingBlackMen(TChessboard& node, bool (*examined)(TPieceCode), 
         TManAnswer answer = bPassInCheck && s == checker ? MAN_COUNTS : MAN_NO;
         if (answer == MAN_NO) {
             TMove moves[MAX_MOVES];
-            const uint8_t n = node.FilterLegalBlackMoves(moves, node.GenerateBlackMovesFromSquare(s, moves));
+            const uint8_t n = FilterLegalBlackMoves(node, moves, node.GenerateBlackMovesFromSquare(s, moves));
             if (bPassInCheck && n > 0)
                 answer = MAN_COUNTS;
             bool bCounts = false, bRemember = false;

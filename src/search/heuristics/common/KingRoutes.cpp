@@ -15,6 +15,7 @@
 #include "search/heuristics/common/SquareGeometry.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -220,7 +221,7 @@ bool FindWhiteKingRoute(TChessboard& node, int depth, uint8_t* route, int from, 
                 continue;
             if (attackCache[h] == 255) {
                 board_scratch::TLiftedMan lifted(node, node.WhiteKingSquare());
-                attackCache[h] = node.IsSquareAttackedByBlack(f, r) ? 1 : 0;
+                attackCache[h] = IsSquareAttackedByBlack(node, f, r) ? 1 : 0;
             }
             if (attackCache[h] != 0)
                 continue;

@@ -9,6 +9,7 @@
 #include "search/heuristics/common/SquareGeometry.h"
 #include "search/runtime/SearchContext.h"
 #include "board/predicates/figures/GuardedFigurePatterns.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ uint8_t FindRouteStep(TChessboard& b, bool bRefined)
         if (s == blackKing)
             continue;
         if ((closed && closed->Holds(s)) ||
-            (b.IsSquareAttackedByBlackExceptKing(SquareFile(s), SquareRank(s)) && CanPawnPromoteOnSquare(b, s) == 0)) {
+            (IsSquareAttackedByBlackExceptKing(b, SquareFile(s), SquareRank(s)) && CanPawnPromoteOnSquare(b, s) == 0)) {
             map[s] = 0;
             continue;
         }
@@ -91,7 +92,7 @@ bool CanPawnStopPromotingPiece(TChessboard& b, const TMove& m, int a)
         for (uint8_t i = 0; i < n; ++i)
             if ((guards[i] & 63) != from)
                 return false;
-        if (SquareDistance(b.BlackKingSquare(), x) == 1 && !b.IsSquareCoveredByWhite(xf, xr))
+        if (SquareDistance(b.BlackKingSquare(), x) == 1 && !IsSquareCoveredByWhite(b, xf, xr))
             return false;
     }
     // From its new square, with its old one empty, the mover must no

@@ -7,7 +7,7 @@
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/nodetests/EndgameMaterial.h"
-#include "board/node/KingNeighbours.h"
+#include "board/movegen/KingNeighbours.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/combined/BlackKingFreedom.h"
@@ -20,6 +20,8 @@
 #include "board/nodetests/FlightSquares.h"
 #include "board/predicates/reach/LastMovedPieceEnPrise.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -86,7 +88,7 @@ int32_t CutSweepingRook(TChessboard& node, TChessboard& child, const TMove& move
                     return kSweepingRookCut;
             }
             if (child.FindBlackPieceReachingSquare(t & 7, t >> 3, found) ||
-                (SquareDistance(bk, t) == 1 && !child.IsSquareAttackedByWhite(t & 7, t >> 3)))
+                (SquareDistance(bk, t) == 1 && !IsSquareAttackedByWhite(child, t & 7, t >> 3)))
                 return kSweepingRookCut;
             const int pawn = FirstBlackPawn(child);
             if (captured == BLACK_PAWN && pawn >= 0 && (pawn >> 3) <= 1) {
@@ -105,7 +107,7 @@ int32_t CutSweepingRook(TChessboard& node, TChessboard& child, const TMove& move
                                     SolveStateOf(node).m_nPreselectionNesting == 0);
     if (!bOfficerTaken || !bFirstRankAllowed || !HasKingFlightSquare(child, child.m_blackKingFile, child.m_blackKingRank))
         return 0;
-    const bool bKingCannotTake = SquareDistance(bk, t) != 1 || child.IsAttackedWithSquareVacated(t & 7, t >> 3, bk);
+    const bool bKingCannotTake = SquareDistance(bk, t) != 1 || IsAttackedWithSquareVacated(child, t & 7, t >> 3, bk);
     bool bSafe;
     if (child.m_blackKingChecker != NO_CHECK && child.m_blackKingChecker != t) {
         bSafe = bKingCannotTake;
@@ -120,7 +122,7 @@ int32_t CutSweepingRook(TChessboard& node, TChessboard& child, const TMove& move
     }
     if (bSafe) {
         child.m_specialHeuristics &= ~SH_SWEEPINGWHITEROOK;
-        child.m_heurParams = child.ComputeHeurParams();
+        child.m_heurParams = ComputeHeurParams(child);
     }
     return 0;
 }
@@ -151,7 +153,7 @@ bool CanRookCloseTheKingsLine(TChessboard& child, bool bFirstRookOnly)
         for (const int meet : {(rook & 7) + 8 * (bk >> 3), (bk & 7) + 8 * (rook >> 3)}) {
             if (meet == rook || meet == bk || (child.m_squares[meet] & COLOR_WHITE) ||
                 !geometry::IsLineClear(child.m_squares, rook, meet) || !geometry::IsLineClear(child.m_squares, meet, bk) ||
-                child.IsSquareAttackedByBlack(meet & 7, meet >> 3))
+                IsSquareAttackedByBlack(child, meet & 7, meet >> 3))
                 continue;
             return CountBlackKingCentralNeighbours(child) == 0;
         }

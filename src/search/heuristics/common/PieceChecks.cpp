@@ -5,6 +5,7 @@
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "board/checks/CheckingMoves.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 bool CanPieceGiveCheck(TChessboard& board, int square)
 {
@@ -41,7 +42,7 @@ bool CanWhitePieceGiveCheck(TChessboard& node)
             continue;
         TMove moves[MOVE_LIST_SIZE];
         uint8_t n = GenerateWhiteCheckingMovesOfPiece(node, s, moves);
-        n = node.FilterLegalWhiteMoves(moves, n);
+        n = FilterLegalWhiteMoves(node, moves, n);
         // Direct checks only: the officer itself on its target square
         // attacks the king (the square it left is empty by then).
         const int bk = node.BlackKingSquare();

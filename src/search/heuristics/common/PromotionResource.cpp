@@ -14,6 +14,8 @@
 #include "search/short/ShortSolverSupport.h"
 #include "board/nodetests/FlightSquares.h"
 #include "board/predicates/figures/NodePredicates.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 namespace {
 
@@ -53,7 +55,7 @@ bool IsPromotionResource(TChessboard& node, int p, int q, bool bCapture)
     {
         board_scratch::TLiftedMan pawn(node, p);
         uint8_t found[2];
-        if (SquareDistance(king, q) == 1 && !node.IsAttackedWithSquareVacated(qf, qr, king)) {
+        if (SquareDistance(king, q) == 1 && !IsAttackedWithSquareVacated(node, qf, qr, king)) {
             if (!bCapture || node.m_whiteKingChecker != NO_CHECK || !node.CanWhitePawnCaptureOn(qf, qr))
                 return false;
             // A second pawn takes back on q after the king: enough when at
@@ -108,7 +110,7 @@ bool HasSixthRankResource(TChessboard& node, int p)
         {
             board_scratch::TLiftedMan pawn(node, p);
             uint8_t found[2];
-            bHeld = node.IsSquareAttackedByWhite(f, 6) && node.IsSquareAttackedByWhite(f, 7) &&
+            bHeld = IsSquareAttackedByWhite(node, f, 6) && IsSquareAttackedByWhite(node, f, 7) &&
                     !node.FindBlackPieceReachingSquare(f, 6, found) && !node.FindBlackPieceReachingSquare(f, 7, found);
         }
         if (bHeld && !IsWhitePawnStepPinned(node, p, p + 8))
@@ -124,16 +126,16 @@ bool HasSixthRankResource(TChessboard& node, int p)
         steps[n++] = p + 8;
     for (int i = 0; i < n; ++i) {
         const int d = steps[i], e = d + 8;
-        if (node.IsSquareAttackedByBlack(SquareFile(d), SquareRank(d)))
+        if (IsSquareAttackedByBlack(node, SquareFile(d), SquareRank(d)))
             continue;
         TChessboard& child = CopyToChildSlot(node);
         TMove move = PackMove(static_cast<uint8_t>(p), static_cast<uint8_t>(d));
-        if (!child.MakeWhiteMove(move) || child.IsSquareAttackedByBlack(SquareFile(e), SquareRank(e)) ||
+        if (!child.MakeWhiteMove(move) || IsSquareAttackedByBlack(child, SquareFile(e), SquareRank(e)) ||
             TestSquareCoverage(child, SquareFile(e), SquareRank(e)))
             continue;
         TMove replies[MOVE_LIST_SIZE];
         const uint8_t k = GenerateBlackMovesBySquare(child, replies);
-        if (child.FilterLegalBlackMoves(replies, k) == 0)
+        if (FilterLegalBlackMoves(child, replies, k) == 0)
             return true;
     }
     return false;
@@ -150,7 +152,7 @@ bool IsWhitePawnStepPinned(const TChessboard& node, int p, int q)
         return false;
     if ((pf - SquareFile(q)) * (pr - kr) == (pr - SquareRank(q)) * (pf - kf))
         return false;
-    return node.IsPinnedToWhiteKing(pf, pr);
+    return IsPinnedToWhiteKing(node, pf, pr);
 }
 
 bool HasPromotionResource(TChessboard& node)

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "board/node/Chessboard.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ bool AreSquaresNearOrBridged(const TChessboard& board, const uint8_t* squares, i
         GetCommonNeighbourSquares(squares[i], s, common);
         for (int j = 0; j < common.m_nCount; ++j) {
             const int q = common.m_squares[j];
-            if (!IsWhitePiece(board.m_squares[q]) && !board.IsSquareAttackedByBlack(SquareFile(q), SquareRank(q)))
+            if (!IsWhitePiece(board.m_squares[q]) && !IsSquareAttackedByBlack(board, SquareFile(q), SquareRank(q)))
                 return true;
         }
     }

@@ -8,6 +8,7 @@
 #include "search/short/NodeTests.h"
 #include "board/nodetests/SmallPositionTests.h"
 #include "board/predicates/figures/NodePredicates.h"
+#include "board/makers/HeurParams.h"
 
 uint8_t SecondChanceGuardSquare(const TChessboard& board)
 {
@@ -44,7 +45,7 @@ bool MatesBySecondChance(const TChessboard& node, TChessboard& child, TChessboar
     mask &= ~SH_FINDFORCEDMATE;
     if (heavy > 1 && node.m_shPliesLeft > 13)
         mask |= SH_SKIPWORSTWHITEMOVES;
-    next.m_heurParams = next.ComputeHeurParams();
+    next.m_heurParams = ComputeHeurParams(next);
     if (mates(next))
         return true;
     if (!IsKingConfinementHeuristicActive(next, true))
@@ -56,10 +57,10 @@ bool MatesBySecondChance(const TChessboard& node, TChessboard& child, TChessboar
     uint8_t guard = 255;
     if (blackOfficers > 0)
         if (const uint8_t s = SecondChanceGuardSquare(next); s != NO_SQUARE)
-            guard = next.AddDontLetFigureUnblockSquare(s);
-    next.m_heurParams = next.ComputeHeurParams();
+            guard = AddDontLetFigureUnblockSquare(next, s);
+    next.m_heurParams = ComputeHeurParams(next);
     const bool bMated = mates(next);
     if (guard < 128)
-        next.RemoveDontLetFigureUnblockSquare(guard, nullptr);
+        RemoveDontLetFigureUnblockSquare(next, guard, nullptr);
     return bMated;
 }

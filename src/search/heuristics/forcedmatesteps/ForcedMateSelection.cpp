@@ -16,6 +16,7 @@
 #include "board/checks/CheckingMoves.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/predicates/figures/NodePredicates.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 bool HasFewFlightSquares(TChessboard& node)
 {
@@ -110,7 +111,7 @@ constexpr uint8_t kThreatLevelMateInOne = 3;
 
 uint8_t LegalChecks(TChessboard& node, TMove* list)
 {
-    return node.FilterLegalWhiteMoves(list, GenerateWhiteCheckingMoves(node, list));
+    return FilterLegalWhiteMoves(node, list, GenerateWhiteCheckingMoves(node, list));
 }
 
 

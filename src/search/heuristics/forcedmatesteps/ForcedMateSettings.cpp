@@ -26,6 +26,8 @@
 #include "board/nodetests/SmallPositionTests.h"
 #include "board/predicates/scans/KingZone.h"
 #include "board/predicates/figures/ScratchPlyChecks.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 using board_scratch::PieceValueOf;
 using board_scratch::TSquareOverride;
@@ -116,7 +118,7 @@ int CountBlackChecksBySwap(TChessboard& b)
     return OnSwappedColours(b, [&] {
         TMove moves[MAX_MOVES];
         const uint8_t n = GenerateWhiteCheckingMoves(b, moves);
-        return static_cast<int>(b.FilterLegalWhiteMoves(moves, n));
+        return static_cast<int>(FilterLegalWhiteMoves(b, moves, n));
     });
 }
 
@@ -180,7 +182,7 @@ void CollectBlackKingRegion(TChessboard& b, uint8_t s, TSquareList64& region)
             bool bCovered;
             {
                 TSquareOverride lifted(b, BlackKing(b), EMPTY);
-                bCovered = b.IsSquareCoveredByWhite(f, r);
+                bCovered = IsSquareCoveredByWhite(b, f, r);
             }
             if (bCovered)
                 continue;
@@ -211,7 +213,7 @@ bool IsWhiteRookOutOfPlay(TChessboard& b, uint8_t s)
                 break;
             uint8_t reacher[2];
             if (!b.FindBlackPieceReachingSquare(f, r, reacher) &&
-                (SquareDistance(t, bk) > 1 || b.IsSquareAttackedByWhite(f, r)) && RateRookSquareAgainstBlackKing(b, t) != 0)
+                (SquareDistance(t, bk) > 1 || IsSquareAttackedByWhite(b, f, r)) && RateRookSquareAgainstBlackKing(b, t) != 0)
                 return false;
             if (IsBlackPiece(code))
                 break;
@@ -595,7 +597,7 @@ bool CanWhiteHinderFigure(TChessboard& b, uint8_t s, uint8_t t)
             continue;
         const int pf = f, pr = r - 1, lf = pf - wf, lr = pr - wr;
         const bool bOnLine = lf == 0 || lr == 0 || lf == lr || lf == -lr;
-        if (!bOnLine || pf == wf || !b.IsPinnedToWhiteKing(pf, pr))
+        if (!bOnLine || pf == wf || !IsPinnedToWhiteKing(b, pf, pr))
             return true;
     }
     return false;

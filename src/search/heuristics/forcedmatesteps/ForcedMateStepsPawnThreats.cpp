@@ -18,6 +18,7 @@
 #include "board/movegen/SideMoves.h"
 #include "board/predicates/reach/WhiteMovesOntoSquare.h"
 #include "search/heuristics/forcedmatesteps/ThreatFilters.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ bool IsListed(const TMove* list, int count, const TMove& m)
 // A pinned pawn may still move along the line that pins it.
 bool KeepsPinLine(const TChessboard& node, int from, int to)
 {
-    if (!node.IsPinnedToWhiteKing(from & 7, from >> 3))
+    if (!IsPinnedToWhiteKing(node, from & 7, from >> 3))
         return true;
     const int king = node.WhiteKingSquare();
     return geometry::g_Direction[king][to] == geometry::g_Direction[king][from];
@@ -62,7 +63,7 @@ int CollectPawnCandidates(TChessboard& node, TMove* out)
             if (node.m_squares[promotion] != EMPTY)
                 continue;
             board_scratch::TLiftedMan pawn(node, s);
-            if (!node.IsSquareAttackedByBlackExceptKing(promotion & 7, promotion >> 3))
+            if (!IsSquareAttackedByBlackExceptKing(node, promotion & 7, promotion >> 3))
                 out[n++] = PackMove(static_cast<uint8_t>(s), static_cast<uint8_t>(t));
         }
     }
@@ -195,7 +196,7 @@ uint8_t FFMKindCommonStep(TChessboard& node, uint8_t start, TMove* list)
             const bool bJustArrived = s == lastTarget;
             if (bJustArrived && node.m_shPliesLeft < 5)
                 continue;
-            if (!CanBlackPieceReachKingZone(node, s) || node.IsSquareAttackedByBlack(f, r))
+            if (!CanBlackPieceReachKingZone(node, s) || IsSquareAttackedByBlack(node, f, r))
                 continue;
             TMove captures[32];
             const int k = ListWhiteMovesOntoSquareByTracking(node, captures, s);

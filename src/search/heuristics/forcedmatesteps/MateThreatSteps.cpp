@@ -12,6 +12,8 @@
 #include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
 #include "search/short/NodeTests.h"
 #include "board/checks/SingleMoveChecks.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 namespace {
 
@@ -32,7 +34,7 @@ TChessboard* Try(TChessboard& node, const TMove& move)
 
 bool IsSafeFromBlack(const TChessboard& child, int square)
 {
-    return !child.IsSquareAttackedByBlack(square & 7, square >> 3);
+    return !IsSquareAttackedByBlack(child, square & 7, square >> 3);
 }
 
 template <TAdmit kAdmit>
@@ -111,7 +113,7 @@ uint8_t QueenOrCheckerCaptures(TChessboard& node, uint8_t start, TMove* list)
         if (node.m_squares[m.m_to] == BLACK_QUEEN || m.m_to == checker)
             moves[kept++] = m;
     }
-    n = kept ? node.FilterLegalWhiteMoves(moves, static_cast<uint8_t>(kept)) : 0;
+    n = kept ? FilterLegalWhiteMoves(node, moves, static_cast<uint8_t>(kept)) : 0;
     uint8_t count = start;
     for (int i = 0; i < n && count < MAX_MOVES; ++i) {
         if (DoesWhiteMoveGiveCheck(node, moves[i]) || IsListed(list, count, moves[i]))

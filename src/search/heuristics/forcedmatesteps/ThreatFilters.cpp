@@ -27,6 +27,7 @@
 #include "board/checks/NodeSafeChecks.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/predicates/figures/NodePredicates.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ bool MatesInTwoByCheck(TChessboard& passed)
     TMove checks[MOVE_LIST_SIZE];
     uint8_t n = std::min<uint8_t>(GenerateWhiteCheckingMoves(passed, checks), MAX_MOVES);
     if (n > 0)
-        n = passed.FilterLegalWhiteMoves(checks, n);
+        n = FilterLegalWhiteMoves(passed, checks, n);
     for (TLegalWhiteMoves walk(passed, checks, n); walk.Next();) {
         TChessboard& child = walk.Child();
         if (child.m_blackKingChecker != NO_CHECK && AllBlackRepliesAllowMateInOne(child))

@@ -8,6 +8,7 @@
 #include "board/predicates/reach/CheckAnswers.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSettings.h"
 #include "search/short/ShortSolvers.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ TChessboard* SwappedCopy(TChessboard& child)
         return nullptr;
     copy.m_kingFlags = static_cast<uint16_t>(copy.m_kingFlags & ~KF_WRONG_BISHOP);
     copy.m_specialHeuristics &= ~SH_DONTLETFIGUREUNBLOCK;
-    copy.m_heurParams = copy.ComputeHeurParams();
+    copy.m_heurParams = ComputeHeurParams(copy);
     // No register: the copy's line and castling rights are not its own, so
     // a result found on it must not stand for its squares.  No en passant
     // from the real White move either.

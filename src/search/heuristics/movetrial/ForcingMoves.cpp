@@ -11,6 +11,7 @@
 #include "board/nodetests/EndgameMaterial.h"
 #include "search/heuristics/movetrial/ReplyProbes.h"
 #include "search/short/NodeTests.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ using endgame_material::BlackOfficers;
 bool CanWhiteManReach(const TChessboard& node, int square)
 {
     uint8_t men[MAX_ATTACKERS * 2 + 2];
-    const uint8_t n = node.GetWhitePiecesReachingSquare2(square & 7, square >> 3, men);
+    const uint8_t n = GetWhitePiecesReachingSquare2(node, square & 7, square >> 3, men);
     for (uint8_t i = 0; i < n; ++i)
         if (!(men[i] & TChessboard::ATTACKER_PINNED) && (men[i] & 63) != node.WhiteKingSquare())
             return true;
@@ -39,7 +40,7 @@ bool CouldWinBlackQueen(TChessboard& node)
             continue;
         if (SquareDistance(q, wk) == 1) {
             board_scratch::TLiftedMan lifted(node, wk);
-            if (!node.IsSquareAttackedByBlack(q & 7, q >> 3))
+            if (!IsSquareAttackedByBlack(node, q & 7, q >> 3))
                 return true;
         }
         const int checker = node.m_whiteKingChecker;
@@ -57,7 +58,7 @@ bool CanBlackTakeOn(TChessboard& child, int square)
     const int king = child.BlackKingSquare(), f = square & 7, r = square >> 3;
     if (SquareDistance(king, square) == 1) {
         board_scratch::TLiftedMan lifted(child, king);
-        if (!child.IsSquareCoveredByWhite(f, r))
+        if (!IsSquareCoveredByWhite(child, f, r))
             return true;
     }
     uint8_t found[2];
@@ -142,7 +143,7 @@ bool HasSafeForcingWhiteMove(TChessboard& node)
             if (SquareDistance(t, king) != 1)
                 return true;
             board_scratch::TLiftedMan lifted(child, child.BlackKingSquare());
-            if (child.IsSquareCoveredByWhite(t & 7, t >> 3))
+            if (IsSquareCoveredByWhite(child, t & 7, t >> 3))
                 return true;
             continue;
         }

@@ -44,6 +44,9 @@
 #include "board/predicates/scans/BlockedFigurePredicates.h"
 #include "board/predicates/figures/ScratchPlyChecks.h"
 #include "search/runtime/CommandControl.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
+#include "board/makers/HeurParams.h"
 
 using namespace geometry;
 
@@ -185,7 +188,7 @@ void NoteDefence(TMoveTrial& T, TChessboard& N, TChessboard& C, TChessboard& G, 
     const int d = b.m_to;
     if (b.m_flags & MOVE_PROMOTION_MASK) {
         ++T.m_nPromotionDefences;
-        if (!G.IsSquareAttackedByWhite(d & 7, d >> 3) || G.IsSquareAttackedByBlack(d & 7, d >> 3))
+        if (!IsSquareAttackedByWhite(G, d & 7, d >> 3) || IsSquareAttackedByBlack(G, d & 7, d >> 3))
             ++T.m_nSafePromotions;
     }
     T.m_LastDefence = b;
@@ -214,15 +217,15 @@ void NoteDefence(TMoveTrial& T, TChessboard& N, TChessboard& C, TChessboard& G, 
                     open = open && G.m_squares[s] == EMPTY;
                 uint8_t black;
                 const bool pinned = attacker_scan::IsPinnedFor<true>(G, R, d);
-                if (open && !pinned && !G.GetBlackPiecesReachingSquareWithout(d & 7, d >> 3, &black, R) &&
-                    (SquareDistance(d, G.BlackKingSquare()) > 1 || G.IsAttackedWithSquareVacated(d & 7, d >> 3, R)))
+                if (open && !pinned && !GetBlackPiecesReachingSquareWithout(G, d & 7, d >> 3, &black, R) &&
+                    (SquareDistance(d, G.BlackKingSquare()) > 1 || IsAttackedWithSquareVacated(G, d & 7, d >> 3, R)))
                     ++T.m_nRookTakesDefences;
             }
         }
         constexpr bool everyStrong = V == TTrialVariant::C || V == TTrialVariant::D;
         if (everyStrong || T.m_nStrongDefences == 0) {
             if (v > 1 || (!G.CanWhitePawnCaptureOn(d & 7, d >> 3) &&
-                          (!G.IsSquareAttackedByWhite(d & 7, d >> 3) || G.IsSquareAttackedByBlack(d & 7, d >> 3))))
+                          (!IsSquareAttackedByWhite(G, d & 7, d >> 3) || IsSquareAttackedByBlack(G, d & 7, d >> 3))))
                 ++T.m_nStrongDefences;
         }
     }
@@ -244,7 +247,7 @@ void NoteDefence(TMoveTrial& T, TChessboard& N, TChessboard& C, TChessboard& G, 
             uint8_t reaching[32];
             const bool held = G.FindBlackPieceReachingSquare(d & 7, d >> 3, &found) ||
                               (SquareDistance(d, G.BlackKingSquare()) == 1 &&
-                               C.GetWhitePiecesReachingSquare(d & 7, d >> 3, reaching) <= 1);
+                               GetWhitePiecesReachingSquare(C, d & 7, d >> 3, reaching) <= 1);
             if (held && !CanWhitePieceGiveSafeCheck(G, q, RepetitionHorizon(G)) && !CanWhitePieceWinMaterial(G, q) &&
                 DidBlackFreeRimPiece(G))
                 T.m_bQueenCheckDefence = 1;
@@ -265,7 +268,7 @@ void NoteDefence(TMoveTrial& T, TChessboard& N, TChessboard& C, TChessboard& G, 
         if (d == w) {
             T.m_bWatchedPawnTaken = 1;
         } else if (!T.m_bWatchedPawnStopped && kind.king && w + 8 < 64 && SquareDistance(d, w + 8) <= 1 &&
-                   !G.IsSquareAttackedByWhite((w + 8) & 7, (w + 8) >> 3)) {
+                   !IsSquareAttackedByWhite(G, (w + 8) & 7, (w + 8) >> 3)) {
             // On the seventh rank the pawn may still promote by a capture.
             T.m_bWatchedPawnStopped =
                 w < 48 || G.m_squares[w] != WHITE_PAWN || !CanSeventhRankPawnPromoteSafely(G, w, true);
@@ -302,7 +305,7 @@ bool IsPromotionLineOpen(TChessboard& C, int t)
     const int q = t + 8, k = C.BlackKingSquare();
     if (C.IsSquareAttackedByBlackPieceWithout(q & 7, q >> 3, t))
         return false;
-    if (SquareDistance(k, q) <= 1 && !C.IsAttackedWithSquareVacated(q & 7, q >> 3, t))
+    if (SquareDistance(k, q) <= 1 && !IsAttackedWithSquareVacated(C, q & 7, q >> 3, t))
         return false;
     const int dir = g_Direction[q][k];
     if (dir == DIR_NONE)
@@ -350,7 +353,7 @@ uint8_t ChooseTrialDepth(TChessboard& N, TChessboard& C, const TMoveTrial& T, co
     } else {
         d = 3;
     }
-    if (captured && d < 5 && !C.IsSquareAttackedByBlack(t & 7, t >> 3) && r >= 13) {
+    if (captured && d < 5 && !IsSquareAttackedByBlack(C, t & 7, t >> 3) && r >= 13) {
         d += 2;
         if (d < 5 && r + 2 == N.m_shPliesAtRoot)
             d += 2;
@@ -438,7 +441,7 @@ bool IsReplyMatedWithinTrial(TChessboard& N, TChessboard& C, TChessboard*& pG, c
             }
             if (flights < 2 && officers > 1) {
                 f.m_specialHeuristics |= SH_ASSERTBLACKKINGSURROUNDED;
-                f.m_heurParams = f.ComputeHeurParams();
+                f.m_heurParams = ComputeHeurParams(f);
             }
         }
         // The sweeping-rook variants take only mates the search finds move
@@ -455,7 +458,7 @@ bool IsReplyMatedWithinTrial(TChessboard& N, TChessboard& C, TChessboard*& pG, c
 void TestPawnWall(TMoveTrial& T, TChessboard& C, TMove* replies, int n)
 {
     if (!FindMateInOne(board_scratch::MakePassChild(C, C.BlackKingSquare()))) {
-        const int legal = C.FilterLegalBlackMoves(replies, static_cast<uint8_t>(n));
+        const int legal = FilterLegalBlackMoves(C, replies, static_cast<uint8_t>(n));
         const int bk = C.BlackKingSquare();
         bool failed = false, useful = false;
         for (int i = 0; i < legal && !failed; ++i) {
@@ -582,14 +585,14 @@ void GenerateTrialReplies(TTrial& x)
 {
     x.n = GenerateBlackMovesBySquare(x.C, x.replies);
     if (IsRoot(x.N))
-        x.n = x.C.FilterLegalBlackMoves(x.replies, static_cast<uint8_t>(x.n));
+        x.n = FilterLegalBlackMoves(x.C, x.replies, static_cast<uint8_t>(x.n));
 }
 
 // One ply: Black's replies cannot be made within the search; each legal one
 // is a defence.
 uint16_t CountOnePlyDefences(TTrial& x)
 {
-    const int legal = x.C.FilterLegalBlackMoves(x.replies, static_cast<uint8_t>(x.n));
+    const int legal = FilterLegalBlackMoves(x.C, x.replies, static_cast<uint8_t>(x.n));
     x.T.m_nLegalReplies = static_cast<uint8_t>(legal);
     x.T.m_bMate = legal == 0 && x.C.m_blackKingChecker != NO_CHECK;
     return static_cast<uint16_t>(legal);

@@ -13,6 +13,8 @@
 #include "search/short/SingleEscape.h"
 #include "board/predicates/reach/LastMoveThreats.h"
 #include "board/predicates/figures/NodePredicates.h"
+#include "board/movegen/LegalMoveFilters.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -70,7 +72,7 @@ bool AnyMoveNotMatedInOne(TChessboard& node, TMove* moves, uint8_t n)
     // Without the plies for White's answer no mate can follow: a move that
     // can be made holds (making it would leave the search's horizon).
     if (node.m_shPliesLeft < 2)
-        return node.FilterLegalBlackMoves(moves, n) > 0;
+        return FilterLegalBlackMoves(node, moves, n) > 0;
     for (uint8_t i = 0; i < n; ++i) {
         TChessboard& child = board_scratch::CopyToChildSlot(node);
         const TBlackMoveResult made = child.MakeBlackMove(moves[i], false);
@@ -82,7 +84,7 @@ bool AnyMoveNotMatedInOne(TChessboard& node, TMove* moves, uint8_t n)
 
 uint8_t CountLegalMovesOf(TChessboard& node, int square, TMove* moves)
 {
-    return node.FilterLegalBlackMoves(moves, node.GenerateBlackMovesFromSquare(square, moves));
+    return FilterLegalBlackMoves(node, moves, node.GenerateBlackMovesFromSquare(square, moves));
 }
 
 // The man on the square (Black to move), its moves unfiltered: the escape
@@ -227,7 +229,7 @@ bool CanBlackHoldAfterWhiteMove(TChessboard& node)
     const uint32_t mask = node.m_specialHeuristics, params = node.m_heurParams;
     if (mask & SH_FINDFORCEDMATE) {
         node.m_specialHeuristics &= ~SH_FINDFORCEDMATE;
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
     }
     const bool bHolds = HasBlackEscapingReply(node);
     node.m_specialHeuristics = mask;

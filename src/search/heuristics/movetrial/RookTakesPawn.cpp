@@ -13,6 +13,7 @@
 #include "search/heuristics/common/BlackKingRoom.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ bool IsGoodAtOnce(TChessboard& node, int s, int p)
         if (nf < 0 || nf > 7 || node.m_squares[nf + 16] != BLACK_PAWN || IsWhitePiece(node.m_squares[nf + 8]))
             continue;
         const int next = p >= 0 ? NextBlackPawn(node, s, p) : -1;
-        if (node.IsSquareAttackedByBlack(nf, 2) || (next >= 0 && (next >> 3) <= 2))
+        if (IsSquareAttackedByBlack(node, nf, 2) || (next >= 0 && (next >> 3) <= 2))
             return false;
     }
     const int kf = node.m_blackKingFile;
@@ -64,7 +65,7 @@ bool IsGoodAtOnce(TChessboard& node, int s, int p)
             last = x + 8 * r;
         }
     if (occupied == 0 ||
-        (occupied == 1 && IsBlackPiece(node.m_squares[last]) && !node.IsSquareAttackedByBlack(last & 7, last >> 3)))
+        (occupied == 1 && IsBlackPiece(node.m_squares[last]) && !IsSquareAttackedByBlack(node, last & 7, last >> 3)))
         return true;
     return !HasBlackPawnNearPromotion(node, f);
 }
@@ -136,7 +137,7 @@ uint8_t TestRookTakesPawnOnFile(TChessboard& node, int square)
         if (node.m_squares[x] != EMPTY)
             s = x;
     if (s < 0 || s > 55 || node.m_squares[s] != BLACK_PAWN || node.m_nWhiteRooks == 0 ||
-        node.IsSquareAttackedByBlack(s & 7, s >> 3))
+        IsSquareAttackedByBlack(node, s & 7, s >> 3))
         return 0;
     const int verdict = QuickVerdict(node, s);
     if (verdict >= 0)

@@ -16,10 +16,11 @@
 #include "search/heuristics/movetrial/RookTakesPawn.h"
 #include "search/heuristics/common/WhiteMovesVariant.h"
 #include "search/short/ShortSolvers.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
-bool IsDefended(const TChessboard& b, int s) { return b.IsSquareAttackedByBlack(SquareFile(s), SquareRank(s)); }
+bool IsDefended(const TChessboard& b, int s) { return IsSquareAttackedByBlack(b, SquareFile(s), SquareRank(s)); }
 
 // The lowest black pawn of each file on ranks 2 to 7, by square: a scan
 // upwards meets each file's lowest pawn first.
@@ -216,7 +217,7 @@ bool CanWhiteWinBlackOfficerAtOnce(TChessboard& node)
                 return true;
             if (code == BLACK_QUEEN) {
                 uint8_t reachers[64];
-                const uint8_t m = node.GetWhitePiecesReachingSquare(f, r, reachers);
+                const uint8_t m = GetWhitePiecesReachingSquare(node, f, r, reachers);
                 for (uint8_t j = 0; j < m; ++j) {
                     const int from = reachers[j] & 0x3F;
                     const TPieceCode w = node.m_squares[from];

@@ -26,6 +26,8 @@
 #include "board/predicates/scans/BlackOfficerRoom.h"
 #include "board/predicates/figures/ScratchPlyChecks.h"
 #include "board/movegen/SquareOccupation.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/MovesOntoSquare.h"
 
 using namespace geometry;
 
@@ -65,7 +67,7 @@ bool IsRecaptureRefuting(TChessboard& g, int s)
         return false;
     const int f = SquareFile(s), r = SquareRank(s);
     const int king = g.BlackKingSquare();
-    if (SquareDistance(king, s) == 1 && !g.IsAttackedWithSquareVacated(f, r, king))
+    if (SquareDistance(king, s) == 1 && !IsAttackedWithSquareVacated(g, f, r, king))
         return false;
     const int8_t checker = g.m_blackKingChecker;
     if (checker == NO_CHECK || checker == s) {
@@ -169,7 +171,7 @@ uint8_t IsBlackCaptureRefuted(TChessboard& b, int s)
         if (made == BLACK_MOVE_REFUTES)
             return 0;
         TMove answers[32];
-        const uint8_t m = child.GenerateWhiteMovesOntoSquare(s, answers);
+        const uint8_t m = GenerateWhiteMovesOntoSquare(child, s, answers);
         bool bRefuted = false;
         for (uint8_t j = 0; j < m && !bRefuted; ++j) {
             TChessboard& g = CopyToChildSlot(child);
@@ -278,7 +280,7 @@ void JudgeFarTarget(TChessboard& node, TMoveTrial& trial, const TMove& move, TCh
     if (n == 1) {
         const int q = attackers[0] & 63;
         const bool bNewlyAttacked =
-            !node.IsSquareAttackedByWhite(q & 7, q >> 3) && child.IsSquareAttackedByWhite(q & 7, q >> 3);
+            !IsSquareAttackedByWhite(node, q & 7, q >> 3) && IsSquareAttackedByWhite(child, q & 7, q >> 3);
         if (SquareDistance(q, bk) <= 3 && bNewlyAttacked && WhiteMaterial(child) > 19 && BlackMaterial(child) > 19 &&
             endgame_material::BlackOfficers(child) > 0) {
             int near = 0;
@@ -332,7 +334,7 @@ void JudgeNearCapture(TChessboard& node, TMoveTrial& trial, const TMove& move, T
         for (int f = std::max(0, (bk & 7) - 1); f <= std::min(7, (bk & 7) + 1) && !bSquare; ++f)
             for (int r = std::max(0, (bk >> 3) - 1); r <= std::min(7, (bk >> 3) + 1) && !bSquare; ++r) {
                 const int x = f + 8 * r;
-                bSquare = x != bk && !IsBlackPiece(node.m_squares[x]) && node.IsSquareAttackedByWhite(f, r);
+                bSquare = x != bk && !IsBlackPiece(node.m_squares[x]) && IsSquareAttackedByWhite(node, f, r);
             }
         if (bSquare) {
             const bool bFinalOnly = bCallerMode || SquareDistance(t, bk) != 1 || !bCaptured ||
@@ -384,7 +386,7 @@ void JudgeRookLineTarget(TChessboard& node, TMoveTrial& trial, const TMove& move
         if (child.m_squares[f + 48] != EMPTY)
             return;
     uint8_t found[2];
-    if (child.IsSquareAttackedByBlack(file, 6) || !child.FindBlackAttackerIncludingKing(tf, tr, found))
+    if (IsSquareAttackedByBlack(child, file, 6) || !child.FindBlackAttackerIncludingKing(tf, tr, found))
         return;
     TradeRiskForChance(trial);
 }

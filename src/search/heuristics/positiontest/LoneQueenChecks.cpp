@@ -6,6 +6,8 @@
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/common/SquareGeometry.h"
 #include "board/checks/CheckingMoves.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 using geometry::IsOpenLineBetween;
 
@@ -41,7 +43,7 @@ bool IsQueenHeldOn(const TChessboard& child, int t)
     if constexpr (F == TQueenCheckForm::Reply)
         return child.ListWhitePiecesAttackingSquareExt(SquareFile(t), SquareRank(t), men) > 0;
     else
-        return child.GetWhitePiecesReachingSquare2(SquareFile(t), SquareRank(t), men) > 0;
+        return GetWhitePiecesReachingSquare2(child, SquareFile(t), SquareRank(t), men) > 0;
 }
 
 template <TQueenCheckForm F>
@@ -57,7 +59,7 @@ bool CanLoneQueenCheckHoldSquare(TChessboard& node, int file, int rank)
     if (q > 63 || (!bReply && node.m_squares[q] != WHITE_QUEEN))
         return false;
     TMove moves[MOVE_LIST_SIZE];
-    const int n = node.FilterLegalWhiteMoves(moves, GenerateWhiteCheckingMoves(node, moves));
+    const int n = FilterLegalWhiteMoves(node, moves, GenerateWhiteCheckingMoves(node, moves));
     const int s = MakeSquare(file, rank);
     const int bk = node.BlackKingSquare();
     const int vacated = bReply ? q : -1;
@@ -77,7 +79,7 @@ bool CanLoneQueenCheckHoldSquare(TChessboard& node, int file, int rank)
         TMove m = moves[i];
         if (!child.MakeWhiteMove(m) || !IsQueenHeldOn<F>(child, t))
             continue;
-        if (!bReply && node.IsSquareAttackedByBlackExceptKing(file, rank))
+        if (!bReply && IsSquareAttackedByBlackExceptKing(node, file, rank))
             continue;
         const int d = SquareDistance(s, bk);
         if (d > 2 || (d == 2 && (bReply ? TestCommonNeighbourSquares(child, s, bk) : TestCommonNeighbourSquares(node, bk, s))))

@@ -19,6 +19,7 @@
 #include "search/short/ShortSolvers.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/makers/ReachPrimitives.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ bool CanWhiteTakeManOn(TChessboard& node, int s)
     if (node.m_whiteKingChecker != NO_CHECK && node.m_whiteKingChecker != s)
         return bKingTakes;
     uint8_t reach[64];
-    return bKingTakes || node.GetWhitePiecesReachingSquare2(s & 7, s >> 3, reach) != 0;
+    return bKingTakes || GetWhitePiecesReachingSquare2(node, s & 7, s >> 3, reach) != 0;
 }
 
 namespace {
@@ -115,7 +116,7 @@ int8_t TestSeaSnakeBlock(TChessboard& node, TMove*, bool&)
     if (st.m_nDepthRangeNesting || st.m_bQuickerMateMode)
         return PT_PASSES;
     const int m = node.m_lastMove.m_to;
-    if (node.m_squares[m] != BLACK_QUEEN || node.IsSquareAttackedByWhite(m & 7, m >> 3))
+    if (node.m_squares[m] != BLACK_QUEEN || IsSquareAttackedByWhite(node, m & 7, m >> 3))
         return PT_CONTINUE;
     // The black queen broke free: only a mate at once (or in two, when the
     // switch asks for it) keeps the line.

@@ -13,6 +13,7 @@
 #include "search/heuristics/positiontest/PositionTestSupport.h"
 #include "search/heuristics/positiontest/WhiteChecks.h"
 #include "search/short/ShortSolvers.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ bool CanBlackPawnTake(const TChessboard& node, int p, int t)
     const int bk = node.BlackKingSquare();
     const int d = geometry::g_Direction[p][t];
     const bool bStaysOnLine = d != geometry::DIR_NONE && (geometry::g_Direction[p][bk] == d || geometry::g_Direction[p][bk] == geometry::Opposite(d));
-    return bStaysOnLine || !node.IsPinnedToBlackKing(p & 7, p >> 3);
+    return bStaysOnLine || !IsPinnedToBlackKing(node, p & 7, p >> 3);
 }
 
 // A black pawn diagonally above (f, k) takes back there: the one on the
@@ -75,7 +76,7 @@ int CountKingPathSteps(const TChessboard& node, int target)
     const int wk = node.WhiteKingSquare(), bk = node.BlackKingSquare();
     uint64_t allowed = 0;
     for (int s = 0; s < 64; ++s)
-        if (s == wk || s == bk || (!IsWhitePiece(node.m_squares[s]) && !node.IsSquareAttackedByBlackExceptKing(s & 7, s >> 3)))
+        if (s == wk || s == bk || (!IsWhitePiece(node.m_squares[s]) && !IsSquareAttackedByBlackExceptKing(node, s & 7, s >> 3)))
             allowed |= uint64_t{1} << s;
     uint64_t reached = uint64_t{1} << wk;
     for (int steps = 0; steps < 64; ++steps) {

@@ -11,6 +11,7 @@
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 uint8_t ListLegalBlackReplies(TChessboard& node, TMove* out)
 {
@@ -18,7 +19,7 @@ uint8_t ListLegalBlackReplies(TChessboard& node, TMove* out)
     const bool bPass = n > 0 && out[n - 1].m_from == out[n - 1].m_to;
     if (bPass)
         --n;
-    n = node.FilterLegalBlackMoves(out, n);
+    n = FilterLegalBlackMoves(node, out, n);
     if (bPass) {
         const uint8_t king = static_cast<uint8_t>(node.BlackKingSquare());
         out[n++] = PackMove(king, king);
@@ -49,14 +50,14 @@ uint8_t ClassifyFewBlackReplies(TChessboard& node)
     TMove moves[MOVE_LIST_SIZE];
     int legal = 0;
     if (node.m_blackKingChecker != NO_CHECK) {
-        legal = node.FilterLegalBlackMoves(moves, node.GenerateBlackMovesOutOfCheck(moves));
+        legal = FilterLegalBlackMoves(node, moves, node.GenerateBlackMovesOutOfCheck(moves));
     } else {
         // Square by square, stopping once Black has three moves.
         for (int s = 0; s < 64 && legal < 3; ++s) {
             if (!IsBlackPiece(node.m_squares[s]))
                 continue;
             TMove own[MOVE_LIST_SIZE];
-            const uint8_t kept = node.FilterLegalBlackMoves(own, node.GenerateBlackMovesFromSquare(s, own));
+            const uint8_t kept = FilterLegalBlackMoves(node, own, node.GenerateBlackMovesFromSquare(s, own));
             for (uint8_t i = 0; i < kept && legal < 3; ++i)
                 moves[legal++] = own[i];
         }

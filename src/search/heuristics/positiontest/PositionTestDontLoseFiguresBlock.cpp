@@ -12,6 +12,7 @@
 #include "search/short/SafeChecks.h"
 #include "search/short/ShortSolvers.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/makers/HeurParams.h"
 
 using endgame_material::BlackOfficers;
 using endgame_material::WhiteOfficers;
@@ -58,7 +59,7 @@ uint8_t RunWithKingKeptOnEdge(TChessboard& node, TSearch search)
         node.m_specialHeuristics |= SH_KEEPKINGONTHEEDGE;
         TEdgeSettings{0, 0, 0, 0, 1}.WriteTo(st);
         node.m_kingFlags &= static_cast<uint16_t>(~KF_KING_OUTSIDE_ZONE);
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
     }
     const uint8_t found = search(node);
     node.m_specialHeuristics = mask;

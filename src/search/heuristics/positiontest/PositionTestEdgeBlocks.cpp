@@ -12,7 +12,7 @@
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/nodetests/EndgameMaterial.h"
-#include "board/node/KingNeighbours.h"
+#include "board/movegen/KingNeighbours.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/LastMovedPiece.h"
 #include "board/predicates/scans/KingZoneBearing.h"
@@ -26,6 +26,7 @@
 #include "board/checks/SinglePieceChecks.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/predicates/figures/NodePredicates.h"
+#include "board/movegen/AttackTests.h"
 
 using endgame_material::BlackOfficers;
 using endgame_material::IsCorner;
@@ -53,8 +54,8 @@ bool HasWonEnoughMaterial(TChessboard& node, int blackOfficerShift)
 bool IsLastPromotionHanging(const TChessboard& node)
 {
     const int to = node.m_lastMove.m_to;
-    return (node.m_lastMove.m_flags & MOVE_PROMOTION_MASK) && node.IsSquareAttackedByWhite(to & 7, to >> 3) &&
-           !node.IsSquareAttackedByBlack(to & 7, to >> 3);
+    return (node.m_lastMove.m_flags & MOVE_PROMOTION_MASK) && IsSquareAttackedByWhite(node, to & 7, to >> 3) &&
+           !IsSquareAttackedByBlack(node, to & 7, to >> 3);
 }
 
 // With a queen, White's heavy pieces are many and active enough to hold a
@@ -151,7 +152,7 @@ bool CanLoneKingBeDrivenBack(TChessboard& node)
 {
     int first = -1;
     king_neighbours::AnyNeighbour(node.m_blackKingFile, node.m_blackKingRank, [&](int f, int r) {
-        if (f < 1 || f > 6 || r < 1 || r > 6 || IsBlackPiece(node.m_squares[f + 8 * r]) || node.IsSquareAttackedByWhite(f, r))
+        if (f < 1 || f > 6 || r < 1 || r > 6 || IsBlackPiece(node.m_squares[f + 8 * r]) || IsSquareAttackedByWhite(node, f, r))
             return false;
         first = f + 8 * r;
         return true;
@@ -221,7 +222,7 @@ int8_t TestEdgeRule(TChessboard& node, TMove* pReply)
     // The black queen may be won back.
     if (node.m_nBlackQueens == 1 && BlackOfficers(node) <= 2 && HeavyWhitePieces(node) > 0) {
         const int q = endgame_material::FirstSquareHolding(node, BLACK_QUEEN);
-        if (q >= 0 && node.IsSquareAttackedByWhite(q & 7, q >> 3))
+        if (q >= 0 && IsSquareAttackedByWhite(node, q & 7, q >> 3))
             return PT_CONTINUE;
     }
     if (node.m_kingFlags & KF_KING_OUTSIDE_ZONE)
@@ -248,8 +249,8 @@ bool HasWonEnoughForExtEdge(TChessboard& node)
         else if (node.m_lastMove.m_flags & MOVE_PROMOTION_MASK)
             s = node.m_lastMove.m_to;
         if (s < 64) {
-            const bool bAttacked = node.IsSquareAttackedByWhite(s & 7, s >> 3);
-            if (bAttacked && !node.IsSquareAttackedByBlack(s & 7, s >> 3))
+            const bool bAttacked = IsSquareAttackedByWhite(node, s & 7, s >> 3);
+            if (bAttacked && !IsSquareAttackedByBlack(node, s & 7, s >> 3))
                 ++gain;
             else if (!bAttacked && node.m_nWhiteQueens == 1 && BlackOfficers(node) == 1 &&
                      CanQueenWinPieceOnSquare(node, s & 7, s >> 3))

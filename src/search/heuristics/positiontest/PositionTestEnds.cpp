@@ -13,6 +13,8 @@
 #include "board/nodetests/FlightSquares.h"
 #include "board/nodetests/MaterialDrawTests.h"
 #include "board/nodetests/SmallPositionTests.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 namespace {
 
@@ -109,7 +111,7 @@ TVerdict TestPieceEndings(TChessboard& node, int m, int d, int e)
     const int bk = node.BlackKingSquare();
     const int n = FlightCount(node);
     const bool bApplies = SquareDistance(q, bk) == 1 ? n > 2 : n > 3 && !SharesLine(q, bk);
-    if (bApplies && !IsBlackQueenWithoutSafeLineSquare(node, q) && !node.IsSquareAttackedByWhite(q & 7, q >> 3))
+    if (bApplies && !IsBlackQueenWithoutSafeLineSquare(node, q) && !IsSquareAttackedByWhite(node, q & 7, q >> 3))
         return {PT_REJECTED, -13};
     return kNone;
 }
@@ -155,7 +157,7 @@ int8_t TestPositionMainGate(TChessboard& node, TMove*, bool&)
     }
     TMove moves[256];
     const uint8_t n = node.GenerateWhiteMovesOutOfCheck(moves);
-    return node.FilterLegalWhiteMoves(moves, n) ? PT_CONTINUE : PT_IMPOSSIBLE;
+    return FilterLegalWhiteMoves(node, moves, n) ? PT_CONTINUE : PT_IMPOSSIBLE;
 }
 
 int8_t RunPositionEndTests(TChessboard& node, int32_t* pReason)

@@ -10,6 +10,8 @@
 #include "board/nodetests/EndgameMaterial.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"
 #include "search/runtime/SearchContext.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 using endgame_material::BlackOfficers;
 using endgame_material::WhiteOfficers;
@@ -43,9 +45,9 @@ int8_t TestStrictForm(TChessboard& node)
             continue;
         if (FindMateByChecksSingleEscape(node, 7))
             return PT_PASSES;
-        if (PieceKind(TakenByBlack(node)) >= KIND_BISHOP || node.IsSquareAttackedByBlack(to & 7, to >> 3))
+        if (PieceKind(TakenByBlack(node)) >= KIND_BISHOP || IsSquareAttackedByBlack(node, to & 7, to >> 3))
             return PT_REJECTED;
-        if (!node.IsSquareAttackedByWhite(to & 7, to >> 3))
+        if (!IsSquareAttackedByWhite(node, to & 7, to >> 3))
             return PT_REJECTED;
     }
     return PT_CONTINUE;
@@ -84,7 +86,7 @@ bool TryBlackMovesRecursive(TChessboard& node)
         const TPieceCode code = node.m_squares[s];
         if (!IsBlackPiece(code) || PieceKind(code) == KIND_PAWN)
             continue;
-        if (s == checker || node.FilterLegalBlackMoves(moves, node.GenerateBlackMovesFromSquare(s, moves)) > 0)
+        if (s == checker || FilterLegalBlackMoves(node, moves, node.GenerateBlackMovesFromSquare(s, moves)) > 0)
             return true;
     }
     return false;

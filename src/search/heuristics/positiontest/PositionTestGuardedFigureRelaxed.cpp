@@ -34,6 +34,7 @@
 #include "board/predicates/scans/KingZone.h"
 #include "board/predicates/figures/GuardedFigureCounts.h"
 #include "board/predicates/figures/ScratchPlyChecks.h"
+#include "board/movegen/AttackTests.h"
 
 using namespace position_test;
 
@@ -182,8 +183,8 @@ int8_t JudgeGuardedHeavyFigure(const TEntry& e)
         return PT_CONTINUE;
     if (e.taken < KIND_BISHOP &&
         (node.CanWhitePawnCaptureOn(s & 7, s >> 3) ||
-         (node.IsSquareAttackedByWhite(s & 7, s >> 3) &&
-          (!node.IsSquareAttackedByBlack(s & 7, s >> 3) || CanWhiteCaptureThenPromote(node, s))))) {
+         (IsSquareAttackedByWhite(node, s & 7, s >> 3) &&
+          (!IsSquareAttackedByBlack(node, s & 7, s >> 3) || CanWhiteCaptureThenPromote(node, s))))) {
         MarkReply(e.pReply, MOVE_MARK_SINGLED_OUT);
         return PT_CONTINUE;
     }
@@ -244,7 +245,7 @@ bool KeepsKeyFigurePin(TChessboard& node, int s)
     const int from = node.m_lastMove.m_from, bk = node.BlackKingSquare();
     uint8_t defenders[64];
     int n = TestPawnSupportNearSquare(*parent, q & 7, q >> 3, defenders);
-    if (SquareDistance(parent->BlackKingSquare(), q) == 1 && !parent->IsAttackedWithSquareVacated(q & 7, q >> 3, from))
+    if (SquareDistance(parent->BlackKingSquare(), q) == 1 && !IsAttackedWithSquareVacated(*parent, q & 7, q >> 3, from))
         defenders[n++] = static_cast<uint8_t>(parent->BlackKingSquare());
     return n == 1 && defenders[0] == from && IsSquareBetween(s, k, bk) && OnlyManBetween(node, q, bk) == s &&
            !node.CanPieceReach(k, s);
@@ -260,7 +261,7 @@ int CountInnerFlightSquares(TChessboard& node)
     const geometry::TKingTargets& around = geometry::g_KingTargets[bk];
     for (int i = 0; i < around.m_nTargets; ++i) {
         const int t = around.m_targets[i];
-        n += !IsEdgeSquare(t) && !IsBlackPiece(node.m_squares[t]) && !node.IsSquareAttackedByWhite(t & 7, t >> 3);
+        n += !IsEdgeSquare(t) && !IsBlackPiece(node.m_squares[t]) && !IsSquareAttackedByWhite(node, t & 7, t >> 3);
     }
     return n;
 }
@@ -385,7 +386,7 @@ int8_t JudgeGuardedMinorFigure(const TEntry& e)
         return PT_CONTINUE;
     }
     const bool bEnPrise = node.CanWhitePawnCaptureOn(s & 7, s >> 3) ||
-                          (node.IsSquareAttackedByWhite(s & 7, s >> 3) && !node.IsSquareAttackedByBlack(s & 7, s >> 3));
+                          (IsSquareAttackedByWhite(node, s & 7, s >> 3) && !IsSquareAttackedByBlack(node, s & 7, s >> 3));
     if (bEnPrise && !hk) {
         MarkReply(e.pReply, MOVE_MARK_SINGLED_OUT);
         return PT_CONTINUE;

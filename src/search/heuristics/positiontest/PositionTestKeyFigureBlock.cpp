@@ -12,6 +12,7 @@
 #include "search/heuristics/common/WhiteMovesVariant.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ int8_t TestLostLineFigure(TChessboard& node)
     const int key = (grand.m_specialHeuristics & SH_KEYWHITEFIGURE) ? FindKeyLinePiece(grand).m_square : NO_SQUARE;
     if (key >= 64 || parent->m_lastMove.m_from != key)
         return PT_CONTINUE;
-    if (node.m_squares[m] != BLACK_PAWN && node.IsSquareAttackedByWhite(m & 7, m >> 3))
+    if (node.m_squares[m] != BLACK_PAWN && IsSquareAttackedByWhite(node, m & 7, m >> 3))
         return PT_CONTINUE;
     return MateInOneDecides(node);
 }
@@ -85,7 +86,7 @@ int8_t TestKeyFigureBlock(TChessboard& node, TMove*, bool&)
     const int n = node.ListBlackPiecesAbleToCapture(m & 7, m >> 3, defenders);
     if (n == 0 || (n == 1 && (node.m_shPliesLeft <= 1 || !DoesKeyFigureExchangeFail(node, k, m, defenders[0] & 63))))
         return PT_CONTINUE;
-    if (IsBlackPiece(node.m_squares[t]) && !node.IsSquareAttackedByBlack(t & 7, t >> 3))
+    if (IsBlackPiece(node.m_squares[t]) && !IsSquareAttackedByBlack(node, t & 7, t >> 3))
         return PT_CONTINUE;
     if (SearchWhiteMovesVariant(node))
         return PT_PASSES;

@@ -11,7 +11,7 @@
 #include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
 #include "board/nodetests/EndgameMaterial.h"
-#include "board/node/KingNeighbours.h"
+#include "board/movegen/KingNeighbours.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/combined/PositionPatterns.h"
 #include "board/predicates/scans/KingSurroundCounts.h"
@@ -26,6 +26,8 @@
 #include "search/short/ShortSolvers.h"
 #include "board/nodetests/FlightSquares.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 using endgame_material::BlackOfficers;
 using namespace position_test;
@@ -52,9 +54,9 @@ bool DidKingLeavePawnSquare(TChessboard& node)
 {
     const int from = node.m_lastMove.m_from;
     if ((from >> 3) != 7 || node.m_squares[from - 8] != WHITE_PAWN ||
-        node.IsSquareAttackedByBlackExceptKing(from & 7, from >> 3))
+        IsSquareAttackedByBlackExceptKing(node, from & 7, from >> 3))
         return false;
-    return node.IsSquareAttackedByWhite(from & 7, from >> 3) ||
+    return IsSquareAttackedByWhite(node, from & 7, from >> 3) ||
            (BlackOfficers(node) <= 1 && CanWhiteCoverSquareInOneMove(node, from & 7, from >> 3));
 }
 
@@ -77,7 +79,7 @@ bool IsFlankPieceOpen(TChessboard& node)
     for (int s : {bk - 1, bk + 1}) {
         if ((s >> 3) != 7 || !IsBlackPiece(node.m_squares[s]))
             continue;
-        if (node.IsAttackedWithSquareVacated(s & 7, s >> 3, bk - 8) && IsFlankPieceCapturable(node, s & 7, s >> 3, bk - 8))
+        if (IsAttackedWithSquareVacated(node, s & 7, s >> 3, bk - 8) && IsFlankPieceCapturable(node, s & 7, s >> 3, bk - 8))
             return true;
     }
     return false;
@@ -180,7 +182,7 @@ bool CanPromoteWithAttack(TChessboard& node)
             if ((t & 7) - f >= -1 && (t & 7) - f <= 1 && (t & 7) != f && IsBlackPiece(node.m_squares[t]) &&
                 node.m_squares[t] != BLACK_KING)
                 promotions[n++] = PackMove(static_cast<uint8_t>(p), static_cast<uint8_t>(t), KIND_QUEEN);
-        n = node.FilterLegalWhiteMoves(promotions, n);
+        n = FilterLegalWhiteMoves(node, promotions, n);
         for (TLegalWhiteMoves walk(node, promotions, n); walk.Next();) {
             TChessboard& child = walk.Child();
             if (child.m_blackKingChecker != NO_CHECK)

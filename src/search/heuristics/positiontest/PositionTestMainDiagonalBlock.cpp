@@ -9,6 +9,7 @@
 #include "search/heuristics/common/WhiteMovesVariant.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -49,12 +50,12 @@ int8_t TestMainDiagonalBlock(TChessboard& node, TMove*, bool&)
         // The piece left the diagonal: unless Black's moved man is simply
         // lost, White must show a way on.
         const bool bLost = node.CanWhitePawnCaptureOn(m & 7, m >> 3) ||
-                           (node.IsSquareAttackedByWhite(m & 7, m >> 3) && !node.IsSquareAttackedByBlack(m & 7, m >> 3));
+                           (IsSquareAttackedByWhite(node, m & 7, m >> 3) && !IsSquareAttackedByBlack(node, m & 7, m >> 3));
         if (!bLost)
             return SearchWhiteMovesVariant(node) ? PT_PASSES : PT_REJECTED;
     }
     if (node.m_pParent->m_squares[m] == WHITE_BISHOP && (m == bk || OnDiagonalOf(m, bk))) {
-        if (!node.IsSquareAttackedByWhite(m & 7, m >> 3))
+        if (!IsSquareAttackedByWhite(node, m & 7, m >> 3))
             return PT_REJECTED;
         if (m == s)
             return PT_CONTINUE;

@@ -21,6 +21,7 @@
 #include "search/short/ShortSolvers.h"
 #include "board/nodetests/SmallPositionTests.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/movegen/AttackTests.h"
 
 using endgame_material::BlackOfficers;
 using endgame_material::IsCorner;
@@ -42,7 +43,7 @@ bool IsStrictRule(const TSolveState& st)
 bool IsPieceFree(TChessboard& node)
 {
     const int to = node.m_lastMove.m_to;
-    if (!node.IsSquareAttackedByWhite(to & 7, to >> 3))
+    if (!IsSquareAttackedByWhite(node, to & 7, to >> 3))
         return true;
     const TChessboard* parent = node.m_pParent;
     const TPieceCode taken = parent ? parent->m_squares[to] : TPieceCode{EMPTY};
@@ -150,7 +151,7 @@ int8_t TestPromotedFigureBlock(TChessboard& node, TMove* pReply, bool&)
     if (SquareDistance(last.m_to, node.BlackKingSquare()) <= 1 && WhiteOfficers(node) >= 2)
         return PT_CONTINUE;
     const TPieceCode taken = parent->m_squares[last.m_to];
-    if (node.IsSquareAttackedByWhite(last.m_to & 7, last.m_to >> 3) && (taken == EMPTY || taken == WHITE_PAWN)) {
+    if (IsSquareAttackedByWhite(node, last.m_to & 7, last.m_to >> 3) && (taken == EMPTY || taken == WHITE_PAWN)) {
         if (IsStrictRule(st))
             MarkReply(pReply, kMarkFreePiece);
         return PT_CONTINUE;

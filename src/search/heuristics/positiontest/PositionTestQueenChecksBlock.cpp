@@ -8,6 +8,7 @@
 #include "board/node/Chessboard.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/figures/StaticPatterns.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ bool CanWhiteWinPieceOnTarget(TChessboard& node)
     if (node.CanWhitePawnCaptureOn(f, r))
         return true;
     uint8_t takers[64];
-    const int nTakers = node.GetWhitePiecesReachingSquare2(f, r, takers);
+    const int nTakers = GetWhitePiecesReachingSquare2(node, f, r, takers);
     int cheapestTaker = 99;
     for (int i = 0; i < nTakers; ++i)
         if (takers[i] < 64 && board_scratch::PieceValueOf(node.m_squares[takers[i]]) < cheapestTaker)

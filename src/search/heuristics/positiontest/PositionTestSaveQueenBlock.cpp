@@ -22,6 +22,9 @@
 #include "search/runtime/SearchContext.h"
 #include "search/short/RegisterProbes.h"
 #include "search/short/ShortSolvers.h"
+#include "board/movegen/LegalMoveFilters.h"
+#include "board/movegen/MovesOntoSquareLists.h"
+#include "board/makers/HeurParams.h"
 
 using endgame_material::BlackOfficers;
 using namespace position_test;
@@ -50,7 +53,7 @@ int CanWhiteImmobiliseBlackAfter(TChessboard& node, TPieceCode taken)
     if (node.m_pParent && (taken == WHITE_ROOK || taken == WHITE_QUEEN)) {
         if (node.m_whiteKingChecker != NO_CHECK && node.m_whiteKingChecker != t)
             return 0;
-        return FirstImmobilisingMove(node, moves, node.FilterLegalWhiteMoves(moves, ListWhiteMovesOntoSquare(node, moves, t)));
+        return FirstImmobilisingMove(node, moves, FilterLegalWhiteMoves(node, moves, ListWhiteMovesOntoSquare(node, moves, t)));
     }
     if (node.m_whiteKingChecker == NO_CHECK) {
         // After White's pass a Black without any move is as held as one with
@@ -59,7 +62,7 @@ int CanWhiteImmobiliseBlackAfter(TChessboard& node, TPieceCode taken)
         const int rating = ClassifyFewBlackReplies(passed);
         return rating || HasBlackLegalMove(passed) ? rating : 1;
     }
-    return FirstImmobilisingMove(node, moves, node.FilterLegalWhiteMoves(moves, node.GenerateWhiteMovesOutOfCheck(moves)));
+    return FirstImmobilisingMove(node, moves, FilterLegalWhiteMoves(node, moves, node.GenerateWhiteMovesOutOfCheck(moves)));
 }
 
 // After White's loss, the deadline by which a new queen must stand, or the
@@ -71,7 +74,7 @@ int8_t KeepBooks(TChessboard& node, TMove* pReply, TPieceCode taken)
     if (CanWhiteWinByCaptureOnLastSquare(node)) {
         if (TChessboard* parent = node.m_pParent) {
             parent->m_specialHeuristics &= ~SH_SAVEQUEENROOK;
-            parent->m_heurParams = parent->ComputeHeurParams();
+            parent->m_heurParams = ComputeHeurParams(*parent);
         }
         return PT_CONTINUE;
     }
@@ -151,10 +154,10 @@ int8_t TestSaveQueenBlock(TChessboard& node, TMove* pReply, bool&)
         if (deadline - p >= 3) {
             // Long past the deadline: the line is disarmed and judged afresh.
             node.m_kingFlags &= static_cast<uint16_t>(~KF_SAVED_PIECE_LOST_COUNTED);
-            node.m_heurParams = node.ComputeHeurParams();
+            node.m_heurParams = ComputeHeurParams(node);
             if (TChessboard* up = node.m_pParent) {
                 up->m_kingFlags &= static_cast<uint16_t>(~KF_SAVED_PIECE_LOST_COUNTED);
-                up->m_heurParams = up->ComputeHeurParams();
+                up->m_heurParams = ComputeHeurParams(*up);
             }
             return AnalyseLoss(node, pReply, taken);
         }

@@ -29,6 +29,7 @@
 #include "search/short/NodeTests.h"
 #include "search/short/ShortSolvers.h"
 #include "board/nodetests/RepetitionTest.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ bool AreAllRepliesMated(TChessboard& node, TChessboard& child, uint16_t nMoves, 
 {
     TMove replies[MOVE_LIST_SIZE];
     const bool bCheck = child.m_blackKingChecker != NO_CHECK;
-    int n = kind == 0 ? child.FilterLegalBlackMoves(replies, child.GenerateBlackMovesOutOfCheck(replies))
+    int n = kind == 0 ? FilterLegalBlackMoves(child, replies, child.GenerateBlackMovesOutOfCheck(replies))
             : bCheck  ? child.GenerateBlackMovesOutOfCheck(replies)
                       : GenerateBlackMovesBySquare(child, replies);
     if (n >= 2 && node.m_shPliesLeft >= 4 && (n = OrderMovesByReferenceHeuristics(child, static_cast<uint8_t>(n), replies)) < 0)

@@ -2,11 +2,12 @@
 
 #include "board/movegen/BoardScratch.h"
 #include "board/nodetests/EndgameMaterial.h"
-#include "board/node/KingNeighbours.h"
+#include "board/movegen/KingNeighbours.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/ShortSolvers.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/movegen/AttackTests.h"
 
 namespace position_test {
 
@@ -169,7 +170,7 @@ int CountBlackKingFlightsUpToTwo(const TChessboard& node)
 {
     int n = 0;
     king_neighbours::AnyNeighbour(node.m_blackKingFile, node.m_blackKingRank, [&](int f, int r) {
-        if (!IsBlackPiece(node.m_squares[f + 8 * r]) && !node.IsSquareAttackedByWhite(f, r))
+        if (!IsBlackPiece(node.m_squares[f + 8 * r]) && !IsSquareAttackedByWhite(node, f, r))
             ++n;
         return n >= 2;
     });
@@ -182,7 +183,7 @@ bool InterpositionPasses(TChessboard& node)
     if (!parent || parent->m_blackKingChecker == NO_CHECK)
         return false;
     const int to = node.m_lastMove.m_to, checker = parent->m_blackKingChecker;
-    if (to == checker || node.IsSquareAttackedByBlackExceptKing(to & 7, to >> 3))
+    if (to == checker || IsSquareAttackedByBlackExceptKing(node, to & 7, to >> 3))
         return false;
     if (SquareDistance(to, node.BlackKingSquare()) != 1)
         return true;
@@ -190,7 +191,7 @@ bool InterpositionPasses(TChessboard& node)
         return false;
     board_scratch::TLiftedMan lifted(node, checker);
     uint8_t takers[64];
-    return node.GetWhitePiecesReachingSquare2(to & 7, to >> 3, takers) == 0;
+    return GetWhitePiecesReachingSquare2(node, to & 7, to >> 3, takers) == 0;
 }
 
 } // namespace position_test

@@ -12,7 +12,7 @@
 #include "board/node/Chessboard.h"
 #include "board/predicates/scans/SmallNodeScans.h"
 #include "board/nodetests/EndgameMaterial.h"
-#include "board/node/KingNeighbours.h"
+#include "board/movegen/KingNeighbours.h"
 #include "board/movegen/SideMoves.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/combined/BlackKingFreedom.h"
@@ -25,6 +25,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/movegen/AttackTests.h"
 
 using endgame_material::BlackOfficers;
 using endgame_material::FirstSquareHolding;
@@ -84,7 +85,7 @@ bool IsOnwardCheckDue(TChessboard& node)
     // A rook that can check from a square Black does not attack.
     const auto checkSquare = [&](int rook, int x) {
         return !IsWhitePiece(node.m_squares[x]) && IsOpenLineBetween(node.m_squares, x, bk) &&
-               (x == rook || IsOpenLineBetween(node.m_squares, rook, x)) && !node.IsSquareAttackedByBlack(x & 7, x >> 3);
+               (x == rook || IsOpenLineBetween(node.m_squares, rook, x)) && !IsSquareAttackedByBlack(node, x & 7, x >> 3);
     };
     if (AnyWhitePiece(node, WHITE_ROOK, [&](int rook) {
             return (kr != (rook >> 3) && checkSquare(rook, (rook & 7) + 8 * kr)) ||
@@ -147,7 +148,7 @@ bool MayPawnMove(const TChessboard& b, int p, int q)
         return true;
     if (((p & 7) == 0 || (p & 7) == 7) && (wk & 7) != (p & 7))
         return true;
-    if (!b.IsPinnedToWhiteKing(p & 7, p >> 3))
+    if (!IsPinnedToWhiteKing(b, p & 7, p >> 3))
         return true;
     // Pinned: the move stays on the pin line.
     return g_Direction[wk][p] == g_Direction[wk][q];
@@ -183,7 +184,7 @@ bool HasPromotionResource(TChessboard& b)
                 continue;
             uint8_t reach[64];
             const bool bNextToKing = SquareDistance(q, bk) <= 1;
-            const bool bUncovered = bNextToKing && !b.IsAttackedWithSquareVacated(q & 7, q >> 3, bk);
+            const bool bUncovered = bNextToKing && !IsAttackedWithSquareVacated(b, q & 7, q >> 3, bk);
             if (b.m_blackKingChecker >= 0 && b.m_blackKingChecker < 64 && b.m_blackKingChecker != q) {
                 if (bNextToKing && bUncovered)
                     continue;
@@ -205,7 +206,7 @@ bool HasPromotionResource(TChessboard& b)
 bool CanWhiteQueenMakeSupportedContact(TChessboard& node, int q)
 {
     const int bk = node.BlackKingSquare();
-    if (node.IsPinnedOnLineToWhiteKing(q & 7, q >> 3))
+    if (IsPinnedOnLineToWhiteKing(node, q & 7, q >> 3))
         return false;
     const int checker = node.m_whiteKingChecker;
     bool bFound = false;
@@ -216,14 +217,14 @@ bool CanWhiteQueenMakeSupportedContact(TChessboard& node, int q)
         if (checker == DOUBLE_CHECK || (checker != NO_CHECK && s != checker))
             return false;
         // Pinned queens only move along the pin line.
-        if (node.IsPinnedToWhiteKing(q & 7, q >> 3) && g_Direction[node.WhiteKingSquare()][q] != g_Direction[node.WhiteKingSquare()][s])
+        if (IsPinnedToWhiteKing(node, q & 7, q >> 3) && g_Direction[node.WhiteKingSquare()][q] != g_Direction[node.WhiteKingSquare()][s])
             return false;
         board_scratch::TSquareOverride queenOff(node, q, EMPTY);
         uint8_t reach[64];
         if (node.FindBlackPieceReachingSquare(f, r, reach))
             return false;
         board_scratch::TSquareOverride queenOn(node, s, WHITE_QUEEN);
-        bFound = node.IsSquareAttackedByWhite(f, r);
+        bFound = IsSquareAttackedByWhite(node, f, r);
         return bFound;
     });
     return bFound;
@@ -279,7 +280,7 @@ bool CanTakeLoneCheckerAndPromote(TChessboard& node)
     const int wk = node.WhiteKingSquare();
     uint8_t takers[64];
     const bool bTake = (SquareDistance(checker, wk) == 1 && !node.IsSquareAttackedByBlackWithout(checker & 7, checker >> 3, wk)) ||
-                       node.GetWhitePiecesReachingSquare2(checker & 7, checker >> 3, takers) > 0;
+                       GetWhitePiecesReachingSquare2(node, checker & 7, checker >> 3, takers) > 0;
     return bTake && IsPromotionWinAfterCapturingChecker(node, checker);
 }
 
@@ -295,7 +296,7 @@ bool WasCheckingKnightTaken(const TChessboard& node)
     if (parent->m_blackKingChecker != t && parent->m_blackKingChecker != DOUBLE_CHECK)
         return false;
     const int from = parent->m_lastMove.m_from;
-    return SquareDistance(from, node.BlackKingSquare()) <= 1 && !gp->IsSquareAttackedByWhite(from & 7, from >> 3);
+    return SquareDistance(from, node.BlackKingSquare()) <= 1 && !IsSquareAttackedByWhite(*gp, from & 7, from >> 3);
 }
 
 int8_t TestPreselectedSurround(TChessboard& node)
@@ -426,7 +427,7 @@ uint8_t ListWhiteKingBatterySquares(TChessboard& node, uint8_t* out)
         const int of = f - (wk & 7), orr = r - (wk >> 3);
         if ((of == -sf && orr == -sr) || (of == sf && orr == sr))
             return false; // the two squares on the battery's diagonal
-        if (!IsWhitePiece(node.m_squares[s]) && !node.IsSquareAttackedByBlack(f, r))
+        if (!IsWhitePiece(node.m_squares[s]) && !IsSquareAttackedByBlack(node, f, r))
             out[n++] = static_cast<uint8_t>(s);
         return false;
     });
@@ -445,7 +446,7 @@ bool CanWhiteKingApproachBlockBlack(TChessboard& node)
             return false;
         {
             board_scratch::TSquareOverride lifted(node, wk, EMPTY);
-            if (node.IsSquareAttackedByBlackExceptKing(f, r))
+            if (IsSquareAttackedByBlackExceptKing(node, f, r))
                 return false;
         }
         board_scratch::TSavedNode saved(node);
@@ -463,7 +464,7 @@ bool CanWhiteKingApproachBlockBlack(TChessboard& node)
         const TMove& last = node.m_lastMove;
         const bool bKingMoved = PieceKind(node.m_squares[last.m_to]) == KIND_KING && last.m_from != last.m_to;
         const bool bFew = flights == 0 ||
-                          (flights == 1 && (!bKingMoved || !node.IsSquareAttackedByWhite(last.m_from & 7, last.m_from >> 3)));
+                          (flights == 1 && (!bKingMoved || !IsSquareAttackedByWhite(node, last.m_from & 7, last.m_from >> 3)));
         if (bFew) {
             --node.m_shPliesLeft;
             bBlocked = !HasBlackLegalMove(node);

@@ -12,6 +12,7 @@
 #include "search/short/ForcingChecks.h"
 #include "board/checks/CheckingMoves.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ bool UncoversCheck(const TChessboard& node, const TMove& move)
 bool KingTakes(TChessboard& child, int square)
 {
     const int bk = child.BlackKingSquare();
-    return SquareDistance(square, bk) == 1 && !child.IsAttackedWithSquareVacated(SquareFile(square), SquareRank(square), bk);
+    return SquareDistance(square, bk) == 1 && !IsAttackedWithSquareVacated(child, SquareFile(square), SquareRank(square), bk);
 }
 
 // The white line piece a move from `from` uncovers on the black king: the

@@ -56,6 +56,7 @@
 #include "board/nodetests/SmallPositionTests.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/predicates/scans/KingZone.h"
+#include "board/movegen/AttackTests.h"
 
 using board_scratch::TSquareOverride;
 using geometry::DIR_NONE;
@@ -86,7 +87,7 @@ bool ExposesWhiteKing(const TChessboard& board, int from, int to)
     const int d = g_Direction[king][from];
     if (d == DIR_NONE || g_Direction[king][to] == d)
         return false;
-    return board.IsPinnedToWhiteKing(SquareFile(from), SquareRank(from));
+    return IsPinnedToWhiteKing(board, SquareFile(from), SquareRank(from));
 }
 
 // A black pawn beside the white pawn that has just stepped two squares to
@@ -107,7 +108,7 @@ bool CanTakeEnPassant(const TChessboard& board, int square)
         after.m_squares[from] = EMPTY;
         after.m_squares[square] = EMPTY;
         after.m_squares[square - 8] = BLACK_PAWN;
-        if (!after.IsSquareAttackedByWhite(after.m_blackKingFile, after.m_blackKingRank))
+        if (!IsSquareAttackedByWhite(after, after.m_blackKingFile, after.m_blackKingRank))
             return true;
     }
     return false;
@@ -239,7 +240,7 @@ TFirstPassNode AnalyzeNode(TChessboard& node, const TPreselectionFrame& frame)
         const TPieceCode code = node.m_squares[last];
         v.bBlackLastMoverHanging = IsBlackPiece(code) && PieceKind(code) != KIND_KING &&
                                    PieceKind(code) != KIND_PAWN &&
-                                   !node.IsSquareAttackedByBlack(SquareFile(last), SquareRank(last));
+                                   !IsSquareAttackedByBlack(node, SquareFile(last), SquareRank(last));
     }
     if (node.m_whiteKingChecker != NO_CHECK)
         v.bCaptureOutOfCheck = ComputeCaptureOutOfCheck(node, frame.moves, frame.nMoves);
@@ -287,7 +288,7 @@ bool CanBlackOccupySquare(TChessboard& board, int file, int rank)
     const int X = MakeSquare(file, rank);
     const int K = board.BlackKingSquare();
     const int checker = board.m_blackKingChecker;
-    const bool bKingGoes = Touches(X, K) && !board.IsAttackedWithSquareVacated(file, rank, K);
+    const bool bKingGoes = Touches(X, K) && !IsAttackedWithSquareVacated(board, file, rank, K);
     if (checker != NO_CHECK && checker != X)
         return bKingGoes;
     if (bKingGoes)

@@ -7,6 +7,8 @@
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "board/checks/CheckingMoves.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 namespace {
 
@@ -66,7 +68,7 @@ bool IsWallStone(const TChessboard& board, int rook, int square)
     }
     TChessboard lifted = board;
     lifted.m_squares[rook] = EMPTY;
-    return lifted.IsSquareAttackedByBlack(f, r);
+    return IsSquareAttackedByBlack(lifted, f, r);
 }
 
 int IsRookTrapped(const TChessboard& board, int square)
@@ -101,7 +103,7 @@ int IsBlackPieceTrapped(const TChessboard& board, int square)
 bool IsPawnPathAttackedByBlack(const TChessboard& board, int file, int rank)
 {
     for (int q = 6; q > rank; --q)
-        if (board.IsSquareAttackedByBlack(file, q))
+        if (IsSquareAttackedByBlack(board, file, q))
             return true;
     return false;
 }
@@ -123,7 +125,7 @@ bool IsEdgeSquareTakenOnlyByKnight(const TChessboard& board, int square)
     }
     if (!bKnight)
         return false;
-    return SquareDistance(square, board.BlackKingSquare()) != 1 || board.IsSquareAttackedByWhite(f, r);
+    return SquareDistance(square, board.BlackKingSquare()) != 1 || IsSquareAttackedByWhite(board, f, r);
 }
 
 bool IsLineThroughSquareBackedByBlack(const TChessboard& board, const TMove& move, int square)
@@ -152,9 +154,9 @@ bool IsMatingCheckingCapture(TChessboard& board, int target, const TMove& move)
     TChessboard& child = CopyToChildSlot(board);
     TMove made = move;
     const int to = move.m_to;
-    if (!child.MakeWhiteMove(made) || !child.IsSquareAttackedByWhite(SquareFile(target), SquareRank(target)) ||
-        child.IsSquareAttackedByBlackExceptKing(SquareFile(to), SquareRank(to)) ||
-        (SquareDistance(to, child.BlackKingSquare()) == 1 && !child.IsSquareAttackedByWhite(SquareFile(to), SquareRank(to))))
+    if (!child.MakeWhiteMove(made) || !IsSquareAttackedByWhite(child, SquareFile(target), SquareRank(target)) ||
+        IsSquareAttackedByBlackExceptKing(child, SquareFile(to), SquareRank(to)) ||
+        (SquareDistance(to, child.BlackKingSquare()) == 1 && !IsSquareAttackedByWhite(child, SquareFile(to), SquareRank(to))))
         return false;
     TMove replies[MOVE_LIST_SIZE];
     const uint8_t n = child.GenerateBlackMovesOutOfCheck(replies);
@@ -171,7 +173,7 @@ bool HasSafeCheckingCapture(TChessboard& board, int target)
     TMove checks[MOVE_LIST_SIZE];
     // Legal moves only: a man pinned to the white king, or the king onto a
     // covered square, is gone before the tests below.
-    const uint8_t n = board.FilterLegalWhiteMoves(checks, GenerateWhiteCheckingMoves(board, checks));
+    const uint8_t n = FilterLegalWhiteMoves(board, checks, GenerateWhiteCheckingMoves(board, checks));
     const int K = board.BlackKingSquare();
     for (uint8_t i = 0; i < n; ++i) {
         const TMove& m = checks[i];
@@ -182,11 +184,11 @@ bool HasSafeCheckingCapture(TChessboard& board, int target)
             bool bRetaken;
             {
                 board_scratch::TSquareOverride vacated(board, m.m_from, EMPTY);
-                bRetaken = board.IsSquareAttackedByBlackExceptKing(SquareFile(to), SquareRank(to));
+                bRetaken = IsSquareAttackedByBlackExceptKing(board, SquareFile(to), SquareRank(to));
             }
             uint8_t reaching[32];
             if (bRetaken || (SquareDistance(to, K) == 1 &&
-                             board.GetWhitePiecesReachingSquare(SquareFile(to), SquareRank(to), reaching) < 2))
+                             GetWhitePiecesReachingSquare(board, SquareFile(to), SquareRank(to), reaching) < 2))
                 continue;
         }
         if (target < 0 || to == target || IsMatingCheckingCapture(board, target, m))

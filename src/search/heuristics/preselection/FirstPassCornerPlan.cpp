@@ -7,6 +7,7 @@
 
 #include "board/node/Chessboard.h"
 #include "board/nodetests/EndgameMaterial.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ uint8_t FindRookEdgeLine(const TChessboard& b, uint8_t& rookSquare, bool bRank)
         const int landF = bRank ? rc : edge, landR = bRank ? edge : rc;
         const int kingF = bRank ? cross(K) : edge, kingR = bRank ? edge : cross(K);
         if (!IsFreeBetween(b, SquareFile(R), SquareRank(R), landF, landR) ||
-            !IsFreeBetween(b, kingF, kingR, landF, landR) || b.IsSquareAttackedByBlackExceptKing(landF, landR))
+            !IsFreeBetween(b, kingF, kingR, landF, landR) || IsSquareAttackedByBlackExceptKing(b, landF, landR))
             continue;
         rookSquare = static_cast<uint8_t>(R);
         return static_cast<uint8_t>(edge);

@@ -58,6 +58,7 @@
 #include "board/predicates/figures/NodePredicates.h"
 #include "board/predicates/figures/ScratchPlyChecks.h"
 #include "board/predicates/pawns/PromotionPath.h"
+#include "board/movegen/AttackTests.h"
 
 using board_scratch::TSquareOverride;
 using geometry::DIR_NONE;
@@ -111,7 +112,7 @@ bool CanBlackPawnTakeOn(const TChessboard& node, int target, int pawnFile, int p
         return false;
     const int pawn = MakeSquare(pawnFile, pawnRank), K = node.BlackKingSquare();
     const int d = g_Direction[K][pawn];
-    bool bPinned = d != DIR_NONE && g_Direction[K][target] != d && node.IsPinnedToBlackKing(pawnFile, pawnRank);
+    bool bPinned = d != DIR_NONE && g_Direction[K][target] != d && IsPinnedToBlackKing(node, pawnFile, pawnRank);
     if (bPinned && (pawnFile == 0 || pawnFile == 7))
         bPinned = node.m_blackKingFile == pawnFile;
     return !bPinned;
@@ -387,7 +388,7 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
     // crowding the king's box make it no matter), unless a black bishop on
     // the upper half stands against a white pawn's free run.
     if (captured != EMPTY && captured != BLACK_PAWN && (node.m_nodeFlags & 0x2) && !IsEdgeSquare(K) &&
-        v.nWhiteOfficers == 1 && !node.IsSquareAttackedByBlack(SquareFile(T), SquareRank(T)) &&
+        v.nWhiteOfficers == 1 && !IsSquareAttackedByBlack(node, SquareFile(T), SquareRank(T)) &&
         !(node.m_nWhitePawns > 1 && GetSquareZone(node) >= 2) && CountLiftedBlackKingFlights(node) >= 3 &&
         (static_cast<int8_t>(FindBlackBishopSquare(node)) < 32 || !TestWhitePawnPromotionPath(node, nullptr)))
         S = 0;
@@ -411,7 +412,7 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
     // just taken White's man comes early, when the taker stays or is a pawn.
     if (captured == BLACK_PAWN && parent && parent->m_lastMove.m_to == T && node.m_pProblem &&
         node.m_pProblem->HasFirstMoveEntries() &&
-        (facts.moverCode == WHITE_PAWN || !C.IsSquareAttackedByBlackExceptKing(SquareFile(T), SquareRank(T))))
+        (facts.moverCode == WHITE_PAWN || !IsSquareAttackedByBlackExceptKing(C, SquareFile(T), SquareRank(T))))
         S /= 4;
 
     S = ApplyTaggedCaptureRule(node, facts, trial, move, captured, S);

@@ -3,6 +3,7 @@
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ int CountWhiteAttacksAroundBlackKing(const TChessboard& node)
 int CountWhiteReachAroundBlackKing(const TChessboard& node)
 {
     uint8_t list[MAX_ATTACKERS * 2];
-    return SumAroundBlackKing(node, [&](int f, int r) { return node.GetWhitePiecesReachingSquare(f, r, list); });
+    return SumAroundBlackKing(node, [&](int f, int r) { return GetWhitePiecesReachingSquare(node, f, r, list); });
 }
 
 int CountFreeSquaresOnKingDiagonal(const TChessboard& node, int square)

@@ -9,6 +9,7 @@
 #include "board/predicates/reach/CapturePredicates.h"
 #include "search/short/ShortSolvers.h"
 #include "board/predicates/figures/NodePredicates.h"
+#include "board/movegen/AttackTests.h"
 
 using geometry::DIR_NONE;
 using geometry::g_Direction;
@@ -155,7 +156,7 @@ bool WasMovePossibleTwoPliesAgo(const TChessboard& e, const TMove& move)
     if (g_Direction[from][to] != DIR_NONE && !IsLineClear(e.m_squares, from, to))
         return false;
     if (piece == WHITE_KING)
-        return !e.IsSquareAttackedByBlack(SquareFile(to), SquareRank(to));
+        return !IsSquareAttackedByBlack(e, SquareFile(to), SquareRank(to));
     const int king = e.WhiteKingSquare();
     const int d = g_Direction[king][from];
     if (d == DIR_NONE || g_Direction[king][to] == d)
@@ -165,7 +166,7 @@ bool WasMovePossibleTwoPliesAgo(const TChessboard& e, const TMove& move)
         return true;
     if ((r == 0 || r == 7) && SquareRank(king) != r)
         return true;
-    return !e.IsPinnedToWhiteKing(f, r);
+    return !IsPinnedToWhiteKing(e, f, r);
 }
 
 int ListBlackRepliesSquareBySquare(TChessboard& node, TMove* out, bool& bPass)
@@ -246,7 +247,7 @@ bool CanPawnBesideKingPromote(TChessboard& child)
             continue;
         bool bStopped;
         if (IsBlackPiece(child.m_squares[Q])) {
-            bStopped = child.IsSquareAttackedByBlack(f, 7) || TestSquareCoverage(child, f, 7);
+            bStopped = IsSquareAttackedByBlack(child, f, 7) || TestSquareCoverage(child, f, 7);
         } else {
             uint8_t attackers[MAX_ATTACKERS * 2];
             if (child.ListBlackPiecesAttackingSquare(f, 7, attackers) != 1)

@@ -7,6 +7,7 @@
 
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ struct TScan {
     bool HasXRayCover(int square)
     {
         board_scratch::TLiftedMan lifted(b, R);
-        return b.IsSquareCoveredByWhite(SquareFile(square), SquareRank(square));
+        return IsSquareCoveredByWhite(b, SquareFile(square), SquareRank(square));
     }
 
     // A black rook or queen on P that a white line piece pins against its
@@ -43,7 +44,7 @@ struct TScan {
             return false;
         if (bRankScan ? SquareRank(R) == SquareRank(K) : SquareFile(R) == SquareFile(K))
             return false;
-        return b.IsPinnedToBlackKing(SquareFile(P), SquareRank(P));
+        return IsPinnedToBlackKing(b, SquareFile(P), SquareRank(P));
     }
 
     // The partner P on P's file (rank) has a free way to a line beside the king.
@@ -77,7 +78,7 @@ struct TScan {
         if (!IsRookLineBattery(b, SquareFile(R), SquareRank(R), SquareFile(P), SquareRank(P)))
             return 0;
         uint8_t bits = 0;
-        if (b.IsSquareAttackedByBlack(SquareFile(P), SquareRank(P)))
+        if (IsSquareAttackedByBlack(b, SquareFile(P), SquareRank(P)))
             bits |= attacked;
         if (IsPartnerNear(P))
             bits |= near;
@@ -100,7 +101,7 @@ struct TScan {
                 if (IsBlackHeavy(code)) {
                     if (!bBlackInCheck && !IsPinned(s, true) && !HasXRayCover(s))
                         return 0;
-                } else if (b.IsSquareAttackedByBlackExceptKing(x, n)) {
+                } else if (IsSquareAttackedByBlackExceptKing(b, x, n)) {
                     return 0;
                 } else if (SquareDistance(s, K) <= 1 && !HasXRayCover(s)) {
                     return 0;

@@ -51,6 +51,7 @@
 #include "search/short/KingOnEdge.h"
 #include "search/short/QueenAgainstRook.h"
 #include "board/predicates/scans/GuardedFigures.h"
+#include "board/movegen/AttackTests.h"
 
 using board_scratch::TSquareOverride;
 using geometry::DIR_NONE;
@@ -126,8 +127,8 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& fact
         const int e = static_cast<int8_t>(CountWhiteAttacksAroundBlackKing(C) - nAttacksBefore);
         if (e != 0) {
             const int K = node.BlackKingSquare();
-            if (!C.IsSquareAttackedByBlackExceptKing(SquareFile(T), SquareRank(T)) &&
-                !(SquareDistance(T, K) <= 1 && !C.IsSquareAttackedByWhite(SquareFile(T), SquareRank(T)))) {
+            if (!IsSquareAttackedByBlackExceptKing(C, SquareFile(T), SquareRank(T)) &&
+                !(SquareDistance(T, K) <= 1 && !IsSquareAttackedByWhite(C, SquareFile(T), SquareRank(T)))) {
                 S = e > 0 ? std::max(1, 3 * S / 4) : 5 * S / 4;
                 if (std::abs(S) >= 2)
                     S = std::max(1, S + e - (e > 0 ? 1 : -1));

@@ -19,10 +19,11 @@
 #include "search/heuristics/movetrial/SweepingRook.h"
 #include "search/short/QueenAgainstRook.h"
 #include "board/predicates/reach/LastMovedPieceEnPrise.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
-bool IsAttackedByBlack(const TChessboard& b, int s) { return b.IsSquareAttackedByBlack(SquareFile(s), SquareRank(s)); }
+bool IsAttackedByBlack(const TChessboard& b, int s) { return IsSquareAttackedByBlack(b, SquareFile(s), SquareRank(s)); }
 
 // The rook now on the black king's file sees through exactly one man to the
 // king, a black officer that Black guards: the rook is tied to it.

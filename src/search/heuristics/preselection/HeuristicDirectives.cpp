@@ -16,6 +16,7 @@
 #include "search/heuristics/preselection/GuardedFigureRefresh.h"
 #include "search/runtime/SearchProblem.h"
 #include "settings/LangText.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ inline uint8_t MirrorSquare(uint8_t square) { return static_cast<uint8_t>((squar
 void KeepOnlyConfinement(TChessboard& root, uint32_t bit)
 {
     root.m_specialHeuristics = (root.m_specialHeuristics & ~SH_KING_CONFINEMENT) | bit;
-    root.m_heurParams = root.ComputeHeurParams();
+    root.m_heurParams = ComputeHeurParams(root);
 }
 
 // The text between "name(" and the first ")" after it; false without ")".
@@ -74,11 +75,11 @@ void ApplyGuardedSquaresDirective(TChessboard& root, const std::string& list)
         if (e.file < 0)
             throw ChessException("Invalid square");
         if (root.m_squares[squareOf(e)] == BLACK_PAWN)
-            root.AddDontLetFigureUnblockSquare(squareOf(e));
+            AddDontLetFigureUnblockSquare(root, squareOf(e));
     }
     for (const TEntry& e : entries)
         if (root.m_squares[squareOf(e)] != BLACK_PAWN)
-            root.AddDontLetFigureUnblockSquare(squareOf(e));
+            AddDontLetFigureUnblockSquare(root, squareOf(e));
 }
 
 // "LFQMDepth(#4)" moves, "LFQMDepth(7)" plies; none for 0 or less.
@@ -172,11 +173,11 @@ void ApplyHeuristicOptions(TChessboard& root, const std::map<uint32_t, std::stri
     for (const auto& [bit, text] : options) {
         if (EqualsNoCase(text, "OFF")) {
             mask &= ~bit;
-            root.m_heurParams = root.ComputeHeurParams();
+            root.m_heurParams = ComputeHeurParams(root);
             continue;
         }
         mask |= bit;
-        root.m_heurParams = root.ComputeHeurParams();
+        root.m_heurParams = ComputeHeurParams(root);
         if (bit & SH_KING_CONFINEMENT) {
             KeepOnlyConfinement(root, bit);
         } else if (bit == SH_DONTLETFIGUREUNBLOCK) {
@@ -191,7 +192,7 @@ void ApplyHeuristicOptions(TChessboard& root, const std::map<uint32_t, std::stri
             SetDontLetFigureUnblockSquares(root, squares.m_nCount, squares.m_squares);
         }
     }
-    root.m_heurParams = root.ComputeHeurParams();
+    root.m_heurParams = ComputeHeurParams(root);
 }
 
 void ApplyHeuristicDirective(TChessboard& root, const std::string& directive)

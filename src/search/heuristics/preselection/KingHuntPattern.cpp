@@ -21,6 +21,7 @@
 #include "board/checks/CheckingMoves.h"
 #include "board/checks/NodeSafeChecks.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ bool HasWhiteKingWalkToBlackKing(TChessboard& node)
         else if (s == blackKing)
             map[s] = 1;
         else
-            map[s] = !excluded.Holds(s) && (!node.IsSquareAttackedByBlackExceptKing(SquareFile(s), SquareRank(s)) ||
+            map[s] = !excluded.Holds(s) && (!IsSquareAttackedByBlackExceptKing(node, SquareFile(s), SquareRank(s)) ||
                                              CanPawnPromoteOnSquare(node, s) != 0);
     }
     uint8_t route[64];

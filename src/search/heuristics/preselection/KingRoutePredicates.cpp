@@ -12,6 +12,9 @@
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
+#include "board/movegen/MovesOntoSquareLists.h"
 
 int FindFreeSquareInBox(const TChessboard& node, int a, int b)
 {
@@ -30,7 +33,7 @@ int FindFreeSquareInBox(const TChessboard& node, int a, int b)
     for (int f = f0; f <= f1; ++f) {
         for (int r = r0; r <= r1; ++r) {
             const int s = MakeSquare(f, r);
-            if (s != a && s != b && !node.IsSquareAttackedByBlack(f, r))
+            if (s != a && s != b && !IsSquareAttackedByBlack(node, f, r))
                 return s;
         }
     }
@@ -67,7 +70,7 @@ bool HasGoodCaptureOfBlackOfficer(TChessboard& node)
         bool bKingTakesBack;
         {
             board_scratch::TLiftedMan king(child, bk);
-            bKingTakesBack = SquareDistance(bk, g) == 1 && !child.IsSquareCoveredByWhite(SquareFile(g), SquareRank(g));
+            bKingTakesBack = SquareDistance(bk, g) == 1 && !IsSquareCoveredByWhite(child, SquareFile(g), SquareRank(g));
         }
         if (bKingTakesBack)
             continue;
@@ -140,7 +143,7 @@ bool IsCoveredByNearBlackPawn(const TChessboard& node, int square, int king)
 bool IsReachedByBlackGuard(const TChessboard& node, int square, int king)
 {
     TMove moves[MOVE_LIST_SIZE];
-    const uint8_t n = node.ListBlackMovesOntoSquare(square, moves);
+    const uint8_t n = ListBlackMovesOntoSquare(node, square, moves);
     for (uint8_t i = 0; i < n; ++i) {
         const int from = moves[i].m_from;
         if (!(node.m_squares[from] == BLACK_PAWN && SquareDistance(from, king) > 2))
@@ -196,7 +199,7 @@ void CollectBlackKingPathSquares(TChessboard& node)
     TChessboard& passed = board_scratch::MakePassChild(node, node.WhiteKingSquare());
     TMove moves[MOVE_LIST_SIZE];
     uint8_t n = passed.GenerateBlackMovesFromSquare(passed.BlackKingSquare(), moves);
-    n = passed.FilterLegalBlackMoves(moves, n);
+    n = FilterLegalBlackMoves(passed, moves, n);
     if (n != 1)
         return;
     TChessboard& stepped = CopyToChildSlot(passed);

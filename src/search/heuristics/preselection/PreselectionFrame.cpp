@@ -37,6 +37,8 @@
 #include "search/runtime/SearchProblem.h"
 #include "settings/Options.h"
 #include "board/predicates/figures/GuardedFigurePatterns.h"
+#include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -134,7 +136,7 @@ void GuardPromotedQueen(TChessboard& node)
     if (TestPawnSupportNearSquare(node, square % 8, square / 8, defenders) != 0)
         return;
     node.m_specialHeuristics |= SH_SAVEQUEENROOK;
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
 }
 
 bool DecidePrecalculatedTables(TChessboard& node)
@@ -304,7 +306,7 @@ uint8_t FindKeySquaresToSwitchOn(TChessboard& node, uint8_t* squares)
         return 0;
     const int bk = node.BlackKingSquare();
     const TChessboard* root = st.m_pRootBoard;
-    if (!root || root->BlackKingSquare() == bk || !node.IsSquareAttackedByBlackExceptKing(SquareFile(bk), SquareRank(bk)))
+    if (!root || root->BlackKingSquare() == bk || !IsSquareAttackedByBlackExceptKing(node, SquareFile(bk), SquareRank(bk)))
         return 0;
     if (CountBlackOfficersAroundBlackKing(node) <= CountBlackOfficersAroundBlackKing(*parent) &&
         !IsBlackKingFarFromWhiteKing(node, false))
@@ -356,7 +358,7 @@ bool SwitchPreselectionKeySquares(TChessboard& node, TPreselectionFrame& frame, 
             st.m_keySquare = static_cast<uint8_t>(bk);
             if (node.m_nWhiteKnights == 0)
                 KeepOnlyGuardedFigure(node, static_cast<uint8_t>(s));
-            node.m_heurParams = node.ComputeHeurParams();
+            node.m_heurParams = ComputeHeurParams(node);
             bKeySquareHere = true;
         }
     }
@@ -380,7 +382,7 @@ bool SwitchPreselectionKeySquares(TChessboard& node, TPreselectionFrame& frame, 
             node.m_dontLetFigureUnblockSquares[i] = 255;
             list.m_currentSquares[i] = list.m_rootSquares[i] = 255;
         }
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
         return false;
     }
     ReportPreselectionKeySquares(node, pKeySquaresSet);
@@ -393,7 +395,7 @@ void AnalyzePreselectionNode(TChessboard& node, TPreselectionFrame& frame, bool*
         const TKeyLinePiece key = FindKeyLinePiece(node);
         if (key.m_square < 64) {
             frame.keyWhiteFigureSquare = static_cast<int8_t>(key.m_square);
-            frame.bKeyWhiteFigureAttacked = node.IsSquareAttackedByBlack(SquareFile(key.m_square), SquareRank(key.m_square));
+            frame.bKeyWhiteFigureAttacked = IsSquareAttackedByBlack(node, SquareFile(key.m_square), SquareRank(key.m_square));
         }
     }
     frame.bSortIndicationsApply = DoSortIndicationsApply(node);

@@ -12,6 +12,7 @@
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "board/predicates/reach/WhiteMenTakingOnSquare.h"
 #include "board/predicates/scans/KingZone.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ int CountFreeSquaresAroundBlackKing(const TChessboard& node, int limit)
     const int K = node.BlackKingSquare();
     for (int s = 0; s < 64 && n < limit; ++s)
         if (SquareDistance(s, K) == 1 && !IsBlackPiece(node.m_squares[s]) &&
-            !node.IsSquareAttackedByWhite(SquareFile(s), SquareRank(s)))
+            !IsSquareAttackedByWhite(node, SquareFile(s), SquareRank(s)))
             ++n;
     return n;
 }

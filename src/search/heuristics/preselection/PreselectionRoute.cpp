@@ -20,6 +20,7 @@
 #include "search/runtime/SearchContext.h"
 #include "board/nodetests/SmallPositionTests.h"
 #include "board/predicates/scans/KingZone.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -194,7 +195,7 @@ bool IsTrialPassEnding(TChessboard& node, uint8_t callerFlag, const TPreselectio
         const TChessboard* parent = node.m_pParent;
         if (parent && (node.m_lastMove.m_flags & 0x08) && (node.m_nodeFlags & kSettled) &&
             (node.m_nodeFlags & kOpen) && node.m_nWhiteRooks + node.m_nWhiteQueens == 0 &&
-            !node.IsSquareAttackedByWhite(SquareFile(node.m_lastMove.m_to), SquareRank(node.m_lastMove.m_to))) {
+            !IsSquareAttackedByWhite(node, SquareFile(node.m_lastMove.m_to), SquareRank(node.m_lastMove.m_to))) {
             node.m_nodeFlags &= static_cast<uint16_t>(~kOpen);
             continue;
         }

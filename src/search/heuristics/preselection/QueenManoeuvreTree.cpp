@@ -15,6 +15,8 @@
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/preselection/Preselection.h"
 #include "search/short/ShortSolvers.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ bool IsExposedTo(TChessboard& node, int s)
     const int checker = node.m_blackKingChecker;
     if (SquareDistance(s, king) == 1) {
         board_scratch::TLiftedMan lifted(node, king);
-        if (!node.IsSquareCoveredByWhite(s & 7, s >> 3))
+        if (!IsSquareCoveredByWhite(node, s & 7, s >> 3))
             return true;
     }
     if (checker != NO_CHECK && checker != s)
@@ -70,7 +72,7 @@ bool BlackStep(TChessboard& node, uint8_t n, TMoveTree& tree, const TChessboard&
         count = node.GenerateBlackKingMoves(node.m_blackKingFile, node.m_blackKingRank, moves);
     else
         count = GenerateBlackMovesBySquare(node, moves);
-    count = node.FilterLegalBlackMoves(moves, count);
+    count = FilterLegalBlackMoves(node, moves, count);
     if (count == 0)
         return true;
     const bool bForced = forced && count == 1;
@@ -136,7 +138,7 @@ bool WhiteStep(TChessboard& node, uint8_t n, TMoveTree& tree, const TChessboard&
             return true;
         if (n == 1 && child.m_blackKingChecker != NO_CHECK) {
             TMove replies[MOVE_LIST_SIZE];
-            const uint8_t nReplies = child.FilterLegalBlackMoves(replies, child.GenerateBlackMovesOutOfCheck(replies));
+            const uint8_t nReplies = FilterLegalBlackMoves(child, replies, child.GenerateBlackMovesOutOfCheck(replies));
             if (nReplies == 1) {
                 // A reply after which White can no longer win is no success,
                 // as it ends any line of Black's steps with false.

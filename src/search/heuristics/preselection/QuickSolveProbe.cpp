@@ -12,6 +12,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchResults.h"
 #include "search/short/ShortSolvers.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ uint8_t TryQuickSolveWithPreselection(TChessboard& node, uint16_t depth, bool bT
         saved = node;
         savedDlfu = st.m_bDlfuAppliedDynamically;
         node.m_specialHeuristics |= SH_ASSERTBLACKKINGSURROUNDED;
-        node.m_heurParams = node.ComputeHeurParams();
+        node.m_heurParams = ComputeHeurParams(node);
     } else if (LookForQuickerMate<7>(node)) {
         // A mate of up to four moves answers a White node of the probe at once.
         return 1;

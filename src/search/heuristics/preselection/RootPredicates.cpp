@@ -13,6 +13,7 @@
 #include "board/predicates/reach/ReachingLists.h"
 #include "search/heuristics/common/SquareGeometry.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/movegen/AttackTests.h"
 
 int GetLongestEqualScoreRun(const TMove* moves, int count)
 {
@@ -70,7 +71,7 @@ bool IsUnderBlackPawn(const TChessboard& root, int square)
 // man on it and not attacked by White.
 bool IsFreeForBlackKing(const TChessboard& root, int square)
 {
-    return !IsBlackPiece(root.m_squares[square]) && !root.IsSquareAttackedByWhite(SquareFile(square), SquareRank(square));
+    return !IsBlackPiece(root.m_squares[square]) && !IsSquareAttackedByWhite(root, SquareFile(square), SquareRank(square));
 }
 
 } // namespace

@@ -55,6 +55,8 @@
 #include "board/checks/NodeSafeChecks.h"
 #include "board/nodetests/PrecalculatedTableProbe.h"
 #include "board/predicates/figures/NodePredicates.h"
+#include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -99,11 +101,11 @@ void FindUnprotectedBlackOfficer(const TChessboard& node, TSecondPassNode& v)
     if (s < 0)
         return;
     const int distance = SquareDistance(s, node.BlackKingSquare());
-    if (distance < 2 || node.IsSquareAttackedByBlack(SquareFile(s), SquareRank(s)))
+    if (distance < 2 || IsSquareAttackedByBlack(node, SquareFile(s), SquareRank(s)))
         return;
     v.bBlackOfficerHangs = true;
     v.officerSquare = static_cast<uint8_t>(s);
-    v.bOfficerAttacked = node.IsSquareAttackedByWhite(SquareFile(s), SquareRank(s));
+    v.bOfficerAttacked = IsSquareAttackedByWhite(node, SquareFile(s), SquareRank(s));
 }
 
 // A black pawn taken that could have run is worth more, the more so near
@@ -147,7 +149,7 @@ void ScorePawnCapture(TChessboard& node, TChessboard& child, const TSecondPassNo
         m.capturedValue = static_cast<uint8_t>(m.capturedValue + 1);
         if (bLowRank) {
             m.capturedValue = static_cast<uint8_t>(m.capturedValue + 1);
-            if (v.nWhiteOfficers != 0 && m.checkClass == 0 && !child.IsSquareAttackedByBlack(toFile, toRank) &&
+            if (v.nWhiteOfficers != 0 && m.checkClass == 0 && !IsSquareAttackedByBlack(child, toFile, toRank) &&
                 TestSquareCoverage(child, toFile, toRank))
                 m.capturedValue = static_cast<uint8_t>(m.capturedValue + 2);
         }
@@ -276,7 +278,7 @@ void ScoreMaterialEnPrise(TChessboard& node, TChessboard& child, const TSecondPa
     }
     if (v.queenLineValue != 0 && v.queenLineSquare < 64 &&
         (SquareDistance(v.queenLineSquare, child.BlackKingSquare()) >= 2 ||
-         child.IsAttackedWithSquareVacated(SquareFile(v.queenLineSquare), SquareRank(v.queenLineSquare),
+         IsAttackedWithSquareVacated(child, SquareFile(v.queenLineSquare), SquareRank(v.queenLineSquare),
                                            child.BlackKingSquare())))
         m.bonusCount -= v.queenLineValue;
     if (m.checkClass <= 1)
@@ -319,9 +321,9 @@ void ScoreUnprotectedOfficer(TChessboard& child, const TSecondPassNode& v, TSeco
     bool bAttacked;
     {
         board_scratch::TLiftedMan king(child, child.BlackKingSquare());
-        bAttacked = child.IsSquareAttackedByWhite(SquareFile(s), SquareRank(s));
+        bAttacked = IsSquareAttackedByWhite(child, SquareFile(s), SquareRank(s));
     }
-    if (bAttacked && !child.IsSquareAttackedByBlack(SquareFile(s), SquareRank(s)))
+    if (bAttacked && !IsSquareAttackedByBlack(child, SquareFile(s), SquareRank(s)))
         m.bonusCount -= v.bOfficerAttacked ? 1 : 7;
 }
 
@@ -349,11 +351,11 @@ bool IsRunningBlackPawnWinnable(const TChessboard& node, int p, bool bUnprotecte
             if (f >= 0 && f < 8 && node.m_squares[s] == BLACK_PAWN && IsPinFreeBlackMove(node, s, queen))
                 return false;
         }
-    if (!bUnprotected || !node.IsSquareAttackedByWhite(SquareFile(p), SquareRank(p)))
+    if (!bUnprotected || !IsSquareAttackedByWhite(node, SquareFile(p), SquareRank(p)))
         return false;
     uint8_t reach[64];
     return SquareDistance(node.BlackKingSquare(), p) != 1 ||
-           node.GetWhitePiecesReachingSquare(SquareFile(p), SquareRank(p), reach) > 1;
+           GetWhitePiecesReachingSquare(node, SquareFile(p), SquareRank(p), reach) > 1;
 }
 
 // What a lone white queen hunts: a black pawn the white king cannot catch,
@@ -363,7 +365,7 @@ void AnalyzeLoneQueenTargets(const TChessboard& node, TSecondPassNode& v)
     const uint8_t p = FindUncatchableBlackPawn(node);
     if (p != NO_SQUARE) {
         v.blackPawnTarget = static_cast<uint8_t>(p - 8);
-        v.bBlackPawnUnprotected = !node.IsSquareAttackedByBlackExceptKing(SquareFile(p), SquareRank(p));
+        v.bBlackPawnUnprotected = !IsSquareAttackedByBlackExceptKing(node, SquareFile(p), SquareRank(p));
         v.bBlackPawnWinnable = IsRunningBlackPawnWinnable(node, p, v.bBlackPawnUnprotected);
     }
     int minor = node.m_nBlackKnights ? endgame_material::FirstSquareHolding(node, BLACK_KNIGHT) : -1;
@@ -371,7 +373,7 @@ void AnalyzeLoneQueenTargets(const TChessboard& node, TSecondPassNode& v)
         minor = endgame_material::FirstSquareHolding(node, BLACK_BISHOP);
     if (minor >= 0) {
         v.blackMinorSquare = static_cast<uint8_t>(minor);
-        v.bBlackMinorUnattacked = !node.IsSquareAttackedByBlack(SquareFile(minor), SquareRank(minor));
+        v.bBlackMinorUnattacked = !IsSquareAttackedByBlack(node, SquareFile(minor), SquareRank(minor));
     }
 }
 
@@ -396,7 +398,7 @@ void AnalyzeAdvancedBlackPawn(TChessboard& node, TSecondPassNode& v)
         bHeld = node.m_squares[capturers[0] & 63] != WHITE_KING ||
                 !node.IsSquareAttackedByBlackWithout(f, r - 1, P);
     v.bBlackPawnHeld = bHeld;
-    v.bBlackPawnSquareAttacked = node.IsSquareAttackedByWhite(f, r);
+    v.bBlackPawnSquareAttacked = IsSquareAttackedByWhite(node, f, r);
     v.bBlackPawnUnstoppable = !CanWhitePieceStopBlackPawn(node, P);
     if (node.m_nWhiteRooks + node.m_nWhiteQueens + node.m_nWhiteBishops == 0 &&
         SquareDistance(node.WhiteKingSquare(), P) > r + 1)
@@ -497,10 +499,10 @@ void AnalyzeChosenWhitePawn(TChessboard& node, TSecondPassNode& v)
             v.bPromotionSquareGuarded = true;
             v.promotionSquareCapturer = static_cast<uint8_t>(capturers[0] & 63);
         }
-        v.bPromotionSquareCovered = node.IsSquareAttackedByWhite(f, 7);
+        v.bPromotionSquareCovered = IsSquareAttackedByWhite(node, f, 7);
     }
-    v.bChosenPawnDefended = node.IsSquareAttackedByWhite(f, r);
-    v.bChosenPawnAttacked = node.IsSquareAttackedByBlack(f, r);
+    v.bChosenPawnDefended = IsSquareAttackedByWhite(node, f, r);
+    v.bChosenPawnAttacked = IsSquareAttackedByBlack(node, f, r);
     v.bChosenPawnBlocked = r < 7 && IsWhitePiece(node.m_squares[s + 8]);
     v.bOtherWhitePawnMobile = HasOtherMobileWhitePawn(node, s);
 }
@@ -594,7 +596,7 @@ void AnalyzeKnightHunt(const TChessboard& node, TSecondPassNode& v)
     if (n == 64)
         return;
     v.knightSquare = static_cast<uint8_t>(n);
-    v.bKnightProtected = node.IsSquareAttackedByBlack(SquareFile(n), SquareRank(n));
+    v.bKnightProtected = IsSquareAttackedByBlack(node, SquareFile(n), SquareRank(n));
     if (node.m_nWhiteRooks == 0)
         return;
     int rook = node.m_bWhitePieceSquaresValid ? node.m_whiteRookSquares[0] : 64;
@@ -634,7 +636,7 @@ void ScoreBreakthroughAfterCapture(TChessboard& node, TChessboard& child, const 
         if (endgame_material::BlackOfficers(child) != 0 || child.m_nWhitePawns == 0 || !IsPromotionForced(child))
             return;
         // A pawn taken high up was no danger: only one low and unguarded counts.
-        if (PieceKind(m.capturedPiece) == KIND_PAWN && (to >= 16 || node.IsSquareAttackedByWhite(SquareFile(to), SquareRank(to))))
+        if (PieceKind(m.capturedPiece) == KIND_PAWN && (to >= 16 || IsSquareAttackedByWhite(node, SquareFile(to), SquareRank(to))))
             return;
         m.bonusCount -= 6;
     } else if (v.nLoneQueenClass != 0 && !v.bPawnPromotes && node.m_shPliesLeft >= 17 && IsBlackHelplessAfterCapture(child)) {
@@ -656,7 +658,7 @@ void RunRootMateShortcut(TChessboard& node, TSecondPassNode& v)
     // The proof search below asks the preselection at this root again; the
     // flag keeps it from coming back here.
     st.m_bRootSearchFlag = 1;
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
     TAggregatedTemporaryChessboardRegister* pRegister = node.m_pProblem->m_TempRegister.get();
     const TChessboard* pStart = node.m_pProblem->m_pStartBoard;
     const uint16_t pliesAtStart = pStart ? pStart->m_shPliesAtRoot : node.m_shPliesAtRoot;
@@ -682,7 +684,7 @@ void RunRootMateShortcut(TChessboard& node, TSecondPassNode& v)
     }
     st.m_bRootSearchFlag = 0;
     st.m_wRootSearchPlies = st.m_wRootSearchDepth = 0;
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
 }
 
 TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFrame& frame)
@@ -810,7 +812,7 @@ void ScoreOfficerMobilityLost(TChessboard& child, const TSecondPassNode& v, TSec
     }
     const int king = child.BlackKingSquare();
     const bool bHangsAtKing =
-        SquareDistance(to, king) == 1 && !child.IsAttackedWithSquareVacated(toFile, toRank, king);
+        SquareDistance(to, king) == 1 && !IsAttackedWithSquareVacated(child, toFile, toRank, king);
     if (bHangsAtKing)
         return;
     const bool bDiscovered = child.m_blackKingChecker != NO_CHECK && child.m_blackKingChecker != to;

@@ -12,7 +12,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
-#include "board/node/KingNeighbours.h"
+#include "board/movegen/KingNeighbours.h"
 #include "board/node/BoardSolveFields.h"
 #include "board/node/BoardTables.h"
 #include "board/nodetests/EndgameMaterial.h"
@@ -33,6 +33,7 @@
 #include "search/short/ShortSolvers.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/predicates/pawns/PromotionPath.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ uint8_t GetWhiteKingApproachDistance(TChessboard& b)
                 if (!bQualifies)
                     return false;
                 step[n] = static_cast<int8_t>(step[c] + 1);
-                if (!b.IsSquareAttackedByBlackExceptKing(f, r))
+                if (!IsSquareAttackedByBlackExceptKing(b, f, r))
                     next[nNext++] = static_cast<uint8_t>(n);
                 return false;
             });
@@ -142,7 +143,7 @@ bool CanBlackKingStepAwayFromEdge(TChessboard& board)
     for (int df = -1; df <= 1; ++df)
         for (int dr = -1; dr <= 1; ++dr) {
             const int f = kf + df, r = kr + dr;
-            if ((df == 0 && dr == 0) || !OnBoard(f, r) || board.IsSquareCoveredByWhite(f, r))
+            if ((df == 0 && dr == 0) || !OnBoard(f, r) || IsSquareCoveredByWhite(board, f, r))
                 continue;
             const TPieceCode code = board.m_squares[MakeSquare(f, r)];
             if (IsWhitePiece(code))
@@ -178,7 +179,7 @@ bool HasUnattackedNeighbourWithin(const TChessboard& b, int lo, int hi)
             const int f = SquareFile(K) + df, r = SquareRank(K) + dr;
             if ((df == 0 && dr == 0) || f < lo || f > hi || r < lo || r > hi)
                 continue;
-            if (!b.IsSquareAttackedByWhite(f, r))
+            if (!IsSquareAttackedByWhite(b, f, r))
                 return true;
         }
     return false;
@@ -213,7 +214,7 @@ uint8_t FindUncatchableBlackPawn(const TChessboard& board)
             // Ranks are counted from one here: a pawn on the third rank
             // (index 2) runs when the king is more than three moves away.
             if (SquareDistance(board.WhiteKingSquare(), b) > r + 1) {
-                if (board.IsSquareAttackedByBlack(f, r - 1))
+                if (IsSquareAttackedByBlack(board, f, r - 1))
                     return NO_SQUARE;
                 if (result == NO_SQUARE) {
                     result = static_cast<uint8_t>(b);

@@ -16,6 +16,7 @@
 #include "search/heuristics/common/BlackKingRoom.h"
 #include "search/heuristics/preselectionpredicates/FirstPassPredicates.h"
 #include "search/heuristics/preselection/SecondPassPredicates.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ void ScoreGuardPawn(TChessboard& child, const TSecondPassNode& v, TSecondPassMov
     const bool bFromFront = m.move.m_from == s8;
     const bool bCheck = m.checkClass != 0;
     if (v.bPromotionSquareGuarded) {
-        if (child.IsSquareAttackedByWhite(f, 7)) {
+        if (IsSquareAttackedByWhite(child, f, 7)) {
             if (!v.bPromotionSquareCovered)
                 m.bonusCount -= 1;
         } else if (v.bPromotionSquareCovered) {
@@ -86,10 +87,10 @@ void ScoreGuardPawn(TChessboard& child, const TSecondPassNode& v, TSecondPassMov
             bool bFree;
             {
                 board_scratch::TLiftedMan pawn(child, g);
-                bFree = !child.IsSquareAttackedByBlack(f, 7);
+                bFree = !IsSquareAttackedByBlack(child, f, 7);
             }
             if (bFree && (m.move.m_to == v.promotionSquareCapturer ||
-                          child.IsSquareAttackedByWhite(SquareFile(m.move.m_to), SquareRank(m.move.m_to))))
+                          IsSquareAttackedByWhite(child, SquareFile(m.move.m_to), SquareRank(m.move.m_to))))
                 m.bonusCount -= 2;
         }
         if (v.bChosenPawnBlocked && bCheck && bFromFront) {
@@ -116,8 +117,8 @@ void ScoreSinglePawn(const TChessboard& node, TChessboard& child, const TSecondP
         v.bChosenPawnDefended)
         return;
     const int s = m.move.m_from == g ? m.move.m_to : g;
-    const int blackFree = child.IsSquareAttackedByBlack(SquareFile(s), SquareRank(s)) ? 0 : 1;
-    const int whiteHolds = child.IsSquareAttackedByWhite(SquareFile(s), SquareRank(s)) ? 1 : 0;
+    const int blackFree = IsSquareAttackedByBlack(child, SquareFile(s), SquareRank(s)) ? 0 : 1;
+    const int whiteHolds = IsSquareAttackedByWhite(child, SquareFile(s), SquareRank(s)) ? 1 : 0;
     if (m.move.m_from == g)
         m.bonusCount += -4 * blackFree - 3 * whiteHolds;
     else
@@ -189,17 +190,17 @@ void ScoreQueenAgainstRunningPawn(const TChessboard& node, TChessboard& child, c
         return;
     }
     if (T == R && v.bBlackPawnUnprotected &&
-        (SquareDistance(R, child.BlackKingSquare()) != 1 || child.IsSquareAttackedByWhite(SquareFile(R), SquareRank(R))) &&
-        !child.IsSquareAttackedByBlackExceptKing(SquareFile(R), SquareRank(R)))
+        (SquareDistance(R, child.BlackKingSquare()) != 1 || IsSquareAttackedByWhite(child, SquareFile(R), SquareRank(R))) &&
+        !IsSquareAttackedByBlackExceptKing(child, SquareFile(R), SquareRank(R)))
         m.bonusCount -= 5;
     // A check along a line through the pawn that Black cannot meet while
     // keeping the pawn: it is won.
     if (T != R && !v.bBlackPawnWinnable && v.bBlackPawnUnprotected &&
-        !(SquareDistance(R, child.BlackKingSquare()) == 1 && !child.IsSquareAttackedByWhite(SquareFile(R), SquareRank(R))) &&
+        !(SquareDistance(R, child.BlackKingSquare()) == 1 && !IsSquareAttackedByWhite(child, SquareFile(R), SquareRank(R))) &&
         child.m_blackKingChecker == T && IsFreeLineBetween(node, T, R) &&
-        !child.IsSquareAttackedByBlackExceptKing(SquareFile(R), SquareRank(R)) &&
-        !child.IsSquareAttackedByBlackExceptKing(SquareFile(T), SquareRank(T)) &&
-        (SquareDistance(T, child.BlackKingSquare()) != 1 || child.IsSquareCoveredByWhite(SquareFile(T), SquareRank(T))) &&
+        !IsSquareAttackedByBlackExceptKing(child, SquareFile(R), SquareRank(R)) &&
+        !IsSquareAttackedByBlackExceptKing(child, SquareFile(T), SquareRank(T)) &&
+        (SquareDistance(T, child.BlackKingSquare()) != 1 || IsSquareCoveredByWhite(child, SquareFile(T), SquareRank(T))) &&
         !CanBlackSavePieceOn(child, SquareFile(R), SquareRank(R))) {
         m.bonusCount -= 4;
         if (v.watchedPawnsB.m_nCount >= 3)
@@ -228,12 +229,12 @@ bool IsQueenPinWinningMinor(TChessboard& child, int minor)
     const int mf = SquareFile(minor), mr = SquareRank(minor);
     const bool bInCheck = child.m_blackKingChecker != NO_CHECK;
     if ((bInCheck && child.m_blackKingChecker == Q && geometry::g_Direction[Q][minor] != geometry::DIR_NONE) ||
-        (bInCheck && child.IsSquareAttackedByWhite(mf, mr)))
+        (bInCheck && IsSquareAttackedByWhite(child, mf, mr)))
         return false;
     if (!PinsBlackPieceToKing(child, Q))
         return false;
     uint8_t reacher[2];
-    if ((SquareDistance(Q, child.BlackKingSquare()) == 1 && !child.IsSquareCoveredByWhite(SquareFile(Q), SquareRank(Q))) ||
+    if ((SquareDistance(Q, child.BlackKingSquare()) == 1 && !IsSquareCoveredByWhite(child, SquareFile(Q), SquareRank(Q))) ||
         child.FindBlackPieceReachingSquare(SquareFile(Q), SquareRank(Q), reacher))
         return false;
     return !CanBlackSavePieceOn(child, SquareFile(minor), SquareRank(minor));

@@ -18,6 +18,7 @@
 #include "search/heuristics/preselection/SecondPassPredicates.h"
 #include "search/heuristics/common/SquareGeometry.h"
 #include "board/predicates/scans/KingZoneTests.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -224,14 +225,14 @@ void ScorePawnEnding(TChessboard& node, TChessboard& child, const TSecondPassNod
     // sets the sweeping rook's trap.
     if ((node.m_specialHeuristics & SH_SWEEPINGWHITEROOK) && node.m_nWhiteRooks > 0 && bKing && bPawnTaken &&
         to >= 8 && to < 56 && child.m_squares[to - 8] == BLACK_PAWN && child.m_squares[to + 8] == BLACK_PAWN &&
-        !child.IsSquareAttackedByBlack(SquareFile(to - 8), SquareRank(to - 8)) &&
-        !child.IsSquareAttackedByBlack(SquareFile(to + 8), SquareRank(to + 8)))
+        !IsSquareAttackedByBlack(child, SquareFile(to - 8), SquareRank(to - 8)) &&
+        !IsSquareAttackedByBlack(child, SquareFile(to + 8), SquareRank(to + 8)))
         m.bonusCount += 3;
     // A king step sideways behind a black pawn chain White holds from below.
     const int ff = SquareFile(from), tf = SquareFile(to);
     const int g = tf + (tf - ff);
     if (bKing && bQuiet && tr >= 2 && tf != ff && g >= 0 && g < 8 &&
         child.m_squares[MakeSquare(g, tr - 1)] == BLACK_PAWN && child.m_squares[MakeSquare(ff, tr)] == BLACK_PAWN &&
-        !node.IsSquareAttackedByBlack(ff, tr) && DoesWhiteHoldSquareInArea(child, g, g, tr - 2))
+        !IsSquareAttackedByBlack(node, ff, tr) && DoesWhiteHoldSquareInArea(child, g, g, tr - 2))
         m.bonusCount += 1;
 }

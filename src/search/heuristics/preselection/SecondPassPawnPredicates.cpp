@@ -30,6 +30,7 @@
 #include "board/node/NodeStack.h"
 #include "search/heuristics/preselection/MaterialGainSearches.h"
 #include "search/short/ShortSolvers.h"
+#include "board/movegen/AttackTests.h"
 
 bool IsPawnCaptureSafeFromPromotion(TChessboard& board, int attacker, int pawn)
 {
@@ -58,9 +59,9 @@ bool IsPawnCaptureSafeFromPromotion(TChessboard& board, int attacker, int pawn)
             }
             // The check is looked at before the pawn is lifted, so that no
             // line it closes counts as open.
-            const bool bCheck = board.IsSquareAttackedByWhite(board.m_blackKingFile, board.m_blackKingRank);
+            const bool bCheck = IsSquareAttackedByWhite(board, board.m_blackKingFile, board.m_blackKingRank);
             board_scratch::RemoveMan(board, l);
-            if (!bCheck && !board.IsSquareCoveredByWhite(SquareFile(t), 0))
+            if (!bCheck && !IsSquareCoveredByWhite(board, SquareFile(t), 0))
                 return false;
         }
     }
@@ -97,7 +98,7 @@ bool IsLowPawnUndefendable(TChessboard& b, int p)
         bool bStuck = !IsPinFreeBlackMove(b, p, u) || b.m_squares[u] != EMPTY;
         if (!bStuck) {
             board_scratch::TLiftedMan pawn(b, p);
-            bStuck = b.IsSquareCoveredByWhite(f, r - 1) && !b.IsSquareAttackedByBlack(f, r - 1);
+            bStuck = IsSquareCoveredByWhite(b, f, r - 1) && !IsSquareAttackedByBlack(b, f, r - 1);
         }
         if (!bStuck)
             return false;
@@ -190,8 +191,8 @@ int RateKnightAgainstBlackPawns(const TChessboard& b, int k, int p, const TSquar
             if (f + df >= 0 && f + df < 8 && b.m_squares[s] == BLACK_PAWN && IsPinFreeBlackMove(b, s, k))
                 return 0;
         }
-    if ((SquareDistance(k, b.BlackKingSquare()) == 1 && !b.IsSquareAttackedByWhite(f, r)) ||
-        b.IsSquareAttackedByBlackExceptKing(f, r))
+    if ((SquareDistance(k, b.BlackKingSquare()) == 1 && !IsSquareAttackedByWhite(b, f, r)) ||
+        IsSquareAttackedByBlackExceptKing(b, f, r))
         return 0;
     int rating = 2;
     if (p < 64 && b.m_squares[p] == BLACK_PAWN && (rating = RateKnightAgainstPawn(k, p)) == 0)
@@ -277,18 +278,18 @@ bool IsWhitePawnPromotionUnstoppable(const TChessboard& board)
         if (board.m_squares[s] != WHITE_PAWN || board.m_squares[s + 8] != EMPTY)
             continue;
         const int f = SquareFile(s), g = SquareDistance(K, s + 8);
-        const bool bGuarded = board.IsSquareAttackedByWhite(f, 6);
+        const bool bGuarded = IsSquareAttackedByWhite(board, f, 6);
         if (g > 2)
             return true;
         if (g == 1 && bGuarded) {
             uint8_t men[MAX_ATTACKERS * 2];
-            const int n = board.GetWhitePiecesReachingSquare2(f, 7, men);
-            if (n > 1 || (n == 1 && board.IsSquareAttackedByWhite(SquareFile(men[0] & 63), SquareRank(men[0] & 63))))
+            const int n = GetWhitePiecesReachingSquare2(board, f, 7, men);
+            if (n > 1 || (n == 1 && IsSquareAttackedByWhite(board, SquareFile(men[0] & 63), SquareRank(men[0] & 63))))
                 return true;
         }
         if (g == 2 && (SquareDistance(K, s) > 1 || bGuarded)) {
             const bool bBeside = SquareRank(K) == 6 && std::abs(SquareFile(K) - f) == 1 &&
-                                 !board.IsSquareAttackedByWhite(SquareFile(K), 6);
+                                 !IsSquareAttackedByWhite(board, SquareFile(K), 6);
             if (!bBeside)
                 return true;
         }

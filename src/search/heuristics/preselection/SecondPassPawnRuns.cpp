@@ -11,6 +11,7 @@
 #include "board/node/SquareList.h"
 #include "board/predicates/pawns/BlackPawnAssessment.h"
 #include "board/predicates/figures/NodePredicates.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ bool CanPawnRunToPromotion(TChessboard& b, int fromRank, int toFile, int toRank)
                         return false;
                     if (b.m_squares[MakeSquare(f, 6)] == BLACK_PAWN)
                         break;
-                    if (!b.IsSquareAttackedByWhite(f, 5))
+                    if (!IsSquareAttackedByWhite(b, f, 5))
                         return false;
                     break;
                 }
@@ -111,7 +112,7 @@ bool CanWhitePawnPromoteSafely(TChessboard& b)
         if (b.m_squares[s] != WHITE_PAWN)
             continue;
         const int f = SquareFile(s);
-        if (b.m_squares[s + 8] == EMPTY && !b.IsSquareAttackedByBlack(f, 6) && !b.IsSquareAttackedByBlack(f, 7) &&
+        if (b.m_squares[s + 8] == EMPTY && !IsSquareAttackedByBlack(b, f, 6) && !IsSquareAttackedByBlack(b, f, 7) &&
             !TestSquareCoverage(b, f, 7))
             return true;
     }

@@ -8,13 +8,14 @@
 #include "board/node/NodeStack.h"
 #include "board/predicates/scans/PawnScans.h"
 #include "search/heuristics/common/SquareGeometry.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
 bool IsCoveredWithBlackKingLifted(TChessboard& b, int square)
 {
     board_scratch::TLiftedMan king(b, b.BlackKingSquare());
-    return b.IsSquareCoveredByWhite(SquareFile(square), SquareRank(square));
+    return IsSquareCoveredByWhite(b, SquareFile(square), SquareRank(square));
 }
 
 bool StopsAtBlackNode(TChessboard& node, int g, int p, int d)
@@ -42,10 +43,10 @@ bool StopsAtBlackNode(TChessboard& node, int g, int p, int d)
 bool StopsStatically(TChessboard& node, int g, int p)
 {
     const int gf = SquareFile(g), gr = SquareRank(g);
-    if (node.IsSquareAttackedByBlackExceptKing(gf, gr))
+    if (IsSquareAttackedByBlackExceptKing(node, gf, gr))
         return false;
     uint8_t reach[MAX_ATTACKERS * 2];
-    if (SquareDistance(node.BlackKingSquare(), g) == 1 && node.GetWhitePiecesReachingSquare(gf, gr, reach) <= 1)
+    if (SquareDistance(node.BlackKingSquare(), g) == 1 && GetWhitePiecesReachingSquare(node, gf, gr, reach) <= 1)
         return false;
     const TPieceCode code = node.m_squares[p];
     const int df = std::abs(SquareFile(p) - gf), dr = std::abs(SquareRank(p) - gr);
@@ -55,7 +56,7 @@ bool StopsStatically(TChessboard& node, int g, int p)
     case KIND_BISHOP: return bDiagonal && geometry::IsLineClear(node.m_squares, p, g) && IsPinFreeWhiteMove(node, p, g);
     case KIND_ROOK: return bStraight && geometry::IsLineClear(node.m_squares, p, g) && IsPinFreeWhiteMove(node, p, g);
     case KIND_QUEEN: return (bDiagonal || bStraight) && geometry::IsLineClear(node.m_squares, p, g) && IsPinFreeWhiteMove(node, p, g);
-    case KIND_KNIGHT: return df * dr == 2 && !node.IsPinnedOnLineToWhiteKing(SquareFile(p), SquareRank(p));
+    case KIND_KNIGHT: return df * dr == 2 && !IsPinnedOnLineToWhiteKing(node, SquareFile(p), SquareRank(p));
     default: return false;
     }
 }
@@ -87,7 +88,7 @@ bool StopsAtWhiteNode(TChessboard& node, int g, int p, int d)
         const int k = SquareDistance(p, g);
         if (k == 1) {
             board_scratch::TLiftedMan king(node, p);
-            return !node.IsSquareAttackedByBlack(SquareFile(g), SquareRank(g));
+            return !IsSquareAttackedByBlack(node, SquareFile(g), SquareRank(g));
         }
         if (k > 2 || d == 1)
             return false;
@@ -100,7 +101,7 @@ bool StopsAtWhiteNode(TChessboard& node, int g, int p, int d)
             bool bAttacked;
             {
                 board_scratch::TLiftedMan king(node, p);
-                bAttacked = node.IsSquareAttackedByBlack(SquareFile(s), SquareRank(s));
+                bAttacked = IsSquareAttackedByBlack(node, SquareFile(s), SquareRank(s));
             }
             if (bAttacked)
                 continue;

@@ -19,6 +19,7 @@
 #include "board/predicates/combined/PromotionStops.h"
 #include "search/heuristics/preselectionpredicates/BlackKingPawnRoutes.h"
 #include "board/predicates/figures/NodePredicates.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ void ScoreKingBesidePushSquare(const TChessboard& node, TChessboard& child, cons
     if (P == NO_SQUARE || P < 8 || !v.bBlackPawnUnstoppable)
         return;
     const int f = SquareFile(P), r = SquareRank(P) - 1;
-    if (SquareDistance(child.WhiteKingSquare(), MakeSquare(f, r)) > 1 || child.IsSquareAttackedByBlack(f, r))
+    if (SquareDistance(child.WhiteKingSquare(), MakeSquare(f, r)) > 1 || IsSquareAttackedByBlack(child, f, r))
         return;
     for (const int df : {-1, 1})
         if (f + df >= 0 && f + df < 8 && IsWhitePiece(node.m_squares[MakeSquare(f + df, r)]))
@@ -70,7 +71,7 @@ bool CanBlackTakeChecker(TChessboard& child, int c, bool bMovedPiece)
     if (bMovedPiece)
         return IsCheckAnswered(child, c);
     const int K = child.BlackKingSquare();
-    return SquareDistance(c, K) == 1 && !child.IsAttackedWithSquareVacated(SquareFile(c), SquareRank(c), K);
+    return SquareDistance(c, K) == 1 && !IsAttackedWithSquareVacated(child, SquareFile(c), SquareRank(c), K);
 }
 
 // The checker watches the promotion square q along its own kind of line.
@@ -139,7 +140,7 @@ void ScoreBlackPawnClass(TChessboard& node, TChessboard& child, const TSecondPas
     }
     if (k == 0)
         return;
-    if (bCheck && !child.IsSquareAttackedByBlack(f, r) && child.IsSquareAttackedByWhite(f, r) && !TestSquareCoverage(child, f, r))
+    if (bCheck && !IsSquareAttackedByBlack(child, f, r) && IsSquareAttackedByWhite(child, f, r) && !TestSquareCoverage(child, f, r))
         return;
     if (r < 3)
         m.bonusCount += k;
@@ -186,8 +187,8 @@ void ScoreAdvancedBlackPawn(TChessboard& node, TChessboard& child, const TSecond
         held = 1;
     }
     const int d = held - (v.bBlackPawnHeld ? 1 : 0);
-    if (d >= 0 || child.m_blackKingChecker == NO_CHECK || child.IsSquareAttackedByBlack(f, r) ||
-        !child.IsSquareAttackedByWhite(f, r) || TestSquareCoverage(child, f, r)) {
+    if (d >= 0 || child.m_blackKingChecker == NO_CHECK || IsSquareAttackedByBlack(child, f, r) ||
+        !IsSquareAttackedByWhite(child, f, r) || TestSquareCoverage(child, f, r)) {
         m.bonusCount -= d;
         if (endgame_material::BlackOfficers(child) == 0 && (v.nWhiteOfficers >= 2 || v.chosenWhitePawnSquare != NO_SQUARE))
             m.baseScore -= 6 * d;
@@ -197,8 +198,8 @@ void ScoreAdvancedBlackPawn(TChessboard& node, TChessboard& child, const TSecond
     for (int q = P + 1; q < 24; ++q)
         if (node.m_squares[q] == BLACK_PAWN)
             return;
-    if (child.IsSquareAttackedByWhite(f, r) && SquareDistance(P, child.BlackKingSquare()) >= 3 &&
-        !child.IsSquareAttackedByBlackExceptKing(f, r) && !TestSquareCoverage(child, f, r))
+    if (IsSquareAttackedByWhite(child, f, r) && SquareDistance(P, child.BlackKingSquare()) >= 3 &&
+        !IsSquareAttackedByBlackExceptKing(child, f, r) && !TestSquareCoverage(child, f, r))
         m.bonusCount -= 2;
 }
 

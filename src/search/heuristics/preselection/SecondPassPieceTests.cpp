@@ -19,6 +19,7 @@
 #include "search/heuristics/preselection/SecondPassPawnRuns.h"
 #include "search/heuristics/preselection/SecondPassPredicates.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ void ScoreCheckerCapture(TChessboard& node, const TSecondPassNode& v, TSecondPas
     if (c >= 64 || !(v.whiteKingCheckerCode & KIND_ROOK) || m.move.m_to != c || SquareDistance(c, K) > 1)
         return;
     // The square asked about is the checker's own, where the capture lands.
-    if (node.IsSquareAttackedByWhite(SquareFile(c), SquareRank(c))) {
+    if (IsSquareAttackedByWhite(node, SquareFile(c), SquareRank(c))) {
         const int d = std::min(kEdge[SquareFile(K)], kEdge[SquareRank(K)]) - std::min(kEdge[SquareFile(c)], kEdge[SquareRank(c)]);
         m.baseScore -= d;
         if (PieceKind(m.movedPiece) == KIND_QUEEN)
@@ -193,7 +194,7 @@ void ScorePawnRaceSupport(TChessboard& node, TChessboard& child, const TSecondPa
     if (!v.bPawnPromotes || m.capturedValue != 0 || v.queenLineValue == 0)
         return;
     const int T = m.move.m_to;
-    if ((SquareDistance(T, node.BlackKingSquare()) <= 2 && !child.IsSquareAttackedByWhite(SquareFile(T), SquareRank(T))) ||
+    if ((SquareDistance(T, node.BlackKingSquare()) <= 2 && !IsSquareAttackedByWhite(child, SquareFile(T), SquareRank(T))) ||
         IsWhitePawnBelowFreePasser(node, SquareFile(T), SquareRank(T)))
         m.baseScore += 1;
 }
@@ -232,7 +233,7 @@ void ScoreDiagonalPiece(TChessboard& node, TChessboard& child, TSecondPassNode& 
     if (!CanBishopReachKingZone(child, T, K) && !HasInnerDiagonalStep(child, T))
         return;
     const bool bHangsAtKing =
-        SquareDistance(T, K) == 1 && !child.IsAttackedWithSquareVacated(SquareFile(T), SquareRank(T), K);
+        SquareDistance(T, K) == 1 && !IsAttackedWithSquareVacated(child, SquareFile(T), SquareRank(T), K);
     uint8_t taker;
     const bool bOtherCheck = child.m_blackKingChecker != NO_CHECK && child.m_blackKingChecker != T;
     const bool bTakeable = !bOtherCheck && child.FindBlackPieceReachingSquare(SquareFile(T), SquareRank(T), &taker);
@@ -379,7 +380,7 @@ bool IsOpenCheckCorner(TChessboard& child, int R, int C, int N)
     if (C == R || C == N || !geometry::IsLineClear(child.m_squares, R, C) || !geometry::IsLineClear(child.m_squares, C, N) || IsBlackPiece(child.m_squares[C]))
         return false;
     uint8_t list[MAX_ATTACKERS * 2];
-    const int n = child.GetWhitePiecesReachingSquare(SquareFile(C), SquareRank(C), list);
+    const int n = GetWhitePiecesReachingSquare(child, SquareFile(C), SquareRank(C), list);
     bool bKingOnly = n >= 1;
     for (int i = 0; i < n; ++i)
         bKingOnly = bKingOnly && (list[i] & 63) == N;

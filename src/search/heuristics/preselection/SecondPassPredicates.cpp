@@ -31,6 +31,8 @@
 #include "search/short/ShortSolvers.h"
 #include "board/nodetests/FlightSquares.h"
 #include "board/predicates/figures/NodePredicates.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 namespace {
 
@@ -61,7 +63,7 @@ bool IsFileAheadFree(TChessboard& child, int T)
             return false;
         if ((f > 0 && HasBlackPawnOn(child, f - 1, r)) || (f < 7 && HasBlackPawnOn(child, f + 1, r)))
             return false;
-        if (child.IsSquareAttackedByBlack(f, r))
+        if (IsSquareAttackedByBlack(child, f, r))
             return false;
     }
     return true;
@@ -206,7 +208,7 @@ int CountBlackPiecesAroundSquare(const TChessboard& board, int square)
 bool IsPawnPinnedToBlackKing(const TChessboard& board, int P)
 {
     const int K = board.BlackKingSquare();
-    return geometry::g_Direction[K][P] != geometry::DIR_NONE && board.IsPinnedToBlackKing(SquareFile(P), SquareRank(P));
+    return geometry::g_Direction[K][P] != geometry::DIR_NONE && IsPinnedToBlackKing(board, SquareFile(P), SquareRank(P));
 }
 
 bool IsStalemateTrapOnPushSquare(TChessboard& child, int file, int rank, const uint8_t* capturers, int n)
@@ -285,7 +287,7 @@ bool CanBlackForceReachSquare(TChessboard& board, int square, int plies)
 {
     const int f = SquareFile(square), r = SquareRank(square);
     if (plies <= 1) {
-        if (SquareDistance(board.BlackKingSquare(), square) == 1 && !board.IsSquareAttackedByWhite(f, r))
+        if (SquareDistance(board.BlackKingSquare(), square) == 1 && !IsSquareAttackedByWhite(board, f, r))
             return true;
         uint8_t reacher[2];
         return board.m_blackKingChecker == NO_CHECK && board.FindBlackPieceReachingSquare(f, r, reacher);
@@ -331,7 +333,7 @@ bool DoesCheckForceKingToEdge(TChessboard& board)
         const int f = SquareFile(checker), r = SquareRank(checker);
         if (SquareDistance(checker, K) == 1) {
             board_scratch::TLiftedMan king(board, K);
-            if (!board.IsSquareCoveredByWhite(f, r))
+            if (!IsSquareCoveredByWhite(board, f, r))
                 return false;
         }
         uint8_t taker[2];
@@ -346,7 +348,7 @@ bool DoesCheckForceKingToEdge(TChessboard& board)
     };
     const int m = edge(K);
     TMove moves[MOVE_LIST_SIZE];
-    const uint8_t n = board.FilterLegalBlackMoves(moves, board.GenerateBlackMovesOutOfCheck(moves));
+    const uint8_t n = FilterLegalBlackMoves(board, moves, board.GenerateBlackMovesOutOfCheck(moves));
     for (uint8_t i = 0; i < n; ++i) {
         TMove move = moves[i];
         if (move.m_from != K)
@@ -369,11 +371,11 @@ bool HasOtherMobileWhitePawn(const TChessboard& board, int square)
         if (c == square || board.m_squares[c] != WHITE_PAWN)
             continue;
         const int f = SquareFile(c), r = SquareRank(c);
-        if (board.m_squares[c + 8] == EMPTY && !board.IsSquareAttackedByBlack(f, r + 1))
+        if (board.m_squares[c + 8] == EMPTY && !IsSquareAttackedByBlack(board, f, r + 1))
             return true;
         for (const int df : {-1, 1})
             if (f + df >= 0 && f + df < 8 && IsBlackPiece(board.m_squares[c + 8 + df]) &&
-                !board.IsSquareAttackedByBlack(f + df, r + 1))
+                !IsSquareAttackedByBlack(board, f + df, r + 1))
                 return true;
     }
     return false;
@@ -446,7 +448,7 @@ bool IsSquareCoveredInBox(TChessboard& board, int f1, int f2, int r2, int v)
     board_scratch::TLiftedMan vacated(board, v);
     for (int f = f1; f <= f2; ++f)
         for (int r = 0; r <= r2; ++r)
-            if (board.IsSquareCoveredByWhite(f, r))
+            if (IsSquareCoveredByWhite(board, f, r))
                 return true;
     return false;
 }
@@ -461,7 +463,7 @@ bool IsFileBelowCoveredByWhite(TChessboard& board, int s)
 {
     board_scratch::TLiftedMan lifted(board, s);
     for (int r = SquareRank(s) - 1; r >= 0; --r)
-        if (board.IsSquareCoveredByWhite(SquareFile(s), r))
+        if (IsSquareCoveredByWhite(board, SquareFile(s), r))
             return true;
     return false;
 }
@@ -475,7 +477,7 @@ bool IsWhiteOfficerEnPrise(TChessboard& board)
         const int f = SquareFile(s), r = SquareRank(s);
         if (SquareDistance(s, K) == 1) {
             board_scratch::TLiftedMan king(board, K);
-            if (!board.IsSquareCoveredByWhite(f, r))
+            if (!IsSquareCoveredByWhite(board, f, r))
                 return true;
         }
         // In check only the checker may be taken by another man.
@@ -528,7 +530,7 @@ bool HasInnerDiagonalStep(const TChessboard& board, int S)
         const int nf = sf + df, nr = sr + dr;
         if (nf <= 0 || nf >= 7 || nr <= 0 || nr >= 7 || IsWhitePiece(board.m_squares[MakeSquare(nf, nr)]))
             continue;
-        if (bNoPinTest || df * (sr - kr) == dr * (sf - kf) || !board.IsPinnedToWhiteKing(sf, sr))
+        if (bNoPinTest || df * (sr - kr) == dr * (sf - kf) || !IsPinnedToWhiteKing(board, sf, sr))
             return true;
     }
     return false;
@@ -569,7 +571,7 @@ uint8_t FindHangingWhiteOfficer(TChessboard& b)
                 const TPieceCode taker = b.m_squares[takers[i] & 63];
                 bool bCounts;
                 if (taker == BLACK_KING)
-                    bCounts = !b.IsSquareAttackedByWhite(f, r) && !(bMinor && bQueenAttacked);
+                    bCounts = !IsSquareAttackedByWhite(b, f, r) && !(bMinor && bQueenAttacked);
                 else if (bMinor && taker == BLACK_PAWN)
                     bCounts = !bQueenAttacked;
                 else if (bMinor)
@@ -605,7 +607,7 @@ bool DoesPromotionCoverHangingOfficer(TChessboard& child, const TMove& move, int
         return true;
     const int retaker = list[0] & 63;
     return n == 1 && IsBlackOfficer(child.m_squares[retaker]) &&
-           child.IsAttackedWithSquareVacated(SquareFile(to), SquareRank(to), retaker);
+           IsAttackedWithSquareVacated(child, SquareFile(to), SquareRank(to), retaker);
 }
 
 bool IsDontLetFigureUnblockSquare(const TChessboard& board, int s)

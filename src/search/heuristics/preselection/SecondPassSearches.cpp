@@ -29,6 +29,8 @@
 #include "search/short/ShortSolvers.h"
 #include "board/predicates/reach/WhiteMenTakingOnSquare.h"
 #include "board/predicates/figures/GuardedFigurePatterns.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/MovesOntoSquare.h"
 
 using geometry::g_KingTargets;
 using geometry::TKingTargets;
@@ -69,7 +71,7 @@ void StoreOnce(TMove* out, uint8_t& n, const TMove& move)
 uint8_t ListWhiteMenMovingTo(const TChessboard& b, int square, uint8_t* out)
 {
     uint8_t all[MAX_ATTACKERS * 2];
-    const uint8_t n = b.GetWhitePiecesReachingSquare2(SquareFile(square), SquareRank(square), all);
+    const uint8_t n = GetWhitePiecesReachingSquare2(b, SquareFile(square), SquareRank(square), all);
     uint8_t k = 0;
     for (uint8_t i = 0; i < n; ++i)
         if (!(all[i] & 0x40))
@@ -158,8 +160,8 @@ bool HasWhitePawnOnSeventh(const TChessboard& b)
 // pieces its tracked squares miss, en passant).
 int WhiteMovesTaking(const TChessboard& b, int square, TMove* out)
 {
-    const int n = b.GenerateWhiteMovesOntoSquare(square, out);
-    return n ? n : b.GenerateWhiteMovesToSquare(square, out);
+    const int n = GenerateWhiteMovesOntoSquare(b, square, out);
+    return n ? n : GenerateWhiteMovesToSquare(b, square, out);
 }
 
 // The candidates of a White node out of check: the lines of the seventh-rank
@@ -301,7 +303,7 @@ void SpreadBishopDistances(TChessboard& b, uint8_t* table, uint8_t* frontier, in
                                 bJoins = SquareDistance(s, b.WhiteKingSquare()) != 1;
                                 if (!bJoins) {
                                     board_scratch::TLiftedMan lifted(b, bishop);
-                                    bJoins = b.IsSquareAttackedByBlack(f, r);
+                                    bJoins = IsSquareAttackedByBlack(b, f, r);
                                 }
                             }
                             if (bJoins)
@@ -397,7 +399,7 @@ bool CanWhiteCaptureBlackOfficerSafely(TChessboard& node)
             bool bProtected;
             {
                 board_scratch::TLiftedMan lifted(node, king);
-                bProtected = node.IsSquareAttackedByBlack(SquareFile(s), SquareRank(s));
+                bProtected = IsSquareAttackedByBlack(node, SquareFile(s), SquareRank(s));
             }
             if (!bProtected && !CanBlackCaptureAfterWhiteMove(node, king, s))
                 return true;

@@ -26,6 +26,9 @@
 #include "board/nodetests/FlightSquares.h"
 #include "board/predicates/scans/KingZone.h"
 #include "board/predicates/figures/GuardedFigureCounts.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -83,7 +86,7 @@ uint8_t ProbeNextPly(TChessboard& node, uint8_t bPawnPushes)
         uint8_t n = node.GenerateBlackMovesFromSquare(s, moves);
         if (PieceKind(code) == KIND_PAWN && !bPawnPushes)
             n = KeepPawnCaptures(node, moves, n);
-        if (node.FilterLegalBlackMoves(moves, n) > 0)
+        if (FilterLegalBlackMoves(node, moves, n) > 0)
             ++count;
     }
     return count;
@@ -155,7 +158,7 @@ bool HasQuietMateThreat(TChessboard& node)
         TChessboard& child = CopyToChildSlot(node);
         if (!child.MakeWhiteMove(moves[i]) || child.m_blackKingChecker != NO_CHECK ||
             HasKingFlightSquare(child, child.m_blackKingFile, child.m_blackKingRank) ||
-            child.IsSquareAttackedByBlack(SquareFile(moves[i].m_to), SquareRank(moves[i].m_to)))
+            IsSquareAttackedByBlack(child, SquareFile(moves[i].m_to), SquareRank(moves[i].m_to)))
             continue;
         TChessboard& passed = board_scratch::MakePassChild(child, child.BlackKingSquare());
         if (FindMateInOne(passed))
@@ -336,7 +339,7 @@ void ListWhiteMenReachingKingSquares(const TChessboard& node, TSquareList& list,
         if (!OnBoard(f, r))
             continue;
         uint8_t men[64];
-        const uint8_t n = node.GetWhitePiecesReachingSquare(f, r, men);
+        const uint8_t n = GetWhitePiecesReachingSquare(node, f, r, men);
         for (int i = 0; i < n; ++i)
             if (men[i] < 64 && keep(node.m_squares[men[i]]))
                 AddSquare(list, men[i]);
@@ -450,7 +453,7 @@ bool CanBlackReachAnySquare(const TChessboard& node, const TSquareList& list)
         uint8_t at[2];
         if (node.FindBlackPieceReachingSquare(SquareFile(s), SquareRank(s), at))
             return true;
-        if (SquareDistance(s, node.BlackKingSquare()) == 1 && !node.IsSquareAttackedByWhite(SquareFile(s), SquareRank(s)))
+        if (SquareDistance(s, node.BlackKingSquare()) == 1 && !IsSquareAttackedByWhite(node, SquareFile(s), SquareRank(s)))
             return true;
     }
     return false;
@@ -463,7 +466,7 @@ void FindLoneGuardOfFlightSquare(TChessboard& node, TSquareList& list)
     for (const auto& d : kNeighbours) {
         const int f = node.m_blackKingFile + d[0], r = node.m_blackKingRank + d[1];
         uint8_t men[64];
-        if (!OnBoard(f, r) || node.GetWhitePiecesReachingSquare(f, r, men) != 1 || men[0] >= 64)
+        if (!OnBoard(f, r) || GetWhitePiecesReachingSquare(node, f, r, men) != 1 || men[0] >= 64)
             continue;
         const int g = men[0];
         uint8_t attackers[64];
@@ -473,7 +476,7 @@ void FindLoneGuardOfFlightSquare(TChessboard& node, TSquareList& list)
             nBlack += attackers[i] < 64 ? 1 : 0;
         bool bCandidate;
         if (SquareDistance(g, bk) == 1)
-            bCandidate = !node.IsSquareAttackedByWhite(SquareFile(g), SquareRank(g)) || nBlack >= 2;
+            bCandidate = !IsSquareAttackedByWhite(node, SquareFile(g), SquareRank(g)) || nBlack >= 2;
         else
             bCandidate = nBlack >= 1;
         if (bCandidate && node.m_squares[g] == WHITE_QUEEN && CanWhitePieceGiveSafeCheck(node, g))
@@ -560,7 +563,7 @@ bool IsBlackKingLockedByPattern(TChessboard& node)
         return false;
     const int checker = node.m_blackKingChecker;
     board_scratch::TLiftedMan king(node, node.BlackKingSquare());
-    const bool bCovered = node.IsSquareCoveredByWhite(SquareFile(b), SquareRank(b));
+    const bool bCovered = IsSquareCoveredByWhite(node, SquareFile(b), SquareRank(b));
     if (checker < 0 || checker >= 64 || checker == b) {
         uint8_t reach[2];
         return bCovered && !node.FindBlackPieceReachingSquare(SquareFile(b), SquareRank(b), reach);
@@ -583,7 +586,7 @@ void RemoveSeaSnakeSquaresFromGuardedFigures(TChessboard& node, const TSeaSnakeR
     for (int i = 0; i < list.m_nCount && i < 8;) {
         const uint8_t s = list.m_currentSquares[i];
         if (s < 64 && (s == record->m_sqKeyFigure || s == record->m_sqKeyFigureTarget)) {
-            node.RemoveDontLetFigureUnblockSquare(static_cast<uint8_t>(i), nullptr);
+            RemoveDontLetFigureUnblockSquare(node, static_cast<uint8_t>(i), nullptr);
             bRemoved = true;
         } else {
             ++i;
@@ -593,7 +596,7 @@ void RemoveSeaSnakeSquaresFromGuardedFigures(TChessboard& node, const TSeaSnakeR
     // that was empty already (figures guarded as they come) keeps it.
     if (bRemoved && list.m_nCount == 0)
         node.m_specialHeuristics &= ~SH_DONTLETFIGUREUNBLOCK;
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
 }
 
 bool HasTwoKnightTempo(TChessboard& node, uint8_t nFlight)
@@ -608,7 +611,7 @@ uint8_t CountFreeRingSquaresKingLifted(TChessboard& node)
     const int bk = MakeSquare(node.m_blackKingFile, node.m_blackKingRank);
     uint8_t n = 0;
     for (int s = 0; s < 64; ++s)
-        if (SquareDistance(s, bk) == 2 && !IsBlackPiece(node.m_squares[s]) && !node.IsSquareAttackedByWhite(SquareFile(s), SquareRank(s)))
+        if (SquareDistance(s, bk) == 2 && !IsBlackPiece(node.m_squares[s]) && !IsSquareAttackedByWhite(node, SquareFile(s), SquareRank(s)))
             ++n;
     return n;
 }

@@ -21,6 +21,7 @@
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "board/nodetests/RepetitionTest.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ uint8_t QuickerMatePreSearch(TChessboard& node, uint16_t B, uint16_t p, uint16_t
     node.m_specialHeuristics &= ~SH_FINDFORCEDMATE;
     if (SolveStateOf(node).m_bFFMCycleTwice)
         node.m_specialHeuristics &= ~SH_ASSERTBLACKKINGSURROUNDED;
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
     uint8_t found;
     if (B > 15) {
         f = p == 11 ? 11 : std::min<uint16_t>(p, 7);

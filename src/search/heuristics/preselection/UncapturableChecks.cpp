@@ -13,6 +13,7 @@
 #include "search/short/SafeChecks.h"
 #include "search/short/ShortSolvers.h"
 #include "board/checks/CheckingMoves.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ bool CanBlackTakeCheckingMan(TChessboard& child, int T)
     if (SquareDistance(T, king) > 1)
         return false;
     board_scratch::TLiftedMan lifted(child, king);
-    return !child.IsSquareCoveredByWhite(SquareFile(T), SquareRank(T));
+    return !IsSquareCoveredByWhite(child, SquareFile(T), SquareRank(T));
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
-#include "board/node/KingNeighbours.h"
+#include "board/movegen/KingNeighbours.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/node/SolvingControl.h"
@@ -13,6 +13,7 @@
 #include "search/heuristics/common/SquareGeometry.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -43,14 +44,14 @@ struct TBlackKingWalk {
     {
         if (covered[s] < 0) {
             board_scratch::TLiftedMan king(board, board.BlackKingSquare());
-            covered[s] = board.IsSquareCoveredByWhite(SquareFile(s), SquareRank(s)) ? 1 : 0;
+            covered[s] = IsSquareCoveredByWhite(board, SquareFile(s), SquareRank(s)) ? 1 : 0;
         }
         return covered[s] != 0;
     }
     bool Attacked(int s)
     {
         if (attacked[s] < 0)
-            attacked[s] = board.IsSquareAttackedByWhite(SquareFile(s), SquareRank(s)) ? 1 : 0;
+            attacked[s] = IsSquareAttackedByWhite(board, SquareFile(s), SquareRank(s)) ? 1 : 0;
         return attacked[s] != 0;
     }
     bool OnPath(int s, int upTo) const
@@ -198,7 +199,7 @@ bool CanWhiteKingInterceptRoute(TChessboard& board, const TSquareList& pawns, co
     GetCommonNeighbourSquares(W, R1, common);
     for (int k = 0; k < common.m_nCount; ++k) {
         const int N = common.m_squares[k];
-        if (board.IsSquareAttackedByBlack(SquareFile(N), SquareRank(N)))
+        if (IsSquareAttackedByBlack(board, SquareFile(N), SquareRank(N)))
             continue;
         // The trial moves the kings on a copy of the node.
         TChessboard trial = board;
@@ -373,7 +374,7 @@ void SplitBlackPawnsByPath(TChessboard& board, TSquareList& barred, TSquareList&
             list.m_squares[list.m_nCount++] = static_cast<uint8_t>(s);
     };
     for (int s = 8; s < 64; ++s) {
-        if (board.m_squares[s] != BLACK_PAWN || board.IsSquareAttackedByBlack(SquareFile(s), SquareRank(s)))
+        if (board.m_squares[s] != BLACK_PAWN || IsSquareAttackedByBlack(board, SquareFile(s), SquareRank(s)))
             continue;
         const int f = SquareFile(s);
         bool bBarred = false;
@@ -424,7 +425,7 @@ bool AreCommonNeighboursClosed(const TChessboard& board, int a, int b)
     GetCommonNeighbourSquares(a, b, common);
     for (int k = 0; k < common.m_nCount; ++k) {
         const int n = common.m_squares[k];
-        if (!IsWhitePiece(board.m_squares[n]) && !board.IsSquareAttackedByBlack(SquareFile(n), SquareRank(n)))
+        if (!IsWhitePiece(board.m_squares[n]) && !IsSquareAttackedByBlack(board, SquareFile(n), SquareRank(n)))
             return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include "board/node/Chessboard.h"
 #include "search/heuristics/common/PromotedPieceTrace.h"
 #include "search/runtime/SearchContext.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ bool IsPawnRunBelowSquareFree(const TChessboard& node, int square)
 {
     const int f = SquareFile(square);
     for (int r = SquareRank(square) - 1; r >= 0; --r)
-        if (node.m_squares[MakeSquare(f, r)] != EMPTY || node.IsSquareAttackedByWhite(f, r))
+        if (node.m_squares[MakeSquare(f, r)] != EMPTY || IsSquareAttackedByWhite(node, f, r))
             return false;
     return true;
 }
@@ -140,7 +141,7 @@ bool IsTaggedUnblockSquare(const TChessboard& node, int square)
 bool IsFreeUnblockSquareNear(TChessboard& node, int square)
 {
     return AnyTaggedUnblockSquare(node, [&](int s) {
-        return SquareDistance(s, square) <= 1 && !node.IsSquareAttackedByBlack(SquareFile(s), SquareRank(s));
+        return SquareDistance(s, square) <= 1 && !IsSquareAttackedByBlack(node, SquareFile(s), SquareRank(s));
     });
 }
 

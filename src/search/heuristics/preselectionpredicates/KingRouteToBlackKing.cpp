@@ -12,6 +12,7 @@
 #include "search/runtime/SearchContext.h"
 #include "board/nodetests/FlightSquares.h"
 #include "board/predicates/pawns/PawnRelease.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ void BuildSafeSquareMap(TChessboard& b, uint8_t map[64])
         for (int s = 0; s < 64; ++s) {
             if (!map[s] || s == K)
                 continue;
-            if (b.IsSquareAttackedByBlackExceptKing(SquareFile(s), SquareRank(s)))
+            if (IsSquareAttackedByBlackExceptKing(b, SquareFile(s), SquareRank(s)))
                 map[s] = 0;
         }
     }

@@ -6,6 +6,7 @@
 #include "board/node/BoardTables.h"
 #include "board/node/Chessboard.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
+#include "board/movegen/AttackTests.h"
 
 using board_scratch::TSquareOverride;
 
@@ -24,7 +25,7 @@ bool IsMovedPieceSafe(const TChessboard& cn, int t)
     const int bk = n.BlackKingSquare();
     auto coveredWithKingAway = [&] {
         TSquareOverride lifted(n, bk, EMPTY);
-        return n.IsSquareCoveredByWhite(t & 7, t >> 3);
+        return IsSquareCoveredByWhite(n, t & 7, t >> 3);
     };
     if (n.m_blackKingChecker >= 0 && n.m_blackKingChecker != t)
         return SquareDistance(bk, t) != 1 || coveredWithKingAway();

@@ -2,6 +2,7 @@
 
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
+#include "board/movegen/AttackTests.h"
 
 using geometry::DIR_NONE;
 using geometry::g_Direction;
@@ -17,7 +18,7 @@ bool IsCaptureFree(const TChessboard& b, int from, int to)
     const int d = g_Direction[king][from];
     if (d == DIR_NONE || g_Direction[king][to] == d)
         return true;
-    return !b.IsPinnedToWhiteKing(SquareFile(from), SquareRank(from));
+    return !IsPinnedToWhiteKing(b, SquareFile(from), SquareRank(from));
 }
 
 // Walks from (f, r) by (df, dr) over empty squares and white men of the

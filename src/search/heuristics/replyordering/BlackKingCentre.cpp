@@ -5,6 +5,7 @@
 
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
+#include "board/movegen/AttackTests.h"
 
 namespace king_centre {
 
@@ -25,7 +26,7 @@ int8_t Walk(const TChessboard& b, int s, int8_t* attacks, int8_t* memo, int dept
     if (memo[s] >= 0)
         return memo[s];
     if (attacks[s] == -1)
-        attacks[s] = b.IsSquareAttackedByWhite(s & 7, s >> 3) ? 1 : 0;
+        attacks[s] = IsSquareAttackedByWhite(b, s & 7, s >> 3) ? 1 : 0;
     if (depth > 0 && attacks[s] != 0)
         return kNoWay;
     if (InZone(s) && b.m_squares[s] == EMPTY)

@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "board/node/BoardGeometry.h"
-#include "board/node/KingNeighbours.h"
+#include "board/movegen/KingNeighbours.h"
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/predicates/combined/CandidateAdders.h"
@@ -68,6 +68,8 @@
 #include "board/predicates/figures/ScratchPlyChecks.h"
 #include "board/predicates/pawns/SecondRankPawnMove.h"
 #include "board/makers/BlackKingNeighbourhood.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 namespace heuristic_rules {
 
@@ -82,7 +84,7 @@ void ScoreWayToCentre(TChessboard& node, TChessboard& child, TReply& r, const TN
     int d = t.nBlackKingStepsToCentre - q;
     if (d > 0 && r.moverKind != KIND_KING) {
         uint8_t found[MAX_ATTACKERS + 2], defenders[MAX_ATTACKERS + 2];
-        const int nWhite = child.GetWhitePiecesReachingSquare(r.toFile, r.toRank, found);
+        const int nWhite = GetWhitePiecesReachingSquare(child, r.toFile, r.toRank, found);
         int takers = 0;
         for (int i = 0; i < nWhite; ++i)
             takers += found[i] < 64 ? 1 : 0;
@@ -373,7 +375,7 @@ void ScoreForcedMateChecks(TChessboard& node, TChessboard& child, const TReply& 
     const int base = s.major - (CountWhitePiecesNextToBlackKing(child) >= 514 ? 1 : 0);
     if (!r.check) {
         TMove checks[MOVE_LIST_SIZE];
-        const int n = child.FilterLegalWhiteMoves(checks, GenerateWhiteCheckingMoves(child, checks));
+        const int n = FilterLegalWhiteMoves(child, checks, GenerateWhiteCheckingMoves(child, checks));
         TMove safe[MOVE_LIST_SIZE];
         const int k = FilterSafeCheckingMoves(child, checks, n, safe);
         if (k > 0 && (k > 1 || node.m_nWhiteQueens > 0 || TryMoveAndCountFlightSquares(child, safe[0]) < 4)) {

@@ -11,7 +11,7 @@
 #include <iterator>
 
 #include "board/node/BoardGeometry.h"
-#include "board/node/KingNeighbours.h"
+#include "board/movegen/KingNeighbours.h"
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/predicates/combined/CandidateAdders.h"
@@ -70,6 +70,7 @@
 #include "board/nodetests/SquareReach.h"
 #include "board/predicates/figures/ScratchPlyChecks.h"
 #include "board/makers/BlackKingNeighbourhood.h"
+#include "board/movegen/AttackTests.h"
 
 namespace heuristic_rules {
 
@@ -142,7 +143,7 @@ void ScoreCheckDanger(TChessboard& node, TChessboard& child, const TReply& r, co
         const int c = child.m_whiteKingChecker == DOUBLE_CHECK ? r.to : child.m_whiteKingChecker;
         if (SquareDistance(c, node.WhiteKingSquare()) == 1) {
             uint8_t takers[MAX_ATTACKERS + 2];
-            const int n = child.GetWhitePiecesReachingSquare2(SquareFile(c), SquareRank(c), takers);
+            const int n = GetWhitePiecesReachingSquare2(child, SquareFile(c), SquareRank(c), takers);
             int real = 0;
             for (int i = 0; i < n; ++i)
                 real += takers[i] < 64 ? 1 : 0;
@@ -164,7 +165,7 @@ void ScoreCheckDanger(TChessboard& node, TChessboard& child, const TReply& r, co
     }
     if (t.bBlackMaterialRich && (skewered != 255 || CanBlackPieceCaptureWhitePiece(child, r.to)) &&
         !child.CanWhitePawnCaptureOn(r.toFile, r.toRank) &&
-        (!AttackedByWhite(child, r.to) || child.IsSquareAttackedByBlackExceptKing(r.toFile, r.toRank)))
+        (!AttackedByWhite(child, r.to) || IsSquareAttackedByBlackExceptKing(child, r.toFile, r.toRank)))
         s.major -= 5;
     // A check White answers by a king step that forks black men costs
     // Black material: searched later.  Counting every king step would put
@@ -187,7 +188,7 @@ void ScoreCheckingCaptureBesidePromotionPawn(TChessboard& node, TChessboard& chi
         SquareDistance(node.WhiteKingSquare(), promotion) <= 2)
         return;
     uint8_t list[MAX_ATTACKERS + 2];
-    const int n = child.GetWhitePiecesReachingSquare(f, 0, list);
+    const int n = GetWhitePiecesReachingSquare(child, f, 0, list);
     for (int i = 0; i < n; ++i)
         if (list[i] < 64)
             return;
@@ -406,12 +407,12 @@ void ScoreKingBesideBlackPawn(TChessboard& node, TChessboard& child, const TRepl
         }
     } else if (n != r.to + 8 || r.capturedKind) {
         if (SquareDistance(n, r.from) > 1 && !weakBlack() && !IsWhitePieceOnFilesNearRank(child, f, rk) &&
-            (!AttackedByWhite(child, n) || child.IsAttackedWithSquareVacated(f, rk, r.from))) {
+            (!AttackedByWhite(child, n) || IsAttackedWithSquareVacated(child, f, rk, r.from))) {
             const int below = n - 8;
             const TPieceCode code = child.m_squares[below];
             const bool bHeldBelow = AttackedByWhite(child, below) ||
                                     (IsWhitePiece(code) && PieceKind(code) != KIND_QUEEN && PieceKind(code) != KIND_KING);
-            if (bHeldBelow && !child.IsAttackedWithSquareVacated(f, rk - 1, r.from))
+            if (bHeldBelow && !IsAttackedWithSquareVacated(child, f, rk - 1, r.from))
                 s.minor -= 3;
             else
                 s.major -= 1;
@@ -477,7 +478,7 @@ void ScoreKingAttacks(TChessboard& node, TChessboard& child, const TReply& r, co
             uint8_t defenders[MAX_ATTACKERS + 2], attackers[MAX_ATTACKERS + 2];
             const int nDefenders =
                 CountFreeListedMen(defenders, child.ListBlackPiecesAttackingSquareExt(mf, mr, defenders));
-            const int nAttackers = CountFreeListedMen(attackers, child.GetWhitePiecesReachingSquare(mf, mr, attackers));
+            const int nAttackers = CountFreeListedMen(attackers, GetWhitePiecesReachingSquare(child, mf, mr, attackers));
             if (nDefenders < nAttackers)
                 s.major += AdjustedRank(kind, node, t.HasBlackPromoPawn());
         }

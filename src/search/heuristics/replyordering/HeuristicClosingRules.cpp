@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include "board/node/BoardGeometry.h"
-#include "board/node/KingNeighbours.h"
+#include "board/movegen/KingNeighbours.h"
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/predicates/combined/CandidateAdders.h"
@@ -63,6 +63,7 @@
 #include "search/short/SafeChecks.h"
 #include "search/short/ShortSolvers.h"
 #include "board/nodetests/RepetitionTest.h"
+#include "board/movegen/AttackTests.h"
 
 namespace heuristic_rules {
 
@@ -179,14 +180,14 @@ int RateCapturesThroughEmptiedSquares(const TChessboard& node, TChessboard& chil
             continue;
         const int r = AdjustedRank(PieceKind(child.m_squares[q]), node, t.HasBlackPromoPawn());
         if (!bInCheck) {
-            m = std::max(m, child.IsSquareAttackedByBlack(SquareFile(q), SquareRank(q)) ? r - 2 : r);
+            m = std::max(m, IsSquareAttackedByBlack(child, SquareFile(q), SquareRank(q)) ? r - 2 : r);
             continue;
         }
         // In check White wins the man only with the king beside it, when no
         // black man covers it once the king has left its square.
         uint8_t covering[2];
         if (SquareDistance(king, q) == 1 &&
-            !child.GetBlackPiecesReachingSquareWithout(SquareFile(q), SquareRank(q), covering, king))
+            !GetBlackPiecesReachingSquareWithout(child, SquareFile(q), SquareRank(q), covering, king))
             m = std::max(m, r);
     }
     return m;
@@ -233,7 +234,7 @@ int CollectLoneWhiteOfficerGains(TChessboard& node, const TNodeTerms& t, TMove* 
         return 0;
     const int f = SquareFile(sq), rank = SquareRank(sq);
     const int bk = node.BlackKingSquare();
-    if (SquareDistance(bk, sq) == 1 && !node.IsAttackedWithSquareVacated(f, rank, bk))
+    if (SquareDistance(bk, sq) == 1 && !IsAttackedWithSquareVacated(node, f, rank, bk))
         return 0;
     uint8_t from = 255;
     if ((node.m_blackKingChecker == NO_CHECK || node.m_blackKingChecker == sq) &&

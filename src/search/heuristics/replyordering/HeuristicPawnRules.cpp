@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "board/node/BoardGeometry.h"
-#include "board/node/KingNeighbours.h"
+#include "board/movegen/KingNeighbours.h"
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/predicates/combined/CandidateAdders.h"
@@ -64,6 +64,7 @@
 #include "board/nodetests/FlightSquares.h"
 #include "board/nodetests/SquareReach.h"
 #include "board/predicates/reach/ShiftServices.h"
+#include "board/movegen/AttackTests.h"
 
 namespace heuristic_rules {
 
@@ -156,7 +157,7 @@ void ScoreSavedHeavyPiecePawn(TChessboard& node, TChessboard& child, const TRepl
     if (!(node.m_specialHeuristics & SH_SAVEQUEENROOK))
         return;
     uint8_t attackers[MAX_ATTACKERS + 2];
-    uint8_t n = child.GetWhitePiecesReachingSquare(r.toFile, r.toRank, attackers);
+    uint8_t n = GetWhitePiecesReachingSquare(child, r.toFile, r.toRank, attackers);
     if (child.m_specialHeuristics & SH_SWEEPINGWHITEROOK)
         child.KeepWhiteRookSquares(attackers, n);
     const uint8_t cheapest = PickLeastValuablePieceSquare(child, n, attackers);
@@ -166,7 +167,7 @@ void ScoreSavedHeavyPiecePawn(TChessboard& node, TChessboard& child, const TRepl
     bool bHeld = cheapest == NO_SQUARE;
     if (!bHeld) {
         uint8_t defenders[MAX_ATTACKERS + 2];
-        bHeld = real == 1 ? child.GetBlackPiecesReachingSquareWithout(r.toFile, r.toRank, defenders, cheapest)
+        bHeld = real == 1 ? GetBlackPiecesReachingSquareWithout(child, r.toFile, r.toRank, defenders, cheapest)
                           : child.FindBlackPieceReachingSquare(r.toFile, r.toRank, defenders);
         bHeld |= real == 1 && SquareDistance(child.BlackKingSquare(), r.to) == 1;
     }
@@ -217,7 +218,7 @@ void ScorePawnMove(TChessboard& node, TChessboard& child, const TReply& r, const
                 const int cover = !a ? 255 : AttackedByBlack(child, r.to) ? 1 : 0;
                 // A pawn White wins at once is stopped anyway.
                 if (cover != 0) {
-                    const bool h = child.IsAttackedWithSquareVacated(SquareFile(p), 0, r.to);
+                    const bool h = IsAttackedWithSquareVacated(child, SquareFile(p), 0, r.to);
                     if (!h || child.IsSquareAttackedByBlackWithout(SquareFile(p), 0, r.to)) {
                         // A promotion White answers by a fork of Black's men
                         // on the new piece's square is the less urgent.
@@ -296,7 +297,7 @@ bool IsQueenCaptureNoLoss(TChessboard& child, const TReply& r, const TNodeTerms&
             return true;
         if (!CanBlackPawnRetake(child, r.to)) {
             uint8_t reaching[MAX_ATTACKERS + 2];
-            if (child.GetWhitePiecesReachingSquare(r.toFile, r.toRank, reaching) == 1 &&
+            if (GetWhitePiecesReachingSquare(child, r.toFile, r.toRank, reaching) == 1 &&
                 child.IsSquareAttackedByBlackWithout(r.toFile, r.toRank, reaching[0] & 63))
                 return true;
         }

@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include "board/node/BoardGeometry.h"
-#include "board/node/KingNeighbours.h"
+#include "board/movegen/KingNeighbours.h"
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/predicates/combined/CandidateAdders.h"
@@ -65,6 +65,7 @@
 #include "board/nodetests/SquareReach.h"
 #include "board/predicates/reach/ShiftServices.h"
 #include "board/predicates/figures/NodePredicates.h"
+#include "board/movegen/AttackTests.h"
 
 namespace heuristic_rules {
 
@@ -123,7 +124,7 @@ bool ScoreRookExchange(TChessboard& node, TChessboard& child, const TReply& r, c
         // take back, the exchange is worth two points more to Black.
         const int wk = child.WhiteKingSquare();
         const int m = !t.bShallow13 && SquareDistance(r.to, wk) == 1 &&
-                              !child.IsSquareAttackedByBlackExceptKing(r.toFile, r.toRank) &&
+                              !IsSquareAttackedByBlackExceptKing(child, r.toFile, r.toRank) &&
                               !IsSquareAttackedByWhitePawnOrKnight(child, r.toFile, r.toRank) &&
                               TestAfterPieceRelocation(child, r.to, wk, r.to)
                           ? 2
@@ -132,7 +133,7 @@ bool ScoreRookExchange(TChessboard& node, TChessboard& child, const TReply& r, c
             return false;
     }
     uint8_t white[MAX_ATTACKERS + 2];
-    const int a = child.GetWhitePiecesReachingSquare(r.toFile, r.toRank, white);
+    const int a = GetWhitePiecesReachingSquare(child, r.toFile, r.toRank, white);
     if (a == 0)
         return false;
     if (r.capturedKind && t.HasBlackPromoPawn() && a == 1 && (white[0] & 63) == child.WhiteKingSquare() && r.check &&

@@ -14,7 +14,7 @@
 #include <iterator>
 
 #include "board/node/BoardGeometry.h"
-#include "board/node/KingNeighbours.h"
+#include "board/movegen/KingNeighbours.h"
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/predicates/combined/CandidateAdders.h"
@@ -68,6 +68,7 @@
 #include "search/short/ShortSolvers.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/predicates/figures/ScratchPlyChecks.h"
+#include "board/movegen/AttackTests.h"
 
 namespace heuristic_rules {
 
@@ -89,7 +90,7 @@ int FlightsWithKingLifted(TChessboard& b)
 // are asked as on White's move (no en-passant capture reaches the first rank).
 bool IsUnanswerablePromotion(TChessboard& node, int p, int q)
 {
-    return !node.IsSquarePinnedToBlackKing(p) && !CanWhiteTakeOn(node, q);
+    return !IsSquarePinnedToBlackKing(node, p) && !CanWhiteTakeOn(node, q);
 }
 
 // The black pawn on the third rank, Black not in check, that runs through:
@@ -104,7 +105,7 @@ int FindThirdRankPromotionPawn(TChessboard& node)
             continue;
         const int f = SquareFile(p);
         if (SquareRank(wk) == 0 && std::abs(SquareFile(wk) - f) == 1 &&
-            (!node.IsSquarePinnedToBlackKing(p) || node.m_blackKingFile == f)) {
+            (!IsSquarePinnedToBlackKing(node, p) || node.m_blackKingFile == f)) {
             board_scratch::TLiftedMan lifted(node, p);
             uint8_t takers[MAX_ATTACKERS + 2];
             bool bHeld = true;
@@ -227,7 +228,7 @@ int ClassifyLoneOfficerCapture(TChessboard& node, int square)
     const int f = SquareFile(square), r = SquareRank(square);
     const int wk = node.WhiteKingSquare(), bk = node.BlackKingSquare();
     uint8_t found[MAX_ATTACKERS + 2];
-    const int n = node.GetWhitePiecesReachingSquare(f, r, found);
+    const int n = GetWhitePiecesReachingSquare(node, f, r, found);
     int attackers = 0;
     for (int i = 0; i < n; ++i)
         attackers += found[i] < 64 && found[i] != wk ? 1 : 0;

@@ -15,6 +15,7 @@
 #include "search/heuristics/replyordering/PromotionStopTests.h"
 #include "search/heuristics/replyordering/ReplyScoring.h"
 #include "board/predicates/reach/ShiftServices.h"
+#include "board/movegen/AttackTests.h"
 
 namespace heuristic_rules {
 
@@ -46,7 +47,7 @@ inline bool CanWhiteTakeOn(TChessboard& b, int square)
 inline bool IsSafeForBlack(TChessboard& b, int square)
 {
     uint8_t found[MAX_ATTACKERS + 2];
-    const int n = b.GetWhitePiecesReachingSquare(SquareFile(square), SquareRank(square), found);
+    const int n = GetWhitePiecesReachingSquare(b, SquareFile(square), SquareRank(square), found);
     uint8_t attackers[MAX_ATTACKERS + 2];
     int count = 0;
     for (int i = 0; i < n; ++i) {
@@ -62,7 +63,7 @@ inline bool IsSafeForBlack(TChessboard& b, int square)
     if (cheapest >= 64 || PieceValueOf(b.m_squares[cheapest]) < PieceValueOf(b.m_squares[square]))
         return false;
     uint8_t covers[4];
-    const bool bCovered = count == 1 ? b.GetBlackPiecesReachingSquareWithout(SquareFile(square), SquareRank(square), covers, cheapest)
+    const bool bCovered = count == 1 ? GetBlackPiecesReachingSquareWithout(b, SquareFile(square), SquareRank(square), covers, cheapest)
                                      : b.FindBlackPieceReachingSquare(SquareFile(square), SquareRank(square), covers);
     return bCovered || (count == 1 && SquareDistance(b.BlackKingSquare(), square) == 1);
 }

@@ -7,6 +7,8 @@
 #include "board/node/Chessboard.h"
 #include "board/movegen/EnPassantTakers.h"
 #include "board/predicates/figures/ReplyOrderingTests.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/PieceMoveGenerators.h"
 
 namespace promotion_stop {
 namespace {
@@ -14,7 +16,7 @@ namespace {
 bool KingCanTake(TChessboard& b, int square)
 {
     const int k = b.BlackKingSquare();
-    return SquareDistance(k, square) == 1 && !b.IsAttackedWithSquareVacated(square & 7, square >> 3, k);
+    return SquareDistance(k, square) == 1 && !IsAttackedWithSquareVacated(b, square & 7, square >> 3, k);
 }
 
 // A black pawn beside the white pawn that has just made its double step
@@ -22,7 +24,7 @@ bool KingCanTake(TChessboard& b, int square)
 bool CanTakeEnPassant(TChessboard& b, int square)
 {
     if (b.m_squares[square] != WHITE_PAWN || SquareRank(square) != 3 || b.IsWhiteToMove() ||
-        !b.IsLastMoveFromTo(square - 16, square))
+        !IsLastMoveFromTo(b, square - 16, square))
         return false;
     for (const int side : {-1, 1}) {
         const int file = SquareFile(square) + side;
@@ -110,7 +112,7 @@ int FindPawn(TChessboard& b)
 bool KeepsPinLine(TChessboard& b, int p, int t)
 {
     const int wk = b.WhiteKingSquare();
-    if (geometry::g_Direction[wk][p] == geometry::DIR_NONE || !b.IsPinnedToWhiteKing(p & 7, p >> 3))
+    if (geometry::g_Direction[wk][p] == geometry::DIR_NONE || !IsPinnedToWhiteKing(b, p & 7, p >> 3))
         return true;
     return geometry::g_Direction[wk][t] == geometry::g_Direction[wk][p];
 }
@@ -141,7 +143,7 @@ bool CanWhiteReachSquare(TChessboard& b, int square)
     // The king has had its own test: a king beside a square Black covers
     // takes nothing there.
     uint8_t found[MAX_ATTACKERS + 2];
-    const int n = b.GetWhitePiecesReachingSquare(square & 7, square >> 3, found);
+    const int n = GetWhitePiecesReachingSquare(b, square & 7, square >> 3, found);
     for (int i = 0; i < n; ++i)
         if (found[i] < 64 && found[i] != k) // neither pinned off the line nor behind another man
             return true;
@@ -176,7 +178,7 @@ int FindPawnPromotingAfterCheck(TChessboard& b)
         // the pawn has left, White answers the check and promotes later.
         const int f = SquareFile(p);
         const bool bCheckBranch = bCheck && std::abs(SquareFile(bk) - f) <= 2 && SquareRank(bk) >= 5 &&
-                                  !b.IsAttackedWithSquareVacated(f, 7, p);
+                                  !IsAttackedWithSquareVacated(b, f, 7, p);
         if (CanPromote<false>(b, p, bCheckBranch))
             return p;
     }

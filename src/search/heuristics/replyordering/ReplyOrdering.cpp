@@ -55,6 +55,8 @@
 #include "board/checks/NodeSafeChecks.h"
 #include "board/nodetests/FlightSquares.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 namespace reply_ordering {
 
@@ -109,7 +111,7 @@ public:
             m_nSavedMask = node.m_specialHeuristics;
             m_nSavedHeurParams = node.m_heurParams;
             node.m_specialHeuristics = SH_FINDFORCEDMATE;
-            node.m_heurParams = node.ComputeHeurParams();
+            node.m_heurParams = ComputeHeurParams(node);
         }
         if (m_fields.m_chKeyLinePieceMarker >= 0)
             m_fields.m_sqKeyLinePiece = (node.m_specialHeuristics & SH_KEYWHITEFIGURE) ? FindKeyLinePiece(node).m_square : 255;
@@ -569,7 +571,7 @@ private:
         if (!geometry::ListHolds(listed, n, reply.m_from) || !IsMovedBlackFigureActive(child, reply))
             return 0;
         const bool bCapture = reply.m_from != reply.m_to && m_node.m_squares[reply.m_to] != EMPTY;
-        return bCapture && !child.IsSquareAttackedByWhite(SquareFile(reply.m_to), SquareRank(reply.m_to)) ? 3 : 2;
+        return bCapture && !IsSquareAttackedByWhite(child, SquareFile(reply.m_to), SquareRank(reply.m_to)) ? 3 : 2;
     }
 
     // A promotion that checks a white king with at most two free squares, far
@@ -638,7 +640,7 @@ private:
         if (!AreAllMovesFromOneSquare(m_node.m_squares, m_moves, m_count, true))
             return TSecondPass::No;
         const int s = m_moves[0].m_from;
-        return SquareDistance(s, m_node.BlackKingSquare()) != 1 || m_node.IsSquareAttackedByWhite(s & 7, s >> 3)
+        return SquareDistance(s, m_node.BlackKingSquare()) != 1 || IsSquareAttackedByWhite(m_node, s & 7, s >> 3)
                    ? TSecondPass::Yes
                    : TSecondPass::BesideKing;
     }

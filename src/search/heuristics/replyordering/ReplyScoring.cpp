@@ -35,6 +35,7 @@
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/predicates/figures/ScratchPlyChecks.h"
 #include "board/makers/ReachPrimitives.h"
+#include "board/movegen/AttackTests.h"
 
 namespace reply_ordering {
 
@@ -68,7 +69,7 @@ int PinGradeTerm(TChessboard& node, const TChessboard& child, int to, int grade)
     // to promote safely.
     if (pawn >= 0 && !CanWhitePawnPromoteSafely(node, pawn & 7, pawn >> 3))
         return 0;
-    if (child.IsSquareAttackedByWhite(to & 7, to >> 3) && !child.IsSquareAttackedByBlackExceptKing(to & 7, to >> 3))
+    if (IsSquareAttackedByWhite(child, to & 7, to >> 3) && !IsSquareAttackedByBlackExceptKing(child, to & 7, to >> 3))
         return 0;
     if (pawn >= 0)
         return grade >= 2 ? -2 : -1;
@@ -324,7 +325,7 @@ void ScorePawnReply(TChessboard& node, TChessboard& child, const TReply& r, cons
             const int below = r.to - 8;
             if (rank == 1 && node.m_squares[below] == EMPTY) {
                 const bool attacked = AttackedByWhite(child, r.to);
-                const bool covered = child.IsAttackedWithSquareVacated(below & 7, below >> 3, r.to);
+                const bool covered = IsAttackedWithSquareVacated(child, below & 7, below >> 3, r.to);
                 const bool held = (attacked && !AttackedByBlack(child, r.to)) ||
                                   (covered && !child.IsSquareAttackedByBlackWithout(below & 7, below >> 3, r.to));
                 if (!held) {
@@ -449,7 +450,7 @@ bool IsReplyPinned(const TChessboard& child, int t, int q)
     }
     if (geometry::g_Direction[q][t] != geometry::DIR_NONE && geometry::g_Direction[q][t] == geometry::g_Direction[t][k])
         return false;
-    return child.IsPinnedToBlackKing(f, rank);
+    return IsPinnedToBlackKing(child, f, rank);
 }
 
 // A reply that attacks White's lone queen on q, above all with check.
@@ -743,7 +744,7 @@ void ScoreSeaSnakeShuttle(TChessboard& node, TChessboard& child, int from, int t
     auto isKeySquare = [&](int sq) { return sq == s1 || sq == s2; };
     if (wk != snake.m_sqSeaSnakeFrom && isKeySquare(from) && isKeySquare(to))
         s.major -= 10;
-    if (SquareDistance(from, wk) != 1 || from - to != 8 || node.IsSquareAttackedByBlack(from & 7, from >> 3))
+    if (SquareDistance(from, wk) != 1 || from - to != 8 || IsSquareAttackedByBlack(node, from & 7, from >> 3))
         return;
     // The look-up may extend the record, which plays on the child slots.
     const TChessboard saved = child;
@@ -867,8 +868,8 @@ TScannedPawn ScanLeadingWhitePawn(const TChessboard& node, int whiteOfficers)
         p.square = ScanWhitePawns(node);
     if (p.square != NO_SQUARE) {
         const int f = SquareFile(p.square), r = SquareRank(p.square);
-        p.bAttacked = node.IsSquareAttackedByBlack(f, r);
-        p.bAheadAttacked = node.IsSquareAttackedByBlack(f, r + 1);
+        p.bAttacked = IsSquareAttackedByBlack(node, f, r);
+        p.bAheadAttacked = IsSquareAttackedByBlack(node, f, r + 1);
     }
     return p;
 }
@@ -896,7 +897,7 @@ void ScoreScannedWhitePawn(const TChessboard& node, TChessboard& child, const TM
     bool bAheadAttacked;
     {
         board_scratch::TSquareOverride emptied(child, p, EMPTY);
-        bAheadAttacked = child.IsSquareAttackedByBlackExceptKing(SquareFile(front), SquareRank(front));
+        bAheadAttacked = IsSquareAttackedByBlackExceptKing(child, SquareFile(front), SquareRank(front));
     }
     // The black king next to the square in front holds it, unless White's
     // king, out of check, stands beside the pawn's path (and Black has no
@@ -911,7 +912,7 @@ void ScoreScannedWhitePawn(const TChessboard& node, TChessboard& child, const TM
         return;
     }
     uint8_t list[MAX_ATTACKERS + 2];
-    const int n = child.GetWhitePiecesReachingSquare(SquareFile(to), SquareRank(to), list);
+    const int n = GetWhitePiecesReachingSquare(child, SquareFile(to), SquareRank(to), list);
     if (n == 0 || (n == 1 && child.FindBlackPieceCoveringSquare(SquareFile(to), SquareRank(to), list) &&
                    SquareDistance(to, node.WhiteKingSquare()) == 1))
         s.minor += e;

@@ -4,6 +4,7 @@
 #include "board/node/Chessboard.h"
 #include "board/node/Move.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/movegen/AttackTests.h"
 
 // The scoring of Black's replies shared by the reply orderings.  A reply's
 // score byte is clamp(4 * major + minor) to -128..126; lower is searched
@@ -13,11 +14,11 @@ namespace reply_ordering {
 // Whether the side attacks the square, by its index.
 inline bool AttackedByWhite(const TChessboard& b, int square)
 {
-    return b.IsSquareAttackedByWhite(square & 7, square >> 3);
+    return IsSquareAttackedByWhite(b, square & 7, square >> 3);
 }
 inline bool AttackedByBlack(const TChessboard& b, int square)
 {
-    return b.IsSquareAttackedByBlack(square & 7, square >> 3);
+    return IsSquareAttackedByBlack(b, square & 7, square >> 3);
 }
 
 struct TReplyScore {

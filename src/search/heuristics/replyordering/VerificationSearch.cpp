@@ -14,6 +14,7 @@
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "board/predicates/reach/LastMoveThreats.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ bool IsRepeatedQueenCheckSkipped(TChessboard& node, TChessboard& child, const TM
     if (CanWhiteTakeLastMovedPiece(child))
         return false;
     uint8_t takers[32];
-    return child.m_nWhiteQueens < 2 || child.GetWhitePiecesReachingSquare(SquareFile(q), SquareRank(q), takers) == 0;
+    return child.m_nWhiteQueens < 2 || GetWhitePiecesReachingSquare(child, SquareFile(q), SquareRank(q), takers) == 0;
 }
 
 // The black queen's move to a square with an open line to the white king,

@@ -16,6 +16,7 @@
 #include "search/short/QuietMateThreats.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ TTry TryReply(TChessboard& node, const TMove& r, const TPendulum& pendulum, TChe
     if ((made.m_flags & MOVE_PROMOTION_MASK) != 0 && !TestWhiteKingNeighbourhoodForSquare(child, made.m_to))
         return TTry::Escapes;
     child.m_specialHeuristics &= ~SH_SEASNAKE;
-    child.m_heurParams = child.ComputeHeurParams();
+    child.m_heurParams = ComputeHeurParams(child);
     const bool bAway = pendulum.Moves(node, r) && !pendulum.On(r.m_to);
     const uint8_t mate = bAway ? LookForQuickerMate<11>(child) : LookForQuickerMate<9>(child);
     return mate ? TTry::Refuted : TTry::Survives;

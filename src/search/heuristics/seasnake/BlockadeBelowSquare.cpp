@@ -9,6 +9,7 @@
 #include "board/node/SquareList.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "search/heuristics/common/ForcedReturns.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ bool IsPathManPinnedOffLine(const TChessboard& node, int f, int r, int e, int si
     // The line from P toward the neighbour's square.
     if ((side < 0 ? dy : -dy) == (r - e) * dx)
         return false;
-    return node.IsPinnedToBlackKing(f, r);
+    return IsPinnedToBlackKing(node, f, r);
 }
 
 enum class TSideVerdict : uint8_t { Next, Fails, Holds };
@@ -59,7 +60,7 @@ TSideVerdict JudgePawnBeside(TChessboard& node, int f, int r, int e, int side, c
     bool bBlackPawnAbove = false;
     for (int k = e + 1; k <= 6; ++k)
         bBlackPawnAbove = bBlackPawnAbove || node.m_squares[sf + 8 * k] == BLACK_PAWN;
-    if (!bBlackPawnAbove && !handled.Holds(static_cast<uint8_t>(s)) && e < 7 && !node.IsSquareAttackedByBlack(f, e + 1)) {
+    if (!bBlackPawnAbove && !handled.Holds(static_cast<uint8_t>(s)) && e < 7 && !IsSquareAttackedByBlack(node, f, e + 1)) {
         Add(blocking, s);
         return TSideVerdict::Holds;
     }
@@ -192,7 +193,7 @@ bool FindBlockadeBelowSquare(TChessboard& node, int file, int rank, const TSquar
         if (JudgePathSquare(node, file, e, handled, blocking, pRook, excluded, bSkipNextRank))
             return true;
         const int c = file + 8 * e;
-        if (excluded >= 0 && e == 0 && !node.IsSquareAttackedByBlack(file, 0) && !IsWhitePiece(node.m_squares[c]) &&
+        if (excluded >= 0 && e == 0 && !IsSquareAttackedByBlack(node, file, 0) && !IsWhitePiece(node.m_squares[c]) &&
             RookTakesFirstRankSquare(node, file, pRook, excluded))
             return true;
     }

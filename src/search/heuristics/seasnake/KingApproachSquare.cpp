@@ -11,12 +11,13 @@
 #include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/KingRoutes.h"
 #include "search/heuristics/seasnake/SeaSnakeKingSquares.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
 bool IsAttackedByBlack(const TChessboard& node, int s)
 {
-    return node.IsSquareAttackedByBlack(s & 7, s >> 3);
+    return IsSquareAttackedByBlack(node, s & 7, s >> 3);
 }
 
 // The neighbours of a square in the scan order: file offsets outer, rank
@@ -158,7 +159,7 @@ uint8_t FindWhiteKingApproachSquare(TChessboard& node, int a, int b, const TSeaS
         for (int i = 0; i < nAround; ++i) {
             const int n = around[i];
             if (!IsBlackPiece(node.m_squares[n]) || SquareDistance(n, bk) != 1 ||
-                !node.IsSquareAttackedByWhite(n & 7, n >> 3))
+                !IsSquareAttackedByWhite(node, n & 7, n >> 3))
                 continue;
             int beside[8];
             const int nBeside = Neighbours(n, beside);

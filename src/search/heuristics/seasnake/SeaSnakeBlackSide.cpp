@@ -14,6 +14,7 @@
 #include "search/runtime/SearchContext.h"
 #include "board/nodetests/FlightSquares.h"
 #include "board/movegen/RayTests.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -87,8 +88,8 @@ void TSeaSnakeAnalysis::Pawn(int s)
             return;
     }
     // A runner that White stops on its promotion square.
-    bool bStopped = m_node.m_squares[MakeSquare(f, 0)] == EMPTY && !m_node.IsSquareAttackedByBlack(f, 0) &&
-                    m_node.IsSquareAttackedByWhite(f, 0);
+    bool bStopped = m_node.m_squares[MakeSquare(f, 0)] == EMPTY && !IsSquareAttackedByBlack(m_node, f, 0) &&
+                    IsSquareAttackedByWhite(m_node, f, 0);
     for (int y = r - 1; y >= 1 && bStopped; --y) {
         const TPieceCode c = m_node.m_squares[MakeSquare(f, y)];
         bStopped = c == EMPTY || c == BLACK_PAWN;

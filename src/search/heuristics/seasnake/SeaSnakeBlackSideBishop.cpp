@@ -17,6 +17,8 @@
 #include "search/short/ShortSolvers.h"
 #include "board/nodetests/MaterialDrawTests.h"
 #include "board/predicates/figures/ScratchPlyChecks.h"
+#include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 using board_scratch::TSavedNode;
 using board_scratch::TSquareOverride;
@@ -50,7 +52,7 @@ bool StepWhiteKing(TChessboard& b, int file, int rank)
             bool bAttacked;
             {
                 TSquareOverride lifted(b, wk, EMPTY);
-                bAttacked = b.IsSquareAttackedByBlack(f, r);
+                bAttacked = IsSquareAttackedByBlack(b, f, r);
             }
             if (bAttacked)
                 continue;
@@ -76,7 +78,7 @@ bool IsWhiteMoveAdmitted(TChessboard& b, TChessboard& after, const TMove& move)
     const int t = move.m_to, tf = t & 7, tr = t >> 3, bk = after.BlackKingSquare();
     const bool bCoveredNearKing = [&] {
         TSquareOverride lifted(after, bk, EMPTY);
-        return after.IsSquareCoveredByWhite(tf, tr);
+        return IsSquareCoveredByWhite(after, tf, tr);
     }();
     if (after.m_blackKingChecker >= 0 && after.m_blackKingChecker != t)
         return SquareDistance(t, bk) != 1 || bCoveredNearKing;
@@ -131,7 +133,7 @@ bool IsShieldedSquareLost(TChessboard& b, int bishop, int x)
     if (b.m_bWhitePieceSquaresValid)
         RecomputeTrackedWhitePieceSquares(b);
     b.m_blackKingChecker = b.FindWhiteAttackers(b.m_blackKingFile, b.m_blackKingRank);
-    if (b.IsSquareAttackedByBlackExceptKing(b.m_whiteKingFile, b.m_whiteKingRank) || b.m_blackKingChecker >= 0)
+    if (IsSquareAttackedByBlackExceptKing(b, b.m_whiteKingFile, b.m_whiteKingRank) || b.m_blackKingChecker >= 0)
         return false;
     TChessboard* view = BlackToMoveView(b);
     return view && IsEveryBlackReplyMated(*view);
@@ -159,7 +161,7 @@ TBishopTrial TryBishopOn(TChessboard& b, int bishop, int x)
         RecomputeTrackedWhitePieceSquares(b);
     const TChessboard* parent = b.m_pParent;
     const TMove& last = b.IsWhiteToMove() && parent ? parent->m_lastMove : b.m_lastMove;
-    if (parent && last.m_to == b.WhiteKingSquare() && b.IsSquareAttackedByBlack(b.m_whiteKingFile, b.m_whiteKingRank)) {
+    if (parent && last.m_to == b.WhiteKingSquare() && IsSquareAttackedByBlack(b, b.m_whiteKingFile, b.m_whiteKingRank)) {
         trial.outcome = TDestination::Accepted;
         return trial;
     }
@@ -168,13 +170,13 @@ TBishopTrial TryBishopOn(TChessboard& b, int bishop, int x)
         for (uint8_t s : b.m_dontLetFigureUnblockSquares) {
             if (s == bishop) {
                 b.m_specialHeuristics &= ~SH_DONTLETFIGUREUNBLOCK;
-                b.m_heurParams = b.ComputeHeurParams();
+                b.m_heurParams = ComputeHeurParams(b);
                 break;
             }
         }
     }
     trial.outcome = TDestination::Lost;
-    if (b.IsSquareAttackedByWhite(b.m_blackKingFile, b.m_blackKingRank))
+    if (IsSquareAttackedByWhite(b, b.m_blackKingFile, b.m_blackKingRank))
         return trial;
     uint8_t checkers[32];
     const int nCheckers = b.CollectBlackPiecesCoveringSquare(b.m_whiteKingFile, b.m_whiteKingRank, checkers);
@@ -211,7 +213,7 @@ bool IsDestinationSafeForBlackFigure(TChessboard& node, int file, int rank, TSea
             return true;
     }
     uint8_t reaching[64];
-    const int k = node.GetWhitePiecesReachingSquare(file, rank, reaching);
+    const int k = GetWhitePiecesReachingSquare(node, file, rank, reaching);
     for (int i = 0; i < k; ++i) {
         const int s = reaching[i] & 63;
         if (node.m_squares[s] == WHITE_KING)

@@ -12,6 +12,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortRegisterSolvers.h"
 #include "search/short/ShortSolvers.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ bool FindTwoPlyRefutation(TChessboard& child)
                 continue;
             if (SquareDistance(t, after.BlackKingSquare()) <= 1) {
                 board_scratch::TSquareOverride lifted(after, after.BlackKingSquare(), EMPTY);
-                if (!after.IsSquareCoveredByWhite(tf, tr))
+                if (!IsSquareCoveredByWhite(after, tf, tr))
                     continue;
             }
             uint8_t reacher[2];
@@ -211,7 +212,7 @@ uint8_t CollectMatingNetGuards(TChessboard& child, TSquareList& guards, const TM
                 if (!OnBoard(f, r) || IsBlackPiece(copy.m_squares[MakeSquare(f, r)]))
                     continue;
                 uint8_t reaching[64];
-                const int n = child.GetWhitePiecesReachingSquare(f, r, reaching);
+                const int n = GetWhitePiecesReachingSquare(child, f, r, reaching);
                 if (n == 1) {
                     AppendSquareOnce(guards, reaching[0] & 63);
                     continue;

@@ -16,6 +16,8 @@
 #include "search/heuristics/seasnake/SeaSnakeKingSquares.h"
 #include "search/heuristics/seasnake/SeaSnakeMoveTests.h"
 #include "search/heuristics/common/SquareGeometry.h"
+#include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 uint8_t CollectBlackPawnPushesAbove(const TChessboard& node, int file, int rank, TMove* out)
 {
@@ -83,14 +85,14 @@ bool CanWhiteKingBeCaughtOnAnIsland(TChessboard& node, const TSeaSnakeRecord& re
     board_scratch::TSavedNode saved(node);
     LiftKeyPiece(node, record);
     node.m_specialHeuristics &= ~static_cast<uint32_t>(SH_DONTLETFIGUREUNBLOCK);
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
     node.m_squares[node.WhiteKingSquare()] = EMPTY;
     node.m_squares[square] = WHITE_KING;
     node.m_whiteKingFile = static_cast<int8_t>(file);
     node.m_whiteKingRank = static_cast<int8_t>(rank);
     if (onSquare == BLACK_PAWN)
         --node.m_nBlackPawns;
-    if (node.IsSquareAttackedByBlack(file, rank))
+    if (IsSquareAttackedByBlack(node, file, rank))
         return true;
     TMove pushes[16];
     const uint8_t n = CollectBlackPawnPushesAbove(node, file, rank, pushes);
@@ -120,7 +122,7 @@ bool CanKingWinPawnSafely(TChessboard& node, const TSeaSnakeRecord& record, int 
     const TBlackMoveResult made = child.MakeBlackMove(swing, false);
     if (made == BLACK_MOVE_REFUSED)
         return true;
-    if (made == BLACK_MOVE_REFUTES || child.IsSquareAttackedByBlack(file, rank))
+    if (made == BLACK_MOVE_REFUTES || IsSquareAttackedByBlack(child, file, rank))
         return false;
     // The moves that would bring a black man between the swung figure and
     // the pawn.

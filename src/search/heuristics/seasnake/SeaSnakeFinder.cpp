@@ -9,7 +9,7 @@
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/movegen/SideMoves.h"
-#include "board/node/KingNeighbours.h"
+#include "board/movegen/KingNeighbours.h"
 #include "board/node/NodeStack.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
 #include "board/predicates/scans/FigureTraps.h"
@@ -22,6 +22,7 @@
 #include "search/short/ShortSolvers.h"
 #include "board/nodetests/FlightSquares.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/movegen/AttackTests.h"
 
 using board_scratch::TLiftedMan;
 using board_scratch::TSavedNode;
@@ -106,7 +107,7 @@ void ComputeKeyBishopChannel(TChessboard& b, TSeaSnakeRecord& record)
                 bool bAttacked;
                 {
                     TLiftedMan lifted(b, bishop < 64 ? bishop : -1);
-                    bAttacked = b.IsSquareAttackedByBlack(f, r);
+                    bAttacked = IsSquareAttackedByBlack(b, f, r);
                 }
                 if (!bAttacked)
                     continue;
@@ -141,7 +142,7 @@ TSeaSnakeRecord AnalyzeBlackSideAtNode(TChessboard& node, TSeaSnakeLists& lists)
                 bMoved = true;
             }
         }
-        if (!bMoved || !node.IsSquareAttackedByWhite(node.m_blackKingFile, node.m_blackKingRank))
+        if (!bMoved || !IsSquareAttackedByWhite(node, node.m_blackKingFile, node.m_blackKingRank))
             record = AnalyzeSeaSnake(node, lists, false);
     }
     if (record.m_sqKeyFigure < 64) {
@@ -192,7 +193,7 @@ bool IsBlackPawnRunner(TChessboard& b, int square)
         bool bKingStops;
         {
             TSquareOverride lifted(b, wk, EMPTY);
-            bKingStops = !b.IsSquareAttackedByBlack(f, d);
+            bKingStops = !IsSquareAttackedByBlack(b, f, d);
         }
         if (b.m_whiteKingChecker >= 0 && b.m_whiteKingChecker != s) {
             if (SquareDistance(wk, s) == 1 && bKingStops)
@@ -379,7 +380,7 @@ void RecordSeaSnakeAtRoot(TChessboard& root)
     uint8_t passable[64];
     for (int s = 0; s < 64; ++s) {
         TSquareList scratch;
-        passable[s] = !root.IsSquareAttackedByBlack(s & 7, s >> 3) && IsSeaSnakeKingSquare<SEA_SNAKE_0>(root, s & 7, s >> 3, snake, scratch, nullptr) != 0 ? 1 : 0;
+        passable[s] = !IsSquareAttackedByBlack(root, s & 7, s >> 3) && IsSeaSnakeKingSquare<SEA_SNAKE_0>(root, s & 7, s >> 3, snake, scratch, nullptr) != 0 ? 1 : 0;
     }
     AddReducedPosition(root, st.m_SeaSnake, passable, st.m_SeaSnake.m_sqKeyFigure, st.m_SeaSnake.m_sqKeyFigureTarget,
                        st.m_SeaSnake.m_sqSeaSnakeFrom, TResolvedSquares{});

@@ -11,7 +11,7 @@
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
-#include "board/node/KingNeighbours.h"
+#include "board/movegen/KingNeighbours.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/scans/FigureTraps.h"
@@ -21,6 +21,8 @@
 #include "search/heuristics/seasnake/SeaSnakeKingSquares.h"
 #include "board/checks/NodeSafeChecks.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 using board_scratch::TLiftedMan;
 using board_scratch::TSavedNode;
@@ -202,7 +204,7 @@ uint8_t FindKingAttackSquareNearBlackKing(TChessboard& node)
             for (int x = f - 1; x <= f + 1; ++x)
                 for (int y = r - 1; y <= r + 1; ++y)
                     if (OnBoard(x, y) && (x != f || y != r) && !IsWhitePiece(node.m_squares[MakeSquare(x, y)]) &&
-                        !node.IsSquareAttackedByBlack(x, y))
+                        !IsSquareAttackedByBlack(node, x, y))
                         return static_cast<uint8_t>(MakeSquare(x, y));
         }
     }
@@ -245,12 +247,12 @@ void ListWinningKingSquaresForCapture(TChessboard& node, TSquareList64& squares,
     TChessboard& b = *work;
     TSavedNode saved(b);
     b.m_specialHeuristics &= ~SH_DONTLETFIGUREUNBLOCK;
-    b.m_heurParams = b.ComputeHeurParams();
+    b.m_heurParams = ComputeHeurParams(b);
     const int wk = b.WhiteKingSquare();
     b.m_squares[wk] = EMPTY;
     for (int i = 0; i < 64; ++i) {
         if (b.m_squares[i] != EMPTY || i == move.m_to || geometry::IsSquareStrictlyBetween(i, move.m_from, move.m_to) ||
-            b.IsSquareAttackedByBlack(i & 7, i >> 3))
+            IsSquareAttackedByBlack(b, i & 7, i >> 3))
             continue;
         b.m_squares[i] = WHITE_KING;
         b.m_whiteKingFile = static_cast<int8_t>(i & 7);

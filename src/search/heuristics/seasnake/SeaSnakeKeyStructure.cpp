@@ -20,6 +20,8 @@
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/ShortSolvers.h"
 #include "board/predicates/figures/NodePredicates.h"
+#include "board/movegen/LegalMoveFilters.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -263,7 +265,7 @@ uint8_t CountUnrefutedBlackPieces(TChessboard& node)
         bool bCounts = bAfterPass && s == node.m_pParent->m_whiteKingChecker;
         if (!bCounts) {
             TMove moves[MOVE_LIST_SIZE];
-            const uint8_t k = node.FilterLegalBlackMoves(moves, node.GenerateBlackMovesFromSquare(s, moves));
+            const uint8_t k = FilterLegalBlackMoves(node, moves, node.GenerateBlackMovesFromSquare(s, moves));
             for (int i = 0; i < k && !bCounts; ++i) {
                 if (bAfterPass) {
                     bCounts = true;
@@ -331,7 +333,7 @@ bool AnalyzeKeyStructure(TChessboard& board, uint8_t n, const TMove* moves)
     TSearchProblem& problem = *board.m_pProblem;
     const uint32_t mask = board.m_specialHeuristics, params = board.m_heurParams;
     board.m_specialHeuristics &= ~SH_DONTLETFIGUREUNBLOCK;
-    board.m_heurParams = board.ComputeHeurParams();
+    board.m_heurParams = ComputeHeurParams(board);
     TAdopted adopted;
     for (int i = 0; i < n; ++i) {
         if (IsStopRequested(board))

@@ -25,6 +25,8 @@
 #include "board/movegen/SideMoves.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/BlackLineMoves.h"
+#include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -326,7 +328,7 @@ bool IsWhiteOfficerCode(TPieceCode code) { return IsWhitePiece(code) && code != 
 void SwitchOff(TChessboard& node)
 {
     node.m_specialHeuristics &= ~SH_SEASNAKE;
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
 }
 
 // A pause only holds the search and must not cost the node its moves.
@@ -392,7 +394,7 @@ bool NeedsFreshRouteMap(TMarch& m)
         bStore = true;
         if (node.m_kingFlags & KF_HEURISTIC_GENERATION) {
             node.m_kingFlags &= static_cast<uint16_t>(~KF_HEURISTIC_GENERATION);
-            node.m_heurParams = node.ComputeHeurParams();
+            node.m_heurParams = ComputeHeurParams(node);
         }
     }
     if (m.grand && !(m.grand->m_specialHeuristics & SH_SEASNAKE))
@@ -589,7 +591,7 @@ bool KeepsPawnMove(TChessboard& node, const TMove& move, bool bKeepAll)
         uint8_t scratch[64];
         if (node.m_squares[s] != EMPTY || node.FindBlackPieceReachingSquare(f, q, scratch))
             return false;
-        if (SquareDistance(s, bk) == 1 && !node.IsSquareAttackedByWhite(f, q))
+        if (SquareDistance(s, bk) == 1 && !IsSquareAttackedByWhite(node, f, q))
             return false;
     }
     return true;
@@ -654,7 +656,7 @@ TSeaSnakeAnswer MarchWhiteKing(TChessboard& node, const TSeaSnakeRecord& record,
     // the marching pawns' moves, and the captures.
     if ((node.m_nodeFlags & NF_HEURISTIC_WHITE_MOVES) && node.m_whiteKingChecker == NO_CHECK && in.pLists &&
         (king == goal || (m.entry && m.entry->m_routeLength[king] == -1) ||
-         (Dist(king, goal) == 1 && node.IsSquareAttackedByBlack(SquareFile(goal), SquareRank(goal)))) &&
+         (Dist(king, goal) == 1 && IsSquareAttackedByBlack(node, SquareFile(goal), SquareRank(goal)))) &&
         in.key < 64 && Dist(in.key, king) > 1) {
         const uint8_t nRecorded = SelectRecordedPawnMoves(node, *in.pLists, SolveStateOf(node).m_watchedRootSquares, out);
         if (nRecorded > 0) {
@@ -699,7 +701,7 @@ TSeaSnakeAnswer MarchWhiteKing(TChessboard& node, const TSeaSnakeRecord& record,
     if (!m.entry)
         for (int s = 0; s < 64; ++s) {
             TSquareList scratch;
-            localMap[s] = !node.IsSquareAttackedByBlack(SquareFile(s), SquareRank(s)) &&
+            localMap[s] = !IsSquareAttackedByBlack(node, SquareFile(s), SquareRank(s)) &&
                           IsSeaSnakeKingSquare<SEA_SNAKE_2>(node, SquareFile(s), SquareRank(s), record, scratch, nullptr) != 0;
         }
     if (IsKeyHomeSquareFree(node, record))
@@ -843,7 +845,7 @@ bool QuickMateTestForSeaSnake(TChessboard& node)
     const uint32_t mask = node.m_specialHeuristics;
     const auto params = node.m_heurParams;
     node.m_specialHeuristics &= ~SH_SEASNAKE;
-    node.m_heurParams = node.ComputeHeurParams();
+    node.m_heurParams = ComputeHeurParams(node);
     const bool bMate = r == 5 ? LookForQuickerMate<5>(node) : r == 7 ? LookForQuickerMate<7>(node)
                                                             : r == 9 ? LookForQuickerMate<9>(node)
                                                                      : LookForQuickerMate<11>(node);

@@ -17,6 +17,8 @@
 #include "search/runtime/SearchContext.h"
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/ShortSolvers.h"
+#include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 using attacker_scan::IsPinnedFor;
 using board_scratch::TLiftedMan;
@@ -94,7 +96,7 @@ bool HasForcingWin(TChessboard& n, TSquareList* pList, const TSeaSnakeRecord& da
                     continue;
                 if (SquareDistance(t, c.BlackKingSquare()) <= 1) {
                     TSquareOverride lifted(c, c.BlackKingSquare(), EMPTY);
-                    if (!c.IsSquareCoveredByWhite(t & 7, t >> 3))
+                    if (!IsSquareCoveredByWhite(c, t & 7, t >> 3))
                         continue;
                 }
                 uint8_t reacher[2];
@@ -116,7 +118,7 @@ bool HasForcingWin(TChessboard& n, TSquareList* pList, const TSeaSnakeRecord& da
                     break;
                 }
                 const int to = replies[j].m_to;
-                if (c.m_squares[replies[j].m_from] == BLACK_PAWN && g.m_whiteKingChecker == to && !g.IsSquareAttackedByBlack(to & 7, to >> 3)) {
+                if (c.m_squares[replies[j].m_from] == BLACK_PAWN && g.m_whiteKingChecker == to && !IsSquareAttackedByBlack(g, to & 7, to >> 3)) {
                     // A checking pawn the king may take: the walk goes on from its square.
                     uint8_t admitted;
                     {
@@ -167,7 +169,7 @@ uint8_t IsSeaSnakeKingSquare(TChessboard& node, int file, int rank, const TSeaSn
     bool bAttacked;
     {
         TSquareOverride lifted(node, node.WhiteKingSquare(), EMPTY);
-        bAttacked = node.IsSquareAttackedByBlack(file, rank);
+        bAttacked = IsSquareAttackedByBlack(node, file, rank);
     }
     if (!bAttacked)
         return SearchBlackKingEscape<kMember>(node, file, rank, data, list, false, pPawnFlag);
@@ -185,12 +187,12 @@ uint8_t IsSeaSnakeKingSquare(TChessboard& node, int file, int rank, const TSeaSn
         TSavedNode saved(node);
         for (int i = 0; i < n; ++i)
             board_scratch::RemoveMan(node, pawns[i]);
-        if (node.IsSquareAttackedByBlack(file, rank))
+        if (IsSquareAttackedByBlack(node, file, rank))
             return 0;
     }
     for (int i = 0; i < n; ++i) {
         const int p = pawns[i];
-        if (node.IsSquareAttackedByBlack(p & 7, p >> 3))
+        if (IsSquareAttackedByBlack(node, p & 7, p >> 3))
             return 0;
         TSquareList privateList;
         uint8_t privateFlag = 0;
@@ -226,7 +228,7 @@ uint8_t SearchBlackKingEscape(TChessboard& node, int file, int rank, const TSeaS
                 for (uint8_t g : node.m_dontLetFigureUnblockSquares)
                     if (g == s) {
                         node.m_specialHeuristics &= ~SH_DONTLETFIGUREUNBLOCK;
-                        node.m_heurParams = node.ComputeHeurParams();
+                        node.m_heurParams = ComputeHeurParams(node);
                         break;
                     }
             }
@@ -236,7 +238,7 @@ uint8_t SearchBlackKingEscape(TChessboard& node, int file, int rank, const TSeaS
             node.m_whiteKingRank = static_cast<int8_t>(rank);
         }
         uint8_t checkers[64];
-        if (node.GetWhitePiecesReachingSquare2(node.m_blackKingFile, node.m_blackKingRank, checkers) > 0)
+        if (GetWhitePiecesReachingSquare2(node, node.m_blackKingFile, node.m_blackKingRank, checkers) > 0)
             node.m_blackKingChecker = static_cast<int8_t>(checkers[0] & 63);
         const int pendulum = PendulumSquare(node, data);
         const TSquareList& pawnList = SolveStateOf(node).m_lstPawnsBesideLockedBishop;
@@ -384,7 +386,7 @@ uint8_t DoesBlackPawnAdvanceThreaten(TChessboard& node)
     if (r <= 1 || node.m_squares[a - 8] != EMPTY)
         return 0;
     const int below = a - 8;
-    if (!node.IsSquareAttackedByBlack(below & 7, below >> 3)) {
+    if (!IsSquareAttackedByBlack(node, below & 7, below >> 3)) {
         const int d = SquareDistance(node.WhiteKingSquare(), below);
         if (d < 2)
             return 0;

@@ -19,6 +19,9 @@
 #include "search/runtime/SearchProblem.h"
 #include "board/nodetests/FlightSquares.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
+#include "board/movegen/MovesOntoSquare.h"
 
 namespace {
 
@@ -238,7 +241,7 @@ uint8_t SelectKeyPieceCaptures(TChessboard& node, const TSeaSnakeMarchLists& lis
     if (node.m_whiteKingChecker != NO_CHECK && node.m_whiteKingChecker != key)
         return count;
     uint8_t reaching[64];
-    uint8_t nReaching = node.GetWhitePiecesReachingSquare(SquareFile(key), SquareRank(key), reaching);
+    uint8_t nReaching = GetWhitePiecesReachingSquare(node, SquareFile(key), SquareRank(key), reaching);
     TSquareList allowed;
     for (uint8_t i = 0; i < nReaching; ++i) {
         const int s = reaching[i] & 63;
@@ -253,7 +256,7 @@ uint8_t SelectKeyPieceCaptures(TChessboard& node, const TSeaSnakeMarchLists& lis
     if (allowed.m_nCount == 0)
         return count;
     TMove captures[MOVE_LIST_SIZE];
-    const uint8_t n = node.GenerateWhiteMovesOntoSquare(key, captures);
+    const uint8_t n = GenerateWhiteMovesOntoSquare(node, key, captures);
     for (uint8_t i = 0; i < n; ++i)
         if (allowed.Holds(captures[i].m_from))
             moves[count++] = captures[i];
@@ -289,7 +292,7 @@ int FollowRecordedSquare(const TChessboard& node, int square)
 int CountBlackRepliesOfConcern(TChessboard& node, const TSeaSnakeMarchLists& lists)
 {
     TMove replies[MOVE_LIST_SIZE];
-    const uint8_t n = node.FilterLegalBlackMoves(replies, GenerateBlackMovesBySquare(node, replies));
+    const uint8_t n = FilterLegalBlackMoves(node, replies, GenerateBlackMovesBySquare(node, replies));
     int count = 0;
     for (uint8_t i = 0; i < n; ++i)
         count += lists.m_sqHarmlessBlack.Holds(replies[i].m_from) ? 0 : 1;
@@ -374,7 +377,7 @@ bool DoesReplyKeepCapture(TChessboard& child, const TMove& capture, TMove reply)
         return true;
     TMove answers[MOVE_LIST_SIZE];
     uint8_t n = back.GenerateBlackMovesOutOfCheck(answers);
-    n = back.FilterLegalBlackMoves(answers, n);
+    n = FilterLegalBlackMoves(back, answers, n);
     return n == 1 && answers[0].m_from == reply.m_to && answers[0].m_to == reply.m_from;
 }
 
@@ -435,7 +438,7 @@ bool AreDutiesKept(TChessboard& child, const TChessboard& root, const TGuardDuti
         const uint8_t n = child.GenerateBlackMovesFromSquare(blackSquare, moves);
         for (uint8_t i = 0; i < n; ++i) {
             const int t = moves[i].m_to;
-            if (squares.Holds(static_cast<uint8_t>(t)) && !child.IsSquareAttackedByWhite(SquareFile(t), SquareRank(t)))
+            if (squares.Holds(static_cast<uint8_t>(t)) && !IsSquareAttackedByWhite(child, SquareFile(t), SquareRank(t)))
                 return false;
         }
     }

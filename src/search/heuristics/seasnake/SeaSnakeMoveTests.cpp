@@ -12,6 +12,7 @@
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "search/heuristics/common/KingRoutes.h"
 #include "board/makers/ReachPrimitives.h"
+#include "board/movegen/AttackTests.h"
 
 using geometry::DIR_NONE;
 using geometry::g_Direction;
@@ -148,7 +149,7 @@ bool MayPieceCaptureKeyPiece(TChessboard& node, const TSeaSnakeMarchLists& lists
     if (SquareDistance(keySquare, blackKing) <= 1)
         return false;
     if (pieceSquare == node.WhiteKingSquare())
-        return !node.IsSquareAttackedByBlack(SquareFile(keySquare), SquareRank(keySquare));
+        return !IsSquareAttackedByBlack(node, SquareFile(keySquare), SquareRank(keySquare));
     if (!lists.m_sqStayPawns.Holds(static_cast<uint8_t>(pieceSquare)) &&
         !attacker_scan::IsPinnedFor<true>(node, pieceSquare, keySquare))
         return true;
@@ -221,7 +222,7 @@ bool IsKeyHomeSquareFree(TChessboard& node, const TSeaSnakeRecord& record)
         return false;
     const int key = LocateKeyFigure(node, record);
     board_scratch::TLiftedMan lifted(node, key < 64 && key != home ? key : NO_SQUARE);
-    return !node.IsSquareAttackedByBlack(SquareFile(home), SquareRank(home));
+    return !IsSquareAttackedByBlack(node, SquareFile(home), SquareRank(home));
 }
 
 uint8_t GetKingRouteLength(TChessboard& node, int fromFile, int fromRank, int toFile, int toRank, const uint8_t* map)

@@ -16,6 +16,7 @@
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "search/heuristics/common/KingRoutes.h"
 #include "board/nodetests/MaterialDrawTests.h"
+#include "board/movegen/AttackTests.h"
 
 using board_scratch::TLiftedMan;
 using board_scratch::TSquareOverride;
@@ -59,7 +60,7 @@ void OpenSquares(TChessboard& b, int key, int other, uint8_t* passable, bool bOn
             bOpen = !FindBlackPieceCoveringSquareWithout(b, i & 7, i >> 3, &coverer, key) &&
                     (i == key || i == other || !b.CanPieceReach(i, key) || !ReachesFromOther(b, key, other, i));
         } else {
-            bOpen = !b.IsSquareAttackedByBlack(i & 7, i >> 3);
+            bOpen = !IsSquareAttackedByBlack(b, i & 7, i >> 3);
         }
         passable[i] = bOpen ? 1 : 0;
     }
@@ -129,7 +130,7 @@ bool CollectGuardDuties(TChessboard& b, int square, const TSquareList& others, T
                 continue;
             uint8_t list[64];
             const int n = IsBlackPiece(b.m_squares[square]) ? b.ListBlackPiecesAttackingSquareExt(x & 7, x >> 3, list)
-                                                            : b.GetWhitePiecesReachingSquare(x & 7, x >> 3, list);
+                                                            : GetWhitePiecesReachingSquare(b, x & 7, x >> 3, list);
             if (n == 1) {
                 AppendSquareOnce(duties[static_cast<uint8_t>(s)], static_cast<uint8_t>(x));
                 bResult = true;
@@ -172,7 +173,7 @@ uint8_t FindBlackRookGuardingKeyFigure(TChessboard& b, const TSeaSnakeRecord& re
         bool bUncovered;
         {
             TSquareOverride lifted(b, bk, EMPTY);
-            bUncovered = !b.IsSquareCoveredByWhite(pinner & 7, pinner >> 3);
+            bUncovered = !IsSquareCoveredByWhite(b, pinner & 7, pinner >> 3);
         }
         if (SquareDistance(pinner, bk) == 1 && bUncovered)
             continue;
@@ -217,7 +218,7 @@ bool BuildBishopEscortRoute(TChessboard& node, int bishop, int rook, const TSeaS
         node.m_squares[bishop] = EMPTY;
         node.m_squares[to] = WHITE_BISHOP;
         RecomputeTrackedWhitePieceSquares(node);
-        if (!node.IsSquareAttackedByBlack(node.m_whiteKingFile, node.m_whiteKingRank)) {
+        if (!IsSquareAttackedByBlack(node, node.m_whiteKingFile, node.m_whiteKingRank)) {
             const int wk = WhiteKing(node);
             node.m_squares[wk] = EMPTY;
             for (int i = 0; i < 64; ++i) {
@@ -225,7 +226,7 @@ bool BuildBishopEscortRoute(TChessboard& node, int bishop, int rook, const TSeaS
                     continue;
                 {
                     TLiftedMan liftedFigure(node, figure);
-                    if (node.IsSquareAttackedByBlack(i & 7, i >> 3))
+                    if (IsSquareAttackedByBlack(node, i & 7, i >> 3))
                         continue;
                 }
                 // A square the key figure reaches from both its shuttle squares

@@ -23,6 +23,8 @@
 #include "search/short/ShortSolvers.h"
 #include "board/nodetests/FlightSquares.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/movegen/LegalMoveFilters.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -124,7 +126,7 @@ bool CanWhiteBishopTakeLastFlight(TChessboard& b, int bishop)
 {
     TMove moves[MAX_MOVES];
     uint8_t n = b.GenerateWhiteMovesFromSquare(bishop, moves);
-    n = b.FilterLegalWhiteMoves(moves, n);
+    n = FilterLegalWhiteMoves(b, moves, n);
     for (uint8_t i = 0; i < n; ++i) {
         TChessboard& child = board_scratch::CopyToChildSlot(b);
         if (child.MakeWhiteMove(moves[i]) && !HasKingFlightSquare(child, child.m_blackKingFile, child.m_blackKingRank))
@@ -163,7 +165,7 @@ bool HoldsZugzwangProbe(TMobility& m)
     const uint32_t mask = b.m_specialHeuristics;
     const auto params = b.m_heurParams;
     b.m_specialHeuristics &= ~SH_DONTLETFIGUREUNBLOCK;
-    b.m_heurParams = b.ComputeHeurParams();
+    b.m_heurParams = ComputeHeurParams(b);
     TSolveState& st = SolveStateOf(b);
     const TSquareList others = st.m_lstSeaSnakeOtherFigures;
     TSeaSnakeLists lists;
@@ -254,7 +256,7 @@ void GuardLoneMobileMan(TMobility& m, THeuristicTrialCache* pTrials)
         b.m_specialHeuristics |= SH_KEEPKINGONTHEEDGE;
         st.m_bKeepKingOnTheEdgeStrict = 1;
         st.m_bKeepKingAlmostStrict = 1;
-        b.m_heurParams = b.ComputeHeurParams();
+        b.m_heurParams = ComputeHeurParams(b);
     }
 }
 

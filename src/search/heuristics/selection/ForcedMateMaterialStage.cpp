@@ -28,6 +28,7 @@
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/predicates/scans/KingZone.h"
 #include "board/predicates/pawns/PromotionPath.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -169,5 +170,5 @@ void SelectForcedMateAndMaterialStage(TChessboard& root, const TSelectionFacts& 
         mask |= SH_DONTLETBLACKQUEENCHECKTWICE;
     if (root.m_nBlackQueens > 0 && !IsBlackQueenCheckRepetitionLikely(root))
         mask &= ~SH_DONTLETBLACKQUEENCHECKTWICE;
-    root.m_heurParams = root.ComputeHeurParams();
+    root.m_heurParams = ComputeHeurParams(root);
 }

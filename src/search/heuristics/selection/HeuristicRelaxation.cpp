@@ -39,6 +39,9 @@
 #include "board/nodetests/FlightSquares.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/predicates/scans/KingZone.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
+#include "board/makers/HeurParams.h"
 
 std::atomic<TRelaxationClock> g_relaxationClock{nullptr};
 
@@ -80,7 +83,7 @@ inline int WhitePieces(const TChessboard& b) { return b.m_nWhiteQueens + b.m_nWh
 inline int BlackPieces(const TChessboard& b) { return b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights; }
 inline int BlackKing(const TChessboard& b) { return MakeSquare(b.m_blackKingFile, b.m_blackKingRank); }
 
-void Commit(TChessboard& node) { node.m_heurParams = node.ComputeHeurParams(); }
+void Commit(TChessboard& node) { node.m_heurParams = ComputeHeurParams(node); }
 uint8_t MaskResult(const TChessboard& node) { return node.m_specialHeuristics != 0 ? 1 : 0; }
 
 // Black men on the black king's neighbours, and the number of those squares.
@@ -646,7 +649,7 @@ uint8_t CountWhiteMobileFigures(TChessboard& node, uint8_t a, uint8_t b)
         TMove moves[MAX_MOVES];
         const int king = MakeSquare(node.m_whiteKingFile, node.m_whiteKingRank);
         uint8_t n = node.GenerateWhiteMovesFromSquare(king, moves);
-        n = node.FilterLegalWhiteMoves(moves, n);
+        n = FilterLegalWhiteMoves(node, moves, n);
         if (n == 0)
             return 0;
         for (int i = 0; i < n; ++i) {
@@ -674,10 +677,10 @@ uint8_t CountWhiteMobileFigures(TChessboard& node, uint8_t a, uint8_t b)
             bool bGuarded = false;
             for (uint8_t g : node.m_dontLetFigureUnblockSquares)
                 bGuarded = bGuarded || g == t;
-            if (bGuarded && EvaluateBlackPieceMobility(node, t) == 0 && node.IsSquareAttackedByBlackExceptKing(t & 7, t >> 3))
+            if (bGuarded && EvaluateBlackPieceMobility(node, t) == 0 && IsSquareAttackedByBlackExceptKing(node, t & 7, t >> 3))
                 continue;
         }
-        if (n && node.FilterLegalWhiteMoves(moves, n) > 0)
+        if (n && FilterLegalWhiteMoves(node, moves, n) > 0)
             ++count;
     }
     return count;

@@ -33,6 +33,8 @@
 #include "search/short/ShortSolvers.h"
 #include "settings/Options.h"
 #include "board/predicates/scans/BlockedFigurePredicates.h"
+#include "board/movegen/LegalMoveFilters.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -144,7 +146,7 @@ void FinishSelection(TChessboard& root, bool bPredefined, bool bLoneFigureSafeMo
         root.m_specialHeuristics = 0;
         root.m_passState = PASS_FINAL;
     }
-    root.m_heurParams = root.ComputeHeurParams();
+    root.m_heurParams = ComputeHeurParams(root);
 }
 
 } // namespace
@@ -170,7 +172,7 @@ uint8_t CountBlackDefenders(TChessboard& node, uint8_t flag, TSquareList* pList)
         TMove moves[MAX_MOVES];
         const uint8_t n = node.GenerateBlackMovesFromSquare(s, moves);
         if (bPassInCheck) {
-            bCounts = s == node.m_pParent->m_whiteKingChecker || node.FilterLegalBlackMoves(moves, n) > 0;
+            bCounts = s == node.m_pParent->m_whiteKingChecker || FilterLegalBlackMoves(node, moves, n) > 0;
         } else {
             for (int i = 0; i < n && !bCounts; ++i) {
                 TChessboard& child = CopyToChildSlot(node);

@@ -37,6 +37,8 @@
 #include "board/predicates/pawns/PromotionPath.h"
 #include "board/makers/BlackKingNeighbourhood.h"
 #include "board/makers/ReachPrimitives.h"
+#include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -380,7 +382,7 @@ TEdgeVerdict JudgeKingOnEdge(TConfinement& c)
                 const TPieceCode man = b.m_squares[MakeSquare(nf, nr)];
                 if (IsBlackPiece(man))
                     ++blackBeside;
-                else if (nf >= 1 && nf <= 6 && nr >= 1 && nr <= 6 && !b.IsSquareAttackedByWhite(nf, nr))
+                else if (nf >= 1 && nf <= 6 && nr >= 1 && nr <= 6 && !IsSquareAttackedByWhite(b, nf, nr))
                     ++freeInner;
             }
         if (freeInner >= 2 && blackBeside >= 2)
@@ -513,6 +515,6 @@ void SelectConfinementStage(TChessboard& root, const TSelectionFacts& facts, TSe
             break;
     }
     FinishConfinement(c);
-    root.m_heurParams = root.ComputeHeurParams();
+    root.m_heurParams = ComputeHeurParams(root);
 }
 

@@ -31,6 +31,8 @@
 #include "board/predicates/figures/GuardedFigureCounts.h"
 #include "board/predicates/pawns/PromotionPath.h"
 #include "board/makers/BlackKingNeighbourhood.h"
+#include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 using board_scratch::TSquareOverride;
 
@@ -96,7 +98,7 @@ bool HasWinnableBlackFigure(const TChessboard& b)
         const int d = b.ListBlackPiecesAttackingSquareExt(s & 7, s >> 3, defenders);
         if (d > 1 || (d == 1 && defenders[0] < 64 && b.m_squares[defenders[0]] != BLACK_KING))
             continue;
-        if (d < b.GetWhitePiecesReachingSquare(s & 7, s >> 3, attackers))
+        if (d < GetWhitePiecesReachingSquare(b, s & 7, s >> 3, attackers))
             return true;
     }
     return false;
@@ -325,7 +327,7 @@ void TEndgameSelection::SectionB()
                 TSquareOverride lifted(b, b.WhiteKingSquare(), EMPTY);
                 for (int f = b.m_whiteKingFile - 1; f <= b.m_whiteKingFile + 1 && !bLoosePawn; ++f)
                     for (int r = b.m_whiteKingRank - 1; r <= b.m_whiteKingRank + 1 && !bLoosePawn; ++r)
-                        bLoosePawn = OnBoard(f, r) && b.m_squares[MakeSquare(f, r)] == BLACK_PAWN && !b.IsSquareAttackedByBlack(f, r);
+                        bLoosePawn = OnBoard(f, r) && b.m_squares[MakeSquare(f, r)] == BLACK_PAWN && !IsSquareAttackedByBlack(b, f, r);
                 if (!bLoosePawn)
                     Add(SH_DONTRECEDEBLACKKING);
             }
@@ -445,9 +447,9 @@ void TEndgameSelection::EdgeTrial()
     if (b.m_shPliesAtRoot <= 23 || !Has(SH_KEEPKINGONTHEEDGE))
         return;
     auto trial = [&](uint32_t mask) {
-        b.m_heurParams = b.ComputeHeurParams();
+        b.m_heurParams = ComputeHeurParams(b);
         const uint8_t answer = TrialWithSpecialHeuristics(b, mask, m_trials, 0);
-        b.m_heurParams = b.ComputeHeurParams();
+        b.m_heurParams = ComputeHeurParams(b);
         return answer != 0;
     };
     const uint32_t first = SH_KEEPKINGONTHEEDGE | (m_mask & SH_DONTLETPROMOTEDQUEENMOVE);
@@ -499,7 +501,7 @@ void TEndgameSelection::SectionF()
         Clear(SH_DONTLETPROMOTEDQUEENMOVE);
     if (Has(SH_DONTLETPROMOTEDFIGUREMOVE) && Has(SH_DONTLETPROMOTEDQUEENMOVE))
         Clear(SH_DONTLETPROMOTEDQUEENMOVE);
-    b.m_heurParams = b.ComputeHeurParams();
+    b.m_heurParams = ComputeHeurParams(b);
     if (b.m_pProblem)
         b.m_pProblem->ApplyHeuristicOptions(b);
 }

@@ -42,6 +42,8 @@
 #include "board/predicates/figures/ForcedExchange.h"
 #include "board/predicates/figures/GuardedFigureCounts.h"
 #include "board/makers/BlackKingNeighbourhood.h"
+#include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 bool HasFirstMoveEntries(const TChessboard& root)
 {
@@ -93,7 +95,7 @@ void TryExtendedEdge(TLate& c)
         const uint8_t savedCorner = c.st.m_bEdgeInclCorner;
         if (!bPattern)
             c.st.m_bEdgeInclCorner = 1;
-        b.m_heurParams = b.ComputeHeurParams();
+        b.m_heurParams = ComputeHeurParams(b);
         uint8_t fresh = 255;
         if (TrialExtEdgeCached(b, fresh, c.run.trials)) {
             // With the black king on the fourth rank behind the pawn wall the
@@ -103,7 +105,7 @@ void TryExtendedEdge(TLate& c)
             c.Set(kExtEdge);
         } else {
             c.st.m_bEdgeInclCorner = savedCorner;
-            b.m_heurParams = b.ComputeHeurParams();
+            b.m_heurParams = ComputeHeurParams(b);
         }
         return;
     }
@@ -135,7 +137,7 @@ void ConfirmKeepKing(TLate& c)
             a = TrialKeepKingOnEdge(b, 0, st.m_bKeepKingAlmostStrict, 0, c.run.trials);
         if (st.m_bKeepKingAlmostStrict == 0 && IsBlackKingCornerPocketFree(b)) {
             st.m_bEdgeInclCorner = 1;
-            b.m_heurParams = b.ComputeHeurParams();
+            b.m_heurParams = ComputeHeurParams(b);
             a = TrialKeepKingOnEdge(b, 0, 0, 0, c.run.trials);
         }
         if (a != 0 || st.m_bKeepKingAlmostStrict == 0)
@@ -179,7 +181,7 @@ void TryPromotedFigureSwitch(TLate& c)
             return;
         c.st.m_bKeepKingOnTheEdgeStrict = 0;
         c.st.m_bKeepKingAlmostStrict = 0;
-        b.m_heurParams = b.ComputeHeurParams();
+        b.m_heurParams = ComputeHeurParams(b);
     }
 }
 
@@ -332,7 +334,7 @@ void SelectLateStage(TChessboard& root, const TSelectionFacts& facts, TSelection
         int queen = 0;
         while (queen < 64 && root.m_squares[queen] != BLACK_QUEEN)
             ++queen;
-        if (queen < 64 && !root.IsSquareAttackedByWhite(SquareFile(queen), SquareRank(queen))) {
+        if (queen < 64 && !IsSquareAttackedByWhite(root, SquareFile(queen), SquareRank(queen))) {
             st.m_nExtEdgeParamC = 1;
             st.m_wExtEdgeD = 0;
             st.m_bExtEdgeTextSeparate = 0;
@@ -359,7 +361,7 @@ void SelectLateStage(TChessboard& root, const TSelectionFacts& facts, TSelection
         c.Clear(SH_SAVEQUEENROOK);
     if (c.Has(kPromotedQueen) && c.Has(kPromotedFigure))
         c.Clear(kPromotedQueen);
-    root.m_heurParams = root.ComputeHeurParams();
+    root.m_heurParams = ComputeHeurParams(root);
     TryPromotedFigureSwitch(c);
     if (HasFirstMoveEntries(root))
         c.Set(SH_ZUGZWANG);
@@ -377,7 +379,7 @@ void SelectLateStage(TChessboard& root, const TSelectionFacts& facts, TSelection
     }
     if (c.Has(SH_FINDFORCEDMATE) && st.m_byVerifyHeuristics != 1 && !st.m_bFFMInitialEdgePass)
         DecideHeuristicsVerification(root);
-    root.m_heurParams = root.ComputeHeurParams();
+    root.m_heurParams = ComputeHeurParams(root);
     ApplyQuickMode(c);
     if (c.Has(kExtEdge) && IsBlackKingCagedByQueenForce(root))
         st.m_bExtEdgeStrict = 1;
@@ -391,7 +393,7 @@ void SelectLateStage(TChessboard& root, const TSelectionFacts& facts, TSelection
         else
             c.Clear(kAssert);
     }
-    root.m_heurParams = root.ComputeHeurParams();
+    root.m_heurParams = ComputeHeurParams(root);
     SettleRegisterAndGuardedFigures(c);
     UseForcedContinuation(c);
     if (c.Has(SH_KEYWHITEFIGURE) && c.Has(SH_DONTLETFIGUREUNBLOCK) && !c.Has(SH_SEASNAKE) && !run.keyStructure && c.Officers() >= 2 &&
@@ -406,5 +408,5 @@ void SelectLateStage(TChessboard& root, const TSelectionFacts& facts, TSelection
         c.Clear(kEdge | kExtEdge);
     if (c.Has(kAssert) && facts.wmat < facts.bmat)
         DecideAssertBKSStrict(root);
-    root.m_heurParams = root.ComputeHeurParams();
+    root.m_heurParams = ComputeHeurParams(root);
 }

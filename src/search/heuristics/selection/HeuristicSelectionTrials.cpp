@@ -16,6 +16,8 @@
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/movegen/AttackTests.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -76,7 +78,7 @@ bool HasBlackPawnPromotingUncovered(TChessboard& b)
         if (b.m_squares[s] != BLACK_PAWN || b.m_squares[t] != EMPTY)
             continue;
         b.m_squares[s] = EMPTY;
-        const bool bCovered = b.IsSquareAttackedByWhite(f, 0);
+        const bool bCovered = IsSquareAttackedByWhite(b, f, 0);
         b.m_squares[s] = BLACK_PAWN;
         if (!bCovered)
             return true;
@@ -148,7 +150,7 @@ uint8_t TrialWithSpecialHeuristics(TChessboard& root, uint32_t mask, THeuristicT
         mask |= SH_KEYWHITEFIGURE;
     root.m_specialHeuristics = mask;
     root.m_moveFlags = static_cast<uint8_t>(root.m_moveFlags & ~MF_ONE_COLOR_MASK);
-    root.m_heurParams = root.ComputeHeurParams();
+    root.m_heurParams = ComputeHeurParams(root);
     uint8_t answer;
     {
         TSafeModeOn safe(root);
@@ -170,7 +172,7 @@ uint8_t TrialKeepKingOnEdge(TChessboard& root, uint8_t bStrict, uint8_t bAlmostS
     const uint32_t savedParams = root.m_heurParams;
     st.m_bKeepKingOnTheEdgeStrict = bStrict;
     st.m_bKeepKingAlmostStrict = bAlmostStrict;
-    root.m_heurParams = root.ComputeHeurParams();
+    root.m_heurParams = ComputeHeurParams(root);
     const uint32_t mask = SH_KEEPKINGONTHEEDGE | (bPromotedQueen ? SH_DONTLETPROMOTEDQUEENMOVE : 0u);
     const uint8_t answer = TrialWithSpecialHeuristics(root, mask, trials, 0);
     st.m_bKeepKingOnTheEdgeStrict = savedStrict;
@@ -189,7 +191,7 @@ uint8_t TrialKeepKingAlmostStrict(TChessboard& root, THeuristicTrialCache& trial
     root.m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
     st.m_bKeepKingOnTheEdgeStrict = 1;
     st.m_bKeepKingAlmostStrict = 1;
-    root.m_heurParams = root.ComputeHeurParams();
+    root.m_heurParams = ComputeHeurParams(root);
     // Run straight, without the mask trial's safe mode.
     const uint8_t answer = RunHeuristicTrialSearch(root, trials, 6);
     st.m_bKeepKingOnTheEdgeStrict = savedStrict;
@@ -259,7 +261,7 @@ uint8_t TrialWithGuardedFigureAlone(TChessboard& root, int i, uint32_t mask, THe
     root.m_dontLetFigureUnblockSquares[0] = savedNode[i];
     list.m_nCount = 1;
     st.m_nHeavyGuardedFigures = heavy;
-    root.m_heurParams = root.ComputeHeurParams();
+    root.m_heurParams = ComputeHeurParams(root);
     const uint8_t answer = TrialWithSpecialHeuristics(root, mask, trials, 0);
     list = savedList;
     std::copy(savedNode, savedNode + 8, root.m_dontLetFigureUnblockSquares);
@@ -271,7 +273,7 @@ uint8_t TrialWithGuardedFigureAlone(TChessboard& root, int i, uint32_t mask, THe
 void RemoveGuardedFigure(TChessboard& root, int i)
 {
     TGuardedFigureList& list = SolveStateOf(root).m_guardedFigures;
-    root.RemoveDontLetFigureUnblockSquare(static_cast<uint8_t>(i), nullptr);
+    RemoveDontLetFigureUnblockSquare(root, static_cast<uint8_t>(i), nullptr);
     // The freed last entry holds no figure.
     list.m_currentSquares[list.m_nCount] = 255;
     list.m_rootSquares[list.m_nCount] = 255;
@@ -293,7 +295,7 @@ int CountOpenInnerNeighbours(TChessboard& root)
             const int f = SquareFile(king) + df, r = SquareRank(king) + dr;
             if ((df == 0 && dr == 0) || f < 1 || f > 6 || r < 1 || r > 6)
                 continue;
-            n += !IsBlackPiece(root.m_squares[MakeSquare(f, r)]) && !root.IsSquareAttackedByWhite(f, r);
+            n += !IsBlackPiece(root.m_squares[MakeSquare(f, r)]) && !IsSquareAttackedByWhite(root, f, r);
         }
     root.m_squares[king] = saved;
     return n;
@@ -336,6 +338,6 @@ uint8_t PruneGuardedFigures(TChessboard& root, int index, THeuristicTrialCache& 
             break;
     }
     if (removed)
-        root.m_heurParams = root.ComputeHeurParams();
+        root.m_heurParams = ComputeHeurParams(root);
     return removed;
 }

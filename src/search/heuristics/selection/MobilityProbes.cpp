@@ -19,6 +19,8 @@
 #include "board/predicates/reach/LastMoveThreats.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/predicates/figures/NodePredicates.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 namespace {
 
@@ -45,7 +47,7 @@ bool HasLegalMove(TChessboard& node, int square, bool capturesOnly)
     uint8_t n = node.GenerateBlackMovesFromSquare(square, moves);
     if (capturesOnly)
         n = KeepCaptures(node, moves, n);
-    return node.FilterLegalBlackMoves(moves, n) > 0;
+    return FilterLegalBlackMoves(node, moves, n) > 0;
 }
 
 // The rejection tests on the child after Black's move.
@@ -93,7 +95,7 @@ bool HasSafeMove(TChessboard& node, int square, bool capturesOnly)
             uint8_t attackers[MAX_ATTACKERS * 2 + 2];
             // A push into two white attackers with only the king to defend it.
             if (child.ListWhitePiecesAttackingSquareExt(t & 7, t >> 3, attackers) >= 2 &&
-                !child.IsSquareAttackedByBlackExceptKing(t & 7, t >> 3))
+                !IsSquareAttackedByBlackExceptKing(child, t & 7, t >> 3))
                 continue;
         }
         return true;
@@ -213,7 +215,7 @@ uint8_t MinSafeBlackPiecesAfterQuietWhiteMove(TChessboard& node)
             continue;
         }
         TMove replies[MOVE_LIST_SIZE];
-        if (child.FilterLegalBlackMoves(replies, GenerateBlackMovesBySquare(child, replies)) > 0)
+        if (FilterLegalBlackMoves(child, replies, GenerateBlackMovesBySquare(child, replies)) > 0)
             result = 0;
     }
     return static_cast<uint8_t>(result);

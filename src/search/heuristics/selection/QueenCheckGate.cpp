@@ -17,6 +17,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/makers/HeurParams.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ bool IsBlackQueenCheckRepetitionLikely(TChessboard& root)
     sub.m_shPliesLeft = sub.m_shPliesAtRoot = depth;
     sub.m_specialHeuristics = SH_KEEPKINGONTHEEDGE | 0x20000000u;
     state.m_bKeepKingOnTheEdgeStrict = 1;
-    sub.m_heurParams = sub.ComputeHeurParams();
+    sub.m_heurParams = ComputeHeurParams(sub);
     sub.m_pParent = nullptr;
     // The gate runs before the solve starts; a search that does not settle
     // within the budget keeps the switch, which only ever refutes lines.

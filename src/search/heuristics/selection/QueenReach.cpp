@@ -4,6 +4,8 @@
 #include "board/predicates/figures/MovesCoveringSquare.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/LegalMoveFilters.h"
 
 namespace {
 
@@ -38,13 +40,13 @@ bool IsDirectionBarred(const TChessboard& b, int q, int df, int dr)
         return false;
     if (df * lr == dr * lf)
         return false;
-    return b.IsPinnedToWhiteKing(qf, qr);
+    return IsPinnedToWhiteKing(b, qf, qr);
 }
 
 bool ReachesInCheck(TChessboard& b, int q, int n)
 {
     TMove moves[MAX_MOVES];
-    const uint8_t count = b.FilterLegalWhiteMoves(moves, b.GenerateWhiteMovesFromSquare(q, moves));
+    const uint8_t count = FilterLegalWhiteMoves(b, moves, b.GenerateWhiteMovesFromSquare(q, moves));
     for (uint8_t i = 0; i < count; ++i)
         if (DoesWhiteMoveCoverSquare(b, moves[i], n))
             return true;

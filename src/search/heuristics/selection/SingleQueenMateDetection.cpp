@@ -14,6 +14,7 @@
 #include "search/runtime/SearchContext.h"
 #include "board/nodetests/BlackImmobility.h"
 #include "board/predicates/figures/NodePredicates.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ bool IsPawnFreeToStep(const TChessboard& node, int pf, int pr, TPawnStep step, i
             return true;
         break;
     }
-    return !node.IsPinnedToWhiteKing(pf, pr);
+    return !IsPinnedToWhiteKing(node, pf, pr);
 }
 
 // Black takes back on the square: the king where White no longer covers it,
@@ -66,7 +67,7 @@ bool IsPawnFreeToStep(const TChessboard& node, int pf, int pr, TPawnStep step, i
 bool CanBlackRecapture(TChessboard& node, int file, int rank)
 {
     const int king = node.BlackKingSquare(), s = file + 8 * rank;
-    if (SquareDistance(king, s) <= 1 && !node.IsAttackedWithSquareVacated(file, rank, king))
+    if (SquareDistance(king, s) <= 1 && !IsAttackedWithSquareVacated(node, file, rank, king))
         return true;
     uint8_t found[2];
     return node.FindBlackPieceReachingSquare(file, rank, found);
@@ -134,7 +135,7 @@ bool PassesOnSixthRank(TChessboard& node, int pf)
         bool bCovered;
         {
             TLiftedMan lifted(node, pawn);
-            bCovered = node.IsSquareAttackedByWhite(pf, 6) && node.IsSquareAttackedByWhite(pf, kLastRank);
+            bCovered = IsSquareAttackedByWhite(node, pf, 6) && IsSquareAttackedByWhite(node, pf, kLastRank);
         }
         uint8_t found[2];
         if (bCovered && IsPawnFreeToStep(node, pf, 5, TPawnStep::Push) && !node.FindBlackPieceReachingSquare(pf, 6, found) &&
@@ -151,13 +152,13 @@ bool PassesOnSixthRank(TChessboard& node, int pf)
         landings[n++] = pf + 8 * 6;
     for (int i = 0; i < n; ++i) {
         const int L = landings[i], T = L + 8;
-        if (node.IsSquareAttackedByBlack(L & 7, L >> 3))
+        if (IsSquareAttackedByBlack(node, L & 7, L >> 3))
             continue;
         TChessboard& copy = board_scratch::CopyToChildSlot(node);
         TMove move = PackMove(static_cast<uint8_t>(pawn), static_cast<uint8_t>(L));
         if (!copy.MakeWhiteMove(move))
             continue;
-        if (copy.IsSquareAttackedByBlack(T & 7, T >> 3) || TestSquareCoverage(copy, T & 7, T >> 3))
+        if (IsSquareAttackedByBlack(copy, T & 7, T >> 3) || TestSquareCoverage(copy, T & 7, T >> 3))
             continue;
         if (!HasBlackLegalMove(copy))
             return true;

@@ -11,6 +11,7 @@
 #include "search/runtime/Repetition.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
+#include "board/movegen/AttackTests.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ bool IsFree(const TChessboard& node, int file, int rank, int queen)
     if (IsBlackPiece(code) && code != BLACK_KING)
         return false;
     uint8_t men[64];
-    const uint8_t n = node.GetWhitePiecesReachingSquare(file, rank, men);
+    const uint8_t n = GetWhitePiecesReachingSquare(node, file, rank, men);
     // Only where the one reacher stands counts, not its pin or battery mark.
     return n == 0 || (n == 1 && (men[0] & 0x3F) == queen);
 }
@@ -53,7 +54,7 @@ bool IsUsableByBlack(TChessboard& node, int x)
     const int bk = node.BlackKingSquare(), checker = node.m_blackKingChecker;
     const auto kingMayGo = [&]() {
         board_scratch::TLiftedMan king(node, bk);
-        return !node.IsSquareCoveredByWhite(SquareFile(x), SquareRank(x));
+        return !IsSquareCoveredByWhite(node, SquareFile(x), SquareRank(x));
     };
     if (checker != NO_CHECK && checker != x)
         return SquareDistance(x, bk) == 1 && kingMayGo();
@@ -100,7 +101,7 @@ void ScoreTowardsTarget(TChessboard& node, uint8_t count, TMove* moves, int t)
     bool bFree;
     {
         board_scratch::TLiftedMan queen(node, WhiteQueenSquare(node));
-        bFree = !node.IsSquareAttackedByWhite(cf, cr);
+        bFree = !IsSquareAttackedByWhite(node, cf, cr);
     }
     for (int i = 0; i < count; ++i) {
         const int f = SquareFile(moves[i].m_to), r = SquareRank(moves[i].m_to);
@@ -129,14 +130,14 @@ void ScoreTowardsCorner(TChessboard& node, uint8_t count, TMove* moves, int corn
             continue;
         }
         const int to = moves[i].m_to;
-        if (SquareDistance(to, child.BlackKingSquare()) <= 1 && !child.IsSquareAttackedByWhite(SquareFile(to), SquareRank(to))) {
+        if (SquareDistance(to, child.BlackKingSquare()) <= 1 && !IsSquareAttackedByWhite(child, SquareFile(to), SquareRank(to))) {
             moves[i].m_score = 126;
             continue;
         }
         int best = -1;
         for (const auto& d : kSteps) {
             const int f = child.m_blackKingFile + d[0], r = child.m_blackKingRank + d[1];
-            if (OnBoard(f, r) && !child.IsSquareAttackedByWhite(f, r))
+            if (OnBoard(f, r) && !IsSquareAttackedByWhite(child, f, r))
                 best = std::max(best, std::abs(f - SquareFile(corner)) + std::abs(r - SquareRank(corner)));
         }
         moves[i].m_score = static_cast<uint8_t>(best < 0 ? 128 : best);

@@ -14,6 +14,8 @@
 #include "search/runtime/SearchContext.h"
 #include "search/short/ForcingChecks.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/movegen/AttackTests.h"
+#include "board/movegen/PieceMoveGenerators.h"
 
 void DecideAssertBKSStrict(TChessboard& node)
 {
@@ -73,7 +75,7 @@ bool CanPawnFrontCaptureWithCheck(TChessboard& node, int pawn)
         const int t = MakeSquare(tf, pr + 1), beside = MakeSquare(tf, pr);
         if (IsBlackPiece(node.m_squares[t]) && !IsWhitePiecePinnedForMove(node, pf, pr, tf, pr + 1, NO_SQUARE))
             return true;
-        if (pr == 4 && node.m_squares[t] == EMPTY && node.m_squares[beside] == BLACK_PAWN && node.IsLastMoveFromTo(beside + 16, beside) &&
+        if (pr == 4 && node.m_squares[t] == EMPTY && node.m_squares[beside] == BLACK_PAWN && IsLastMoveFromTo(node, beside + 16, beside) &&
             !IsWhitePiecePinnedForMove(node, pf, pr, tf, pr + 1, beside))
             return true;
     }
@@ -151,7 +153,7 @@ bool IsBlackKingBoxedByDoubleCheck(TChessboard& node)
                 continue;
             bool bFails = false;
             for (int s = 0; s < 64 && !bFails; ++s) {
-                if (SquareDistance(s, bk) != 1 || node.m_squares[s] != EMPTY || node.IsSquareAttackedByWhite(SquareFile(s), SquareRank(s)))
+                if (SquareDistance(s, bk) != 1 || node.m_squares[s] != EMPTY || IsSquareAttackedByWhite(node, SquareFile(s), SquareRank(s)))
                     continue;
                 TChessboard& after = CopyToChildSlot(child);
                 TMove step = PackMove(static_cast<uint8_t>(bk), static_cast<uint8_t>(s));

@@ -4,6 +4,7 @@
 
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
+#include "board/movegen/AttackTests.h"
 
 // The neighbours of a king's square that lie on the board, visited file
 // offset outer and rank offset inner, each from -1 to +1, and which of them
@@ -52,13 +53,13 @@ int CountNeighbours(int sf, int sr, F&& counts)
 // No white man stands on (f, r) and Black does not attack it.
 inline bool IsFreeForWhiteKing(const TChessboard& b, int f, int r)
 {
-    return !(b.m_squares[f + 8 * r] & COLOR_WHITE) && !b.IsSquareAttackedByBlack(f, r);
+    return !(b.m_squares[f + 8 * r] & COLOR_WHITE) && !IsSquareAttackedByBlack(b, f, r);
 }
 
 // No black man stands on (f, r) and White does not attack it.
 inline bool IsFreeForBlackKing(const TChessboard& b, int f, int r)
 {
-    return !(b.m_squares[f + 8 * r] & COLOR_BLACK) && !b.IsSquareAttackedByWhite(f, r);
+    return !(b.m_squares[f + 8 * r] & COLOR_BLACK) && !IsSquareAttackedByWhite(b, f, r);
 }
 
 // The neighbours of `square` (on the board) that none of the black men
@@ -87,7 +88,7 @@ inline uint64_t BlackKingFreeNeighbours(const TChessboard& b, int sf, int sr)
             return false;
         });
     }
-    return open ? open & ~b.SquaresAttackedByWhiteAmong(open) : 0;
+    return open ? open & ~SquaresAttackedByWhiteAmong(b, open) : 0;
 }
 
 // Writes the squares of the set that neighbour (sf, sr) to out in the
