@@ -125,17 +125,33 @@ TEST(PromotionCounts, TrackedSquaresAfterWhitePromotions)
     EXPECT_TRUE(r.m_bWhitePieceSquaresValid);
     EXPECT_EQ(r.m_whiteRookSquares[1], SquareOf("h8"));
 
-    // A second bishop on the first one's colour ends the tracking: tracked
-    // bishops always stand on both colours.
-    TChessboard same = BoardFromFen("4k3/8/8/8/8/8/8/2B1K3 w");
-    ++same.m_nWhitePawns;
-    same.UpdatePieceCountsForPromotion(MoveOf("a7b8b"));
-    EXPECT_FALSE(same.m_bWhitePieceSquaresValid);
-    TChessboard other = BoardFromFen("4k3/8/8/8/8/8/8/2B1K3 w");
-    ++other.m_nWhitePawns;
-    other.UpdatePieceCountsForPromotion(MoveOf("b7a8b"));
-    EXPECT_TRUE(other.m_bWhitePieceSquaresValid);
-    EXPECT_EQ(other.m_whiteBishopSquares[1], SquareOf("a8"));
+    // A second bishop keeps the tracking when its file differs in parity
+    // from the first one's, whatever the colours of the two squares.
+    struct TBishopCase {
+        const char* fen;
+        const char* promotion;
+        bool bValid;
+    };
+    const TBishopCase bishops[] = {
+        {"4k3/8/8/8/8/8/8/2B1K3 w", "a7b8b", true},  // c1, b8: both dark, files of other parity
+        {"4k3/8/8/8/8/8/8/B3K3 w", "b7c8b", false},  // a1 dark, c8 light, files of one parity
+        {"4k3/8/8/8/8/8/8/2B1K3 w", "b7a8b", false}, // c1, a8: other colours, files of one parity
+        {"4k3/8/8/8/8/8/2B5/4K3 w", "c7d8b", true},  // c2 light, d8 dark, files of other parity
+    };
+    for (const TBishopCase& c : bishops) {
+        TChessboard b = BoardFromFen(c.fen);
+        ASSERT_TRUE(b.m_bWhitePieceSquaresValid) << c.fen;
+        ++b.m_nWhitePawns;
+        const TMove move = MoveOf(c.promotion);
+        b.UpdatePieceCountsForPromotion(move);
+        EXPECT_EQ(b.m_nWhiteBishops, 2) << c.promotion;
+        EXPECT_EQ(static_cast<bool>(b.m_bWhitePieceSquaresValid), c.bValid) << c.fen << " " << c.promotion;
+        if (c.bValid) {
+            EXPECT_EQ(b.m_whiteBishopSquares[1], move.m_to) << c.promotion;
+            // The colour tests read the tracked squares, not the flag.
+            EXPECT_EQ(AreWhiteBishopsOnDifferentColors(b), SquareColor(b.m_whiteBishopSquares[0]) != SquareColor(move.m_to));
+        }
+    }
 }
 
 TEST(PromotionCounts, BlackPromotions)

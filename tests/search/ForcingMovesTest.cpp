@@ -150,6 +150,13 @@ TEST(ForcingMoves, RookTakesPawn)
         EXPECT_EQ(Unchanged(node, [&] { return TestRookTakesPawnOnFile(node, Sq("d1")); }), expected);
         EXPECT_EQ(node.m_squares[Sq("g1")], WHITE_KING);
     }
+    {
+        // The played capture keeps the piece counts of the position before
+        // it: with the g7 pawn still counted the trial finds no continuation
+        // that Black cannot parry, so the pawn is not worth taking.
+        TSearchRoot position("r3k2r/pp1nb1pp/1q2Q3/1B6/6P1/8/PPPp1R1P/5RK1 w - - 0 1", 5);
+        EXPECT_EQ(Unchanged(position.Root(), [&] { return TestRookTakesPawnOnFile(position.Root(), Sq("g6")); }), 0);
+    }
 }
 
 TEST(ForcingMoves, CheckCountsAndContactAttacks)

@@ -459,6 +459,13 @@ TEST(RelaxationPredicates, KindSkipAndExtEdgeTests)
     // is false with a white queen.
     TRelaxFixture queen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1");
     EXPECT_FALSE(TestExtEdgeWithoutHeavyPieces(queen.node));
+    // Pawns count among the men: thirteen men, six of them White's, skip the
+    // few-men test, and a white rook then rules out the free-square test.
+    TRelaxFixture pawns("8/ppppp2p/6k1/8/8/8/PPPP4/R6K w - - 0 1");
+    EXPECT_FALSE(TestExtEdgeWithoutHeavyPieces(pawns.node));
+    // One black pawn fewer leaves twelve men: the few-men test answers.
+    TRelaxFixture twelve("8/pppp3p/6k1/8/8/8/PPPP4/R6K w - - 0 1");
+    EXPECT_TRUE(TestExtEdgeWithoutHeavyPieces(twelve.node));
 
     std::vector<TMove> found = {TMove {12, 28, 0, 0}, TMove {48, 56, 12, 0}};
     TMove moves[4] = {{12, 28, 0, 5}, {6, 21, 0, 0}, {48, 56, 16, 0}, {48, 56, 12, 0}};

@@ -32,8 +32,11 @@ void TChessboard::UpdatePieceCountsForPromotion(const TMove& move)
         }
         break;
     case KIND_BISHOP:
-        // Two tracked bishops always stand on squares of different colours.
-        if (m_bWhitePieceSquaresValid && m_nWhiteBishops == 1 && SquareColor(m_whiteBishopSquares[0]) == SquareColor(to))
+        // A second bishop keeps the tracking only on a file of the other
+        // parity than the first one's. This is not the square colour (c1 and
+        // b8 are both dark): readers take the colours from the tracked
+        // squares themselves, so either rule leaves them right.
+        if (m_bWhitePieceSquaresValid && m_nWhiteBishops == 1 && (m_whiteBishopSquares[0] & 1) == (to & 1))
             m_bWhitePieceSquaresValid = 0;
         track(m_nWhiteBishops, m_whiteBishopSquares);
         break;

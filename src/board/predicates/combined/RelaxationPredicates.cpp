@@ -409,13 +409,16 @@ bool TestFFMKindSkip(TChessboard& b)
 
 bool TestExtEdgeWithoutHeavyPieces(TChessboard& b)
 {
+    // men: every man on the board, pawns included; whiteMen: White's men
+    // other than pawns, the king included.
     int men = 0, whiteMen = 0;
     for (int s = 0; s < 64; ++s) {
         const TPieceCode c = b.m_squares[s];
-        if (c != EMPTY && (c & KIND_MASK) != KIND_PAWN) {
-            ++men;
+        if (c == EMPTY)
+            continue;
+        ++men;
+        if ((c & KIND_MASK) != KIND_PAWN)
             whiteMen += IsWhitePiece(c) ? 1 : 0;
-        }
     }
     const int whitePawns = b.m_nWhitePawns;
     const bool bHeavy = b.m_nWhiteQueens + b.m_nWhiteRooks > 0;

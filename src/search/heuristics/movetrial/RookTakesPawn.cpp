@@ -151,9 +151,8 @@ uint8_t TestRookTakesPawnOnFile(TChessboard& node, int square)
         board_scratch::TSavedNode saved(node);
         node.m_squares[rook] = EMPTY;
         node.m_squares[s] = WHITE_ROOK;
-        // The pawn count follows the board: the material tests below must
-        // not weigh a pawn the rook has taken.
-        --node.m_nBlackPawns;
+        // Only the two squares and the tracked rook square change: the
+        // piece counts stay those of the position before the capture.
         if (node.m_bWhitePieceSquaresValid)
             node.m_whiteRookSquares[0] = static_cast<uint8_t>(s);
         bGood = DoesRookOnSquareWin(node, s);
