@@ -111,18 +111,6 @@ bool HasForcingContinuation(TChessboard& position)
 
 namespace {
 
-// The black king's zone: the squares next to it.
-bool DefendsKingZone(const TChessboard& node, int s)
-{
-    const int bk = node.BlackKingSquare();
-    TMove moves[64];
-    const uint8_t n = node.GenerateBlackMovesFromSquare(s, moves);
-    for (uint8_t i = 0; i < n; ++i)
-        if (SquareDistance(moves[i].m_to, bk) == 1)
-            return true;
-    return false;
-}
-
 bool IsListed(const TMove* moves, uint8_t upTo, const TMove& m)
 {
     for (uint8_t i = 0; i < upTo; ++i)
@@ -139,8 +127,9 @@ uint8_t AddApproachMoves(const TChessboard& node, TMove* moves, uint8_t n)
 }
 
 // After the checks already listed: the king's approach, then White's
-// captures of the black officers the rule picks; none listed twice.
-uint8_t AddSelectedMoves(TChessboard& node, TMove* moves, uint8_t n, bool (*pfnTarget)(const TChessboard&, int))
+// captures of the black officers defending the black king's zone; none
+// listed twice.
+uint8_t AddSelectedMoves(TChessboard& node, TMove* moves, uint8_t n)
 {
     n = AddApproachMoves(node, moves, n);
     TMove own[MOVE_LIST_SIZE];
@@ -148,12 +137,10 @@ uint8_t AddSelectedMoves(TChessboard& node, TMove* moves, uint8_t n, bool (*pfnT
     for (int s = 0; s < 64; ++s) {
         if (!IsWhitePiece(node.m_squares[s]))
             continue;
-        const uint8_t k = node.GenerateWhiteMovesFromSquare(s, own);
-        for (uint8_t i = 0; i < k && n < MAX_MOVES; ++i) {
-            const int to = own[i].m_to;
-            if (IsBlackOfficer(node.m_squares[to]) && pfnTarget(node, to) && !IsListed(moves, before, own[i]))
+        const uint8_t k = KeepCapturesOfBlackKingDefenders(node, own, node.GenerateWhiteMovesFromSquare(s, own));
+        for (uint8_t i = 0; i < k && n < MAX_MOVES; ++i)
+            if (!IsListed(moves, before, own[i]))
                 moves[n++] = own[i];
-        }
     }
     return n;
 }
@@ -232,7 +219,7 @@ bool Probe(TChessboard& node, TProbeShape shape)
 // black king's zone.
 uint8_t ListSelectiveFirstMoves(TChessboard& node, TMove* moves)
 {
-    return AddSelectedMoves(node, moves, GenerateWhiteCheckingMoves(node, moves), &DefendsKingZone);
+    return AddSelectedMoves(node, moves, GenerateWhiteCheckingMoves(node, moves));
 }
 
 // Some first move of the list is answered by a mate in one after every
