@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "board/node/Move.h"
+#include "search/short/SingleDefence.h"
 
 class TChessboard;
 
@@ -9,17 +10,9 @@ class TChessboard;
 // replies in the node's child slot and leaves the node as it was; the slots
 // below the node are scratch.
 
-// What the single-defence probes found.
-enum TSingleDefence : uint8_t {
-    DEFENCE_SEVERAL = 0, // two or more escapes, a reply that cuts the line, or stalemate
-    DEFENCE_SINGLE = 1,  // exactly one reply escapes; it is in *pReply
-    DEFENCE_NONE = 2,    // every reply is mated (or Black is mated already)
-};
-
-// Black to move: how many replies escape a short mate (mate in one, in two,
-// the register probe within five plies).
-TSingleDefence FindSingleBlackDefence(TChessboard& node, TMove* pReply);
-// The same, a reply also refuted by a short mating attack of checks.
+// (How many replies escape a short mate is FindSingleBlackDefence of the
+// short solvers.)  The same count, a reply also refuted by a short mating
+// attack of checks.
 TSingleDefence FindSingleBlackDefenceWithChecks(TChessboard& node, TMove* pReply);
 // (Every reply mated within two moves is AllBlackRepliesAllowMateInTwo of
 // the short solvers.)
