@@ -134,16 +134,14 @@ bool HasSafeMoveOfBlackPiece(TChessboard& node, int square)
     return false;
 }
 
-namespace {
-
-bool HasSafeMoveOfSomeMan(TChessboard& node, bool bWithKing)
+bool HasBlackPieceWithSafeMove(TChessboard& node)
 {
     if (node.IsWhiteToMove())
-        return HasSafeMoveOfSomeMan(board_scratch::MakePassChild(node, node.WhiteKingSquare()), bWithKing);
+        return HasBlackPieceWithSafeMove(board_scratch::MakePassChild(node, node.WhiteKingSquare()));
     const bool bPassInCheck = IsPassInCheck(node);
     for (int s = 0; s < 64; ++s) {
         const TPieceCode code = node.m_squares[s];
-        if (!IsBlackPiece(code) || (!bWithKing && PieceKind(code) == KIND_KING))
+        if (!IsBlackPiece(code) || PieceKind(code) == KIND_KING)
             continue;
         if (bPassInCheck) {
             TMove moves[MOVE_LIST_SIZE];
@@ -154,18 +152,6 @@ bool HasSafeMoveOfSomeMan(TChessboard& node, bool bWithKing)
         }
     }
     return false;
-}
-
-} // namespace
-
-bool HasBlackPieceWithSafeMove(TChessboard& node)
-{
-    return HasSafeMoveOfSomeMan(node, false);
-}
-
-bool HasBlackSafeMove(TChessboard& node)
-{
-    return HasSafeMoveOfSomeMan(node, true);
 }
 
 uint8_t CountMobileBlackPieces(TChessboard& node)

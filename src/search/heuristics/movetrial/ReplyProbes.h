@@ -26,8 +26,6 @@ bool HasSafeMoveOfBlackPiece(TChessboard& node, int square);
 // Some black man other than the king (pawns included) has a safe move; with
 // White to move, after a White pass.
 bool HasBlackPieceWithSafeMove(TChessboard& node);
-// The same for every black man, the king included: Black has a safe move.
-bool HasBlackSafeMove(TChessboard& node);
 // Black's officers with a legal move after which White cannot mate at once
 // (after a White pass with White to move); their number, at most 127.
 uint8_t CountMobileBlackPieces(TChessboard& node);
