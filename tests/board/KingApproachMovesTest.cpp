@@ -52,3 +52,18 @@ TEST(KingApproachMoves, OnlyOfficersNearTheBlackKingKeepTheirMoves)
     TMove kingAndPawn[MOVE_LIST_SIZE] = {Move(1, 2), Move(8, 16)};
     EXPECT_EQ(KeepMovesOfOfficersNearBlackKing(b, kingAndPawn, 2), 0);
 }
+
+TEST(KingApproachMoves, OnlyCapturesOfBlackDefendersOfTheKingZoneKept)
+{
+    // Black Kh8.  Black: Nf7 (near the king, though none of its jumps lands
+    // next to it), Bd4 (free diagonal to g7), Rg2 (free file to g7), Qb2
+    // (its diagonal blocked by d4), Nb3 and Ra4 (too far), Pa6 (a pawn).
+    TRootPosition root("7k/5n2/p7/8/r2b4/1n6/1q4r1/2K5 w - - 0 1", 9);
+    const TChessboard& b = root.Root();
+    // Only the target squares matter: a6, f7, d4, b3, b2, g2, a4 and the
+    // empty e5.
+    TMove moves[MOVE_LIST_SIZE] = {Move(2, 40), Move(2, 53), Move(2, 27), Move(2, 17),
+                                   Move(2, 9),  Move(2, 14), Move(2, 24), Move(2, 36)};
+    const uint8_t n = KeepCapturesOfBlackKingDefenders(b, moves, 8);
+    EXPECT_EQ(Texts(moves, n), (std::vector<std::string>{"c1f7", "c1d4", "c1g2"}));
+}

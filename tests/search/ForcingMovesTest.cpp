@@ -118,6 +118,26 @@ TEST(ForcingMoves, MateThreatsAndQuietMoves)
     }
 }
 
+// The boxed-king rule after Bxa2, a quiet capture that threatens nothing:
+// the black king keeps one flight (h7), so a black man other than the king
+// must have a safe move; the king's own step to h7 does not count.
+TEST(ForcingMoves, BoxedKingRuleAsksForASafeMoveBesideTheKing)
+{
+    struct TCase {
+        const char* fen;
+        bool bListed;
+    } cases[] = {
+        {"7k/5K2/8/p7/P7/8/n7/1B6 w - - 0 1", false}, // the a-pawn is blocked
+        {"7k/5K2/8/p7/8/8/n7/1B6 w - - 0 1", true},   // a5-a4 is safe
+    };
+    for (const TCase& c : cases) {
+        TSearchRoot position(c.fen, 7);
+        TMove forcing[MOVE_LIST_SIZE];
+        const auto collected = Texts(forcing, CollectForcingWhiteMoves(position.Root(), forcing));
+        EXPECT_EQ(Holds(collected, "b1a2"), c.bListed) << c.fen;
+    }
+}
+
 TEST(ForcingMoves, RookTakesPawn)
 {
     {

@@ -365,6 +365,18 @@ TEST_F(WithRegister, TwoMoveMatesStoreOnlyWhatTheyShould)
     EXPECT_FALSE(FindSelectiveMateInTwo(refused));
 }
 
+// The selective mate in two tries the capture of a black officer that
+// defends the king's zone by its kind and place, even when none of its moves
+// lands next to the king: Qxf7 is the only first move that mates in two, and
+// the knight on f7 has no jump next to h8.
+TEST_F(WithRegister, SelectiveMateInTwoTakesDefenderOfTheKingZone)
+{
+    TChessboard& node = Start("7k/5npp/8/8/8/3B4/8/K4Q2 w - - 0 1", 3);
+    ASSERT_TRUE(OracleMatesWithin(node, 2));
+    EXPECT_TRUE(FindSelectiveMateInTwo(node));
+    EXPECT_EQ(short_solvers::LookUpResult(node, 3), 1);
+}
+
 // A legal reply the move maker refuses for a heuristic is an escape in the
 // selective mates of three and four moves too: Ra6+ leaves only g7-g6,
 // refused on the blocked-pawns ply, and skipping it would count the check as

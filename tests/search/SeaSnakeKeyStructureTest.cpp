@@ -9,6 +9,7 @@
 #include "search/heuristics/seasnake/SeaSnakeKeyStructure.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
+#include "search/short/SingleDefence.h"
 #include "support/MateOracle.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
@@ -50,12 +51,12 @@ TEST(SeaSnakeKeyStructure, DefenceTests)
     // Black's only move Kb8 is met by Rh8 mate: no defence, a reply was made.
     TSearchRoot lost("k7/8/1K6/8/8/8/8/7R b - - 0 1", 20);
     TMove reply{};
-    EXPECT_EQ(FindSingleDefence(lost.Root(), &reply), 2);
+    EXPECT_EQ(FindSingleBlackDefence(lost.Root(), &reply), 2);
     EXPECT_EQ(FindSingleDefenceDeep(lost.Root(), &reply), 2);
     EXPECT_FALSE(HasSingleDefence(lost.Root(), &reply));
     // Bare kings: every move defends.
     TSearchRoot bare("k7/8/8/8/8/8/8/7K b - - 0 1", 20);
-    EXPECT_EQ(FindSingleDefence(bare.Root(), &reply), 0);
+    EXPECT_EQ(FindSingleBlackDefence(bare.Root(), &reply), 0);
     EXPECT_EQ(CountUnrefutedBlackPieces(bare.Root()), 1);
 }
 

@@ -64,7 +64,7 @@ TEST(TrialSearchesRandom, EveryProbeLeavesTheNodeAsItWas)
                 FindSingleBlackDefence(node, &reply);
                 FindSingleBlackDefenceWithChecks(node, &reply);
                 AllBlackRepliesAllowMateInTwo(node);
-                HasBlackSafeMove(node);
+                HasBlackPieceWithSafeMove(node);
                 CanBlackHoldAfterWhiteMove(node);
                 RecordMateInOneAfterBlackPass(node);
                 CanBlackReplyAttackSquare(node, node.WhiteKingSquare(), 255);

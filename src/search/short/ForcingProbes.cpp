@@ -114,18 +114,6 @@ bool HasForcingContinuation(TChessboard& position)
 
 namespace {
 
-// The black king's zone: the squares next to it.
-bool DefendsKingZone(const TChessboard& node, int s)
-{
-    const int bk = node.BlackKingSquare();
-    TMove moves[64];
-    const uint8_t n = node.GenerateBlackMovesFromSquare(s, moves);
-    for (uint8_t i = 0; i < n; ++i)
-        if (SquareDistance(moves[i].m_to, bk) == 1)
-            return true;
-    return false;
-}
-
 bool IsListed(const TMove* moves, uint8_t upTo, const TMove& m)
 {
     for (uint8_t i = 0; i < upTo; ++i)
@@ -159,18 +147,6 @@ uint8_t AddSelectedMoves(TChessboard& node, TMove* moves, uint8_t n, TKeep keep)
                 moves[n++] = own[i];
     }
     return n;
-}
-
-// White's captures of the black officers the rule picks.
-uint8_t AddCapturesOfOfficers(TChessboard& node, TMove* moves, uint8_t n, bool (*pfnTarget)(const TChessboard&, int))
-{
-    return AddSelectedMoves(node, moves, n, [&](TMove* own, uint8_t k) {
-        uint8_t kept = 0;
-        for (uint8_t i = 0; i < k; ++i)
-            if (IsBlackOfficer(node.m_squares[own[i].m_to]) && pfnTarget(node, own[i].m_to))
-                own[kept++] = own[i];
-        return kept;
-    });
 }
 
 // The moves of the white officers that bear on the black king's zone.
@@ -236,7 +212,8 @@ bool Probe(TChessboard& node, TProbeShape shape)
 // black king's zone.
 uint8_t ListSelectiveFirstMoves(TChessboard& node, TMove* moves)
 {
-    return AddCapturesOfOfficers(node, moves, GenerateWhiteCheckingMoves(node, moves), &DefendsKingZone);
+    return AddSelectedMoves(node, moves, GenerateWhiteCheckingMoves(node, moves),
+                            [&](TMove* own, uint8_t k) { return KeepCapturesOfBlackKingDefenders(node, own, k); });
 }
 
 // Some first move of the list is answered by a mate in one after every

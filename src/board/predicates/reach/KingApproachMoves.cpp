@@ -47,3 +47,15 @@ uint8_t KeepMovesOfOfficersNearBlackKing(const TChessboard& b, TMove* moves, uin
     }
     return count;
 }
+
+uint8_t KeepCapturesOfBlackKingDefenders(const TChessboard& b, TMove* moves, uint8_t n)
+{
+    uint8_t count = 0;
+    for (uint8_t i = 0; i < n; ++i) {
+        const int to = moves[i].m_to;
+        // The bearing rule reads only the kind of the man on the square.
+        if (IsBlackOfficer(b.m_squares[to]) && DoesWhitePieceBearOnBlackKingZone(b, to))
+            moves[count++] = moves[i];
+    }
+    return count;
+}

@@ -16,3 +16,7 @@ uint8_t AddWhiteKingApproachMoves(const TChessboard& b, TMove* moves, uint8_t n)
 // the officers that do not bear on the black king's zone
 // (DoesWhitePieceBearOnBlackKingZone).  The new count.
 uint8_t KeepMovesOfOfficersNearBlackKing(const TChessboard& b, TMove* moves, uint8_t n);
+// Keeps (order kept) the captures of the black bishops, rooks, queens and
+// knights that take part in the defence of the black king's zone, judged by
+// the same rule by kind as a white officer's bearing on it.  The new count.
+uint8_t KeepCapturesOfBlackKingDefenders(const TChessboard& b, TMove* moves, uint8_t n);

@@ -80,8 +80,8 @@ bool CanBlackTakeOn(TChessboard& child, int square)
 // The boxed-king rule on the child C after White's move M from the node N:
 // White ahead in material, the black king with at most c flights (c 1 after
 // winning an officer, or a pawn with a man that alone holds back a black
-// promotion), no white man to win, and Black with a safe move exactly when
-// the king has a flight.
+// promotion), no white man to win, and a black man other than the king with
+// a safe move exactly when the king has a flight.
 bool IsBoxingMove(TChessboard& node, TChessboard& child, const TMove& move)
 {
     if (child.m_shPliesLeft <= 2 || WhiteMaterial(child) <= BlackMaterial(child))
@@ -93,7 +93,7 @@ bool IsBoxingMove(TChessboard& node, TChessboard& child, const TMove& move)
         const int kind = PieceKind(taken);
         c = kind == KIND_PAWN ? (IsSoleGuardOfBlackPromotion(child, move.m_to) ? 1 : 0) : 1;
     }
-    return flights <= c && FindWinnableWhitePiece(child) == 255 && HasBlackSafeMove(child) == (flights != 0);
+    return flights <= c && FindWinnableWhitePiece(child) == 255 && HasBlackPieceWithSafeMove(child) == (flights != 0);
 }
 
 // The threat test of a quiet move: mate in one after a pass where the

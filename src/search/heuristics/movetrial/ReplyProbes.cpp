@@ -18,46 +18,6 @@
 
 namespace {
 
-// The child as a copy in its own child slot with fewer plies, its parent the
-// probing node: a short solver asked there looks no deeper than the cap.
-TChessboard& CappedCopy(TChessboard& child, uint16_t plies)
-{
-    TChessboard* parent = child.m_pParent;
-    TChessboard& copy = board_scratch::CopyToChildSlot(child);
-    copy.m_shPliesLeft = plies;
-    copy.m_pParent = parent;
-    return copy;
-}
-
-// The reply is refuted by a short mate: mate in one, or the deeper test the
-// child's plies allow (mate in two up to three plies, the register probe
-// within five).
-bool IsReplyMatedShortly(TChessboard& child)
-{
-    if (FindMateInOne(child))
-        return true;
-    const uint16_t r = child.m_shPliesLeft;
-    if (r == 1)
-        return false;
-    if (r <= 3)
-        return FindMateInTwo(child);
-    if (r <= 5)
-        return ProbeNodeWithRegisterB(child) != 0;
-    return ProbeNodeWithRegisterB(CappedCopy(child, 5)) != 0;
-}
-
-template <bool bWithChecks>
-TSingleDefence FindSingleDefence(TChessboard& node, TMove* pReply)
-{
-    return static_cast<TSingleDefence>(FindSingleEscape(node, pReply, [](TChessboard& child) {
-        if (IsReplyMatedShortly(child))
-            return true;
-        if constexpr (bWithChecks)
-            return TestMateByChecksShallow(child, 7);
-        return false;
-    }));
-}
-
 // Black to move after a White pass made while White was in check: Black
 // could take the white king, so the checking man counts as free.
 bool IsPassInCheck(const TChessboard& node)
@@ -129,14 +89,11 @@ uint8_t CountMobileOfficers(TChessboard& node, uint8_t limit)
 
 } // namespace
 
-TSingleDefence FindSingleBlackDefence(TChessboard& node, TMove* pReply)
-{
-    return FindSingleDefence<false>(node, pReply);
-}
-
 TSingleDefence FindSingleBlackDefenceWithChecks(TChessboard& node, TMove* pReply)
 {
-    return FindSingleDefence<true>(node, pReply);
+    return static_cast<TSingleDefence>(FindSingleEscape(node, pReply, [](TChessboard& child) {
+        return IsReplyMatedShortly(child) || TestMateByChecksShallow(child, 7);
+    }));
 }
 
 bool HasPieceReplyNotMatedInOne(TChessboard& node, int square)
@@ -179,16 +136,14 @@ bool HasSafeMoveOfBlackPiece(TChessboard& node, int square)
     return false;
 }
 
-namespace {
-
-bool HasSafeMoveOfSomeMan(TChessboard& node, bool bWithKing)
+bool HasBlackPieceWithSafeMove(TChessboard& node)
 {
     if (node.IsWhiteToMove())
-        return HasSafeMoveOfSomeMan(board_scratch::MakePassChild(node, node.WhiteKingSquare()), bWithKing);
+        return HasBlackPieceWithSafeMove(board_scratch::MakePassChild(node, node.WhiteKingSquare()));
     const bool bPassInCheck = IsPassInCheck(node);
     for (int s = 0; s < 64; ++s) {
         const TPieceCode code = node.m_squares[s];
-        if (!IsBlackPiece(code) || (!bWithKing && PieceKind(code) == KIND_KING))
+        if (!IsBlackPiece(code) || PieceKind(code) == KIND_KING)
             continue;
         if (bPassInCheck) {
             TMove moves[MOVE_LIST_SIZE];
@@ -199,18 +154,6 @@ bool HasSafeMoveOfSomeMan(TChessboard& node, bool bWithKing)
         }
     }
     return false;
-}
-
-} // namespace
-
-bool HasBlackPieceWithSafeMove(TChessboard& node)
-{
-    return HasSafeMoveOfSomeMan(node, false);
-}
-
-bool HasBlackSafeMove(TChessboard& node)
-{
-    return HasSafeMoveOfSomeMan(node, true);
 }
 
 uint8_t CountMobileBlackPieces(TChessboard& node)

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "board/node/Move.h"
+#include "search/short/SingleDefence.h"
 
 class TChessboard;
 
@@ -9,17 +10,9 @@ class TChessboard;
 // replies in the node's child slot and leaves the node as it was; the slots
 // below the node are scratch.
 
-// What the single-defence probes found.
-enum TSingleDefence : uint8_t {
-    DEFENCE_SEVERAL = 0, // two or more escapes, a reply that cuts the line, or stalemate
-    DEFENCE_SINGLE = 1,  // exactly one reply escapes; it is in *pReply
-    DEFENCE_NONE = 2,    // every reply is mated (or Black is mated already)
-};
-
-// Black to move: how many replies escape a short mate (mate in one, in two,
-// the register probe within five plies).
-TSingleDefence FindSingleBlackDefence(TChessboard& node, TMove* pReply);
-// The same, a reply also refuted by a short mating attack of checks.
+// (How many replies escape a short mate is FindSingleBlackDefence of the
+// short solvers.)  The same count, a reply also refuted by a short mating
+// attack of checks.
 TSingleDefence FindSingleBlackDefenceWithChecks(TChessboard& node, TMove* pReply);
 // (Every reply mated within two moves is AllBlackRepliesAllowMateInTwo of
 // the short solvers.)
@@ -33,8 +26,6 @@ bool HasSafeMoveOfBlackPiece(TChessboard& node, int square);
 // Some black man other than the king (pawns included) has a safe move; with
 // White to move, after a White pass.
 bool HasBlackPieceWithSafeMove(TChessboard& node);
-// The same for every black man, the king included: Black has a safe move.
-bool HasBlackSafeMove(TChessboard& node);
 // Black's officers with a legal move after which White cannot mate at once
 // (after a White pass with White to move); their number, at most 127.
 uint8_t CountMobileBlackPieces(TChessboard& node);

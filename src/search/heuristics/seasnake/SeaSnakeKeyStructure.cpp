@@ -19,6 +19,8 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/ShortSolvers.h"
+#include "search/short/SingleDefence.h"
+#include "search/short/SingleEscape.h"
 #include "board/predicates/figures/NodePredicates.h"
 #include "board/movegen/LegalMoveFilters.h"
 #include "board/makers/HeurParams.h"
@@ -48,40 +50,6 @@ bool IsReplyRefuted(TChessboard& child)
     if (p <= 3)
         return FindMateInTwo(child);
     return ProbeNodeWithRegisterB(CappedCopy(child, 5)) != 0;
-}
-
-enum class TDefenceTest : uint8_t { Plain, Deep };
-
-template <TDefenceTest kTest>
-uint8_t FindSingleDefenceOf(TChessboard& node, TMove* pReply)
-{
-    TMove replies[MOVE_LIST_SIZE];
-    const int n = GenerateBlackMovesBySquare(node, replies);
-    int defences = 0;
-    bool bAnyMade = false;
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove m = replies[i];
-        const TBlackMoveResult made = child.MakeBlackMove(m, false);
-        if (made == BLACK_MOVE_REFUSED)
-            continue;
-        if (made == BLACK_MOVE_REFUTES)
-            return 0;
-        bAnyMade = true;
-        if (IsReplyRefuted(child))
-            continue;
-        if constexpr (kTest == TDefenceTest::Deep) {
-            if (FindMateInFour(child) || TestMateByChecksShallow(child, 7))
-                continue;
-        }
-        if (++defences > 1)
-            return 0;
-        if (pReply)
-            *pReply = replies[i];
-    }
-    if (defences == 1)
-        return 1;
-    return node.m_blackKingChecker >= 0 || bAnyMade ? 2 : 0;
 }
 
 // Same white pieces, each with the same black figures and, for each, the
@@ -221,8 +189,12 @@ TChessboard* PlayMoveAndSingleDefence(TChessboard& board, const TMove& move)
 
 } // namespace
 
-uint8_t FindSingleDefenceDeep(TChessboard& node, TMove* pReply) { return FindSingleDefenceOf<TDefenceTest::Deep>(node, pReply); }
-uint8_t FindSingleDefence(TChessboard& node, TMove* pReply) { return FindSingleDefenceOf<TDefenceTest::Plain>(node, pReply); }
+uint8_t FindSingleDefenceDeep(TChessboard& node, TMove* pReply)
+{
+    return FindSingleEscape(node, pReply, [](TChessboard& child) {
+        return IsReplyRefuted(child) || FindMateInFour(child) || TestMateByChecksShallow(child, 7);
+    });
+}
 
 bool HasSingleDefence(TChessboard& node, TMove* pReply)
 {
@@ -359,7 +331,7 @@ bool AnalyzeKeyStructure(TChessboard& board, uint8_t n, const TMove* moves)
         }
         if (!found && bTryReply) {
             TMove reply{};
-            const uint8_t single = child.m_shPliesLeft > 15 ? FindSingleDefenceDeep(child, &reply) : FindSingleDefence(child, &reply);
+            const uint8_t single = child.m_shPliesLeft > 15 ? FindSingleDefenceDeep(child, &reply) : FindSingleBlackDefence(child, &reply);
             if (single != 1)
                 continue;
             TChessboard& grandchild = CopyToChildSlot(child);

@@ -28,10 +28,9 @@ uint8_t ListSingleDefenceKeyMoves(TChessboard& board, TMove* out);
 bool HasSingleDefence(TChessboard& node, TMove* pReply);
 // 1 exactly one reply escapes the short mates, the mate in four and the
 // mate by checks (*pReply); 2 none does and Black is in check or some reply
-// was made; 0 otherwise.  The plain form leaves out the mate in four and
-// the mate by checks.
+// was made; 0 otherwise.  The plain form, without the mate in four and the
+// mate by checks, is FindSingleBlackDefence.
 uint8_t FindSingleDefenceDeep(TChessboard& node, TMove* pReply);
-uint8_t FindSingleDefence(TChessboard& node, TMove* pReply);
 // Black's men but pawns (the king counts) with a move that escapes a mate
 // in one: 0, 1 or 2 for two or more (after a White pass with White to move).
 uint8_t CountUnrefutedBlackPieces(TChessboard& node);
