@@ -429,11 +429,12 @@ TEST(ForcingProbes, ShapesOfTheThreeProbes)
     TSearchRoot quiet("k7/8/2K5/8/8/8/8/7R w - - 0 1", 3);
     EXPECT_FALSE(ProbeNodeWithRegisterA(quiet.Root()));
     EXPECT_EQ(ProbeNodeWithRegisterB(quiet.Root()), FindMateInTwo(quiet.Root()) ? 1 : 0);
-    // A quiet move of an officer bearing on the black king's zone is one of
-    // the selective probe's first moves (Qg3 and Qg2 next).
+    // The selective probe's first moves after the checks and the king's
+    // approach are captures of black officers beside the king: a quiet
+    // officer move (Qg3, Qg2 next) is not among them.
     TSearchRoot near("8/8/3Q4/8/2p1K3/8/8/5B1k w - - 0 1", 3);
     EXPECT_FALSE(ProbeNodeWithRegisterA(near.Root()));
-    EXPECT_TRUE(ProbeNodeWithRegisterSelected(near.Root()));
+    EXPECT_FALSE(ProbeNodeWithRegisterSelected(near.Root()));
     // A first move that stalemates is no mate.
     TSearchRoot stalemate("k7/8/1K6/8/8/8/8/2Q5 w - - 0 1", 3);
     EXPECT_EQ(ProbeNodeWithRegisterB(stalemate.Root()), FindMateInTwo(stalemate.Root()) ? 1 : 0);

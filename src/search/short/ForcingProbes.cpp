@@ -149,11 +149,16 @@ uint8_t AddSelectedMoves(TChessboard& node, TMove* moves, uint8_t n, TKeep keep)
     return n;
 }
 
-// The moves of the white officers that bear on the black king's zone.
-uint8_t AddMovesNearBlackKing(TChessboard& node, TMove* moves, uint8_t n)
+// White's captures of the black officers beside the black king.
+uint8_t AddCapturesNearBlackKing(TChessboard& node, TMove* moves, uint8_t n)
 {
-    return AddSelectedMoves(node, moves, n,
-                            [&](TMove* own, uint8_t k) { return KeepMovesOfOfficersNearBlackKing(node, own, k); });
+    return AddSelectedMoves(node, moves, n, [&](TMove* own, uint8_t k) {
+        uint8_t kept = 0;
+        for (uint8_t i = 0; i < k; ++i)
+            if (IsBlackOfficer(node.m_squares[own[i].m_to]) && SquareDistance(own[i].m_to, node.BlackKingSquare()) <= 1)
+                own[kept++] = own[i];
+        return kept;
+    });
 }
 
 uint8_t ListFirstMoves(TChessboard& node, TProbeShape shape, TMove* moves)
@@ -162,7 +167,7 @@ uint8_t ListFirstMoves(TChessboard& node, TProbeShape shape, TMove* moves)
         return node.m_whiteKingChecker != NO_CHECK ? node.GenerateWhiteMovesOutOfCheck(moves)
                                                    : GenerateWhiteMovesBySquare(node, moves);
     uint8_t n = GenerateWhiteCheckingMoves(node, moves);
-    return shape == TProbeShape::Selected ? AddMovesNearBlackKing(node, moves, n) : n;
+    return shape == TProbeShape::Selected ? AddCapturesNearBlackKing(node, moves, n) : n;
 }
 
 // In one-colour play the maker refuses White moves the rules allow: a
