@@ -537,14 +537,14 @@ int8_t RunFFMEntrySteps(TChessboard& node, uint16_t nMoves, uint16_t plies, uint
     if constexpr (kVariant.m_mode != TFFMMode::CountNode) {
         const uint16_t bound = ChoosePreSearchBound<kVariant>(node, plies, remaining);
         // A mate of the pre-search (like a register answer, a first try's
-        // or the preselection's) writes no line of the node.  It is stored
-        // at the solver's bound: the solver looks no further than the plies
-        // left, so the mate lies within both, and the bound is the depth the
-        // entry answers for (the unbounded solver's entry is never read as a
-        // mate of a shorter depth).
+        // or the preselection's) writes no line of the node.  The solver
+        // looks no further than its bound nor than the plies left, so the
+        // mate lies within the smaller of the two, and the entry answers
+        // for that depth (longer by the plies a quicker-mate search below
+        // accepted beyond its bound).
         const uint16_t bounded = std::min<uint16_t>(remaining, bound);
         if (RunPreSearch<kVerifyHeuristics, kStrictEdgeFlag>(node, bound, bounded))
-            return proved(bound);
+            return proved(bounded);
         if constexpr (kVariant.m_depth == TFFMDepthGroup::Depth9 && kVariant.m_mode == TFFMMode::Search) {
             // A rook or queen that steps next to the black king, where nine
             // plies found nothing in a long line.
