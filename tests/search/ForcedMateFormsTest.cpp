@@ -216,20 +216,39 @@ TEST(ForcedMateForms, APreSearchMateUnderABarredReplyProvesNothing)
     }
 }
 
-// A long search's node near its end: the depth-11 group runs its
-// pre-search with the bound 11 on a node of 5 plies, the solver looks no
-// further than those 5 plies and finds the back-rank mate.  The entry is
-// kept at the bound the solver was run with.
-TEST(ForcedMateForms, APreSearchMateIsStoredAtTheSolversBound)
+// A long search's node near its end: each depth group runs its pre-search
+// with its own bound (9, 11, every depth) on the node, the solver looks no
+// further than the node's plies and finds the back-rank mate.  The entry
+// answers for the smaller of the bound and the plies left: a node of 5
+// plies is a mate within 5 in every group, one of 13 within 11 in the
+// depth-11 group and within 13 in the group without a bound.
+TEST(ForcedMateForms, APreSearchMateIsStoredWithinTheBoundAndThePliesLeft)
 {
+    using TSearch = int8_t (*)(TChessboard&, uint16_t);
+    struct TCase {
+        TSearch search;
+        int depthGroup;
+        uint16_t remaining;
+        int stored;
+    };
+    const TSearch depth9 = &FindForcedMate<ffm_test::Variant(6, 255, false, true, false, 9)>;
+    const TSearch depth11 = &FindForcedMate<ffm_test::Variant(6, 255, false, true, false, 11)>;
+    const TSearch unbounded = &FindForcedMate<ffm_test::Variant(6, 255, false, true, false, 0x7fff)>;
+    const TCase cases[] = {
+        {depth9, 9, 5, 5}, {depth11, 11, 5, 5}, {unbounded, 0x7fff, 5, 5},
+        {depth11, 11, 13, 11}, {unbounded, 0x7fff, 13, 13},
+    };
     const char* fen = "6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1";
-    ffm_test::TRegisterProblem problem(21);
-    TSearchRoot position(fen, 5);
-    TChessboard& node = position.Root();
-    problem.Attach(node);
-    ASSERT_TRUE(OracleMatesWithin(node, 1));
-    EXPECT_EQ((FindForcedMate<ffm_test::Variant(6, 255, false, true, false, 11)>(node, 9)), 1);
-    EXPECT_EQ(MateDepth(problem.problem.m_TempRegister->GetDepthWord(node.m_squares)), 11);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.depthGroup) + " with " + std::to_string(c.remaining) + " plies left");
+        ffm_test::TRegisterProblem problem(21);
+        TSearchRoot position(fen, c.remaining);
+        TChessboard& node = position.Root();
+        problem.Attach(node);
+        ASSERT_TRUE(OracleMatesWithin(node, 1));
+        EXPECT_EQ(c.search(node, 9), 1);
+        EXPECT_EQ(MateDepth(problem.problem.m_TempRegister->GetDepthWord(node.m_squares)), c.stored);
+    }
 }
 
 // The register answers a forced-mate node at entry: a known mate proves it,

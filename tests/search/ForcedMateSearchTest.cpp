@@ -749,3 +749,52 @@ TEST(ForcedMateSearch, ABoundedNodeProvesNoLongerMateBelowAQueenCapture)
         EXPECT_NE(short_solvers::LookUpResult(node, 7), 1);
     }
 }
+
+
+// Black's pass is ordered with the other replies: where the ordering scores
+// it above a piece move, it is answered before that move, and every legal
+// reply is still answered.
+TEST(ForcedMateKind0, ThePassIsOrderedWithTheOtherReplies)
+{
+    struct TCase {
+        const char* fen;
+        TMove quiet;     // White's rook move, no check
+        uint8_t after;   // the target of a reply the pass goes before
+    };
+    const TCase cases[] = {
+        {"k7/8/1K6/8/8/8/7b/2R5 w - - 0 1", {2, 3, 0, 0}, 57},    // Rc1-d1; the pass before Bh2-b8
+        {"5rk1/5p1p/8/8/8/8/8/K1R4R w - - 0 1", {2, 10, 0, 0}, 63}, // Rc1-c2; the pass before Kg8-h8
+    };
+    for (const TCase& c : cases) {
+        for (const TVerifyHeuristics vh : {TVerifyHeuristics::PartlyWithOthers, TVerifyHeuristics::WithOthers}) {
+            SCOPED_TRACE(std::string(c.fen) + " VerifyHeuristics " + std::to_string(static_cast<int>(vh)));
+            TSearchRoot position(c.fen, 7);
+            TChessboard& root = position.Root();
+            TChessboard& child = CopyToChildSlot(root);
+            TMove quiet = c.quiet;
+            ASSERT_TRUE(child.MakeWhiteMove(quiet));
+            child.m_moveFlags |= 1; // one-colour play: Black may pass
+            TMove legal[ffm_detail::FFM_LIST_ROOM];
+            bool bPass;
+            const int nLegal = ffm_detail::CollectLegalReplies(child, legal, bPass);
+            ASSERT_TRUE(bPass);
+            const int king = child.BlackKingSquare();
+            std::vector<int> targets;
+            int passAt = -1;
+            const auto answer = [&](TChessboard& next) {
+                if (next.m_lastMove.m_from == king && next.m_lastMove.m_to == king)
+                    passAt = static_cast<int>(targets.size());
+                targets.push_back(next.m_lastMove.m_to);
+                return int8_t{1};
+            };
+            if (vh == TVerifyHeuristics::WithOthers)
+                (void)ffm_detail::AnswerEveryReply<false, TVerifyHeuristics::WithOthers>(child, answer);
+            else
+                (void)ffm_detail::AnswerEveryReply<false, TVerifyHeuristics::PartlyWithOthers>(child, answer);
+            ASSERT_EQ(static_cast<int>(targets.size()), nLegal) << "every legal reply is answered";
+            ASSERT_GE(passAt, 0);
+            const auto later = std::find(targets.begin() + passAt + 1, targets.end(), c.after);
+            EXPECT_NE(later, targets.end()) << "the pass is answered before the reply to " << int(c.after);
+        }
+    }
+}

@@ -7,6 +7,7 @@
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
 #include "platform/MessageBox.h"
+#include "search/forcedmate/ForcedMateRoot.h"
 #include "search/heuristics/preselection/HeuristicDirectives.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
@@ -171,9 +172,9 @@ TEST(HeuristicDirectives, DepthBoundInMovesOrPlies)
     for (const TCase& c : {TCase {"LFQMDepth(#4)", 7}, TCase {"LFQMDepth(#3)", 5}, TCase {"LFQMDepth(12)", 12},
                            TCase {"LFQMDepth(#)", -1}, TCase {"LFQMDepth(0)", -1}, TCase {"LFQMDepth(#4", 99}}) {
         TDirectiveFixture f;
-        f.problem.m_shLFQMDepth = 99;
+        f.problem.m_shShortMateDepth = 99;
         ApplyHeuristicDirective(f.root, c.directive);
-        EXPECT_EQ(f.problem.m_shLFQMDepth, c.depth) << c.directive;
+        EXPECT_EQ(f.problem.m_shShortMateDepth, c.depth) << c.directive;
     }
 }
 
@@ -212,13 +213,17 @@ TEST(HeuristicDirectives, OnlyAnExactlyMatchingPositionTakesItsRowInByteOrder)
     ApplyPredefinedAdditionalHeuristics(known.root);
     EXPECT_EQ(known.root.m_specialHeuristics, SH_ASSERTBLACKKINGSURROUNDED);
     EXPECT_EQ(known.Fields().m_bStrictSurround, 1);
-    EXPECT_EQ(known.problem.m_shLFQMDepth, 5);
+    EXPECT_EQ(known.problem.m_shShortMateDepth, 5);
+    // The depth reaches the search: the first forced-mate run takes the
+    // group that reads it.
+    EXPECT_EQ(ChooseFirstFFMVariant(known.root, TFFMLog::Off).m_depth, TFFMDepthGroup::Unlimited);
 
     // One man moved: no row.
     TDirectiveFixture other("4n3/4K3/3BpNp1/1R1bP3/pPPk1pr1/2R3pQ/2PPr2n/q4B1b w - - 0 1");
     other.SetMask(SH_KEEPKINGONTHEEDGE);
     ApplyPredefinedAdditionalHeuristics(other.root);
     EXPECT_EQ(other.root.m_specialHeuristics, SH_KEEPKINGONTHEEDGE);
-    EXPECT_EQ(other.problem.m_shLFQMDepth, -1);
+    EXPECT_EQ(other.problem.m_shShortMateDepth, -1);
+    EXPECT_NE(ChooseFirstFFMVariant(other.root, TFFMLog::Off).m_depth, TFFMDepthGroup::Unlimited);
     EXPECT_TRUE(messages.m_texts.empty());
 }

@@ -46,6 +46,7 @@ TEST(HeuristicSelection, FewMenGiveTheEndgameWordAndThreeMovesToMate)
     // endings with few figures and no queen adds SH_AREKINGSNEAR.
     TSelectionFixture bishop("7k/8/8/8/8/8/8/KB6 w - - 0 1");
     bishop.root.m_specialHeuristics = SH_ZUGZWANG | SH_KEYLINE; // assigned over, not kept
+    bishop.problem.m_shShortMateDepth = 13;                        // a depth left from an earlier solve
     const uint16_t word = bishop.Select();
     EXPECT_EQ(word & 0xFF80, 0x0100 | 0x0400 | 0x80);
     EXPECT_TRUE(word & 0x2);
@@ -55,7 +56,7 @@ TEST(HeuristicSelection, FewMenGiveTheEndgameWordAndThreeMovesToMate)
     EXPECT_EQ(bishop.st.m_bKeepKingOnTheEdgeStrict, 1);
     EXPECT_EQ(bishop.st.m_bCanApplyDlfuDynamically, 1);
     EXPECT_EQ(bishop.st.m_sqMainDiagonal, 255);
-    EXPECT_EQ(bishop.problem.m_shLFQMDepth, -1);
+    EXPECT_EQ(bishop.problem.m_shShortMateDepth, -1) << "the quicker-mate depth is back to the default";
 
     TSelectionFixture rook("7k/8/8/8/8/8/8/KR6 w - - 0 1");
     EXPECT_EQ(rook.Select() & 0xFF80, 0x0100 | 0x0400);

@@ -15,6 +15,7 @@
 #include "solving/SolveWatchdog.h"
 #include "ui/state/CommandTable.h"
 #include "ui/dialogs/HeuristicsDialog.h"
+#include "search/forcedmate/ForcedMateRoot.h"
 #include "ui/services/WindowServices.h"
 #include "board/makers/HeurParams.h"
 
@@ -57,7 +58,7 @@ TEST_F(HeuristicsDialogTest, ShowsTheRootsChoice)
     m_pRoot->m_specialHeuristics = SH_KEEPKINGONTHEEDGE | SH_FINDFORCEDMATE;
     st.m_bKeepKingOnTheEdgeStrict = 0;
     st.m_nFFMKind = 1;
-    m_pProblem->m_shLFQMDepth = 13;
+    m_pProblem->m_shShortMateDepth = 13;
     THeuristicsDialog d(*m_pRoot, nullptr);
     EXPECT_TRUE(Checked(d, 1020));
     EXPECT_FALSE(Checked(d, 1010));
@@ -75,7 +76,7 @@ TEST_F(HeuristicsDialogTest, ShowsTheRootsChoice)
         << "the forced-mate tip also says where the heuristics helps";
     SaveGrab(d.grab().toImage(), "heuristics_dialog");
 
-    m_pProblem->m_shLFQMDepth = -1;
+    m_pProblem->m_shShortMateDepth = -1;
     THeuristicsDialog none(*m_pRoot, nullptr);
     EXPECT_TRUE(Edit(none, 1626)->text().isEmpty());
 }
@@ -103,7 +104,10 @@ TEST_F(HeuristicsDialogTest, ARefusalKeepsTheGroupsBeforeIt)
     Set(d, 1611, true); // FFM #3
     ASSERT_TRUE(d.Validate());
     EXPECT_EQ(m_pRoot->m_specialHeuristics, SH_3MOVESTOMATE | SH_AREKINGSNEAR | SH_FINDFORCEDMATE);
-    EXPECT_EQ(m_pProblem->m_shLFQMDepth, 31);
+    EXPECT_EQ(m_pProblem->m_shShortMateDepth, 31);
+    // The search reads the depth stored: the first forced-mate run takes
+    // the group that bounds its pre-searches by it.
+    EXPECT_EQ(ChooseFirstFFMVariant(*m_pRoot, TFFMLog::Off).m_depth, TFFMDepthGroup::Unlimited);
     EXPECT_EQ(SolveStateOf(*m_pRoot).m_nFFMKind, 7);
     EXPECT_EQ(m_pRoot->m_heurParams, ComputeHeurParams(*m_pRoot));
 
@@ -373,7 +377,7 @@ protected:
         st.m_SeaSnake.m_sqKeyFigureTarget = 42; // c6
         m_pProblem->m_byKeyLineFile = 4;
         m_pProblem->m_wKeyDiagonal = static_cast<uint16_t>(0 | (63 << 8));
-        m_pProblem->m_shLFQMDepth = 13;
+        m_pProblem->m_shShortMateDepth = 13;
         m_pProblem->StoreFirstMoveEntry(*m_pRoot, PackMove(7, 15), {}); // Kh1-h2
         m_pProblem->StoreFirstMoveEntry(*m_pRoot, PackMove(7, 6), {});  // Kh1-g1
     }
@@ -459,7 +463,7 @@ TEST_F(HeuristicsRoundTripTest, EveryFieldComesBackThroughTheDialog)
         EXPECT_EQ(after.m_byVerifyHeuristics, before.m_byVerifyHeuristics);
         EXPECT_EQ(after.m_bFFMInitialEdgePass, before.m_bFFMInitialEdgePass);
         EXPECT_EQ(after.m_bFFMCycleTwice, before.m_bFFMCycleTwice);
-        EXPECT_EQ(m_pProblem->m_shLFQMDepth, 13);
+        EXPECT_EQ(m_pProblem->m_shShortMateDepth, 13);
         if (mask & SH_FINDFORCEDMATE) {
             EXPECT_EQ(after.m_nFFMKind, 7);
             EXPECT_EQ(after.m_byFFMRelaxLimit, 2);

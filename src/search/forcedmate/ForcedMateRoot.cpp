@@ -64,7 +64,7 @@ bool MatesReply(TChessboard& root, TChessboard& child, TChessboard& next, const 
 }
 
 // Black's legal replies after the first move, the ones most likely to
-// refute it first (the pass stays last), by the ordering of the run's
+// refute it first (the pass among them), by the ordering of the run's
 // family and log; 0 when the move proves nothing: Black has no reply to a
 // quiet move, or the move fails by the ordering's rules.
 template <bool kLog>
@@ -73,8 +73,8 @@ int CollectRootReplies(TChessboard& child, TVerifyHeuristics verifyHeuristics, T
     bool bPass;
     const int count = ffm_detail::CollectLegalReplies(child, replies, bPass);
     return verifyHeuristics == TVerifyHeuristics::WithOthers
-               ? ffm_detail::OrderFFMReplies<TVerifyHeuristics::WithOthers, kLog>(child, replies, count, bPass)
-               : ffm_detail::OrderFFMReplies<TVerifyHeuristics::WithoutOthers, kLog>(child, replies, count, bPass);
+               ? ffm_detail::OrderFFMReplies<TVerifyHeuristics::WithOthers, kLog>(child, replies, count)
+               : ffm_detail::OrderFFMReplies<TVerifyHeuristics::WithoutOthers, kLog>(child, replies, count);
 }
 
 // The user's command before the first move is played.  A pause, and the

@@ -214,37 +214,33 @@ constexpr TOrderingMember FFMOrderingMember()
         return kLog ? om::kReferenceLog : om::kReference;
 }
 
-// Black's legal replies (count of them, the pass last when bPass) put in
-// the order most likely to refute White's move first, the pass kept last.
-// Only with two replies or more, the pass among them, and four plies or
-// more at White's node: a single reply beside the pass is put to the
-// ordering's rules too.
+// Black's legal replies (count of them, the pass among them when Black may
+// pass) put in the order most likely to refute White's move first: the pass
+// is scored with the others and goes where the ordering puts it.  Only with
+// two replies or more and four plies or more at White's node.
 // 0 when White's move fails by the ordering's rules.  The ordering puts the
 // replies it keeps in front; the ones it leaves out (replies its move maker
 // refused) follow them, for a White move proves the node only when every
 // legal reply is answered: a proof is a mate whatever the heuristics, and is
 // stored and reported as one.
 template <TVerifyHeuristics kVerifyHeuristics, bool kLog>
-int OrderFFMReplies(TChessboard& child, TMove* replies, int count, bool bPass)
+int OrderFFMReplies(TChessboard& child, TMove* replies, int count)
 {
-    const int ordered = bPass ? count - 1 : count;
-    if (count < 2 || ordered < 1 || !child.m_pParent || child.m_pParent->m_shPliesLeft < 4)
+    if (count < 2 || !child.m_pParent || child.m_pParent->m_shPliesLeft < 4)
         return count;
     TMove legal[FFM_LIST_ROOM];
     std::copy(replies, replies + count, legal);
-    const int kept = OrderReplies<FFMOrderingMember<kVerifyHeuristics, kLog>()>(child, ordered, replies);
+    const int kept = OrderReplies<FFMOrderingMember<kVerifyHeuristics, kLog>()>(child, count, replies);
     if (kept < 0)
         return 0;
-    if (kept == ordered)
+    if (kept == count)
         return count;
     // The kept replies are searched first, in the ordering's order, then
-    // every legal reply not among them, then the pass.
-    int n = std::min(kept, ordered);
-    for (int i = 0; i < ordered; ++i)
+    // every legal reply not among them.
+    int n = std::min(kept, count);
+    for (int i = 0; i < count; ++i)
         if (std::find(replies, replies + n, legal[i]) == replies + n)
             replies[n++] = legal[i];
-    if (bPass)
-        replies[n++] = legal[ordered];
     return n;
 }
 
@@ -262,7 +258,7 @@ int8_t AnswerEveryReplyToCheck(TChessboard& child, F&& answer)
     int count = CollectLegalReplies(child, replies, bPass);
     if (count == 0)
         return 0; // the escape test saw a reply the generator did not: nothing is proved
-    count = OrderFFMReplies<kVerifyHeuristics, kLog>(child, replies, count, bPass);
+    count = OrderFFMReplies<kVerifyHeuristics, kLog>(child, replies, count);
     if (count == 0)
         return 0;
     return AnswerReplies<kLog>(child, replies, count, answer);
@@ -282,7 +278,7 @@ int8_t AnswerEveryReply(TChessboard& child, F&& answer)
     int count = CollectLegalReplies(child, replies, bPass);
     if (count == 0)
         return 0;
-    count = OrderFFMReplies<kVerifyHeuristics, kLog>(child, replies, count, bPass);
+    count = OrderFFMReplies<kVerifyHeuristics, kLog>(child, replies, count);
     if (count == 0)
         return 0;
     return AnswerReplies<kLog>(child, replies, count, answer);
@@ -539,14 +535,14 @@ int8_t RunFFMEntrySteps(TChessboard& node, uint16_t nMoves, uint16_t plies, uint
     if constexpr (kVariant.m_mode != TFFMMode::CountNode) {
         const uint16_t bound = ChoosePreSearchBound<kVariant>(node, plies, remaining);
         // A mate of the pre-search (like a register answer, a first try's
-        // or the preselection's) writes no line of the node.  It is stored
-        // at the solver's bound: the solver looks no further than the plies
-        // left, so the mate lies within both, and the bound is the depth the
-        // entry answers for (the unbounded solver's entry is never read as a
-        // mate of a shorter depth).
+        // or the preselection's) writes no line of the node.  The solver
+        // looks no further than its bound nor than the plies left, so the
+        // mate lies within the smaller of the two, and the entry answers
+        // for that depth (longer by the plies a quicker-mate search below
+        // accepted beyond its bound).
         const uint16_t bounded = std::min<uint16_t>(remaining, bound);
         if (RunPreSearch<kVerifyHeuristics, kStrictEdgeFlag>(node, bound, bounded))
-            return proved(bound);
+            return proved(bounded);
         if constexpr (kVariant.m_depth == TFFMDepthGroup::Depth9 && kVariant.m_mode == TFFMMode::Search) {
             // A rook or queen that steps next to the black king, where nine
             // plies found nothing in a long line.

@@ -149,7 +149,13 @@ public:
         m_bSearchFailed.store(1);
         Cancel();
     }
-    int16_t m_shShortMateDepth = -1; // plies; -1 or 0 the default
+    // The quicker-mate depth setting in plies, negative for the default:
+    // the heuristics dialog's "Depth for quicker mate", the LFQMDepth
+    // directive of the predefined heuristics and a run's settings write it
+    // (the heuristic selection sets it back to -1 first); the short-mate
+    // tests, the main search's quick tests and the forced-mate searches of
+    // the unlimited group read it.
+    int16_t m_shShortMateDepth = -1;
     // The quicker-mate tests of the best-defence analysis keep to their
     // bounds; clear, they try every shorter mate.  Set before the search.
     uint8_t m_bBoundedQuickerMate = 1;
@@ -198,8 +204,6 @@ public:
     std::set<TMove, TMoveLess> m_setMainSearchMoves;
     // The sea snake's guard duties and reduced positions (heuristics/ReducedPositions.h).
     TOpaqueOwner<TSeaSnakeProblemData> m_SeaSnakeData;
-    // "LFQMDepth(...)" of the predefined heuristics: -1 none.
-    int16_t m_shLFQMDepth = -1;
     // The searches' node counter, which the main search raises in the
     // best-defence analysis (m_bDefenceAnalysis set) at White's nodes of the
     // proofs that a reply is mated (the counts at entry of each depth stay

@@ -201,7 +201,7 @@ void THeuristicsDialog::Fill()
     SetOn(1606, st.m_bFFMAddCaptures != 0);
     SetText(1631, QString::number(st.m_byFFMRelaxLimit));
     const TSearchProblem* pSearch = m_root.m_pProblem;
-    SetText(1626, pSearch && pSearch->m_shLFQMDepth >= 0 ? QString::number(pSearch->m_shLFQMDepth / 2 + 1) : QString());
+    SetText(1626, pSearch && pSearch->m_shShortMateDepth >= 0 ? QString::number(pSearch->m_shShortMateDepth / 2 + 1) : QString());
 }
 
 std::string THeuristicsDialog::ZugzwangMovesText(const TChessProblem& problem) const

@@ -407,7 +407,7 @@ bool THeuristicsDialog::StoreQuickerMateDepth()
             depth = static_cast<int16_t>(2 * v - 1);
         }
         if (m_root.m_pProblem)
-            m_root.m_pProblem->m_shLFQMDepth = depth;
+            m_root.m_pProblem->m_shShortMateDepth = depth;
     }
     return true;
 }

@@ -88,7 +88,7 @@ void ApplyDepthDirective(TChessboard& root, const std::string& inner)
     long depth = inner.starts_with("#") ? 2L * std::atoi(inner.c_str() + 1) - 1 : std::atoi(inner.c_str());
     depth = std::min(depth, 32767L);
     if (root.m_pProblem)
-        root.m_pProblem->m_shLFQMDepth = static_cast<int16_t>(depth <= 0 ? -1 : depth);
+        root.m_pProblem->m_shShortMateDepth = static_cast<int16_t>(depth <= 0 ? -1 : depth);
 }
 
 using TPredefinedTable = std::map<std::string, std::set<std::string>>;

@@ -44,7 +44,7 @@ inline bool IsCorner(int file, int rank) { return (file == 0 || file == 7) && (r
 void ResetSelectionState(TChessboard& root, TSolveState& st)
 {
     if (TSearchProblem* problem = root.m_pProblem) {
-        problem->m_shLFQMDepth = -1;
+        problem->m_shShortMateDepth = -1;
         problem->m_setRestrictedMoves.clear();
         problem->m_setMainSearchMoves.clear();
     }
