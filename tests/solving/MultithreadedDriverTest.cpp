@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <stdexcept>
+#include <thread>
 
 #include "SolvingFixtures.h"
 #include "board/node/ChessException.h"
@@ -320,4 +323,35 @@ TEST(MultithreadedDriver, KeysProvedBeforeTheWorkersCountTowardsTheStopAfterSolu
         for (const std::string& key : found)
             EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << c.option << " " << key;
     }
+}
+
+namespace {
+
+std::atomic<std::thread::id> g_DriverThread;
+
+void FailOnAWorker(TChessboard*, uint64_t)
+{
+    if (std::this_thread::get_id() != g_DriverThread.load())
+        throw std::runtime_error("a worker's search failed");
+}
+
+} // namespace
+
+// A failure thrown inside a root worker's search fails the solve with its
+// text on the driver's thread, after every worker has ended: never an end of
+// the program, never a verdict.
+TEST(MultithreadedDriver, AWorkersFailureFailsTheSolve)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #3\n{\n FEN: r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR\n}\n");
+    g_DriverThread.store(std::this_thread::get_id());
+    const TProgressCallback saved = g_pProgressCallback.load();
+    SetProgressCallback(&FailOnAWorker);
+    try {
+        SolveOnTwoThreads(collection, 0);
+        ADD_FAILURE() << "the solve gave a verdict";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "a worker's search failed");
+    }
+    SetProgressCallback(saved);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -392,7 +393,15 @@ public:
             for (int attempt = 0; attempt < 10 && !bStarted; ++attempt) {
                 bStarted = m_Threads[static_cast<size_t>(i)].Start(
                     [this, pRecord] {
-                        RunRootWorker(*pRecord);
+                        // A failure of one worker's search fails the solve:
+                        // it is kept for the driver's thread, and the others
+                        // are stopped.  Escaping the thread it would end the
+                        // program.
+                        try {
+                            RunRootWorker(*pRecord);
+                        } catch (...) {
+                            KeepFailure(std::current_exception());
+                        }
                         {
                             std::lock_guard<std::mutex> lock(m_mutex);
                             ++m_nEnded;
@@ -431,6 +440,19 @@ public:
         }
         m_root.m_pProblem->Cancel();
         JoinAll();
+    }
+
+    // The first failure a worker's search threw, thrown again here, on the
+    // driver's thread, once every worker has ended.
+    void ThrowKeptFailure()
+    {
+        std::exception_ptr failure;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            failure = m_failure;
+        }
+        if (failure)
+            std::rethrow_exception(failure);
     }
 
     // The first worker's first key, or in the all-solutions mode every
@@ -492,9 +514,20 @@ private:
     TFirstMoveTable& m_table;
     std::vector<TSolveThreadParams*> m_Records; // owned, freed by DestroySolveThreadParams
     std::vector<platform::TThread> m_Threads;
+    void KeepFailure(std::exception_ptr failure)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_failure)
+                m_failure = failure;
+        }
+        m_root.m_pProblem->Cancel();
+    }
+
     std::mutex m_mutex;
     std::condition_variable m_cv;
-    size_t m_nEnded = 0; // under m_mutex
+    size_t m_nEnded = 0;            // under m_mutex
+    std::exception_ptr m_failure;   // under m_mutex
 };
 
 } // namespace
@@ -517,5 +550,6 @@ TSearchResult RunRootWorkers(TChessboard& root, TFirstMoveTable& table, TMove* m
     if (!workers.Start(options, moves, count))
         return SR_NO_WORKER_THREADS;
     workers.Wait(options);
+    workers.ThrowKeptFailure();
     return workers.CollectKeys(solutions);
 }
