@@ -36,6 +36,11 @@ TEST(BlackPawnRun, Verdicts)
         {"K7/8/7k/8/8/5N2/3p2p1/8 w - - 0 1", "d2", -1},
         // ... unless the capture checks.
         {"K7/8/8/8/2k5/5N2/3p2p1/8 w - - 0 1", "d2", 0},
+        // Two rooks are no thin defence: any white man that can move onto the
+        // path stops the pawn, a pawn only by its step, not by its capture
+        // onto an empty square.
+        {"6R1/7R/8/k7/2p5/8/3P4/7K b - - 0 1", "c4", 1},
+        {"6R1/8/8/k7/2p5/8/3P4/R6K b - - 0 1", "c4", 0},
     };
     for (const auto& c : cases) {
         TRootPosition p(c.fen, std::string(c.fen).find(" w ") != std::string::npos ? 5 : 6);

@@ -70,6 +70,10 @@ TEST(BlackOfficerThreats, HangingOfficers)
         {"8/8/8/1k6/3r4/8/8/3RK3 w", 0, "d4"},      // the king two squares away
         {"4k3/8/8/3b4/8/4N3/8/4K3 w", 0, "d5"},
         {"4k3/8/8/3b4/8/4N3/8/4K3 w", SH_SWEEPINGWHITEROOK, nullptr},
+        // Doubled rooks count as two attackers, the rear one too, so the king
+        // beside the rook does not save it; with the sweeping rook as well.
+        {"8/8/4k3/3r4/8/8/3R4/3R3K w", 0, "d5"},
+        {"8/8/4k3/3r4/8/8/3R4/3R3K w", SH_SWEEPINGWHITEROOK, "d5"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.fen);

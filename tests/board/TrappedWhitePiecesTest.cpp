@@ -41,6 +41,17 @@ TEST(TrappedWhitePieces, KnightsRooksAndBishops)
     EXPECT_FALSE(Ask("8/8/8/7k/8/1p6/8/B6K w - - 0 1", bishopA1));
 }
 
+// Ra1: a2 a blocked pawn, the way out past the king on b1 shut by the
+// black pawn b2 that a3 guards.  A white man that takes on b2 opens it; the
+// king itself does not.
+TEST(TrappedWhitePieces, RookBehindItsKingUnderAGuardedPawn)
+{
+    auto rookA1 = [](TChessboard& b) { return IsWhiteRookTrapped(b, 0); };
+    EXPECT_TRUE(Ask("7k/8/8/8/8/p7/Pp6/RK6 w - - 0 1", rookA1));
+    EXPECT_FALSE(Ask("7k/8/8/8/8/p2N4/Pp6/RK6 w - - 0 1", rookA1)); // Nd3 takes on b2
+    EXPECT_FALSE(Ask("8/8/8/8/8/r1k5/Pp6/RK6 w - - 0 1", rookA1));  // only the black king guards b2
+}
+
 TEST(TrappedWhitePieces, CountOfPiecesShutInByTheirOwnPawns)
 {
     auto count = [](TChessboard& b) { return static_cast<int>(CountShutInWhitePieces(b)); };

@@ -105,7 +105,7 @@ int8_t FollowPath(TChessboard& b, int file, int rank, int8_t provisional)
         if (IsBlackPawnCode(code))
             return 0;
         uint8_t men[32];
-        const int n = bThin ? ListWhitePiecesReachingSquareExt(b, file, r, men) : GetWhitePiecesReachingSquare(b, file, r, men);
+        const int n = bThin ? ListWhitePiecesReachingSquareExt(b, file, r, men) : ListWhitePiecesReachingSquareForOrdering(b, file, r, men);
         if (n > 0) {
             if (!bThin)
                 return 0;

@@ -57,12 +57,10 @@ bool IsKingSquareClosed(TChessboard& b, int q)
     const int f = SquareFile(q + 8), r = SquareRank(q + 8);
     if (!IsSquareAttackedByBlackExceptKing(b, f, r))
         return false;
+    // The king under the pawn is not asked: Black guards the pawn, so the
+    // king cannot take it.
     uint8_t reachers[64];
-    const uint8_t n = GetWhitePiecesReachingSquare(b, f, r, reachers);
-    for (uint8_t i = 0; i < n; ++i)
-        if (reachers[i] < 64) // pinned men and the rear of a battery do not reach
-            return false;
-    return true;
+    return ListWhitePiecesReachingSquareForOrdering(b, f, r, reachers) == 0;
 }
 
 enum class TStep { Closed, WayOut, Continue };

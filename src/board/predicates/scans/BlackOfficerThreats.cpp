@@ -23,14 +23,11 @@ bool IsOfficer(TPieceCode c)
 bool IsHanging(TChessboard& b, int s)
 {
     uint8_t list[32];
-    int n = GetWhitePiecesReachingSquare(b, s & 7, s >> 3, list);
-    if (b.m_specialHeuristics & SH_SWEEPINGWHITEROOK) {
-        int kept = 0;
-        for (int i = 0; i < n; ++i)
-            if (list[i] < 64 && b.m_squares[list[i]] == WHITE_ROOK)
-                list[kept++] = list[i];
-        n = kept;
-    }
+    uint8_t n = GetWhitePiecesReachingSquare(b, s & 7, s >> 3, list);
+    // A pinned rook and the rear of a battery stay: they count among the
+    // attackers, though neither is the one that takes.
+    if (b.m_specialHeuristics & SH_SWEEPINGWHITEROOK)
+        b.KeepWhiteRookSquares(list, n);
     int cheapest = -1;
     for (int i = 0; i < n; ++i)
         if (list[i] < 64 && (cheapest < 0 || PieceValueOf(b.m_squares[list[i]]) < PieceValueOf(b.m_squares[cheapest])))
