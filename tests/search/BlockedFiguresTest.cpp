@@ -78,6 +78,24 @@ TEST(BlockedFigures, HemmedInRookAndRootStatistics)
     EXPECT_EQ(st.m_nBlockedBlackRooks, 7);
 }
 
+// Two blocked bishops guard each other while a free rook has replies: both
+// are listed as protected, so the third pass meets them again.  Meeting a
+// figure twice does not make it two blocked figures: the record holds each
+// once, and the free count is the rook's, not a count wrapped below zero.
+TEST(BlockedFigures, AThirdPassDoesNotCountAFigureTwice)
+{
+    TSearchRoot position("b1k5/1b6/p1p5/4r3/8/8/8/7K w - - 0 1", 9);
+    TSolveState& st = SolveStateOf(position.Root());
+    uint8_t squares[8];
+    EXPECT_EQ(FindBlockedBlackFigures(position.Root(), squares, false), 2);
+    ASSERT_EQ(st.m_bGuardedFiguresRelaxable, 1); // the third pass ran
+    EXPECT_EQ(st.m_nBlockedFigures, 2);
+    EXPECT_EQ(st.m_sqBlockedFigures[0], Sq("b7"));
+    EXPECT_EQ(st.m_sqBlockedFigures[1], Sq("a8"));
+    EXPECT_EQ(st.m_nFreeBlackFigures, 1);
+    EXPECT_EQ(st.m_nBlockedBlackBishops, 2);
+}
+
 TEST(BlockedFigures, TheRootRecordsTheFiguresLeftOutOfTheList)
 {
     // The hemmed-in rook is listed; the free knight and bishop are not.

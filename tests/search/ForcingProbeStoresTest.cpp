@@ -87,3 +87,37 @@ TEST_F(ProbeStores, NoFailureIsStoredWhereAHeuristicTookPart)
         EXPECT_EQ(short_solvers::LookUpResult(oneColour, 3, 3), 0) << "the same failure without it is stored";
     }
 }
+
+// The probes store a mate under the squares alone, so a legal reply the move
+// maker refuses for a heuristic is an escape, not a reply to pass over: Ra6+
+// leaves Black only g7-g6, refused for the blocked-pawns ply, and there is
+// no mate in two.  Below three plies only a mate in one fits: Kb6 and Rh8
+// mate in two, too long for a node with one ply left.
+TEST_F(ProbeStores, NoMateIsClaimedThatTheRulesDoNotProve)
+{
+    const struct {
+        const char* name;
+        bool (*probe)(TChessboard&);
+    } probes[] = {
+        {"checks", &ProbeNodeWithRegisterA},
+        {"selected", &ProbeNodeWithRegisterSelected},
+        {"every move", [](TChessboard& node) { return ProbeNodeWithRegisterB(node) == 1; }},
+    };
+    for (const auto& p : probes) {
+        SCOPED_TRACE(p.name);
+        TChessboard& barred = Start("8/6pp/7k/5B1P/6K1/8/8/R7 w - - 0 1", 3);
+        ASSERT_FALSE(OracleMatesWithin(barred, 2));
+        barred.m_specialHeuristics |= SH_USEBLOCKBLACKPAWNSLEVEL;
+        barred.m_heurParams = ComputeHeurParams(barred);
+        position->Context().m_state.m_nBlockPawnsPly = 2;
+        EXPECT_FALSE(p.probe(barred));
+        EXPECT_NE(short_solvers::LookUpResult(barred, 3, 3), 1);
+
+        TChessboard& one = Start("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 1);
+        EXPECT_TRUE(p.probe(one)) << "a mate in one fits one ply";
+    }
+    TChessboard& quiet = Start("k7/8/2K5/8/8/8/8/7R w - - 0 1", 3);
+    ASSERT_EQ(ProbeNodeWithRegisterB(quiet), 1);
+    TChessboard& short1 = Start("k7/8/2K5/8/8/8/8/7R w - - 0 1", 1);
+    EXPECT_EQ(ProbeNodeWithRegisterB(short1), 0);
+}

@@ -306,6 +306,9 @@ TEST(RootPreparation, PositionsForPreselection)
     } cases[] = {
         // The king shuttles a8-b8: c8 is guarded, its other neighbours blocked.
         {"k7/pppK4/8/8/8/8/8/8 w - - 0 1", true, false, false},
+        // b8 beside both kings is only guarded, by the pawn on a7: no white
+        // man can go there, so the king is not shut in.
+        {"k7/PpK5/p7/8/8/8/8/8 w - - 0 1", false, false, false},
         {"k7/ppp5/8/8/8/8/8/7K w - - 0 1", false, false, false}, // c8 is free too
         {"k7/pppK4/8/8/8/8/4P3/8 w - - 0 1", false, false, false}, // a white pawn can move
         {"k7/p7/p7/8/8/8/8/2B1K3 w - - 0 1", false, true, false},

@@ -112,7 +112,7 @@ bool IsLockedPositionWithShuttlingKing(TChessboard& root)
         for (int i = 0; i < common.m_nCount; ++i) {
             const int q = common.m_squares[i];
             if (!IsBlackPiece(root.m_squares[q]) &&
-                ListWhitePiecesReachingSquareExt(root, SquareFile(q), SquareRank(q), reaching) == 0)
+                ListWhitePiecesReachingSquareForOrdering(root, SquareFile(q), SquareRank(q), reaching) == 0)
                 return false;
         }
     }
