@@ -236,6 +236,19 @@ TEST(SecondPass, CapturesAndChecks)
         EXPECT_EQ(c.checkClass, 4);
         EXPECT_EQ(c.capturedValue, 1);
     }
+    // En passant leaves the to-square empty: the move is scored as a quiet
+    // one, with nothing taken and no value, where a pawn taken on its square
+    // is worth three to a White this thin.
+    {
+        TLongNode n("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
+        const TSecondPassMove ep = Scored(n.Root(), "e5d6");
+        EXPECT_EQ(ep.capturedPiece, EMPTY);
+        EXPECT_EQ(ep.capturedValue, 0);
+        TLongNode q("4k3/8/3p4/4P3/8/8/8/4K3 w - - 0 1");
+        const TSecondPassMove t = Scored(q.Root(), "e5d6");
+        EXPECT_EQ(t.capturedPiece, BLACK_PAWN);
+        EXPECT_EQ(t.capturedValue, 3);
+    }
 }
 
 TEST(SecondPass, TestsByTheMovedPiece)
@@ -1308,6 +1321,29 @@ TEST(SecondPass, BreakthroughAfterCapture)
         EXPECT_EQ(m.baseScore, plies >= 17 ? -6 : 0) << plies;
         EXPECT_EQ(m.bonusCount, 0);
     }
+}
+
+// Black's minor piece taken where the lone queen hunts it: the queen's own
+// safety counts whether or not the board tracks its square.
+TEST(SecondPass, MinorPieceTakenBesideASafeQueen)
+{
+    TLongNode n("k7/8/8/7b/8/8/8/K2Q3R w - - 0 1");
+    TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{});
+    v.nLoneQueenClass = 1;
+    auto baseScore = [&](uint8_t minor, bool bTracked) {
+        v.blackMinorSquare = minor;
+        TSecondPassMove m;
+        m.move = MoveOf("h1h5");
+        TChessboard* child = PlayMove(n.Root(), "h1h5");
+        EXPECT_NE(child, nullptr);
+        child->m_bWhitePieceSquaresValid = bTracked ? 1 : 0;
+        ScoreSecondPassMove(n.Root(), *child, v, m);
+        return m.baseScore;
+    };
+    const uint8_t h5 = static_cast<uint8_t>(SquareOf("h5"));
+    const int elsewhere = baseScore(NO_SQUARE, true);
+    EXPECT_EQ(baseScore(h5, true), elsewhere - 2);
+    EXPECT_EQ(baseScore(h5, false), elsewhere - 2);
 }
 
 // A low pawn taken by a queen while a white pawn promotes counts its check
