@@ -910,6 +910,31 @@ TEST(SecondPass, StalemateTrapRestartsThePassOnce)
     EXPECT_TRUE(m.bStalemateTrap);
 }
 
+// White's hold on the push square of a pawn one step from promotion: a move
+// that gives it up is put back, on the base score too with two officers;
+// taking the pawn ends its threat, and its push square is not judged (that
+// would lift White's taker from the board and count the hold as lost).
+TEST(SecondPass, HoldOnTheAdvancedPawnsPushSquare)
+{
+    const struct {
+        const char* move;
+        int bonus, base;
+    } cases[] = {{"b5c5", 1, 6}, {"b5b2", 0, 0}, {"b5b6", 0, 0}};
+    for (const auto& c : cases) {
+        TLongNode n("k7/8/8/1R6/8/8/1p6/4K2N w - - 0 1");
+        TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{});
+        ASSERT_EQ(v.advancedBlackPawnSquare, SquareOf("b2"));
+        ASSERT_TRUE(v.bBlackPawnHeld);
+        TSecondPassMove m;
+        m.move = MoveOf(c.move);
+        TChessboard* child = PlayMove(n.Root(), c.move);
+        ASSERT_NE(child, nullptr) << c.move;
+        ScoreAdvancedBlackPawn(n.Root(), *child, v, m);
+        EXPECT_EQ(m.bonusCount, c.bonus) << c.move;
+        EXPECT_EQ(m.baseScore, c.base) << c.move;
+    }
+}
+
 // The advanced pawn's ways forward after a quiet White move: a capture down
 // to the left onto an unguarded path counts 4 from the second rank (and 2 on
 // the base score), 3 a rank higher; a guarded target closes the way, and the
