@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "board/node/Move.h"
+#include "registers/ProblemRegisters.h"
+#include "registers/TemporaryRegister.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/short/ShortSolverSupport.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 #include "board/predicates/figures/GuardedFigurePatterns.h"
@@ -31,6 +37,26 @@ void SetGuardedFigures(TChessboard& node, std::initializer_list<std::pair<int, i
     st.m_nGuardedEntry = 0;
 }
 
+// A root deep enough below the start of the search for the register to
+// keep its verdicts, short ones included.
+struct TRegisteredRoot {
+    std::unique_ptr<TSearchProblem> problem = std::make_unique<TSearchProblem>();
+    TSearchRoot position;
+
+    TRegisteredRoot(const std::string& fen, int plies) : position(fen, plies)
+    {
+        problem->m_TempRegister = CreateProblemTemporaryRegister(*problem);
+        problem->m_TempRegister->SetHashTableSize(1 << 12, false);
+        problem->m_TempRegister->m_bKeepShortResults.store(1);
+        problem->m_wPlies = 21;
+        Root().m_pProblem = problem.get();
+        Root().m_shPliesAtRoot = 21;
+    }
+    TChessboard& Root() { return position.Root(); }
+    // 0: stored as no mate in two; 1: as mate; 255: nothing known.
+    uint8_t Known() { return short_solvers::LookUpResult(Root(), 3); }
+};
+
 } // namespace
 
 // No mate in two, but a White move fails only to quiet replies: with the
@@ -57,6 +83,67 @@ TEST(GuardedFigureProbes, QuietRepliesAreToleratedOnlyForAFigureAtHome)
     SetGuardedFigures(node, {{h7, h7}});
     EXPECT_EQ(TestMateInThreeAfterUnblocking(node), 1);
     EXPECT_TRUE(OracleMatesWithin(node, 3));
+}
+
+// A search that tried every White move and found none mating stores the
+// position as no mate in two; an undecided answer, the checks-only form and
+// one-colour play (whose maker refuses moves the rules allow) store nothing.
+TEST(GuardedFigureProbes, OnlyAnExhaustiveFailureIsStoredAsNoMate)
+{
+    const char* fen = "1r5k/4NP1b/7K/8/6R1/8/8/8 w - - 0 1";
+    const int h7 = 55, a1 = 0;
+    using TProbe = uint8_t (*)(TChessboard&);
+    const struct {
+        TProbe probe;
+        int plies, entry, oneColor;
+        uint8_t result, known;
+    } cases[] = {
+        {&TestMateInTwoAfterUnblocking, 3, a1, 0, 0, 0},
+        {&TestMateInTwoAfterUnblocking, 3, h7, 0, 2, 255},
+        {&TestForcingCheckAfterUnblocking, 3, a1, 0, 0, 255},
+        {&TestMateInTwoAfterUnblocking, 3, a1, 3, 0, 255},
+    };
+    for (const auto& c : cases) {
+        TRegisteredRoot root(fen, c.plies);
+        TChessboard& node = root.Root();
+        node.m_moveFlags = static_cast<uint8_t>((node.m_moveFlags & ~MF_ONE_COLOR_MASK) | c.oneColor);
+        SetGuardedFigures(node, {{h7, c.entry}});
+        EXPECT_EQ(c.probe(node), c.result) << &c - cases;
+        node.m_moveFlags = static_cast<uint8_t>(node.m_moveFlags & ~MF_ONE_COLOR_MASK);
+        EXPECT_EQ(root.Known(), c.known) << &c - cases;
+    }
+    // The three-move form stores its failure at the same depth.
+    TRegisteredRoot bare("7k/7b/8/8/8/8/8/K7 w - - 0 1", 5);
+    SetGuardedFigures(bare.Root(), {{h7, a1}});
+    EXPECT_EQ(TestMateInThreeAfterUnblocking(bare.Root()), 0);
+    EXPECT_EQ(bare.Known(), 0);
+}
+
+// Every no-mate the probes store is confirmed by the oracle.
+TEST(GuardedFigureProbes, EveryStoredNoMateIsReal)
+{
+    int stored = 0;
+    for (const std::string& fen : CorpusFens()) {
+        for (const int plies : {3, 5}) {
+            TRegisteredRoot root(fen, plies);
+            TChessboard& node = root.Root();
+            int figure = 0;
+            while (figure < 64 && !(IsBlackPiece(node.m_squares[figure]) && PieceKind(node.m_squares[figure]) > KIND_PAWN))
+                ++figure;
+            if (figure < 64)
+                SetGuardedFigures(node, {{figure, figure}});
+            if (plies == 3) {
+                TestMateInTwoAfterUnblocking(node);
+                TestForcingCheckAfterUnblocking(node);
+            } else {
+                TestMateInThreeAfterUnblocking(node);
+            }
+            if (root.Known() == 0 && ++stored) {
+                EXPECT_FALSE(OracleMatesWithin(node, 2)) << fen;
+            }
+        }
+    }
+    EXPECT_GT(stored, 5);
 }
 
 // Another listed figure freed by the move that left g7: an equal one counts

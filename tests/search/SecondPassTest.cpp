@@ -236,6 +236,19 @@ TEST(SecondPass, CapturesAndChecks)
         EXPECT_EQ(c.checkClass, 4);
         EXPECT_EQ(c.capturedValue, 1);
     }
+    // En passant leaves the to-square empty: the move is scored as a quiet
+    // one, with nothing taken and no value, where a pawn taken on its square
+    // is worth three to a White this thin.
+    {
+        TLongNode n("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
+        const TSecondPassMove ep = Scored(n.Root(), "e5d6");
+        EXPECT_EQ(ep.capturedPiece, EMPTY);
+        EXPECT_EQ(ep.capturedValue, 0);
+        TLongNode q("4k3/8/3p4/4P3/8/8/8/4K3 w - - 0 1");
+        const TSecondPassMove t = Scored(q.Root(), "e5d6");
+        EXPECT_EQ(t.capturedPiece, BLACK_PAWN);
+        EXPECT_EQ(t.capturedValue, 3);
+    }
 }
 
 TEST(SecondPass, TestsByTheMovedPiece)
@@ -897,6 +910,31 @@ TEST(SecondPass, StalemateTrapRestartsThePassOnce)
     EXPECT_TRUE(m.bStalemateTrap);
 }
 
+// White's hold on the push square of a pawn one step from promotion: a move
+// that gives it up is put back, on the base score too with two officers;
+// taking the pawn ends its threat, and its push square is not judged (that
+// would lift White's taker from the board and count the hold as lost).
+TEST(SecondPass, HoldOnTheAdvancedPawnsPushSquare)
+{
+    const struct {
+        const char* move;
+        int bonus, base;
+    } cases[] = {{"b5c5", 1, 6}, {"b5b2", 0, 0}, {"b5b6", 0, 0}};
+    for (const auto& c : cases) {
+        TLongNode n("k7/8/8/1R6/8/8/1p6/4K2N w - - 0 1");
+        TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{});
+        ASSERT_EQ(v.advancedBlackPawnSquare, SquareOf("b2"));
+        ASSERT_TRUE(v.bBlackPawnHeld);
+        TSecondPassMove m;
+        m.move = MoveOf(c.move);
+        TChessboard* child = PlayMove(n.Root(), c.move);
+        ASSERT_NE(child, nullptr) << c.move;
+        ScoreAdvancedBlackPawn(n.Root(), *child, v, m);
+        EXPECT_EQ(m.bonusCount, c.bonus) << c.move;
+        EXPECT_EQ(m.baseScore, c.base) << c.move;
+    }
+}
+
 // The advanced pawn's ways forward after a quiet White move: a capture down
 // to the left onto an unguarded path counts 4 from the second rank (and 2 on
 // the base score), 3 a rank higher; a guarded target closes the way, and the
@@ -1308,6 +1346,29 @@ TEST(SecondPass, BreakthroughAfterCapture)
         EXPECT_EQ(m.baseScore, plies >= 17 ? -6 : 0) << plies;
         EXPECT_EQ(m.bonusCount, 0);
     }
+}
+
+// Black's minor piece taken where the lone queen hunts it: the queen's own
+// safety counts whether or not the board tracks its square.
+TEST(SecondPass, MinorPieceTakenBesideASafeQueen)
+{
+    TLongNode n("k7/8/8/7b/8/8/8/K2Q3R w - - 0 1");
+    TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{});
+    v.nLoneQueenClass = 1;
+    auto baseScore = [&](uint8_t minor, bool bTracked) {
+        v.blackMinorSquare = minor;
+        TSecondPassMove m;
+        m.move = MoveOf("h1h5");
+        TChessboard* child = PlayMove(n.Root(), "h1h5");
+        EXPECT_NE(child, nullptr);
+        child->m_bWhitePieceSquaresValid = bTracked ? 1 : 0;
+        ScoreSecondPassMove(n.Root(), *child, v, m);
+        return m.baseScore;
+    };
+    const uint8_t h5 = static_cast<uint8_t>(SquareOf("h5"));
+    const int elsewhere = baseScore(NO_SQUARE, true);
+    EXPECT_EQ(baseScore(h5, true), elsewhere - 2);
+    EXPECT_EQ(baseScore(h5, false), elsewhere - 2);
 }
 
 // A low pawn taken by a queen while a white pawn promotes counts its check

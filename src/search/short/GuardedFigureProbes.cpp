@@ -124,6 +124,10 @@ uint8_t TestAfterUnblocking(TChessboard& node)
     const int index = SolveStateOf(node).m_nGuardedEntry;
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = ListWhiteMoves(node, shape, moves);
+    // Every White move tried (one-colour play refuses some the rules allow)
+    // and none mating against every reply: White has no mate in two.  The
+    // forcing-check form tries checks only, which proves nothing.
+    const bool bFailureProved = shape != TUnblockShape::ForcingCheck && n != 0 && node.OneColorPlayMode() == 0;
     bool bTolerated = false;
     for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
         TChessboard& child = walk.Child();
@@ -147,7 +151,11 @@ uint8_t TestAfterUnblocking(TChessboard& node)
         default: break;
         }
     }
-    return bTolerated ? 2 : 0;
+    if (bTolerated)
+        return 2;
+    if (bFailureProved)
+        short_solvers::StoreResult(node, 3, false);
+    return 0;
 }
 
 } // namespace

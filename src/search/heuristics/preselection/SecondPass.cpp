@@ -9,7 +9,6 @@
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/BoardTables.h"
-#include "board/node/CapturedMan.h"
 #include "board/node/Chessboard.h"
 #include "board/nodetests/EndgameMaterial.h"
 #include "board/node/NodeStack.h"
@@ -66,6 +65,14 @@ bool IsOfficerCode(TPieceCode code)
 {
     const int kind = PieceKind(code);
     return kind == KIND_BISHOP || kind == KIND_ROOK || kind == KIND_QUEEN || kind == KIND_KNIGHT;
+}
+
+// White's queen: its tracked square while the tracking holds, else the first
+// one on the board; -1 without one.
+int WhiteQueenSquareOf(const TChessboard& b)
+{
+    const int queen = b.m_bWhitePieceSquaresValid ? b.m_whiteQueenSquare : 64;
+    return queen < 64 && b.m_squares[queen] == WHITE_QUEEN ? queen : endgame_material::FirstSquareHolding(b, WHITE_QUEEN);
 }
 
 // Black may answer with a pass in one-colour play.
@@ -185,7 +192,7 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TSecondPassNode& 
     if (v.nLoneQueenClass != 0 && to == v.blackMinorSquare &&
         (!IsOfficerCode(m.movedPiece) || IsSquareSafeFromBlack(child, to)) &&
         (PieceKind(m.movedPiece) == KIND_QUEEN ||
-         (child.m_nWhiteQueens > 0 && child.m_bWhitePieceSquaresValid && IsSquareSafeFromBlack(child, child.m_whiteQueenSquare))))
+         (child.m_nWhiteQueens > 0 && WhiteQueenSquareOf(child) >= 0 && IsSquareSafeFromBlack(child, WhiteQueenSquareOf(child)))))
         m.baseScore -= 2;
     // A capture after which a seventh-rank pawn still promotes whatever
     // Black replies.
@@ -342,9 +349,7 @@ void ScoreTwoKnightsEnding(const TChessboard& child, const TSecondPassNode& v, T
 // and the king does not hold it against a single white taker.
 bool IsRunningBlackPawnWinnable(const TChessboard& node, int p, bool bUnprotected)
 {
-    int queen = node.m_bWhitePieceSquaresValid ? node.m_whiteQueenSquare : 64;
-    if (queen > 63 || node.m_squares[queen] != WHITE_QUEEN)
-        queen = endgame_material::FirstSquareHolding(node, WHITE_QUEEN);
+    const int queen = WhiteQueenSquareOf(node);
     if (queen >= 0 && queen < 48 && node.m_nBlackPawns > 0)
         for (int df : {-1, 1}) {
             const int f = SquareFile(queen) + df, s = queen + 8 + df;
@@ -513,9 +518,7 @@ uint8_t BishopRaceOf(TChessboard& board, uint8_t minor)
 {
     if (minor == NO_SQUARE || board.m_squares[minor] != BLACK_BISHOP)
         return NO_SQUARE;
-    int queen = board.m_bWhitePieceSquaresValid ? board.m_whiteQueenSquare : 64;
-    if (queen > 63 || board.m_squares[queen] != WHITE_QUEEN)
-        queen = endgame_material::FirstSquareHolding(board, WHITE_QUEEN);
+    const int queen = WhiteQueenSquareOf(board);
     return GetBishopRaceValue(board, minor, queen);
 }
 
@@ -824,7 +827,9 @@ void ScoreOfficerMobilityLost(TChessboard& child, const TSecondPassNode& v, TSec
 void ScoreSecondPassMove(TChessboard& node, TChessboard& child, TSecondPassNode& v, TSecondPassMove& m)
 {
     m.movedPiece = node.m_squares[m.move.m_from];
-    m.capturedPiece = CapturedByWhiteMove(node, m.move);
+    // Only a man standing on the to-square counts as taken here: an
+    // en-passant capture is scored with the quiet moves.
+    m.capturedPiece = m.move.IsPass() ? TPieceCode{EMPTY} : node.m_squares[m.move.m_to];
     m.checkClass = ClassifyCheckingPiece(child);
     if (node.m_shPliesLeft >= 17) {
         m.whiteKingApproach = GetWhiteKingApproachDistance(child);
