@@ -226,13 +226,15 @@ bool MatchesHeuristics(const TFindCriteria& c, TChessProblem& problem, bool bFre
             shown.m_nMask = start.m_specialHeuristics;
         text = "\t" + GetHeuristicsDescription(start, false);
     }
-    if (c.nHeuristicsMask == 0)
-        return true;
-    // The relaxation's clock starts now, as for a solve.
-    const uint64_t now = platform::GetTickCount64();
-    problem.m_nSolveStartTick = now;
-    problem.m_nPassStartTick.store(now);
-    bool bMatch = SatisfiesHeuristics(c, shown);
+    // A search for forced safe mode alone matches here; any other starts
+    // the relaxation's clock now, as for a solve.
+    bool bMatch = c.nHeuristicsMask == 0;
+    if (!bMatch) {
+        const uint64_t now = platform::GetTickCount64();
+        problem.m_nSolveStartTick = now;
+        problem.m_nPassStartTick.store(now);
+        bMatch = SatisfiesHeuristics(c, shown);
+    }
     if (!c.bRelaxed)
         return bMatch;
     // With relaxations the whole chain is listed, also after a match.
