@@ -6,37 +6,7 @@
 #include "board/node/Chessboard.h"
 #include "problems/ChessProblem.h"
 #include "board/movegen/AttackTests.h"
-
-namespace {
-
-// Men over the 64 squares: pieces are all men but pawns (kings included).
-struct TMaterialCount {
-    uint8_t m_nPieces = 0;
-    uint8_t m_nPawns = 0;
-    uint8_t m_nWhitePieces = 0;
-    uint8_t m_nWhitePawns = 0;
-};
-
-TMaterialCount CountPiecesByColorAndKind(const TChessboard& b)
-{
-    TMaterialCount count;
-    for (TPieceCode code : b.m_squares) {
-        const int kind = code & KIND_MASK;
-        if (code == EMPTY || kind == 0)
-            continue;
-        const bool white = (code & COLOR_WHITE) != 0;
-        if (kind == KIND_PAWN) {
-            ++count.m_nPawns;
-            count.m_nWhitePawns = static_cast<uint8_t>(count.m_nWhitePawns + white);
-        } else {
-            ++count.m_nPieces;
-            count.m_nWhitePieces = static_cast<uint8_t>(count.m_nWhitePieces + white);
-        }
-    }
-    return count;
-}
-
-} // namespace
+#include "board/predicates/figures/StaticPatterns.h"
 
 void CheckStartingPosition(TChessboard& board, uint16_t plies, bool bClearHeuristics, const TChessboard* pOther)
 {

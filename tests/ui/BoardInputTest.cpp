@@ -15,6 +15,7 @@
 #include "problems/VariantOperations.h"
 #include "registers/TemporaryRegister.h"
 #include "solving/RunningSessions.h"
+#include "solving/SolvingCommands.h"
 #include "solving/SolvingThread.h"
 #include "support/engine/QueenTableFolder.h"
 #include "ui/state/CommandTable.h"
@@ -2097,6 +2098,34 @@ TEST_F(BoardInputTest, SolvingLeavesSettingModeAndStopsOnAnInvalidPosition)
         EXPECT_EQ(starts, c.starts) << c.file;
         EXPECT_EQ(Script().asked.empty(), c.starts == 1) << c.file;
     }
+}
+
+// The demonstration is switched on only by a start that goes ahead: one the
+// position check refuses leaves it off, for a solve started later from the
+// corrected position would otherwise be taken for a step of it and go on
+// playing the main variant nobody asked for.
+TEST_F(BoardInputTest, ARefusedDemonstrationStartLeavesTheDemonstrationOff)
+{
+    int starts = 0;
+    InstallSolvingEntryPoints({[&starts](TChessProblem&, TChessboard*, bool, TSolveKind) { return ++starts, false; },
+                               [](TChessProblem& p) { p.Cancel(); },
+                               [] { return 0; }});
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n\tWhite: Ka1, Qe1\n\tBlack: Ke8\n}\n");
+    if (m_pWindow)
+        Reopen();
+    else
+        Open(m_File.string());
+    g_bShowVariant.store(false);
+    for (const int id : {ID_SOLVE_MAIN_VARIANT, ID_KEY_MAIN_VARIANT}) {
+        m_pWindow->OnCommand(ID_POSITION_SETTING);
+        ASSERT_TRUE(m_pWindow->IsPositionSettingMode()) << id;
+        m_pWindow->OnCommand(id);
+        EXPECT_EQ(starts, 0) << id;
+        EXPECT_FALSE(g_bShowVariant.load()) << id;
+        if (m_pWindow->IsPositionSettingMode())
+            m_pWindow->OnCommand(ID_POSITION_SETTING);
+    }
+    g_bShowVariant.store(false);
 }
 
 } // namespace

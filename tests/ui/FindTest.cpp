@@ -22,6 +22,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "registers/TemporaryRegister.h"
 #include "solving/ProblemHeuristics.h"
+#include "search/runtime/SearchProblem.h"
 #include "solving/RunningSessions.h"
 #include "solving/SolvedProblemRecord.h"
 
@@ -569,6 +570,33 @@ TEST_F(FindTest, ASearchByHeuristicsForgetsTheMovesTakenBack)
     SearchProblems(GetProgramCollection(), c, run);
     EXPECT_TRUE(undone.IsEmpty(1));
     EXPECT_TRUE(undone.IsEmpty(2));
+}
+
+// A search for forced safe mode with relaxed heuristics lists, after each
+// match, the whole chain of relaxations, as a search by a heuristic that the
+// problems' own choice holds lists it: both logs read the same.
+TEST_F(FindTest, ASafeModeSearchListsTheRelaxationsAfterEachMatch)
+{
+    std::filesystem::copy_file(std::filesystem::path(TORVALE_SAMPLES), m_File,
+                               std::filesystem::copy_options::overwrite_existing);
+    Open(m_File.string());
+    for (const uint32_t n : {9u, 10u})
+        GetProgramCollection().m_Collection.at(n)->m_nOptions |= OPT_SAFEMODE;
+    const auto logged = [&](uint32_t nMask) {
+        std::atomic<bool> bRunning{true};
+        TProblemSearchRun run;
+        run.pRunning = &bRunning;
+        run.sLogFile = (m_Work / "SearchProblems.log").string();
+        TFindCriteria c;
+        c.bSafeModeOnly = true;
+        c.bRelaxed = true;
+        c.nHeuristicsMask = nMask;
+        EXPECT_EQ(SearchProblems(GetProgramCollection(), c, run).matches, (std::vector<int32_t>{9, 10})) << nMask;
+        return ReadFile(m_Work / "SearchProblems.log");
+    };
+    const std::string byHeuristic = logged(SH_3MOVESTOMATE);
+    ASSERT_NE(byHeuristic.find("\n\t"), std::string::npos) << "no relaxation was left to list:\n" << byHeuristic;
+    EXPECT_EQ(logged(0), byHeuristic);
 }
 
 // "Only unsolved problems" leaves out a problem whose solution is stored.

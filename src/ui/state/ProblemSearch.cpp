@@ -4,8 +4,8 @@
 
 #include "board/node/Chessboard.h"
 #include "board/texts/Fen.h"
-#include "board/node/PieceCodes.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/predicates/figures/StaticPatterns.h"
 #include "platform/Ticks.h"
 #include "platform/LogFile.h"
 #include "problems/ChessProblem.h"
@@ -56,23 +56,15 @@ bool IsUnrestricted(const TCountRange& r, TCountKind kind)
     return r.from == CountRanges[kind].unrestricted.from && r.to == CountRanges[kind].unrestricted.to;
 }
 
-// The twelve counts of a position, in the order of TCountKind.
+// The twelve counts of a position, in the order of TCountKind: the men off
+// the squares, the queens and rooks from the board's counters.
 std::array<int32_t, COUNT_KINDS> Counts(const TChessboard& board)
 {
-    int32_t wf = 0, bf = 0, wp = 0, bp = 0, wm = 0, bm = 0;
-    for (uint8_t code : board.m_squares) {
-        if (code == EMPTY || !IsValidPieceCode(code))
-            continue;
-        const bool bWhite = IsWhitePiece(code);
-        const int kind = PieceKind(code);
-        if (kind == KIND_PAWN)
-            (bWhite ? wp : bp) += 1;
-        else
-            (bWhite ? wf : bf) += 1;
-        if (kind == KIND_QUEEN || kind == KIND_ROOK)
-            (bWhite ? wm : bm) += 1;
-    }
-    return {wf + bf + wp + bp, wf + bf, wf + wp, bf + bp, wf, bf, wm + bm, wm, bm, wp + bp, wp, bp};
+    const TMaterialCount m = CountPiecesByColorAndKind(board);
+    const int32_t f = m.m_nPieces, n = m.m_nPawns, wf = m.m_nWhitePieces, wn = m.m_nWhitePawns;
+    const int32_t wm = board.m_nWhiteQueens + board.m_nWhiteRooks;
+    const int32_t bm = board.m_nBlackQueens + board.m_nBlackRooks;
+    return {f + n, f, wf + wn, (f - wf) + (n - wn), wf, f - wf, wm + bm, wm, bm, n, wn, n - wn};
 }
 
 std::vector<std::string> CriteriaLines(const TFindCriteria& c)
@@ -234,13 +226,15 @@ bool MatchesHeuristics(const TFindCriteria& c, TChessProblem& problem, bool bFre
             shown.m_nMask = start.m_specialHeuristics;
         text = "\t" + GetHeuristicsDescription(start, false);
     }
-    if (c.nHeuristicsMask == 0)
-        return true;
-    // The relaxation's clock starts now, as for a solve.
-    const uint64_t now = platform::GetTickCount64();
-    problem.m_nSolveStartTick = now;
-    problem.m_nPassStartTick.store(now);
-    bool bMatch = SatisfiesHeuristics(c, shown);
+    // A search for forced safe mode alone matches here; any other starts
+    // the relaxation's clock now, as for a solve.
+    bool bMatch = c.nHeuristicsMask == 0;
+    if (!bMatch) {
+        const uint64_t now = platform::GetTickCount64();
+        problem.m_nSolveStartTick = now;
+        problem.m_nPassStartTick.store(now);
+        bMatch = SatisfiesHeuristics(c, shown);
+    }
     if (!c.bRelaxed)
         return bMatch;
     // With relaxations the whole chain is listed, also after a match.

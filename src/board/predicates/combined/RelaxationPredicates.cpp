@@ -9,6 +9,7 @@
 #include "board/node/MaterialValue.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/predicates/figures/StaticPatterns.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/predicates/scans/KingZone.h"
@@ -411,15 +412,8 @@ bool TestExtEdgeWithoutHeavyPieces(TChessboard& b)
 {
     // men: every man on the board, pawns included; whiteMen: White's men
     // other than pawns, the king included.
-    int men = 0, whiteMen = 0;
-    for (int s = 0; s < 64; ++s) {
-        const TPieceCode c = b.m_squares[s];
-        if (c == EMPTY)
-            continue;
-        ++men;
-        if ((c & KIND_MASK) != KIND_PAWN)
-            whiteMen += IsWhitePiece(c) ? 1 : 0;
-    }
+    const TMaterialCount count = CountPiecesByColorAndKind(b);
+    const int men = count.m_nPieces + count.m_nPawns, whiteMen = count.m_nWhitePieces;
     const int whitePawns = b.m_nWhitePawns;
     const bool bHeavy = b.m_nWhiteQueens + b.m_nWhiteRooks > 0;
     bool bStepFour = !(men > 12 && whiteMen + whitePawns > 5) && CountWhitePiecesWithin3OfBlackKing(b) < 3;

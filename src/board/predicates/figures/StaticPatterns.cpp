@@ -12,6 +12,26 @@
 #include "board/nodetests/NodePawnTests.h"
 #include "board/predicates/scans/KingZone.h"
 #include "board/movegen/AttackTests.h"
+
+TMaterialCount CountPiecesByColorAndKind(const TChessboard& b)
+{
+    TMaterialCount count;
+    for (TPieceCode code : b.m_squares) {
+        const int kind = code & KIND_MASK;
+        if (code == EMPTY || kind == 0)
+            continue;
+        const bool white = (code & COLOR_WHITE) != 0;
+        if (kind == KIND_PAWN) {
+            ++count.m_nPawns;
+            count.m_nWhitePawns = static_cast<uint8_t>(count.m_nWhitePawns + white);
+        } else {
+            ++count.m_nPieces;
+            count.m_nWhitePieces = static_cast<uint8_t>(count.m_nWhitePieces + white);
+        }
+    }
+    return count;
+}
+
 uint8_t WhiteMaterialValue(const TChessboard& b)
 {
     return static_cast<uint8_t>(material::WhiteOfficerValue(b));

@@ -5,6 +5,19 @@ class TChessboard;
 
 // Material and small patterns read off one node; none changes it.
 
+// Men over the 64 squares: pieces are all men but pawns (kings included).
+// Black's figures follow by subtraction.
+struct TMaterialCount {
+    uint8_t m_nPieces = 0;
+    uint8_t m_nPawns = 0;
+    uint8_t m_nWhitePieces = 0;
+    uint8_t m_nWhitePawns = 0;
+};
+
+// Scans the squares rather than reading the counters, so it also sees a
+// position whose counters have not been built yet.
+TMaterialCount CountPiecesByColorAndKind(const TChessboard& node);
+
 // 9 per queen, 5 per rook, 3 per bishop or knight, from the counters.
 uint8_t WhiteMaterialValue(const TChessboard& node);
 uint8_t BlackMaterialValue(const TChessboard& node);
