@@ -80,18 +80,18 @@ static_assert(IsFFMIndexOneToOne(), "the registry index does not map the space o
 // Each row is compiled once, in its kind's file (which writes
 // TORVALE_FFM_ROWS_OF_KIND(, kind)); every other file links to it instead of
 // compiling a copy of its own (the declarations below).
-#define TORVALE_FFM_ROW(spec, i) spec template int8_t FindForcedMate<FFMVariantOfIndex((i))>(TChessboard&, uint16_t);
-#define TORVALE_FFM_ROWS_8(spec, i)                                                                                    \
-    TORVALE_FFM_ROW(spec, (i)) TORVALE_FFM_ROW(spec, (i) + 1) TORVALE_FFM_ROW(spec, (i) + 2)                           \
-    TORVALE_FFM_ROW(spec, (i) + 3) TORVALE_FFM_ROW(spec, (i) + 4) TORVALE_FFM_ROW(spec, (i) + 5)                       \
-    TORVALE_FFM_ROW(spec, (i) + 6) TORVALE_FFM_ROW(spec, (i) + 7)
-#define TORVALE_FFM_ROWS_OF_KIND(spec, kind)                                                                           \
+#define TORVALE_FFM_ROW(linkage, i) linkage template int8_t FindForcedMate<FFMVariantOfIndex((i))>(TChessboard&, uint16_t);
+#define TORVALE_FFM_ROWS_8(linkage, i)                                                                                    \
+    TORVALE_FFM_ROW(linkage, (i)) TORVALE_FFM_ROW(linkage, (i) + 1) TORVALE_FFM_ROW(linkage, (i) + 2)                           \
+    TORVALE_FFM_ROW(linkage, (i) + 3) TORVALE_FFM_ROW(linkage, (i) + 4) TORVALE_FFM_ROW(linkage, (i) + 5)                       \
+    TORVALE_FFM_ROW(linkage, (i) + 6) TORVALE_FFM_ROW(linkage, (i) + 7)
+#define TORVALE_FFM_ROWS_OF_KIND(linkage, kind)                                                                           \
     static_assert(FFM_VARIANTS_PER_KIND == 72, "a kind's rows are nine runs of eight");                                \
-    TORVALE_FFM_ROWS_8(spec, 72 * (kind)) TORVALE_FFM_ROWS_8(spec, 72 * (kind) + 8)                                    \
-    TORVALE_FFM_ROWS_8(spec, 72 * (kind) + 16) TORVALE_FFM_ROWS_8(spec, 72 * (kind) + 24)                              \
-    TORVALE_FFM_ROWS_8(spec, 72 * (kind) + 32) TORVALE_FFM_ROWS_8(spec, 72 * (kind) + 40)                              \
-    TORVALE_FFM_ROWS_8(spec, 72 * (kind) + 48) TORVALE_FFM_ROWS_8(spec, 72 * (kind) + 56)                              \
-    TORVALE_FFM_ROWS_8(spec, 72 * (kind) + 64)
+    TORVALE_FFM_ROWS_8(linkage, 72 * (kind)) TORVALE_FFM_ROWS_8(linkage, 72 * (kind) + 8)                                    \
+    TORVALE_FFM_ROWS_8(linkage, 72 * (kind) + 16) TORVALE_FFM_ROWS_8(linkage, 72 * (kind) + 24)                              \
+    TORVALE_FFM_ROWS_8(linkage, 72 * (kind) + 32) TORVALE_FFM_ROWS_8(linkage, 72 * (kind) + 40)                              \
+    TORVALE_FFM_ROWS_8(linkage, 72 * (kind) + 48) TORVALE_FFM_ROWS_8(linkage, 72 * (kind) + 56)                              \
+    TORVALE_FFM_ROWS_8(linkage, 72 * (kind) + 64)
 TORVALE_FFM_ROWS_OF_KIND(extern, 0)
 TORVALE_FFM_ROWS_OF_KIND(extern, 1)
 TORVALE_FFM_ROWS_OF_KIND(extern, 2)
