@@ -435,6 +435,10 @@ TEST(ForcingProbes, ShapesOfTheThreeProbes)
     TSearchRoot near("8/8/3Q4/8/2p1K3/8/8/5B1k w - - 0 1", 3);
     EXPECT_FALSE(ProbeNodeWithRegisterA(near.Root()));
     EXPECT_FALSE(ProbeNodeWithRegisterSelected(near.Root()));
+    // A capture of a black officer that defends the king's zone from two
+    // files away (Bf5xh3, the rook on the king's rank) is one of them.
+    TSearchRoot defender("2rB4/1b1n1pp1/pn4Rp/1Q2NB2/2pK1k1r/3RN1pr/4P3/8 w - - 0 1", 5);
+    EXPECT_TRUE(ProbeNodeWithRegisterSelected(defender.Root()));
     // A first move that stalemates is no mate.
     TSearchRoot stalemate("k7/8/1K6/8/8/8/8/2Q5 w - - 0 1", 3);
     EXPECT_EQ(ProbeNodeWithRegisterB(stalemate.Root()), FindMateInTwo(stalemate.Root()) ? 1 : 0);

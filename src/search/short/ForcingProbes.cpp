@@ -149,16 +149,12 @@ uint8_t AddSelectedMoves(TChessboard& node, TMove* moves, uint8_t n, TKeep keep)
     return n;
 }
 
-// White's captures of the black officers beside the black king.
-uint8_t AddCapturesNearBlackKing(TChessboard& node, TMove* moves, uint8_t n)
+// After the checks already listed: the king's approach, then White's
+// captures of the black officers that defend the black king's zone.
+uint8_t AddCapturesOfKingDefenders(TChessboard& node, TMove* moves, uint8_t n)
 {
-    return AddSelectedMoves(node, moves, n, [&](TMove* own, uint8_t k) {
-        uint8_t kept = 0;
-        for (uint8_t i = 0; i < k; ++i)
-            if (IsBlackOfficer(node.m_squares[own[i].m_to]) && SquareDistance(own[i].m_to, node.BlackKingSquare()) <= 1)
-                own[kept++] = own[i];
-        return kept;
-    });
+    return AddSelectedMoves(node, moves, n,
+                            [&](TMove* own, uint8_t k) { return KeepCapturesOfBlackKingDefenders(node, own, k); });
 }
 
 uint8_t ListFirstMoves(TChessboard& node, TProbeShape shape, TMove* moves)
@@ -167,7 +163,7 @@ uint8_t ListFirstMoves(TChessboard& node, TProbeShape shape, TMove* moves)
         return node.m_whiteKingChecker != NO_CHECK ? node.GenerateWhiteMovesOutOfCheck(moves)
                                                    : GenerateWhiteMovesBySquare(node, moves);
     uint8_t n = GenerateWhiteCheckingMoves(node, moves);
-    return shape == TProbeShape::Selected ? AddCapturesNearBlackKing(node, moves, n) : n;
+    return shape == TProbeShape::Selected ? AddCapturesOfKingDefenders(node, moves, n) : n;
 }
 
 // In one-colour play the maker refuses White moves the rules allow: a
@@ -217,8 +213,7 @@ bool Probe(TChessboard& node, TProbeShape shape)
 // black king's zone.
 uint8_t ListSelectiveFirstMoves(TChessboard& node, TMove* moves)
 {
-    return AddSelectedMoves(node, moves, GenerateWhiteCheckingMoves(node, moves),
-                            [&](TMove* own, uint8_t k) { return KeepCapturesOfBlackKingDefenders(node, own, k); });
+    return AddCapturesOfKingDefenders(node, moves, GenerateWhiteCheckingMoves(node, moves));
 }
 
 // Some first move of the list is answered by a mate in one after every
