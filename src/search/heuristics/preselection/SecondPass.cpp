@@ -117,6 +117,17 @@ void FindUnprotectedBlackOfficer(const TChessboard& node, TSecondPassNode& v)
 
 // A black pawn taken that could have run is worth more, the more so near
 // its promotion.
+// The lone-officer test plays its captures in the slot that holds this
+// move's child: the child is kept and put back, since the move's scoring
+// reads it on.
+bool WinsLoneOfficerKeepingChild(TChessboard& node, TChessboard& child, const TMove& move)
+{
+    const TChessboard kept = child;
+    const bool bWins = CanWinLoneBlackOfficerAfterPawnCapture(node, move);
+    child = kept;
+    return bWins;
+}
+
 void ScorePawnCapture(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
 {
     const int to = m.move.m_to, toFile = SquareFile(to), toRank = SquareRank(to);
@@ -152,7 +163,7 @@ void ScorePawnCapture(TChessboard& node, TChessboard& child, const TSecondPassNo
             m.bonusCount -= 4;
         return;
     }
-    if (IsFileBelowFreeOfWhiteBlockers(node, toFile, toRank) && !CanWinLoneBlackOfficerAfterPawnCapture(node, m.move)) {
+    if (IsFileBelowFreeOfWhiteBlockers(node, toFile, toRank) && !WinsLoneOfficerKeepingChild(node, child, m.move)) {
         m.capturedValue = static_cast<uint8_t>(m.capturedValue + 1);
         if (bLowRank) {
             m.capturedValue = static_cast<uint8_t>(m.capturedValue + 1);
