@@ -44,6 +44,18 @@ TChessProblem& OneProblem(TProblemCollection& collection, const std::string& hea
     return problem;
 }
 
+// A mate in three plies that an earlier solve of the problem would have
+// left in its temporary register, under the squares written to `squares`.
+void PlantKnownMate(TChessProblem& problem, uint8_t (&squares)[64])
+{
+    problem.m_TempRegister->SetHashTableSize(1024, false);
+    problem.m_TempRegister->m_nMaxElements.store(1u << 30);
+    squares[4] = WHITE_KING;
+    squares[60] = BLACK_KING;
+    squares[35] = WHITE_PAWN;
+    problem.m_TempRegister->StoreSquares(6, squares, true, 1);
+}
+
 TMoveVector SolveQuietly(TChessProblem& problem, const TSolveProblemArgs& args)
 {
     testing::internal::CaptureStdout();
@@ -143,13 +155,8 @@ TEST(SolveProblemOutcome, AConsoleRunEmptiesTheTemporaryRegisterAWindowRunKeepsI
         TChessProblem& problem = OneProblem(collection, "#5", kMateInFive);
         // What an earlier solve of the problem learnt stands in the register.
         ASSERT_TRUE(problem.m_TempRegister);
-        problem.m_TempRegister->SetHashTableSize(1024, false);
-        problem.m_TempRegister->m_nMaxElements.store(1u << 30);
         uint8_t squares[64] = {};
-        squares[4] = WHITE_KING;
-        squares[60] = BLACK_KING;
-        squares[35] = WHITE_PAWN;
-        problem.m_TempRegister->StoreSquares(6, squares, true, 1);
+        PlantKnownMate(problem, squares);
         ASSERT_GT(problem.m_TempRegister->GetElementsCount(), 0u);
         problem.m_bKeepRegisterOnStart.store(c.bKeep);
         TSolveProblemArgs args;
@@ -191,13 +198,8 @@ TEST(SolveProblemOutcome, AHeuristicsPreparationEmptiesOnlyARegisterItMayFree)
         TProblemCollection collection;
         TChessProblem& problem = OneProblem(collection, "#5", kMateInFive);
         ASSERT_TRUE(problem.m_TempRegister);
-        problem.m_TempRegister->SetHashTableSize(1024, false);
-        problem.m_TempRegister->m_nMaxElements.store(1u << 30);
         uint8_t squares[64] = {};
-        squares[4] = WHITE_KING;
-        squares[60] = BLACK_KING;
-        squares[35] = WHITE_PAWN;
-        problem.m_TempRegister->StoreSquares(6, squares, true, 1);
+        PlantKnownMate(problem, squares);
         ASSERT_EQ(problem.m_TempRegister->LookUp(6, squares, 0, 0), REGISTER_MATE);
         ComputeProblemHeuristics(problem, bFreeMemory);
         EXPECT_EQ(problem.m_TempRegister->LookUp(6, squares, 0, 0) == REGISTER_MATE, !bFreeMemory) << bFreeMemory;
