@@ -151,3 +151,10 @@ void FinishConsoleProgressLine()
     if (g_bLineOpen.exchange(false))
         std::fputs("\n", stdout);
 }
+
+void WriteProblemOutput(const std::string& text)
+{
+    FinishConsoleProgressLine();
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+}

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class TChessboard;
 
@@ -22,3 +23,9 @@ void PrintPassProgressLine(const TChessboard& node, char* out, size_t size);
 void ConsoleProgressCallback(TChessboard* pNode, uint64_t threadKey);
 // Ends the line in progress so that the next output starts on a fresh line.
 void FinishConsoleProgressLine();
+// Writes text (whole lines, each ended by its newline) on standard output as
+// a problem's output: after the line in progress is ended, and flushed.
+// Every line a solve writes for its problem goes through here, so that the
+// result line, the solution and the notes cannot interleave with the
+// progress line or with each other's buffering.
+void WriteProblemOutput(const std::string& text);

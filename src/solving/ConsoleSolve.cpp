@@ -142,21 +142,18 @@ private:
 
 void PrintSolutionText(TChessProblem& problem, const TMoveVector& keys)
 {
-    FinishConsoleProgressLine();
     for (const TMove& key : keys.m_Moves) {
         TVariant variant;
         variant.m_Moves.push_back({key, MoveToFullNotation(key, problem.GetStartBoard()), ""});
         const std::string text =
             FormatSolutionText(variant, false, NAME_NONE, true, nullptr, nullptr, problem.GetStartBoard(), false);
-        std::printf("\t%s\n", text.c_str());
+        WriteProblemOutput("\t" + text + "\n");
     }
-    std::fflush(stdout);
 }
 
 void PrintLine(TChessboard& start, const std::vector<TMove>& line, bool bComplete)
 {
-    FinishConsoleProgressLine();
-    std::printf("\tMain line: %s%s\n", MainLineText(start, line).c_str(), bComplete ? "" : " (not followed to the mate)");
+    WriteProblemOutput("\tMain line: " + MainLineText(start, line) + (bComplete ? "" : " (not followed to the mate)") + "\n");
 }
 
 // The key's threat as a solver writes it: White's second move after a
@@ -194,9 +191,8 @@ void PrintKeyLines(TChessProblem& problem, const TMove& key)
     const std::string threat = problem.m_nType == PROBLEM_DIRECT_MATE ? ThreatLine(start, key) : std::string();
     bool bComplete = false;
     const std::vector<TMove> line = MainLine(problem, start, key, &bComplete);
-    FinishConsoleProgressLine();
     if (!threat.empty())
-        std::printf("\tThreat: %s\n", threat.c_str());
+        WriteProblemOutput("\tThreat: " + threat + "\n");
     PrintLine(start, line, bComplete);
 }
 
@@ -219,7 +215,6 @@ void PrintMainLines(TChessProblem& problem, const TMoveVector& keys)
             return;
         PrintKeyLines(problem, key);
     }
-    std::fflush(stdout);
 }
 
 // How the solve's threads spent their time, for the program log: each
@@ -258,20 +253,19 @@ bool PrepareConsoleRun(TChessProblem& problem)
     const TRequirementCheck check = CheckProblemRequirements(
         problem, [&problem] { ReadLichessCacheFile(problem.GetStartBoard()->m_squares, true); });
     for (const std::string& note : check.m_Notes)
-        std::printf("Problem %u: %s; its first solution is searched\n", number, note.substr(0, note.find('\n')).c_str());
+        WriteProblemOutput("Problem " + std::to_string(number) + ": " + note.substr(0, note.find('\n')) + "; its first solution is searched\n");
     if (!check.m_sSkip.empty()) {
         std::string text = check.m_sSkip.substr(0, check.m_sSkip.find('\n'));
         text += " (" + (check.m_sMissing == "tablebase" ? std::string("no tablebase answer for the position")
                                                         : "no table of " + check.m_sMissing) + "); not solved";
-        std::printf("Problem %u: %s\n", number, TerminalSafeText(text).c_str());
-        std::fflush(stdout);
+        WriteProblemOutput("Problem " + std::to_string(number) + ": " + TerminalSafeText(text) + "\n");
         return false;
     }
     if (problem.m_nOptions & OPT_MIRRORONLY) {
         if ((problem.m_nOptions & OPT_NOMIRROR) || HasCastlingSetup(*problem.GetStartBoard())) {
-            std::printf("Problem %u: %s Its position %s; not solved.\n", number, MIRROR_ONLY_TEXT,
-                        (problem.m_nOptions & OPT_NOMIRROR) ? "is also marked NoMirror" : "allows castling and is not mirrored");
-            std::fflush(stdout);
+            WriteProblemOutput("Problem " + std::to_string(number) + ": " + MIRROR_ONLY_TEXT + " Its position " +
+                               ((problem.m_nOptions & OPT_NOMIRROR) ? "is also marked NoMirror" : "allows castling and is not mirrored") +
+                               "; not solved.\n");
             return false;
         }
         MirrorProblemFiles(problem);
@@ -389,9 +383,7 @@ int RunConsoleSolve(const TConsoleRunOptions& options)
             if (options.m_bMainLine)
                 PrintMainLines(problem, keys);
         } catch (const std::exception& e) {
-            FinishConsoleProgressLine();
-            std::printf("Problem %u: %s\n", number, OneLine(e.what()).c_str());
-            std::fflush(stdout);
+            WriteProblemOutput("Problem " + std::to_string(number) + ": " + OneLine(e.what()) + "\n");
             bAsExpected = false;
         }
         bAllSolved = bAllSolved && bAsExpected;
@@ -465,18 +457,18 @@ int RunConsoleAnalysis(const TConsoleRunOptions& options)
                     length = std::to_string(nFewest) + " or " + length;
                 else if (nFewest < nMost)
                     length = std::to_string(nFewest) + " to " + length;
-                std::printf("%s: mate in %s\n", MoveToFullNotation(k.m_move, &start).c_str(), length.c_str());
+                WriteProblemOutput(MoveToFullNotation(k.m_move, &start) + ": mate in " + length + "\n");
                 if (options.m_bMainLine && !g_bConsoleRunInterrupted.load())
                     PrintKeyLines(problem, k.m_move);
             }
             if (a.m_verdict == TMateVerdict::NoMate)
-                std::printf("No mate in %s\n", MovesText(options.m_nAnalyseMoves).c_str());
+                WriteProblemOutput("No mate in " + MovesText(options.m_nAnalyseMoves) + "\n");
         } else {
             const TBestDefence d = FindBestDefence(problem, start);
             FinishConsoleProgressLine();
             bSettled = !d.m_bUndecided && !d.m_bStopped;
             if (d.m_bNoReply) {
-                std::printf("%s\n", d.m_bMated ? "Black is mated" : "Black is stalemated");
+                WriteProblemOutput(d.m_bMated ? "Black is mated\n" : "Black is stalemated\n");
             } else if (bSettled) {
                 std::string text = "Best defence: " + MoveToFullNotation(d.m_move, &start);
                 for (const TMove& m : d.m_Equivalent)
@@ -485,7 +477,7 @@ int RunConsoleAnalysis(const TConsoleRunOptions& options)
                     text += " (no mate in " + MovesText(options.m_nAnalyseMoves) + ")";
                 else
                     text += " (mate in " + std::to_string((d.m_wMatePlies + 1) / 2) + ")";
-                std::printf("%s\n", text.c_str());
+                WriteProblemOutput(text + "\n");
                 if (options.m_bMainLine && !d.m_bRefutes && !g_bConsoleRunInterrupted.load()) {
                     bool bComplete = false;
                     const std::vector<TMove> line = DefenceLine(problem, start, &bComplete);
@@ -498,7 +490,7 @@ int RunConsoleAnalysis(const TConsoleRunOptions& options)
     }
     FinishConsoleProgressLine();
     if (!bSettled)
-        std::printf("Not settled%s\n", g_bConsoleRunInterrupted.load() ? ": interrupted" : "");
+        WriteProblemOutput(std::string("Not settled") + (g_bConsoleRunInterrupted.load() ? ": interrupted" : "") + "\n");
     std::fflush(stdout);
     return bSettled ? EXIT_ALL_SOLVED : EXIT_NOT_SOLVED;
 }

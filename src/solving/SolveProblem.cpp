@@ -202,10 +202,8 @@ void NoteRegressionLogFailure(const std::string& what)
 
 void AppendRegressionTestLog(const std::string& line)
 {
-    if (g_bEchoRegressionLog.load()) {
-        std::fputs(line.c_str(), stdout);
-        std::fflush(stdout);
-    }
+    if (g_bEchoRegressionLog.load())
+        WriteProblemOutput(line);
     // The log is appended to where the run started; a link at its name is
     // not written through, and every failed write is remembered for the run.
     const int fd = platform::OpenFileForWriting("RegressionTest.log", platform::EWriteOpen::Append, 0644);
@@ -671,8 +669,7 @@ private:
             if (!m_args.m_fnResultReady || m_args.m_fnResultReady(problem.GetNumber()))
                 AppendRegressionTestLog(line);
         } else {
-            std::fputs(line.c_str(), stdout);
-            std::fflush(stdout);
+            WriteProblemOutput(line);
         }
     }
 
