@@ -4,6 +4,7 @@
 
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
+#include "board/movegen/LegalReplies.h"
 #include "board/node/SpecialHeuristics.h"
 #include "search/runtime/SearchEntries.h"
 #include "board/node/PieceCodes.h"
@@ -108,17 +109,12 @@ std::vector<uint8_t> ListBlackPawnsWithSafeMoves(TChessboard& node)
             continue;
         TMove moves[32];
         const uint8_t n = node.GenerateBlackMovesFromSquare(s, moves);
-        for (uint8_t i = 0; i < n; ++i) {
-            TChessboard& child = CopyToChildSlot(node);
-            TMove move = moves[i];
-            const TBlackMoveResult made = child.MakeBlackMove(move, false);
-            if (made == BLACK_MOVE_REFUSED)
-                continue;
-            if (made == BLACK_MOVE_MADE && LookForQuickerMate<11>(child))
-                continue;
+        TLegalBlackReplies walk(node, moves, n);
+        bool bSafe = false;
+        while (!bSafe && walk.Next())
+            bSafe = !LookForQuickerMate<11>(walk.Child());
+        if (bSafe || walk.Refuted())
             out.push_back(static_cast<uint8_t>(s));
-            break;
-        }
     }
     return out;
 }

@@ -225,16 +225,14 @@ std::optional<std::vector<TTimedMove>> TableVerdicts(TChessboard& node)
     std::vector<TTimedMove> out;
     TMove moves[MOVE_LIST_SIZE];
     const int n = GenerateWhiteMovesBySquare(node, moves);
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (!child.MakeWhiteMove(move))
-            continue;
+    for (TLegalWhiteMoves moveWalk(node, moves, n); moveWalk.Next();) {
+        TChessboard& child = moveWalk.Child();
+        const TMove& move = moves[moveWalk.Index()];
         TMove replies[MOVE_LIST_SIZE];
         const int nReplies = child.GenerateBlackMoves(replies);
         if (nReplies == 0) {
             // Mate or stalemate at once.
-            out.push_back({moves[i], static_cast<uint16_t>(child.m_blackKingChecker >= 0 ? 1 : 0)});
+            out.push_back({move, static_cast<uint16_t>(child.m_blackKingChecker >= 0 ? 1 : 0)});
             continue;
         }
         int longest = 0;
@@ -265,7 +263,7 @@ std::optional<std::vector<TTimedMove>> TableVerdicts(TChessboard& node)
             longest = std::max<int>(longest, *d);
         }
         bEscapes = bEscapes || walk.Refuted();
-        out.push_back({moves[i], static_cast<uint16_t>(bEscapes ? 0 : longest + 2)});
+        out.push_back({move, static_cast<uint16_t>(bEscapes ? 0 : longest + 2)});
     }
     return out;
 }

@@ -65,15 +65,13 @@ int FindShortestMatingMoves(TChessboard& node, int16_t nMaxPlies, TThreatMap& th
     const int n = GenerateWhiteMovesBySquare(node, moves);
     for (int plies = 1; plies <= limit; plies += 2) {
         int count = 0;
-        for (int i = 0; i < n; ++i) {
-            TChessboard& child = CopyToChildSlot(node);
-            TMove move = moves[i];
-            if (!child.MakeWhiteMove(move))
-                continue;
+        for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+            TChessboard& child = walk.Child();
             const bool bMates = plies == 1 ? IsMateNow(child) : AllRepliesMatedWithin(child, plies);
             if (!bMates)
                 continue;
-            threats[static_cast<int16_t>(plies)].push_back({moves[i], MoveToStringOnBoard(node, moves[i])});
+            const TMove& move = moves[walk.Index()];
+            threats[static_cast<int16_t>(plies)].push_back({move, MoveToStringOnBoard(node, move)});
             ++count;
         }
         if (count != 0)

@@ -5,6 +5,7 @@
 #include "board/node/BoardGeometry.h"
 #include "board/node/NodeStack.h"
 #include "board/movegen/LegalMoveFilters.h"
+#include "board/movegen/LegalReplies.h"
 
 namespace {
 
@@ -42,11 +43,8 @@ uint64_t Perft(TChessboard& node, int depth, TPerftBlackMoves black, TPerftLeave
         if (bCountLeaves)
             return CountLegalWhiteMoves(node, moves);
         auto search = [&](int n) {
-            for (int i = 0; i < n; ++i) {
-                TChessboard& child = CopyToChildSlot(node);
-                if (child.MakeWhiteMove(moves[i]))
-                    total += depth == 1 ? 1 : Perft(child, depth - 1, black, leaves);
-            }
+            for (TLegalWhiteMoves walk(node, moves, n); walk.Next();)
+                total += depth == 1 ? 1 : Perft(walk.Child(), depth - 1, black, leaves);
         };
         uint8_t count = 0, next = 0;
         if (node.m_whiteKingChecker >= 0) {

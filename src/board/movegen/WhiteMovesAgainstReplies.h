@@ -4,6 +4,7 @@
 #include "board/node/Chessboard.h"
 #include "board/node/Move.h"
 #include "board/node/NodeStack.h"
+#include "board/movegen/LegalReplies.h"
 #include "board/movegen/SideMoves.h"
 
 // White's moves (in the order GenerateWhiteMovesBySquare gives them) after
@@ -17,11 +18,8 @@ uint8_t ListWhiteMovesAllRepliesPass(TChessboard& node, TMove* out, uint8_t limi
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = GenerateWhiteMovesBySquare(node, moves);
     uint8_t kept = 0;
-    for (uint8_t i = 0; i < n && kept < limit; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (!child.MakeWhiteMove(move))
-            continue;
+    for (TLegalWhiteMoves walk(node, moves, n); kept < limit && walk.Next();) {
+        TChessboard& child = walk.Child();
         TMove replies[MOVE_LIST_SIZE];
         const uint8_t nReplies = GenerateBlackMovesBySquare(child, replies);
         bool bAllPass = true;
@@ -33,7 +31,7 @@ uint8_t ListWhiteMovesAllRepliesPass(TChessboard& node, TMove* out, uint8_t limi
                 bAllPass = passes(made, g, replies[j]);
         }
         if (bAllPass)
-            out[kept++] = moves[i];
+            out[kept++] = moves[walk.Index()];
     }
     return kept;
 }

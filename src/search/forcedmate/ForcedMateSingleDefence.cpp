@@ -4,6 +4,7 @@
 
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
+#include "board/movegen/LegalReplies.h"
 #include "board/movegen/SideMoves.h"
 #include "search/heuristics/forcedmatesteps/ThreatFilters.h"
 #include "search/heuristics/positiontest/PositionTest.h"
@@ -43,20 +44,16 @@ bool HasSingleEscapingReply(TChessboard& board, TMove& escape)
     const int n = board.m_blackKingChecker != NO_CHECK ? board.GenerateBlackMovesOutOfCheck(replies)
                                                         : GenerateBlackMovesBySquare(board, replies);
     int escapes = 0;
-    for (int i = 0; i < n; ++i) {
-        TChessboard& after = CopyToChildSlot(board);
-        TMove reply = replies[i];
-        const TBlackMoveResult made = after.MakeBlackMove(reply, false);
-        if (made == BLACK_MOVE_REFUSED)
+    TLegalBlackReplies walk(board, replies, n);
+    while (walk.Next()) {
+        if (IsReplyMet(walk.Child()))
             continue;
-        if (made != BLACK_MOVE_MADE)
-            return false;
-        if (IsReplyMet(after))
-            continue;
-        escape = replies[i];
+        escape = walk.Reply();
         if (++escapes > 1)
             return false;
     }
+    if (walk.Refuted())
+        return false;
     return escapes == 1;
 }
 

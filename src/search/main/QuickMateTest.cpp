@@ -9,6 +9,7 @@
 
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
 #include "board/nodetests/EndgameMaterial.h"
 #include "board/node/SpecialHeuristics.h"
@@ -187,13 +188,10 @@ bool TryLoneQueenNearKing(TChessboard& b)
     const uint8_t limit = GetBlackKingRegionWidth(b);
     TMove moves[MOVE_LIST_SIZE];
     const int n = GenerateWhiteMovesBySquare(b, moves);
-    for (int i = 0; i < n; ++i) {
-        const TMove move = moves[i];
+    for (TLegalWhiteMoves walk(b, moves, n); walk.Next();) {
+        const TMove move = moves[walk.Index()];
         const bool bQueenBetween = between != 0 && move.m_to == between && b.m_squares[move.m_from] == WHITE_QUEEN;
-        TChessboard& child = board_scratch::CopyToChildSlot(b);
-        TMove made = move;
-        if (!child.MakeWhiteMove(made))
-            continue;
+        TChessboard& child = walk.Child();
         if (!bQueenBetween) {
             TMove replies[MOVE_LIST_SIZE];
             const int nReplies = LegalReplies(child, replies);
@@ -213,7 +211,7 @@ bool TryLoneQueenNearKing(TChessboard& b)
         if (!bQueenBetween || P < 18)
             continue;
         TChessboard& checked = board_scratch::CopyToChildSlot(b);
-        made = move;
+        TMove made = move;
         if (!checked.MakeWhiteMove(made) || checked.m_blackKingChecker < 0)
             continue;
         const int d = geometry::g_Direction[between][bk];
@@ -221,13 +219,11 @@ bool TryLoneQueenNearKing(TChessboard& b)
             continue;
         TMove replies[MOVE_LIST_SIZE];
         const int nReplies = LegalReplies(checked, replies);
+        TLegalBlackReplies answers(checked, replies, nReplies);
         bool bAnswered = true;
-        for (int j = 0; j < nReplies && bAnswered; ++j) {
-            TChessboard& reply = board_scratch::CopyToChildSlot(checked);
-            const TBlackMoveResult answer = reply.MakeBlackMove(replies[j], false);
-            bAnswered = answer == BLACK_MOVE_REFUSED || (answer == BLACK_MOVE_MADE && TryOppositionKingMoves(reply));
-        }
-        if (bAnswered)
+        while (bAnswered && answers.Next())
+            bAnswered = TryOppositionKingMoves(answers.Child());
+        if (bAnswered && !answers.Refuted())
             return true;
     }
     return false;

@@ -115,14 +115,12 @@ bool FindRegisterBackedWhiteMove(TChessboard& node, TMove* pMove)
         return false;
     TMove moves[MOVE_LIST_SIZE];
     const int nMoves = GenerateWhiteMovesBySquare(node, moves);
-    for (int i = 0; i < nMoves; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        if (!child.MakeWhiteMove(moves[i]))
-            continue;
+    for (TLegalWhiteMoves walk(node, moves, nMoves); walk.Next();) {
+        TChessboard& child = walk.Child();
         const bool bMate = child.m_blackKingChecker >= 0 && !child.CanBlackEscapeCheck();
         if (bMate || ProbeRegistersAtBlackNode(child, static_cast<uint16_t>(node.m_shPliesLeft - 2)) >= 1)
         {
-            *pMove = moves[i];
+            *pMove = walk.Move();
             return true;
         }
     }

@@ -4,6 +4,7 @@
 
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
+#include "board/movegen/LegalReplies.h"
 #include "board/movegen/SideMoves.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/scans/ZugzwangTriangle.h"
@@ -27,15 +28,12 @@ bool DoesMoveKeepZugzwangTriangle(TChessboard& node, const TMove& move)
     TMove replies[MOVE_LIST_SIZE];
     const uint8_t n = GenerateBlackMovesBySquare(child, replies);
     TChessboard* pDeviating = nullptr;
-    for (int i = 0; i < n && !pDeviating; ++i) {
-        TChessboard& grand = CopyToChildSlot(child);
-        TMove reply = replies[i];
-        const TBlackMoveResult answer = grand.MakeBlackMove(reply, false);
-        if (answer == BLACK_MOVE_REFUTES)
-            return false;
-        if (answer == BLACK_MOVE_MADE && !IsZugzwangTriangleMatch(grand, record))
-            pDeviating = &grand;
-    }
+    TLegalBlackReplies walk(child, replies, n);
+    while (!pDeviating && walk.Next())
+        if (!IsZugzwangTriangleMatch(walk.Child(), record))
+            pDeviating = &walk.Child();
+    if (walk.Refuted())
+        return false;
     if (!pDeviating)
         return true;
     // The reply that leaves the pattern must be mated, searched plainly.

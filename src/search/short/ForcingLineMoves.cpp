@@ -102,19 +102,17 @@ uint8_t SelectWhiteThreatMoves(TChessboard& node, TMove* out)
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t count = GenerateWhiteMovesBySquare(node, moves);
     uint8_t n = 0;
-    for (int i = 0; i < count; ++i) {
-        TMove m = moves[i];
-        const TPieceCode captured = CapturedBy(node, m);
-        TChessboard& child = CopyToChildSlot(node);
-        if (!child.MakeWhiteMove(m))
-            continue;
+    for (TLegalWhiteMoves walk(node, moves, count); walk.Next();) {
+        const TPieceCode captured = CapturedBy(node, moves[walk.Index()]);
+        const TMove& m = walk.Move();
+        TChessboard& child = walk.Child();
         bool bTake = false;
         if (child.m_blackKingChecker == NO_CHECK && !child.HasSingleBlackLegalMove())
             bTake = CarriesThreat(node, child, m, captured);
         if (!bTake)
             bTake = LeavesBlackShort(child, m, captured);
         if (bTake && n < MAX_MOVES)
-            out[n++] = moves[i];
+            out[n++] = moves[walk.Index()];
     }
     return n;
 }

@@ -427,12 +427,9 @@ bool AnswersDeferredCheck(TChessboard& child, const TMove& deferred)
     // has just stepped twice included.
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = GenerateWhiteMovesToSquare(position, deferred.m_to, moves);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& after = CopyToChildSlot(position);
-        TMove take = moves[i];
-        if (after.MakeWhiteMove(take) && DoesEveryReplyAllowMateInTwo(after))
+    for (TLegalWhiteMoves walk(position, moves, n); walk.Next();)
+        if (DoesEveryReplyAllowMateInTwo(walk.Child()))
             return true;
-    }
     return false;
 }
 

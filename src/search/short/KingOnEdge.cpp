@@ -76,12 +76,9 @@ bool CanKeepBlackKingOnEdge(TChessboard& node, uint8_t depth, bool bKingsNear)
         if (IsOnEdgeAsWanted(node, bKingsNear, true))
             return true;
         const uint8_t n = GenerateWhiteMovesBySquare(node, moves);
-        for (uint8_t i = 0; i < n; ++i) {
-            const TPieceCode captured = node.m_squares[moves[i].m_to];
-            TChessboard& child = CopyToChildSlot(node);
-            TMove move = moves[i];
-            if (!child.MakeWhiteMove(move))
-                continue;
+        for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+            const TPieceCode captured = node.m_squares[moves[walk.Index()].m_to];
+            TChessboard& child = walk.Child();
             if (IsWinningCapture(child, captured))
                 return true;
             if (child.m_blackKingChecker != NO_CHECK && AllRepliesKeepBlackKingOnEdge(child, depth, bKingsNear))

@@ -122,10 +122,8 @@ bool CanWhiteWinByCaptureOnLastSquare(TChessboard& node)
         return false;
     TMove captures[MOVE_LIST_SIZE];
     const int n = node.GenerateWhiteCapturesOnSquare(node.m_lastMove.m_to, captures);
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        if (child.MakeWhiteMove(captures[i]) && CheckBlackRepliesInRegisters(child) > 0)
+    for (TLegalWhiteMoves walk(node, captures, n); walk.Next();)
+        if (CheckBlackRepliesInRegisters(walk.Child()) > 0)
             return true;
-    }
     return false;
 }

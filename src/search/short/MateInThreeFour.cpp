@@ -1,5 +1,6 @@
 #include "search/short/ShortSolvers.h"
 
+#include "board/movegen/LegalReplies.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/short/ShortSolverSupport.h"
@@ -33,10 +34,8 @@ bool FindMateWithin(TChessboard& node, TMove* pMating = nullptr)
     bool bPruned = false, bMate = false;
     TMove moves[MOVE_LIST_SIZE];
     const int nMoves = GenerateWhiteMovesBySquare(node, moves);
-    for (int i = 0; i < nMoves && !bMate; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        if (!child.MakeWhiteMove(moves[i]))
-            continue;
+    for (TLegalWhiteMoves walk(node, moves, nMoves); !bMate && walk.Next();) {
+        TChessboard& child = walk.Child();
         TMove replies[MOVE_LIST_SIZE];
         const int nOrdered = OrderMovesQuick(child, GenerateBlackMovesBySquare(child, replies), replies);
         if (nOrdered < 0) {
@@ -46,7 +45,7 @@ bool FindMateWithin(TChessboard& node, TMove* pMating = nullptr)
         short_solvers::PutKnownRefutationFirst(child, replies, nOrdered);
         bMate = short_solvers::AllRepliesAllow<true>(child, replies, nOrdered, AnswerReply<kPlies>);
         if (bMate && pMating)
-            *pMating = moves[i];
+            *pMating = walk.Move();
     }
     // A move cut by the ordering may have mated: no proof of the contrary.
     if (bMate || !bPruned)
@@ -93,10 +92,8 @@ bool FindMateInFive(TChessboard& node)
     // keeps its own proved entries as it always does.
     TMove moves[MOVE_LIST_SIZE];
     const int nMoves = GenerateWhiteMovesBySquare(node, moves);
-    for (int i = 0; i < nMoves; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        if (!child.MakeWhiteMove(moves[i]))
-            continue;
+    for (TLegalWhiteMoves walk(node, moves, nMoves); walk.Next();) {
+        TChessboard& child = walk.Child();
         TMove replies[MOVE_LIST_SIZE];
         const int nReplies = GenerateBlackMovesBySquare(child, replies);
         if (short_solvers::AllRepliesAllow<false>(child, replies, nReplies, FindMateInFour))

@@ -1,5 +1,6 @@
 #include "search/short/ShortSolvers.h"
 
+#include "board/movegen/LegalReplies.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/short/ShortSolverSupport.h"
@@ -14,12 +15,8 @@ bool FindMatingMove(TChessboard& node, F&& mates)
 {
     TMove moves[MOVE_LIST_SIZE];
     const int n = GenerateWhiteMovesBySquare(node, moves);
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        moves[i].m_score = 0;
-        TMove move = moves[i];
-        if (!child.MakeWhiteMove(move))
-            continue;
+    for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+        TChessboard& child = walk.Child();
         TMove replies[MOVE_LIST_SIZE];
         const int nReplies = GenerateBlackMovesBySquare(child, replies);
         if constexpr (kLearn)

@@ -130,13 +130,10 @@ bool QueenWins(TChessboard& node, uint16_t n, TMove* pWinning)
     int count = GenerateWhiteMovesBySquare(node, moves);
     if (n > 3)
         count = ScoreWhiteMovesAgainstRookDefence(node, moves, static_cast<uint8_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const TMove w = moves[i];
+    for (TLegalWhiteMoves walk(node, moves, count); walk.Next();) {
+        const TMove w = moves[walk.Index()];
         const bool bTakesRook = node.m_squares[w.m_to] == BLACK_ROOK;
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove made = w;
-        if (!child.MakeWhiteMove(made))
-            continue;
+        TChessboard& child = walk.Child();
         bool bWins = false;
         if (bTakesRook) {
             int queen = 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
 #include "board/node/BoardGeometry.h"
 #include "board/node/MaterialValue.h"
 #include "board/predicates/combined/BlackCaptureTests.h"
@@ -103,13 +104,10 @@ uint8_t ListWhiteMovesForQuickMateTest(TChessboard& node, uint8_t, TMove* out)
     const int blackOfficersBefore = BlackOfficers(node);
     const bool bWinQueen = node.m_nBlackQueens && (node.m_nWhiteRooks + node.m_nWhiteQueens) && blackOfficersBefore <= 4 && CanWinBlackQueenNow(node);
     uint8_t count = 0;
-    for (int i = 0; i < n; ++i) {
-        const TMove m = moves[i];
+    for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+        const TMove m = moves[walk.Index()];
         const TPieceCode captured = m.IsPass() ? TPieceCode(EMPTY) : node.m_squares[m.m_to];
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove made = m;
-        if (!child.MakeWhiteMove(made))
-            continue;
+        TChessboard& child = walk.Child();
         bool bKeep = child.m_blackKingChecker >= 0;
         if (!bKeep) {
             const bool bQueenTest = captured != EMPTY && bWinQueen && PieceValueOf(captured) <= 3;

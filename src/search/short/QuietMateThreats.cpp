@@ -4,6 +4,7 @@
 #include "search/short/QuietMateThreats.h"
 
 #include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/NodeTests.h"
 #include "search/short/ShortSolvers.h"
@@ -24,11 +25,10 @@ uint8_t CollectQuietMateThreats(TChessboard& node, int square, uint8_t n, TMove*
 {
     TMove moves[MOVE_LIST_SIZE];
     const int count = node.GenerateWhiteMovesFromSquare(square, moves);
-    for (int i = 0; i < count; ++i) {
-        const TMove m = moves[i];
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove made = m;
-        if (!child.MakeWhiteMove(made) || child.m_blackKingChecker >= 0)
+    for (TLegalWhiteMoves walk(node, moves, count); walk.Next();) {
+        const TMove m = moves[walk.Index()];
+        TChessboard& child = walk.Child();
+        if (child.m_blackKingChecker >= 0)
             continue;
         if (IsWhiteMoveSafeFromCapture(child, m) && IsMateInTwoAfterBlackPass(child) && !IsListed(list, n, m))
             list[n++] = m;

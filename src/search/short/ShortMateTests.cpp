@@ -5,6 +5,7 @@
 #include "search/short/QuickMateMoves.h"
 
 #include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
 #include "board/predicates/combined/BlackCaptureTests.h"
 #include "board/nodetests/EndgameMaterial.h"
 #include "board/node/SpecialHeuristics.h"
@@ -66,11 +67,8 @@ bool IsMateInTwoByCheckOrThreat(TChessboard& node)
         return false;
     TMove moves[MOVE_LIST_SIZE];
     const int n = GenerateWhiteMovesBySquare(node, moves);
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove made = moves[i];
-        if (!child.MakeWhiteMove(made))
-            continue;
+    for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+        TChessboard& child = walk.Child();
         if (child.m_blackKingChecker >= 0) {
             TMove replies[MOVE_LIST_SIZE];
             const int k = child.GenerateBlackMovesOutOfCheck(replies);

@@ -145,29 +145,25 @@ bool SolveShortWithRegister(TChessboard& N)
         const int k = GenerateBlackMovesBySquare(C, replies);
         TMove deferred[2];
         int nDeferred = 0;
-        for (int j = 0; j < k && !fails; ++j) {
-            TChessboard& G = CopyToChildSlot(C);
-            TMove reply = replies[j];
-            const TBlackMoveResult answer = G.MakeBlackMove(reply, false);
-            if (answer == BLACK_MOVE_REFUSED)
-                continue;
-            made = true;
-            if (answer != BLACK_MOVE_MADE) {
-                fails = true;
-            } else if (!FindMateInOne(G)) {
+        TLegalBlackReplies answers(C, replies, k);
+        while (!fails && answers.Next()) {
+            TChessboard& G = answers.Child();
+            if (!FindMateInOne(G)) {
                 if (kSolver == TSolver::MateInTwo || G.m_shPliesLeft <= 1) {
                     fails = true;
                 } else {
                     continued = true;
                     if (!IsRefutedByContinuation(G, kSolver)) {
                         if (kSolver == TSolver::Ex && CanWhiteCaptureChecker(G) && nDeferred < 2)
-                            deferred[nDeferred++] = replies[j];
+                            deferred[nDeferred++] = answers.Reply();
                         else
                             fails = true;
                     }
                 }
             }
         }
+        fails = fails || answers.Refuted();
+        made = answers.AnyMade();
         if (fails || nDeferred > 1 || (nDeferred == 1 && !IsDeferredReplyAnswered(C, deferred[0])))
             continue;
         if (!made && C.m_blackKingChecker == NO_CHECK)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "board/node/NodeStack.h"
+#include "board/movegen/LegalReplies.h"
 #include "board/movegen/SideMoves.h"
 #include "board/predicates/scans/PawnTests.h"
 #include "search/runtime/SearchEntries.h"
@@ -177,22 +178,18 @@ bool CanWhiteForceTargetPosition(TChessboard& b, int plies, const TPieceCode* ta
     TMove moves[MOVE_LIST_SIZE];
     if (plies % 2 == 0) {
         const uint8_t n = GenerateBlackMovesBySquare(b, moves);
-        for (uint8_t i = 0; i < n; ++i) {
-            const bool bCapture = moves[i].m_from != moves[i].m_to && b.m_squares[moves[i].m_to] != EMPTY;
-            TChessboard& child = CopyToChildSlot(b);
-            TMove move = moves[i];
-            const TBlackMoveResult made = child.MakeBlackMove(move, false);
-            if (made == BLACK_MOVE_REFUSED)
-                continue;
-            if (made == BLACK_MOVE_REFUTES)
-                return false;
+        TLegalBlackReplies walk(b, moves, n);
+        while (walk.Next()) {
+            const TMove& reply = walk.Reply();
+            const bool bCapture = reply.m_from != reply.m_to && b.m_squares[reply.m_to] != EMPTY;
+            TChessboard& child = walk.Child();
             // A reply that leaves the way to the target is still good for
             // White when the quick test mates after it.
             if ((bCapture || !CanWhiteForceTargetPosition(child, plies - 1, target, pawns, bChecksOnly, bQuick)) &&
                 !(bQuick && QuickMateTest(child)))
                 return false;
         }
-        return true;
+        return !walk.Refuted();
     }
     const uint8_t n = bChecksOnly && plies > 1 ? GenerateWhiteCheckingMoves(b, moves) : GenerateWhiteMovesBySquare(b, moves);
     OrderMovesTowardsTarget(b, moves, n, target, pawns);

@@ -132,18 +132,13 @@ bool CanWhiteAlwaysPromote(TChessboard& b)
 {
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = b.GenerateBlackMoves(moves);
-    bool bMade = false;
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(b);
-        TMove m = moves[i];
-        const uint8_t made = child.MakeBlackMove(m, false);
-        if (made == 0)
-            continue;
-        if (made == 255 || !HasSafeWhitePromotion(child))
+    TLegalBlackReplies walk(b, moves, n);
+    while (walk.Next())
+        if (!HasSafeWhitePromotion(walk.Child()))
             return false;
-        bMade = true;
-    }
-    return bMade || b.m_blackKingChecker != NO_CHECK;
+    if (walk.Refuted())
+        return false;
+    return walk.AnyMade() || b.m_blackKingChecker != NO_CHECK;
 }
 
 bool CanBlackSavePieceOn(TChessboard& b, int file, int rank)
@@ -158,23 +153,19 @@ bool CanBlackSavePieceOn(TChessboard& b, int file, int rank)
     };
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = b.GenerateBlackMoves(moves);
-    for (uint8_t i = 0; i < n; ++i) {
-        const TPieceCode taken = b.m_squares[moves[i].m_to];
-        TChessboard& child = CopyToChildSlot(b);
-        TMove m = moves[i];
-        const uint8_t made = child.MakeBlackMove(m, false);
-        if (made == 0)
-            continue;
-        if (made == 255)
-            return true;
-        if (moves[i].m_from == square && moves[i].m_to != square) {
-            if (IsOfficer(taken) || !isLost(child, moves[i].m_to))
+    TLegalBlackReplies walk(b, moves, n);
+    while (walk.Next()) {
+        const TMove& reply = walk.Reply();
+        const TPieceCode taken = b.m_squares[reply.m_to];
+        TChessboard& child = walk.Child();
+        if (reply.m_from == square && reply.m_to != square) {
+            if (IsOfficer(taken) || !isLost(child, reply.m_to))
                 return true;
         } else if (!isLost(child, square)) {
             return true;
         }
     }
-    return false;
+    return walk.Refuted();
 }
 
 bool IsSoleGuardOfBlackPromotion(TChessboard& b, int square)

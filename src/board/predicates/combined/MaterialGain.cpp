@@ -51,13 +51,10 @@ bool WhiteWins(TChessboard& node, uint8_t nPlies, int16_t nBalance)
 {
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t count = GenerateWhiteMovesBySquare(node, moves);
-    for (int i = 0; i < count; ++i) {
-        const TMove m = moves[i];
+    for (TLegalWhiteMoves walk(node, moves, count); walk.Next();) {
+        const TMove m = moves[walk.Index()];
         const int gain = (m.m_from != m.m_to ? PieceValueOf(node.m_squares[m.m_to]) : 0) + PromotionValue(m, COLOR_WHITE, 2);
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove made = m;
-        if (!child.MakeWhiteMove(made))
-            continue;
+        TChessboard& child = walk.Child();
         const int balance = nBalance + gain;
         if (balance >= 2) {
             const int counter = std::max(GetBestBlackCaptureValue(child), GetBestBlackPromotionGain(child));

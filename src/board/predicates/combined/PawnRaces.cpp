@@ -5,6 +5,7 @@
 
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
 #include "board/nodetests/EndgameMaterial.h"
 #include "board/node/NodeStack.h"
@@ -122,16 +123,11 @@ uint8_t FindUnstoppableWhitePawn(TChessboard& b, bool bCaptures)
     }
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = GenerateBlackMovesBySquare(b, moves);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(b);
-        TMove move = moves[i];
-        const TBlackMoveResult made = child.MakeBlackMove(move, false);
-        if (made == BLACK_MOVE_REFUSED)
-            continue;
-        if (made == BLACK_MOVE_REFUTES)
-            return 255;
-        return WhiteToMoveRace(child, bCaptures);
-    }
+    TLegalBlackReplies walk(b, moves, n);
+    if (walk.Next())
+        return WhiteToMoveRace(walk.Child(), bCaptures);
+    if (walk.Refuted())
+        return 255;
     return 1; // mated
 }
 

@@ -1,6 +1,7 @@
 #include "board/predicates/combined/PawnStops.h"
 
 #include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
@@ -71,30 +72,22 @@ bool HasBlackMoveKeepingSquareAttacked(TChessboard& b, int square)
     const int f = SquareFile(square), r = SquareRank(square);
     TMove checks[MOVE_LIST_SIZE];
     const uint8_t n = GenerateBlackCheckingMoves(b, checks);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(b);
-        TMove move = checks[i];
-        const TBlackMoveResult made = child.MakeBlackMove(move, false);
-        if (made == BLACK_MOVE_REFUSED)
-            continue;
-        if (made == BLACK_MOVE_REFUTES)
-            return true;
+    TLegalBlackReplies walk(b, checks, n);
+    while (walk.Next()) {
+        TChessboard& child = walk.Child();
         if (child.m_shPliesLeft <= 1)
             continue;
         TMove answers[MOVE_LIST_SIZE];
         const uint8_t m = GenerateWhiteMovesBySquare(child, answers);
         bool bHolds = true;
-        for (uint8_t j = 0; j < m && bHolds; ++j) {
-            TChessboard& g = CopyToChildSlot(child);
-            TMove answer = answers[j];
-            if (!g.MakeWhiteMove(answer))
-                continue;
+        for (TLegalWhiteMoves answer(child, answers, m); bHolds && answer.Next();) {
+            TChessboard& g = answer.Child();
             bHolds = ListBlackKingNeighbourAttackers(g, f, r, nullptr) || HasBlackPieceReachingSquare(g, f, r);
         }
         if (bHolds)
             return true;
     }
-    return false;
+    return walk.Refuted();
 }
 
 bool CanBlackStopWhitePawn(TChessboard& b, int square)
@@ -144,12 +137,9 @@ bool CanBlackStopWhitePawn(TChessboard& b, int square)
         return false;
     TMove checks[MOVE_LIST_SIZE];
     const uint8_t n = GenerateBlackCheckingMoves(b, checks);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(b);
-        TMove move = checks[i];
-        const TBlackMoveResult made = child.MakeBlackMove(move, false);
-        if (made == BLACK_MOVE_REFUTES || (made == BLACK_MOVE_MADE && CanBlackAlwaysCaptureOn(child, g)))
+    TLegalBlackReplies walk(b, checks, n);
+    while (walk.Next())
+        if (CanBlackAlwaysCaptureOn(walk.Child(), g))
             return true;
-    }
-    return false;
+    return walk.Refuted();
 }

@@ -109,12 +109,9 @@ uint8_t CountUseful(TChessboard& node, TSquareList64* pSet)
             }
         }
         bool bUseful = false;
-        for (uint8_t i = 0; i < n && !bUseful; ++i) {
-            TChessboard& child = board_scratch::CopyToChildSlot(node);
-            TMove move = moves[i];
-            if (!child.MakeWhiteMove(move))
-                continue;
-            const int t = moves[i].m_to;
+        for (TLegalWhiteMoves walk(node, moves, n); !bUseful && walk.Next();) {
+            TChessboard& child = walk.Child();
+            const int t = moves[walk.Index()].m_to;
             if constexpr (bAllMen)
                 if (code == WHITE_PAWN && !KeepsBlockedPawnUseful(child, t & 7, t >> 3))
                     continue;

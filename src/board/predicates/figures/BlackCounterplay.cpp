@@ -5,6 +5,7 @@
 
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
@@ -58,19 +59,15 @@ bool CanBlackContestSquare(TChessboard& node, int square)
         }
     }
     uint8_t men[64];
-    for (int i = 0; i < count; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = moves[i];
-        const TBlackMoveResult made = child.MakeBlackMove(move, false);
-        if (made == BLACK_MOVE_REFUTES)
-            return true;
-        if (made == BLACK_MOVE_REFUSED)
-            continue;
-        if (moves[i].m_from == square ? MovedManHolds(child, moves[i].m_to)
-                                      : child.ListBlackPiecesAttackingSquare(square & 7, square >> 3, men) != 0)
+    TLegalBlackReplies walk(node, moves, count);
+    while (walk.Next()) {
+        TChessboard& child = walk.Child();
+        const TMove& reply = walk.Reply();
+        if (reply.m_from == square ? MovedManHolds(child, reply.m_to)
+                                   : child.ListBlackPiecesAttackingSquare(square & 7, square >> 3, men) != 0)
             return true;
     }
-    return false;
+    return walk.Refuted();
 }
 
 bool HasBlackSafePawnMove(TChessboard& node)

@@ -3,6 +3,7 @@
 #include "board/predicates/reach/SafeReplies.h"
 
 #include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
 #include "board/node/BoardSolveFields.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
@@ -188,17 +189,14 @@ uint8_t CountBlackMenWithSafeReply(TChessboard& b, bool bOfficersOnly, int limit
         }
         TMove moves[32];
         const uint8_t n = b.GenerateBlackMovesFromSquare(s, moves);
-        for (uint8_t i = 0; i < n; ++i) {
-            TChessboard& copy = CopyToChildSlot(b);
-            TMove move = moves[i];
-            const TBlackMoveResult made = copy.MakeBlackMove(move, false);
-            if (made == BLACK_MOVE_REFUSED)
-                continue;
-            if (made == BLACK_MOVE_REFUTES || (!b.m_pContext->MatesInOne(copy) && !DoesLastMoveHangPiece(copy))) {
-                ++count;
-                break;
-            }
+        TLegalBlackReplies walk(b, moves, n);
+        bool bHolds = false;
+        while (!bHolds && walk.Next()) {
+            TChessboard& copy = walk.Child();
+            bHolds = !b.m_pContext->MatesInOne(copy) && !DoesLastMoveHangPiece(copy);
         }
+        if (bHolds || walk.Refuted())
+            ++count;
     }
     return count;
 }

@@ -3,6 +3,7 @@
 
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "board/predicates/pawns/ForcedPromotion.h"
@@ -182,21 +183,15 @@ bool BlackToMoveThreat(TChessboard& b, bool bStrict)
         return false;
     TMove moves[MAX_MOVES];
     const int count = GenerateBlackMovesBySquare(b, moves);
-    int made = 0;
-    for (int i = 0; i < count; ++i) {
-        TChessboard& child = CopyToChildSlot(b);
-        const TBlackMoveResult result = child.MakeBlackMove(moves[i], false);
-        if (result == BLACK_MOVE_REFUSED)
-            continue;
-        if (result == BLACK_MOVE_REFUTES)
-            return false;
-        ++made;
+    TLegalBlackReplies walk(b, moves, count);
+    while (walk.Next()) {
+        TChessboard& child = walk.Child();
         // After a reply the pawns are judged as every breakthrough after a
         // Black move is: by the forced-promotion test.
         if (!(bStrict ? IsPromotionForced(child) : IsPromotionForcedLoose(child)))
             return false;
     }
-    return made > 0;
+    return !walk.Refuted() && walk.AnyMade();
 }
 
 } // namespace

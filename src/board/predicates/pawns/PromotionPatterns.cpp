@@ -156,14 +156,11 @@ bool CanWhiteCaptureThenPromote(TChessboard& b, int target)
         TChessboard& child = walk.Child();
         TMove answers[MAX_ATTACKERS];
         const int k = ListBlackMovesOntoSquare(child, target, answers);
+        TLegalBlackReplies replies(child, answers, k);
         bool bRefuted = false;
-        for (int j = 0; j < k && !bRefuted; ++j) {
-            TChessboard& grand = CopyToChildSlot(child);
-            TMove answer = answers[j];
-            const TBlackMoveResult made = grand.MakeBlackMove(answer, false);
-            bRefuted = made == BLACK_MOVE_REFUTES || (made == BLACK_MOVE_MADE && !CanWhitePawnPromoteOnNextMove(grand));
-        }
-        if (!bRefuted)
+        while (!bRefuted && replies.Next())
+            bRefuted = !CanWhitePawnPromoteOnNextMove(replies.Child());
+        if (!bRefuted && !replies.Refuted())
             return true;
     }
     return false;

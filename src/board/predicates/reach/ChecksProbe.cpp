@@ -36,18 +36,13 @@ uint8_t ProbeBlackToMove(TChessboard& node, int plies)
     // Black's legal moves square by square, a pass last where Black may pass.
     TMove moves[MOVE_LIST_SIZE];
     const int n = node.GenerateBlackMoves(moves);
-    bool bMade = false;
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = moves[i];
-        const TBlackMoveResult result = child.MakeBlackMove(move, false);
-        if (result == BLACK_MOVE_REFUSED)
-            continue;
-        bMade = true;
-        if (result == BLACK_MOVE_REFUTES || TryBlackMovesAgainstMate(child, plies - 1) != 0)
+    TLegalBlackReplies walk(node, moves, n);
+    while (walk.Next())
+        if (TryBlackMovesAgainstMate(walk.Child(), plies - 1) != 0)
             return 1;
-    }
-    if (bMade)
+    if (walk.Refuted())
+        return 1;
+    if (walk.AnyMade())
         return 0;
     return node.m_blackKingChecker == NO_CHECK ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 
 #include "board/movegen/BoardScratch.h"
 #include "board/movegen/KingNeighbours.h"
+#include "board/movegen/LegalReplies.h"
 #include "board/nodetests/FlightSquares.h"
 
 using board_scratch::TLiftedMan;
@@ -63,28 +64,21 @@ uint8_t GetMaxBlackKingFlightsAfterReply(TChessboard& node)
     TMove moves[MOVE_LIST_SIZE];
     int n = node.GenerateBlackMoves(moves);
     int best = 0;
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove m = moves[i];
-        TBlackMoveResult made = child.MakeBlackMove(m, false);
-        if (made == BLACK_MOVE_REFUSED)
-            continue;
-        if (made == BLACK_MOVE_REFUTES)
-            return 9;
+    TLegalBlackReplies walk(node, moves, n);
+    while (walk.Next()) {
+        TChessboard& child = walk.Child();
         int count = CountBlackKingFlightSquaresAround(child, child.m_blackKingFile, child.m_blackKingRank);
         if (count > best)
             best = count;
     }
+    if (walk.Refuted())
+        return 9;
     return static_cast<uint8_t>(best);
 }
 
 bool HasWhiteMoveConfiningBlackKingToEdge(TChessboard& node)
 {
-    auto confines = [&](const TMove& move) {
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove m = move;
-        if (!child.MakeWhiteMove(m))
-            return false;
+    auto confines = [](TChessboard& child) {
         return !AnyNeighbour(child.m_blackKingFile, child.m_blackKingRank, [&](int f, int r) {
             return f >= 1 && f <= 6 && r >= 1 && r <= 6 && IsFreeForBlackKing(child, f, r);
         });
@@ -92,8 +86,8 @@ bool HasWhiteMoveConfiningBlackKingToEdge(TChessboard& node)
     TMove moves[MOVE_LIST_SIZE];
     if (node.m_whiteKingChecker >= 0) {
         int n = node.GenerateWhiteMovesOutOfCheck(moves);
-        for (int i = 0; i < n; ++i)
-            if (confines(moves[i]))
+        for (TLegalWhiteMoves walk(node, moves, n); walk.Next();)
+            if (confines(walk.Child()))
                 return true;
         return false;
     }
@@ -101,8 +95,8 @@ bool HasWhiteMoveConfiningBlackKingToEdge(TChessboard& node)
         if (!(node.m_squares[s] & COLOR_WHITE))
             continue;
         int n = node.GenerateWhiteMovesFromSquare(s, moves);
-        for (int i = 0; i < n; ++i)
-            if (confines(moves[i]))
+        for (TLegalWhiteMoves walk(node, moves, n); walk.Next();)
+            if (confines(walk.Child()))
                 return true;
     }
     return false;
