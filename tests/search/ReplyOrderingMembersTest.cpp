@@ -22,6 +22,7 @@
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/positiontest/PositionTest.h"
+#include "search/heuristics/replyordering/DepthBoundedSearch.h"
 #include "search/heuristics/replyordering/ReplyClosingStep.h"
 #include "search/heuristics/replyordering/ReplyGuards.h"
 #include "search/heuristics/replyordering/ReplyOrderingReports.h"
@@ -946,6 +947,8 @@ TEST(ReplyOrderingMembers, ClosingTrialsOfTheForcingReplies)
     // 14 plies left, a single kept reply and no quick mate for White: the
     // bounded trials (2 to 6 plies) look only at forcing replies.  A guarded
     // figure's move is one; the same move of an unguarded knight is not.
+    // The trial meets the node's own position again (the knight back on d4,
+    // the rook back on a1), which leaves it unsettled.
     for (const bool bGuarded : {true, false}) {
         SCOPED_TRACE(bGuarded);
         TDeepNode d("4k3/8/8/8/3n4/8/8/R3K3 b - - 0 1", 14);
@@ -955,7 +958,10 @@ TEST(ReplyOrderingMembers, ClosingTrialsOfTheForcingReplies)
         const TMove moves[1] = {MoveOf("d4c6")};
         int refuting = -1;
         EXPECT_EQ(reply_ordering::RunClosingTrials(node, moves, 1, &refuting),
-                  bGuarded ? reply_ordering::TClosingVerdict::Refuted : reply_ordering::TClosingVerdict::Kept);
+                  bGuarded ? reply_ordering::TClosingVerdict::Unsettled : reply_ordering::TClosingVerdict::Kept);
+        if (bGuarded) {
+            EXPECT_EQ(SolveStateOf(node).m_NeededDepth[14], 14);
+        }
     }
 }
 
@@ -964,13 +970,14 @@ TEST(ReplyOrderingMembers, AClosingTrialCutShortByAJumpSettlesNothing)
     // The KRK trial of the case above, while a jump aimed at 20 plies left is
     // pending: the trial is abandoned, and the ordering ends as not settled
     // instead of calling the reply a refutation.  A jump aimed below the
-    // trial's node does not count.
+    // trial's node leaves the trial unsettled all the same, and the node
+    // with it, its depth passed up.
     struct TCase {
         uint16_t jumpLevel;
         reply_ordering::TClosingVerdict verdict;
     } const cases[] = {
         {20, reply_ordering::TClosingVerdict::JumpedOver},
-        {11, reply_ordering::TClosingVerdict::Refuted},
+        {11, reply_ordering::TClosingVerdict::Unsettled},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.jumpLevel);
@@ -991,6 +998,65 @@ TEST(ReplyOrderingMembers, AClosingTrialCutShortByAJumpSettlesNothing)
             TMove kept[2] = {MoveOf("e8d8"), MoveOf("e8f8")};
             EXPECT_EQ(OrderReplies<om::kReports>(d.Node(), 2, kept), SR_DEPTH_PROBLEM);
         }
+    }
+}
+
+// What a closing trial without a mate says, by the answer of its search:
+// after Rb8 White is stalemated, which no quicker mate or longer one can
+// undo, so White's move has no mate; after Kd7 White's king can still walk,
+// and a missing mate in two only leaves White's move doubtful.
+TEST(ReplyOrderingMembers, AClosingTrialThatProvesNoMateRefutesWhitesMove)
+{
+    struct TCase {
+        const char* reply;
+        reply_ordering::TClosingVerdict verdict;
+    } const cases[] = {
+        {"c8b8", reply_ordering::TClosingVerdict::NoMate},
+        {"e8d7", reply_ordering::TClosingVerdict::Refuted},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.reply);
+        TDeepNode d("2r1k3/8/8/8/8/p7/P7/K7 b - - 0 1", 12);
+        d.Node().m_shPliesAtRoot = 13;
+        d.Node().m_passState = PASS_HEURISTICS;
+        d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
+        const TMove moves[2] = {MoveOf("e8e7"), MoveOf(c.reply)};
+        int refuting = -1;
+        EXPECT_EQ(reply_ordering::RunClosingTrials(d.Node(), moves, 2, &refuting), c.verdict);
+        EXPECT_EQ(refuting, 1);
+    }
+}
+
+// A stop leaves the ordering's searches unsettled, and so the node: the
+// closing trial of a reply and the short search after a checking promotion
+// end it as not settled (-3), the depth of the node's ply passed to the ply
+// above, where a refutation would have called White's move doubtful.
+TEST(ReplyOrderingMembers, AStopLeavesTheOrderingsSearchesAndTheNodeUnsettled)
+{
+    struct TCase {
+        const char* name;
+        const char* fen;
+        int plies;
+        std::vector<const char*> replies;
+    } const cases[] = {
+        {"closing trial", "4k3/8/8/8/8/8/4R3/4K3 b - - 0 1", 12, {"e8d8", "e8f8"}},
+        {"checking promotion", "k7/8/8/8/8/2R5/1p4PP/7K b - - 0 1", 14, {"b2b1q"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDeepNode d(c.fen, c.plies);
+        d.Node().m_shPliesAtRoot = static_cast<uint16_t>(c.plies + 1);
+        d.Node().m_passState = PASS_HEURISTICS;
+        d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
+        int16_t* needed = SolveStateOf(d.Node()).m_NeededDepth;
+        needed[c.plies] = 17;
+        needed[c.plies + 1] = 3;
+        ASSERT_TRUE(d.problem.SetCommand(CMD_STOP, ALL_WORKERS));
+        std::vector<TMove> list;
+        for (const char* reply : c.replies)
+            list.push_back(MoveOf(reply));
+        EXPECT_EQ(OrderMovesByHeuristics(d.Node(), static_cast<uint8_t>(list.size()), list.data()), SR_DEPTH_PROBLEM);
+        EXPECT_EQ(needed[c.plies + 1], 17);
     }
 }
 
