@@ -803,25 +803,35 @@ TEST(ReplyOrderingMembers, AHemmedInGuardedFigureThatCouldStepOntoTheSquare)
     EXPECT_EQ(node.m_dontLetFigureUnblockSquares[0], 41);
 }
 
+namespace {
+
+// The score byte the main search's ordering gives the reply at a node of 10
+// plies in the exact pass, with the man on a8 the one guarded figure or with
+// none; 1000 when the reply is not kept.
+int GuardedReplyScore(const char* fen, const char* reply, bool bGuarded)
+{
+    TSearchRoot position(fen, 10);
+    TChessboard& node = position.Root();
+    node.m_passState = PASS_FINAL;
+    GuardFigure(node, bGuarded ? 56 : 255);
+    TMove moves[MOVE_LIST_SIZE];
+    const int n = GenerateBlackMovesBySquare(node, moves);
+    const int kept = OrderMovesByHeuristics(node, n, moves);
+    for (int i = 0; i < kept; ++i)
+        if (moves[i] == MoveOf(reply))
+            return static_cast<int>(static_cast<int8_t>(moves[i].m_score));
+    return 1000;
+}
+
+} // namespace
+
 TEST(ReplyOrderingMembers, AReplyThatFreesAGuardedFigureIsSearchedEarlier)
 {
     // The knight on a8 is guarded; b6-b5 frees its way out (2), worth -2 x 2
     // in score, -16 in the byte.  The same reply without the figure listed is
     // the baseline.
-    auto scoreOf = [](bool bGuarded) {
-        TSearchRoot position("n6k/8/1p6/8/8/8/8/K7 b - - 0 1", 10);
-        TChessboard& node = position.Root();
-        node.m_passState = PASS_FINAL;
-        GuardFigure(node, bGuarded ? 56 : 255);
-        TMove moves[MOVE_LIST_SIZE];
-        const int n = GenerateBlackMovesBySquare(node, moves);
-        const int kept = OrderMovesByHeuristics(node, n, moves);
-        for (int i = 0; i < kept; ++i)
-            if (moves[i] == MoveOf("b6b5"))
-                return static_cast<int>(static_cast<int8_t>(moves[i].m_score));
-        return 1000;
-    };
-    const int guarded = scoreOf(true), free = scoreOf(false);
+    const char* const fen = "n6k/8/1p6/8/8/8/8/K7 b - - 0 1";
+    const int guarded = GuardedReplyScore(fen, "b6b5", true), free = GuardedReplyScore(fen, "b6b5", false);
     ASSERT_NE(free, 1000);
     EXPECT_EQ(guarded - free, -16);
 }
@@ -843,20 +853,7 @@ TEST(ReplyOrderingMembers, AGuardedFigureThatBecomesActiveIsSearchedEarlier)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
-        auto scoreOf = [&](bool bGuarded) {
-            TSearchRoot position(c.fen, 10);
-            TChessboard& node = position.Root();
-            node.m_passState = PASS_FINAL;
-            GuardFigure(node, bGuarded ? 56 : 255);
-            TMove moves[MOVE_LIST_SIZE];
-            const int n = GenerateBlackMovesBySquare(node, moves);
-            const int kept = OrderMovesByHeuristics(node, n, moves);
-            for (int i = 0; i < kept; ++i)
-                if (moves[i] == MoveOf("a8b8"))
-                    return static_cast<int>(static_cast<int8_t>(moves[i].m_score));
-            return 1000;
-        };
-        const int guarded = scoreOf(true), free = scoreOf(false);
+        const int guarded = GuardedReplyScore(c.fen, "a8b8", true), free = GuardedReplyScore(c.fen, "a8b8", false);
         ASSERT_NE(free, 1000);
         EXPECT_EQ(guarded - free, c.change);
     }
