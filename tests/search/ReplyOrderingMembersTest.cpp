@@ -90,6 +90,14 @@ struct TDeepNode {
         Node().m_shPliesAtRoot = static_cast<uint16_t>(plies + 1);
     }
     TChessboard& Node() { return position.Root(); }
+    // In the pass with heuristics, under a mask that no rule of the ordering
+    // reads, in a problem of rootPlies plies.
+    void UnderHeuristics(int rootPlies)
+    {
+        Node().m_shPliesAtRoot = static_cast<uint16_t>(rootPlies);
+        Node().m_passState = PASS_HEURISTICS;
+        Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
+    }
     // The node after one reply, for the register.
     TChessboard Child(const char* reply)
     {
@@ -979,9 +987,7 @@ TEST(ReplyOrderingMembers, AClosingTrialCutShortByAJumpSettlesNothing)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.jumpLevel);
         TDeepNode d("4k3/8/8/8/8/8/4R3/4K3 b - - 0 1", 12);
-        d.Node().m_shPliesAtRoot = 13;
-        d.Node().m_passState = PASS_HEURISTICS;
-        d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
+        d.UnderHeuristics(13);
         d.problem.m_wJumpLevel = c.jumpLevel;
         ASSERT_TRUE(d.problem.SetCommand(CMD_JUMP, ALL_WORKERS));
         const TMove moves[2] = {MoveOf("e8d8"), MoveOf("e8f8")};
@@ -1014,9 +1020,7 @@ TEST(ReplyOrderingMembers, AClosingTrialThatProvesNoMateRefutesWhitesMove)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.reply);
         TDeepNode d("2r1k3/8/8/8/8/p7/P7/K7 b - - 0 1", 12);
-        d.Node().m_shPliesAtRoot = 13;
-        d.Node().m_passState = PASS_HEURISTICS;
-        d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
+        d.UnderHeuristics(13);
         const TMove moves[2] = {MoveOf("e8e7"), MoveOf(c.reply)};
         int refuting = -1;
         EXPECT_EQ(reply_ordering::RunClosingTrials(d.Node(), moves, 2, &refuting), c.verdict);
@@ -1042,9 +1046,7 @@ TEST(ReplyOrderingMembers, AStopLeavesTheOrderingsSearchesAndTheNodeUnsettled)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         TDeepNode d(c.fen, c.plies);
-        d.Node().m_shPliesAtRoot = static_cast<uint16_t>(c.plies + 1);
-        d.Node().m_passState = PASS_HEURISTICS;
-        d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
+        d.UnderHeuristics(c.plies + 1);
         int16_t* needed = SolveStateOf(d.Node()).m_NeededDepth;
         needed[c.plies] = 17;
         needed[c.plies + 1] = 3;
