@@ -1064,8 +1064,8 @@ TEST(ReplyOrderingMembers, ACheckingPromotionWhiteCannotMateQuicklyRefutesFarFro
     // b2-b1=Q+ against the king on h1 (g1 taken by the queen): White can
     // block with Rc1 but has no mate in two.  The main search's member ends
     // the node as doubtful without a log line (the closing trials, which log,
-    // never come); the exact pass and nodes below 13 plies keep the reply.
-    // Where White mates in two (Qxb1, then Qb8 with the black king boxed in
+    // never come), with no heuristic in the mask too; the exact pass and
+    // nodes below 13 plies keep the reply.  Where White mates in two (Qxb1, then Qb8 with the black king boxed in
     // by the rook and the knight) though not in one, the reply is kept.
     const char* const noMate = "k7/8/8/8/8/2R5/1p4PP/7K b - - 0 1";
     const char* const mateInTwo = "k7/2RN4/8/5Q1p/8/8/1p4PP/7K b - - 0 1";
@@ -1074,18 +1074,20 @@ TEST(ReplyOrderingMembers, ACheckingPromotionWhiteCannotMateQuicklyRefutesFarFro
         int plies;
         uint8_t pass;
         int result;
+        uint32_t mask = SH_SKIPWORSTWHITEMOVES;
     } const cases[] = {
         {noMate, 14, PASS_HEURISTICS, SR_DOUBTFUL},
+        {noMate, 14, PASS_HEURISTICS, SR_DOUBTFUL, 0},
         {noMate, 14, PASS_FINAL, 1},
         {noMate, 12, PASS_HEURISTICS, 1},
         {mateInTwo, 14, PASS_HEURISTICS, 1},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.fen << " " << c.plies << " " << int(c.pass));
+        SCOPED_TRACE(testing::Message() << c.fen << " " << c.plies << " " << int(c.pass) << " " << c.mask);
         TTestWorkingDirectory dir;
         TDeepNode d(c.fen, c.plies);
         d.Node().m_passState = c.pass;
-        d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
+        d.Node().m_specialHeuristics = c.mask;
         TMove list[1] = {MoveOf("b2b1q")};
         EXPECT_EQ(OrderReplies<om::kVerifyHeuristics1Log>(d.Node(), 1, list), c.result);
         SolveStateOf(d.Node()).CloseLogFile();
