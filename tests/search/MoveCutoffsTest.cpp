@@ -34,6 +34,16 @@ struct TCutCase {
     int32_t Cut() { return FindHeuristicCut(position->Root(), *child, move); }
 };
 
+// The position's root under the mask, in the pass with heuristics.
+TChessboard& RootUnder(TSearchRoot& position, uint32_t mask)
+{
+    TChessboard& root = position.Root();
+    root.m_specialHeuristics = mask;
+    root.m_heurParams = ComputeHeurParams(root);
+    root.m_passState = PASS_HEURISTICS;
+    return root;
+}
+
 } // namespace
 
 // Bc3 stands on the long diagonal of the black king on h8.
@@ -158,10 +168,7 @@ TEST(MoveCutoffs, TakingBlacksLastManRaisesTheSurroundThreshold)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.fen);
         TSearchRoot position(c.fen, 11);
-        TChessboard& node = position.Root();
-        node.m_specialHeuristics = SH_ASSERTBLACKKINGSURROUNDED;
-        node.m_heurParams = ComputeHeurParams(node);
-        node.m_passState = PASS_HEURISTICS;
+        TChessboard& node = RootUnder(position, SH_ASSERTBLACKKINGSURROUNDED);
         node.m_nodeFlags |= NF_PRESELECTED;
         if (c.bBareBefore)
             node.m_nodeFlags |= NF_BLACK_BARE_KING;
@@ -181,10 +188,7 @@ TEST(MoveCutoffs, TakingBlacksLastManRaisesTheSurroundThreshold)
 TEST(MoveCutoffs, RookThatCanCloseTheKingsRankExcusesTheMove)
 {
     TSearchRoot position("3K4/1k6/8/PP6/8/8/7R/R7 w - - 0 1", 11);
-    TChessboard& node = position.Root();
-    node.m_specialHeuristics = SH_ASSERTBLACKKINGSURROUNDED;
-    node.m_heurParams = ComputeHeurParams(node);
-    node.m_passState = PASS_HEURISTICS;
+    TChessboard& node = RootUnder(position, SH_ASSERTBLACKKINGSURROUNDED);
     TChessboard* child = test_support::PlayMove(node, "h2h3");
     ASSERT_TRUE(child);
     child->m_bWhitePieceSquaresValid = 0;
@@ -199,10 +203,7 @@ TEST(MoveCutoffs, ALostWhiteOfficerIsRememberedBelow)
 {
     for (const bool bMarked : {false, true}) {
         TSearchRoot position("3rk3/8/8/8/3N4/8/8/Q3K3 b - - 0 1", 12);
-        TChessboard& root = position.Root();
-        root.m_specialHeuristics = SH_DONTLOSEANYFIGURES | SH_KEEPKINGONTHEEDGE;
-        root.m_heurParams = ComputeHeurParams(root);
-        root.m_passState = PASS_HEURISTICS;
+        TChessboard& root = RootUnder(position, SH_DONTLOSEANYFIGURES | SH_KEEPKINGONTHEEDGE);
         TChessboard* node = test_support::PlayMove(root, "d8d4");
         ASSERT_TRUE(node);
         if (bMarked)
@@ -221,10 +222,7 @@ TEST(MoveCutoffs, FirstRankRecaptureDropsTheSweepingRookOutsidePreselection)
 {
     for (const uint8_t nesting : {0, 1}) {
         TSearchRoot position("b6k/8/8/8/8/8/4n3/K2R4 b - - 0 1", 12);
-        TChessboard& root = position.Root();
-        root.m_specialHeuristics = SH_SWEEPINGWHITEROOK;
-        root.m_heurParams = ComputeHeurParams(root);
-        root.m_passState = PASS_HEURISTICS;
+        TChessboard& root = RootUnder(position, SH_SWEEPINGWHITEROOK);
         TChessboard* node = test_support::PlayMove(root, "e2c1");
         ASSERT_TRUE(node);
         const TMove move = test_support::MoveOf("d1c1");

@@ -22,6 +22,7 @@
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/positiontest/PositionTest.h"
+#include "search/heuristics/replyordering/DepthBoundedSearch.h"
 #include "search/heuristics/replyordering/ReplyClosingStep.h"
 #include "search/heuristics/replyordering/ReplyGuards.h"
 #include "search/heuristics/replyordering/ReplyOrderingReports.h"
@@ -89,6 +90,14 @@ struct TDeepNode {
         Node().m_shPliesAtRoot = static_cast<uint16_t>(plies + 1);
     }
     TChessboard& Node() { return position.Root(); }
+    // In the pass with heuristics, under a mask that no rule of the ordering
+    // reads, in a problem of rootPlies plies.
+    void UnderHeuristics(int rootPlies)
+    {
+        Node().m_shPliesAtRoot = static_cast<uint16_t>(rootPlies);
+        Node().m_passState = PASS_HEURISTICS;
+        Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
+    }
     // The node after one reply, for the register.
     TChessboard Child(const char* reply)
     {
@@ -802,25 +811,35 @@ TEST(ReplyOrderingMembers, AHemmedInGuardedFigureThatCouldStepOntoTheSquare)
     EXPECT_EQ(node.m_dontLetFigureUnblockSquares[0], 41);
 }
 
+namespace {
+
+// The score byte the main search's ordering gives the reply at a node of 10
+// plies in the exact pass, with the man on a8 the one guarded figure or with
+// none; 1000 when the reply is not kept.
+int GuardedReplyScore(const char* fen, const char* reply, bool bGuarded)
+{
+    TSearchRoot position(fen, 10);
+    TChessboard& node = position.Root();
+    node.m_passState = PASS_FINAL;
+    GuardFigure(node, bGuarded ? 56 : 255);
+    TMove moves[MOVE_LIST_SIZE];
+    const int n = GenerateBlackMovesBySquare(node, moves);
+    const int kept = OrderMovesByHeuristics(node, n, moves);
+    for (int i = 0; i < kept; ++i)
+        if (moves[i] == MoveOf(reply))
+            return static_cast<int>(static_cast<int8_t>(moves[i].m_score));
+    return 1000;
+}
+
+} // namespace
+
 TEST(ReplyOrderingMembers, AReplyThatFreesAGuardedFigureIsSearchedEarlier)
 {
     // The knight on a8 is guarded; b6-b5 frees its way out (2), worth -2 x 2
     // in score, -16 in the byte.  The same reply without the figure listed is
     // the baseline.
-    auto scoreOf = [](bool bGuarded) {
-        TSearchRoot position("n6k/8/1p6/8/8/8/8/K7 b - - 0 1", 10);
-        TChessboard& node = position.Root();
-        node.m_passState = PASS_FINAL;
-        GuardFigure(node, bGuarded ? 56 : 255);
-        TMove moves[MOVE_LIST_SIZE];
-        const int n = GenerateBlackMovesBySquare(node, moves);
-        const int kept = OrderMovesByHeuristics(node, n, moves);
-        for (int i = 0; i < kept; ++i)
-            if (moves[i] == MoveOf("b6b5"))
-                return static_cast<int>(static_cast<int8_t>(moves[i].m_score));
-        return 1000;
-    };
-    const int guarded = scoreOf(true), free = scoreOf(false);
+    const char* const fen = "n6k/8/1p6/8/8/8/8/K7 b - - 0 1";
+    const int guarded = GuardedReplyScore(fen, "b6b5", true), free = GuardedReplyScore(fen, "b6b5", false);
     ASSERT_NE(free, 1000);
     EXPECT_EQ(guarded - free, -16);
 }
@@ -842,20 +861,7 @@ TEST(ReplyOrderingMembers, AGuardedFigureThatBecomesActiveIsSearchedEarlier)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
-        auto scoreOf = [&](bool bGuarded) {
-            TSearchRoot position(c.fen, 10);
-            TChessboard& node = position.Root();
-            node.m_passState = PASS_FINAL;
-            GuardFigure(node, bGuarded ? 56 : 255);
-            TMove moves[MOVE_LIST_SIZE];
-            const int n = GenerateBlackMovesBySquare(node, moves);
-            const int kept = OrderMovesByHeuristics(node, n, moves);
-            for (int i = 0; i < kept; ++i)
-                if (moves[i] == MoveOf("a8b8"))
-                    return static_cast<int>(static_cast<int8_t>(moves[i].m_score));
-            return 1000;
-        };
-        const int guarded = scoreOf(true), free = scoreOf(false);
+        const int guarded = GuardedReplyScore(c.fen, "a8b8", true), free = GuardedReplyScore(c.fen, "a8b8", false);
         ASSERT_NE(free, 1000);
         EXPECT_EQ(guarded - free, c.change);
     }
@@ -946,6 +952,8 @@ TEST(ReplyOrderingMembers, ClosingTrialsOfTheForcingReplies)
     // 14 plies left, a single kept reply and no quick mate for White: the
     // bounded trials (2 to 6 plies) look only at forcing replies.  A guarded
     // figure's move is one; the same move of an unguarded knight is not.
+    // The trial meets the node's own position again (the knight back on d4,
+    // the rook back on a1), which leaves it unsettled.
     for (const bool bGuarded : {true, false}) {
         SCOPED_TRACE(bGuarded);
         TDeepNode d("4k3/8/8/8/3n4/8/8/R3K3 b - - 0 1", 14);
@@ -955,7 +963,10 @@ TEST(ReplyOrderingMembers, ClosingTrialsOfTheForcingReplies)
         const TMove moves[1] = {MoveOf("d4c6")};
         int refuting = -1;
         EXPECT_EQ(reply_ordering::RunClosingTrials(node, moves, 1, &refuting),
-                  bGuarded ? reply_ordering::TClosingVerdict::Refuted : reply_ordering::TClosingVerdict::Kept);
+                  bGuarded ? reply_ordering::TClosingVerdict::Unsettled : reply_ordering::TClosingVerdict::Kept);
+        if (bGuarded) {
+            EXPECT_EQ(SolveStateOf(node).m_NeededDepth[14], 14);
+        }
     }
 }
 
@@ -964,20 +975,19 @@ TEST(ReplyOrderingMembers, AClosingTrialCutShortByAJumpSettlesNothing)
     // The KRK trial of the case above, while a jump aimed at 20 plies left is
     // pending: the trial is abandoned, and the ordering ends as not settled
     // instead of calling the reply a refutation.  A jump aimed below the
-    // trial's node does not count.
+    // trial's node leaves the trial unsettled all the same, and the node
+    // with it, its depth passed up.
     struct TCase {
         uint16_t jumpLevel;
         reply_ordering::TClosingVerdict verdict;
     } const cases[] = {
         {20, reply_ordering::TClosingVerdict::JumpedOver},
-        {11, reply_ordering::TClosingVerdict::Refuted},
+        {11, reply_ordering::TClosingVerdict::Unsettled},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.jumpLevel);
         TDeepNode d("4k3/8/8/8/8/8/4R3/4K3 b - - 0 1", 12);
-        d.Node().m_shPliesAtRoot = 13;
-        d.Node().m_passState = PASS_HEURISTICS;
-        d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
+        d.UnderHeuristics(13);
         d.problem.m_wJumpLevel = c.jumpLevel;
         ASSERT_TRUE(d.problem.SetCommand(CMD_JUMP, ALL_WORKERS));
         const TMove moves[2] = {MoveOf("e8d8"), MoveOf("e8f8")};
@@ -994,13 +1004,68 @@ TEST(ReplyOrderingMembers, AClosingTrialCutShortByAJumpSettlesNothing)
     }
 }
 
+// What a closing trial without a mate says, by the answer of its search:
+// after Rb8 White is stalemated, which no quicker mate or longer one can
+// undo, so White's move has no mate; after Kd7 White's king can still walk,
+// and a missing mate in two only leaves White's move doubtful.
+TEST(ReplyOrderingMembers, AClosingTrialThatProvesNoMateRefutesWhitesMove)
+{
+    struct TCase {
+        const char* reply;
+        reply_ordering::TClosingVerdict verdict;
+    } const cases[] = {
+        {"c8b8", reply_ordering::TClosingVerdict::NoMate},
+        {"e8d7", reply_ordering::TClosingVerdict::Refuted},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.reply);
+        TDeepNode d("2r1k3/8/8/8/8/p7/P7/K7 b - - 0 1", 12);
+        d.UnderHeuristics(13);
+        const TMove moves[2] = {MoveOf("e8e7"), MoveOf(c.reply)};
+        int refuting = -1;
+        EXPECT_EQ(reply_ordering::RunClosingTrials(d.Node(), moves, 2, &refuting), c.verdict);
+        EXPECT_EQ(refuting, 1);
+    }
+}
+
+// A stop leaves the ordering's searches unsettled, and so the node: the
+// closing trial of a reply and the short search after a checking promotion
+// end it as not settled (-3), the depth of the node's ply passed to the ply
+// above, where a refutation would have called White's move doubtful.
+TEST(ReplyOrderingMembers, AStopLeavesTheOrderingsSearchesAndTheNodeUnsettled)
+{
+    struct TCase {
+        const char* name;
+        const char* fen;
+        int plies;
+        std::vector<const char*> replies;
+    } const cases[] = {
+        {"closing trial", "4k3/8/8/8/8/8/4R3/4K3 b - - 0 1", 12, {"e8d8", "e8f8"}},
+        {"checking promotion", "k7/8/8/8/8/2R5/1p4PP/7K b - - 0 1", 14, {"b2b1q"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDeepNode d(c.fen, c.plies);
+        d.UnderHeuristics(c.plies + 1);
+        int16_t* needed = SolveStateOf(d.Node()).m_NeededDepth;
+        needed[c.plies] = 17;
+        needed[c.plies + 1] = 3;
+        ASSERT_TRUE(d.problem.SetCommand(CMD_STOP, ALL_WORKERS));
+        std::vector<TMove> list;
+        for (const char* reply : c.replies)
+            list.push_back(MoveOf(reply));
+        EXPECT_EQ(OrderMovesByHeuristics(d.Node(), static_cast<uint8_t>(list.size()), list.data()), SR_DEPTH_PROBLEM);
+        EXPECT_EQ(needed[c.plies + 1], 17);
+    }
+}
+
 TEST(ReplyOrderingMembers, ACheckingPromotionWhiteCannotMateQuicklyRefutesFarFromTheLeaves)
 {
     // b2-b1=Q+ against the king on h1 (g1 taken by the queen): White can
     // block with Rc1 but has no mate in two.  The main search's member ends
     // the node as doubtful without a log line (the closing trials, which log,
-    // never come); the exact pass and nodes below 13 plies keep the reply.
-    // Where White mates in two (Qxb1, then Qb8 with the black king boxed in
+    // never come), with no heuristic in the mask too; the exact pass and
+    // nodes below 13 plies keep the reply.  Where White mates in two (Qxb1, then Qb8 with the black king boxed in
     // by the rook and the knight) though not in one, the reply is kept.
     const char* const noMate = "k7/8/8/8/8/2R5/1p4PP/7K b - - 0 1";
     const char* const mateInTwo = "k7/2RN4/8/5Q1p/8/8/1p4PP/7K b - - 0 1";
@@ -1009,18 +1074,20 @@ TEST(ReplyOrderingMembers, ACheckingPromotionWhiteCannotMateQuicklyRefutesFarFro
         int plies;
         uint8_t pass;
         int result;
+        uint32_t mask = SH_SKIPWORSTWHITEMOVES;
     } const cases[] = {
         {noMate, 14, PASS_HEURISTICS, SR_DOUBTFUL},
+        {noMate, 14, PASS_HEURISTICS, SR_DOUBTFUL, 0},
         {noMate, 14, PASS_FINAL, 1},
         {noMate, 12, PASS_HEURISTICS, 1},
         {mateInTwo, 14, PASS_HEURISTICS, 1},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.fen << " " << c.plies << " " << int(c.pass));
+        SCOPED_TRACE(testing::Message() << c.fen << " " << c.plies << " " << int(c.pass) << " " << c.mask);
         TTestWorkingDirectory dir;
         TDeepNode d(c.fen, c.plies);
         d.Node().m_passState = c.pass;
-        d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
+        d.Node().m_specialHeuristics = c.mask;
         TMove list[1] = {MoveOf("b2b1q")};
         EXPECT_EQ(OrderReplies<om::kVerifyHeuristics1Log>(d.Node(), 1, list), c.result);
         SolveStateOf(d.Node()).CloseLogFile();

@@ -60,8 +60,10 @@ private:
 
 } // namespace
 
-uint8_t TryQuickerMate(TChessboard& node)
+uint8_t TryQuickerMate(TChessboard& node, uint8_t* pMiss)
 {
+    if (pMiss)
+        *pMiss = 0;
     if (!node.m_pContext || FindMateInOne(node))
         return 0;
     const int R = node.m_shPliesAtRoot, L = node.m_shPliesLeft;
@@ -92,11 +94,16 @@ uint8_t TryQuickerMate(TChessboard& node)
     if (node.m_pProblem && node.m_pProblem->m_bDefenceAnalysis.load() && bound > 4)
         bound = 4;
     st.m_shQuickerMateDepth = static_cast<uint16_t>(bound);
-    return FindMateWithinDepthRange(node, 2, static_cast<uint16_t>(bound), 0);
+    return FindMateWithinDepthRange(node, 2, static_cast<uint16_t>(bound), 0, pMiss);
 }
 
-uint8_t FindMateWithinDepthRange(TChessboard& node, uint16_t fromDepth, uint16_t toDepth, uint8_t bMateInOneFirst)
+uint8_t FindMateWithinDepthRange(TChessboard& node, uint16_t fromDepth, uint16_t toDepth, uint8_t bMateInOneFirst,
+                                 uint8_t* pMiss)
 {
+    uint8_t miss = 0;
+    if (!pMiss)
+        pMiss = &miss;
+    *pMiss = 0;
     if (!node.m_pContext || SolveStateOf(node).m_bQuickerMateMode)
         return 0;
     // Every mate answers 1, the one in one and the short one of the depth-6
@@ -126,6 +133,7 @@ uint8_t FindMateWithinDepthRange(TChessboard& node, uint16_t fromDepth, uint16_t
         const uint8_t r = FindMateWithinDepth(node, static_cast<uint16_t>(d));
         if (r == BOUNDED_MATE)
             return 1;
+        *pMiss = r;
         if (r == BOUNDED_UNSETTLED)
             return 0;
     }

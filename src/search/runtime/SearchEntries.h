@@ -21,8 +21,13 @@ int8_t FindMateLog(TChessboard& node, char bLookUp);
 int8_t FindMateRecordingMove(TChessboard& node);
 // The verification search at depths fromDepth, fromDepth + 2, ... toDepth:
 // 1 at its first mate (with bMateInOneFirst a mate in one answers 1 at
-// once), 0 when none is found.
-uint8_t FindMateWithinDepthRange(TChessboard& node, uint16_t fromDepth, uint16_t toDepth, uint8_t bMateInOneFirst);
+// once), 0 when none is found.  pMiss, when given, tells a 0 apart in the
+// bounded search's terms: BOUNDED_ESCAPE or BOUNDED_NO_MATE as the deepest
+// search answered, BOUNDED_UNSETTLED when a search was left unsettled (the
+// needed depth is in the per-ply table one ply above the node), and 0 when
+// nothing was searched.
+uint8_t FindMateWithinDepthRange(TChessboard& node, uint16_t fromDepth, uint16_t toDepth, uint8_t bMateInOneFirst,
+                                 uint8_t* pMiss = nullptr);
 
 // The first two short solvers (defined in short/), on a White-to-move node;
 // the search context answers the move makers' endgame steps with them.
@@ -52,7 +57,8 @@ uint8_t LookForQuickerMateSingleTry(TChessboard& node);
 // White mates within the bound.  TryQuickerMate chooses the bound itself and
 // writes it to the solving state's m_shQuickerMateDepth when it searches
 // (0 there before the call tells whether it did).
-uint8_t TryQuickerMate(TChessboard& node);
+// pMiss as for FindMateWithinDepthRange (0 when no trial was made).
+uint8_t TryQuickerMate(TChessboard& node, uint8_t* pMiss = nullptr);
 // Quicker-mate tests at White nodes (defined in main/): 1 when a mate
 // shorter than the plies left is proven.  Counters and nesting levels are
 // put back on return.

@@ -9,6 +9,7 @@
 #include "board/predicates/figures/GuardedFigureLines.h"
 #include "board/predicates/figures/ReplyOrderingTests.h"
 #include "endgame/GlobalRegisterManager.h"
+#include "search/heuristics/replyordering/DepthBoundedSearch.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"
@@ -105,6 +106,14 @@ bool IsForcingReply(const TChessboard& node, TChessboard& child, const TMove& re
            CanBlackKingReachSafeSquareInMoves(child, 2, f, r);
 }
 
+// What a trial that found no mate says, by the depth-range search's answer.
+TClosingVerdict MissedTrial(uint8_t miss)
+{
+    return miss == BOUNDED_UNSETTLED ? TClosingVerdict::Unsettled
+           : miss == BOUNDED_NO_MATE ? TClosingVerdict::NoMate
+                                     : TClosingVerdict::Refuted;
+}
+
 // A trial that found no mate because a jump aimed above it cut it short
 // settles nothing.
 bool WasCutByJump(const TChessboard& trialRoot)
@@ -144,7 +153,8 @@ TClosingVerdict RunClosingTrials(TChessboard& node, const TMove* moves, int kept
         if (!child)
             continue;
         st.m_shQuickerMateDepth = 0;
-        const bool bMated = TryQuickerMate(*child) != 0;
+        uint8_t miss = 0;
+        const bool bMated = TryQuickerMate(*child, &miss) != 0;
         const uint16_t bound = st.m_shQuickerMateDepth;
         if (bound == 0)
             continue; // no trial here
@@ -153,10 +163,12 @@ TClosingVerdict RunClosingTrials(TChessboard& node, const TMove* moves, int kept
             *pRefuting = k;
             if (onRefuted)
                 onRefuted(node, moves[k]);
-            if (WasCutByJump(*child))
-                return TClosingVerdict::JumpedOver;
-            if (!bKeepReplies)
-                return TClosingVerdict::Refuted;
+            if (bKeepReplies) {
+                if (WasCutByJump(*child))
+                    return TClosingVerdict::JumpedOver;
+                continue;
+            }
+            return miss == BOUNDED_UNSETTLED && WasCutByJump(*child) ? TClosingVerdict::JumpedOver : MissedTrial(miss);
         }
     }
     st.m_shQuickerMateDepth = lastBound;
@@ -179,12 +191,13 @@ TClosingVerdict RunClosingTrials(TChessboard& node, const TMove* moves, int kept
         TChessboard* child = MakeReply(node, moves[k]);
         if (!child || (!bEvery && !IsForcingReply(node, *child, moves[k])) || TGlobalRegisterManager::Instance().HasTableForBoard(*child))
             continue;
-        if (!FindMateWithinDepthRange(*child, from, to, 1)) {
+        uint8_t miss = 0;
+        if (!FindMateWithinDepthRange(*child, from, to, 1, &miss)) {
             *pRefuting = k;
             if (onRefuted)
                 onRefuted(node, moves[k]);
             if (!bKeepReplies)
-                return TClosingVerdict::Refuted;
+                return MissedTrial(miss);
             if (WasCutByJump(*child))
                 return TClosingVerdict::JumpedOver;
         }

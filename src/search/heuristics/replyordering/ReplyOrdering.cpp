@@ -33,6 +33,7 @@
 #include "board/predicates/scans/KingZoneCounts.h"
 #include "board/predicates/figures/ReplyOrderingTests.h"
 #include "registers/TemporaryRegister.h"
+#include "search/heuristics/replyordering/DepthBoundedSearch.h"
 #include "search/heuristics/replyordering/HeuristicReplyRules.h"
 #include "search/heuristics/common/KeyFigureFilter.h"
 #include "search/heuristics/common/KingStepTowardBlackKing.h"
@@ -169,6 +170,14 @@ void RaiseNodeNeededDepth(TChessboard& node, int plies)
     word = static_cast<int16_t>(std::max<int>(word, plies));
 }
 
+// A search of the ordering left unsettled: the depth its repetition asked
+// of the node's ply goes to the White node above, which learns it from there.
+void CopyNeededDepthUp(TChessboard& node)
+{
+    int16_t* words = node.m_pContext->Fields().m_NeededDepth;
+    words[node.m_shPliesLeft + 1] = words[node.m_shPliesLeft];
+}
+
 template <TOrderingMember M>
 class TReplyOrderer {
 public:
@@ -230,9 +239,15 @@ public:
             if (verdict != TClosingVerdict::Kept) {
                 if constexpr (M.bLog)
                     LogMoveTried(m_node.m_pContext->Slot(m_node.m_shPliesLeft), m_moves[refuting], true);
-                // The trials tell a mate from none, never a proof of none:
-                // a refutation leaves White's move doubtful.
-                return verdict == TClosingVerdict::JumpedOver ? SR_DEPTH_PROBLEM : SR_DOUBTFUL;
+                // A reply White cannot mate quickly leaves White's move
+                // doubtful; one after which no mate can come at all refutes
+                // it.  A trial left unsettled leaves the node so too, with
+                // the depth it needs.
+                if (verdict == TClosingVerdict::Unsettled)
+                    CopyNeededDepthUp(m_node);
+                return verdict == TClosingVerdict::Refuted ? SR_DOUBTFUL
+                       : verdict == TClosingVerdict::NoMate ? SR_NOT_SEARCHED
+                                                            : SR_DEPTH_PROBLEM;
             }
         }
         return kept;
@@ -577,24 +592,29 @@ private:
     // A promotion that checks a white king with at most two free squares, far
     // from the leaves: unless White mates within two moves, the new piece is
     // taken to refute White's move (passes with heuristics only; the
-    // reporting members report it and go on).  The short search proves no
-    // more than that no short mate exists, so the node ends doubtful, never
-    // "no mate", and the exact pass still searches the move.
+    // reporting members report it and go on).  Where the short search finds
+    // only that no short mate exists, the node ends doubtful and the exact
+    // pass still searches the move; where it proves that no mate can come,
+    // the node ends as no mate; a short search left unsettled leaves the
+    // node unsettled, needing the depth it found.
     TReplyStep CheckingPromotionRule(TChessboard& child, const TMove& reply)
     {
         if (!reply.PromotionKind() || child.m_whiteKingChecker == NO_CHECK || m_node.m_shPliesLeft < 13 ||
             CountWhiteKingFreeSquares(child) > 2)
             return TReplyStep::Score;
-        if (m_node.m_passState >= PASS_FINAL || (!m_bHeuristicExits && !M.bReports))
+        if (m_node.m_passState >= PASS_FINAL)
             return TReplyStep::Score;
         // In the longer-mate mode the short search does not run: no exit.
-        if (SolveStateOf(child).m_bQuickerMateMode || FindMateWithinDepthRange(child, 2, 2, 1))
+        uint8_t miss = 0;
+        if (FindMateWithinDepthRange(child, 2, 2, 1, &miss) || miss == 0)
             return TReplyStep::Score;
         if constexpr (M.bReports) {
             ReportRefutation(m_node, reply);
             return TReplyStep::Score;
         }
-        m_result = SR_DOUBTFUL;
+        if (miss == BOUNDED_UNSETTLED)
+            CopyNeededDepthUp(m_node);
+        m_result = miss == BOUNDED_UNSETTLED ? SR_DEPTH_PROBLEM : miss == BOUNDED_NO_MATE ? SR_NOT_SEARCHED : SR_DOUBTFUL;
         return TReplyStep::EndNode;
     }
 
