@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "board/texts/MoveText.h"
 #include "board/texts/RootPosition.h"
 #include "board/predicates/combined/BlackPawnRun.h"
 #include "board/predicates/combined/PromotionStops.h"
+#include "board/movegen/BoardScratch.h"
 #include "support/TestMoves.h"
 
 using test_support::SquareOf;
@@ -138,6 +140,11 @@ TEST(BlackPawnRun, MovesPinningTheManToItsKing)
         {"3k4/8/8/3p4/4P3/3N4/8/3R2K1 w - - 0 1", "g1g2", "d5", "e4", false},   // nothing uncovered
         {"3k4/8/8/3p4/4P3/3N4/8/3R2K1 w - - 0 1", "d3b4", "d5", "d4", false},   // the push stays on the file
         {"k7/8/8/p7/1P6/8/8/2R3K1 w - - 0 1", "c1a1", "a5", "b4", true},        // along the edge the king stands on
+        // A promotion that gives White its only line piece of the kind.
+        {"7K/5P2/8/8/5n2/8/5k2/8 w - - 0 1", "f7f8q", "f4", "d3", true},
+        {"7K/5P2/8/8/5n2/8/5k2/8 w - - 0 1", "f7f8r", "f4", "d3", true},
+        {"7K/5P2/8/8/5n2/8/5k2/8 w - - 0 1", "f7f8b", "f4", "d3", false},
+        {"7K/5P2/8/8/5n2/8/5k2/8 w - - 0 1", "f7f8", "f4", "d3", true}, // no kind: a queen
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.move);
@@ -145,5 +152,41 @@ TEST(BlackPawnRun, MovesPinningTheManToItsKing)
         const TChessboard before = root.Root();
         EXPECT_EQ(DoesMoveXRayPinToBlackKing(root.Root(), test_support::MoveOf(c.move), SquareOf(c.man), SquareOf(c.target)), c.pins);
         EXPECT_EQ(std::memcmp(&before, &root.Root(), sizeof before), 0);
+    }
+}
+
+// A man moved for a test: the counts and the king's bytes are those of the
+// position counted afresh, and the node comes back byte for byte.
+TEST(TemporarilyMovedPiece, CountsFollowTheManAndTheNodeComesBack)
+{
+    const struct {
+        const char* move;
+        TPieceCode placed;
+    } cases[] = {
+        {"e1d2", WHITE_KING},   // the king takes a knight
+        {"g7h8q", WHITE_QUEEN}, // a pawn takes a rook and promotes
+        {"g7g8", WHITE_QUEEN},  // no kind: a queen
+        {"g7g8n", WHITE_KNIGHT},
+        {"d2e4", BLACK_KNIGHT},
+        {"a8b7", BLACK_KING},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.move);
+        TRootPosition root("k6r/6P1/8/8/8/8/3n4/4K3 w - - 0 1");
+        TChessboard& b = root.Root();
+        const TChessboard before = b;
+        const TMove move = test_support::MoveOf(c.move);
+        TChessboard counted = before;
+        counted.m_squares[move.m_from] = EMPTY;
+        counted.m_squares[move.m_to] = c.placed;
+        ASSERT_TRUE(counted.RecountPieces(false));
+        {
+            const board_scratch::TTemporarilyMovedPiece moved(b, move.m_from, move.m_to, move.PromotionKind());
+            EXPECT_TRUE(std::equal(b.m_squares, b.m_squares + 64, counted.m_squares));
+            EXPECT_EQ(std::memcmp(&b.m_nWhiteQueens, &counted.m_nWhiteQueens, &b.m_nBlackPawns + 1 - &b.m_nWhiteQueens), 0);
+            EXPECT_EQ(b.WhiteKingSquare(), counted.WhiteKingSquare());
+            EXPECT_EQ(b.BlackKingSquare(), counted.BlackKingSquare());
+        }
+        EXPECT_EQ(std::memcmp(&before, &b, sizeof before), 0);
     }
 }

@@ -433,6 +433,44 @@ TEST(ForcedMateDriver, ThreadLevelsProveWhatOneThreadProves)
     EXPECT_GT(provedAlone, 3);
 }
 
+// A thread level that finds no memory for its workers' records fails the
+// search with the error: no answer comes back, and the node's thread counts
+// as running again.
+TEST(ForcedMateDriver, NoMemoryForTheWorkersFailsTheSearch)
+{
+    const int plies = 15;
+    NumberOfThreads.store(4);
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves != 3)
+            continue;
+        TRegisterProblem registerProblem(plies, 2);
+        registerProblem.problem.m_shShortMateDepth = 0;
+        TSearchRoot position(e.m_fen, plies);
+        TChessboard& root = position.Root();
+        registerProblem.Attach(root);
+        SolveStateOf(root).m_nFFMKind = 0;
+        const uint64_t levelsBefore = g_nFFMThreadLevels.load();
+        const int64_t runningBefore = g_nRunningSearchThreads.load();
+        g_bRefuseLevelRecords.store(true);
+        TMove moves[1024];
+        const int count = GeneratePseudoLegalMoves(root, moves);
+        int failed = 0;
+        for (int i = 0; i < count && failed == 0; ++i) {
+            try {
+                RunFirstFindForcedMate(root, moves[i], false);
+            } catch (const std::bad_alloc&) {
+                ++failed;
+            }
+        }
+        g_bRefuseLevelRecords.store(false);
+        EXPECT_EQ(g_nRunningSearchThreads.load(), runningBefore);
+        EXPECT_EQ(failed > 0, g_nFFMThreadLevels.load() > levelsBefore) << e.m_fen;
+        if (failed > 0)
+            return;
+    }
+    ADD_FAILURE() << "no level opened";
+}
+
 // A forced-mate node whose thread level ends without a mate, every worker
 // having searched its share, has no forced mate under its heuristics: that
 // is kept under their key, never in the squares-only table.  A level that a

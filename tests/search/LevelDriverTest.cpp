@@ -181,8 +181,13 @@ protected:
         g_bHoldMoveZero = false;
         g_WorkerIds.clear();
         g_nFailLevelThreadStartAt.store(0);
+        g_bRefuseLevelRecords.store(false);
     }
-    void TearDown() override { g_nFailLevelThreadStartAt.store(0); }
+    void TearDown() override
+    {
+        g_nFailLevelThreadStartAt.store(0);
+        g_bRefuseLevelRecords.store(false);
+    }
     TChessboard& Root() { return m_position.Root(); }
     TSearchResult Run6WithPoolNumbers()
     {
@@ -314,6 +319,21 @@ TEST_F(LevelDriver, FailedStartLeavesNoThread)
         EXPECT_EQ(g_nSearching.load(), 0);
         EXPECT_TRUE(g_WorkerIds.empty()) << k;
     }
+}
+
+// No memory for the workers' records: a forced-mate level passes the
+// failure to its caller, the main search's level answers that it has no
+// workers; neither starts a thread.
+TEST_F(LevelDriver, NoMemoryForTheRecords)
+{
+    g_bRefuseLevelRecords.store(true);
+    EXPECT_THROW(RunForcedMate(10), std::bad_alloc);
+    EXPECT_TRUE(g_WorkerIds.empty());
+    EXPECT_EQ(Run(10), SR_NO_WORKER_THREADS);
+    EXPECT_TRUE(g_WorkerIds.empty());
+    g_bRefuseLevelRecords.store(false);
+    EXPECT_EQ(RunForcedMate(10), SR_NO_MATE);
+    EXPECT_EQ(g_WorkerIds.size(), 8u);
 }
 
 // A stop addressed to the driver's thread ends its workers; the stop stays

@@ -13,6 +13,7 @@
 #include "ShortTestSupport.h"
 #include "board/node/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
+#include "search/main/WhiteNodeSearch.h"
 #include "registers/TemporaryRegister.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"
@@ -222,4 +223,32 @@ TEST(MainMateSearch, AFailedNodeUnderPreselectedKeySquaresIsSearchedAgainWithout
     EXPECT_LE(FindMate(node, 1), SR_NO_MATE);
     EXPECT_EQ(st.m_bPreselectKeySquaresSet, 1);
     EXPECT_FALSE(node.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK);
+}
+
+// A Black reply near the root that boxes in a guarded figure (Kb8 shuts the
+// rook a8 in) is searched first with the figures guarded while the
+// selection lets the search switch that heuristic on, and not once the
+// relaxation has taken that away, nor deeper in the tree or with fewer
+// plies left.
+TEST(MainMateSearch, ABlockadeReplyNearTheRootIsGuardedWhileTheSelectionAllowsIt)
+{
+    struct TCase {
+        int plies, pliesAtRoot;
+        uint8_t bCanApply;
+        bool expected;
+    } cases[] = {
+        {18, 18, 1, true}, {18, 24, 1, true}, {18, 18, 0, false}, {16, 16, 1, false}, {18, 25, 1, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.plies << " of " << c.pliesAtRoot << " plies, switch " << int(c.bCanApply));
+        TSearchedPosition p("r1k5/p2R4/2Q5/8/8/8/8/7K b - - 0 1", c.plies, c.pliesAtRoot);
+        TChessboard& node = p.Node();
+        TSolveState& st = SolveStateOf(node);
+        st.m_guardedFigures.m_nCount = 1;
+        st.m_guardedFigures.m_currentSquares[0] = static_cast<uint8_t>(SquareOf("a8"));
+        st.m_bCanApplyDlfuDynamically = c.bCanApply;
+        TChessboard* child = PlayMove(node, "c8b8");
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(main_search::IsBlockadeReplyToGuard(node, *child, st), c.expected);
+    }
 }

@@ -101,15 +101,21 @@ TEST(StopClaim, ReleaseResetsTheCommandExceptAStopForAll)
     EXPECT_EQ(problem.m_nCommand.load(), CMD_STOP);
     EXPECT_EQ(problem.m_shSelector.load(), ALL_WORKERS);
 
-    // A command posted after the claim is not overwritten by the release.
+    // While the claimed stop stands, a pause, a jump or another worker's
+    // stop is refused, so the release never meets one posted since; whatever
+    // stands in the claim's place but a stop for every worker goes back to
+    // run.
     for (const auto& [command, selector] : {std::pair<uint8_t, int16_t>{CMD_PAUSE, ALL_WORKERS},
                                              std::pair<uint8_t, int16_t>{CMD_JUMP, 3}, std::pair<uint8_t, int16_t>{CMD_STOP, 7}}) {
         Post(problem, CMD_RUN, ALL_WORKERS);
         ASSERT_TRUE(ClaimStopRequest(node.board));
+        EXPECT_FALSE(problem.SetCommand(command, selector)) << int(command);
+        EXPECT_FALSE(problem.RaiseCommand(command, selector)) << int(command);
+        EXPECT_EQ(problem.m_shSelector.load(), 3);
         Post(problem, command, selector);
         EXPECT_TRUE(ReleaseStopClaim(node.State(), problem));
-        EXPECT_EQ(problem.m_nCommand.load(), command);
-        EXPECT_EQ(problem.m_shSelector.load(), selector);
+        EXPECT_EQ(problem.m_nCommand.load(), CMD_RUN) << int(command);
+        EXPECT_EQ(node.State().m_bStopClaimed.load(), 0);
     }
 }
 

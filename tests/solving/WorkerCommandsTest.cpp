@@ -208,10 +208,11 @@ TEST(WorkerCommands, AKeyWhoseSearchAStopForItsWorkerCutIsSearchedAgain)
     EXPECT_EQ(rig.Control().m_nCommand.load(), CMD_RUN);
 }
 
-// The claimed stop is given back as the worker ends, and only that stop: a
-// command addressed to another worker, posted after the claim was made, stays
-// in force.
-TEST(WorkerCommands, GivingBackAClaimedStopKeepsOtherWorkersCommands)
+// The claimed stop is given back as the worker ends: the command goes back
+// to run unless every worker is to stop.  While the claimed stop stands no
+// command for another worker can be posted, so whatever stands in its place
+// here ends with it, and worker 0, not addressed, searches on.
+TEST(WorkerCommands, GivingBackAClaimedStopPutsTheCommandBackToRun)
 {
     for (const uint8_t nCommand : {CMD_PAUSE, CMD_JUMP, CMD_STOP}) {
         TWorkerRig rig(0);
@@ -220,7 +221,7 @@ TEST(WorkerCommands, GivingBackAClaimedStopKeepsOtherWorkersCommands)
         rig.State().m_bStopClaimed.store(1);
         rig.Post(nCommand, 1);
         RunRootWorker(*rig.pRecord);
-        EXPECT_EQ(rig.Control().m_nCommand.load(), nCommand) << int(nCommand);
+        EXPECT_EQ(rig.Control().m_nCommand.load(), CMD_RUN) << int(nCommand);
         EXPECT_EQ(rig.Control().m_shSelector.load(), 1) << int(nCommand);
         EXPECT_EQ(rig.State().m_bStopClaimed.load(), 0) << int(nCommand);
         EXPECT_EQ(rig.pRecord->m_nResult.load(), 1) << "worker 0 searched on: " << int(nCommand);

@@ -83,6 +83,54 @@ private:
     uint8_t m_saved[kSavedBytes];
 };
 
+// A man moved for the length of a scope, without a ply's bookkeeping: a man
+// on the target is lifted (RemoveMan), the mover leaves its square with the
+// bookkeeping of a removal and is put on the target with SetSquare's, so
+// that the counts and tracked squares follow it, a king's file and rank
+// bytes too.  A pawn that reaches its last rank stands there as the
+// promotion kind in its colour, a queen for kind 0.  The destructor puts
+// the node's bytes back exactly as they were.
+class TTemporarilyMovedPiece {
+public:
+    TTemporarilyMovedPiece(TChessboard& b, int from, int to, uint8_t promotionKind)
+        : m_board(b), m_from(from), m_to(to), m_moving(b.m_squares[from]), m_captured(b.m_squares[to])
+    {
+        std::memcpy(m_saved, &b.m_kingFlags, sizeof m_saved);
+        if (from == to || !m_moving)
+            return;
+        RemoveMan(b, to);
+        TPieceCode placed = m_moving;
+        if (PieceKind(m_moving) == KIND_KING) {
+            b.m_squares[from] = EMPTY;
+        } else {
+            RemoveMan(b, from);
+            const int lastRank = IsWhitePiece(m_moving) ? 7 : 0;
+            if (PieceKind(m_moving) == KIND_PAWN && SquareRank(to) == lastRank)
+                placed = static_cast<TPieceCode>((m_moving & (COLOR_WHITE | COLOR_BLACK)) | (promotionKind ? promotionKind : KIND_QUEEN));
+        }
+        b.SetSquare(static_cast<uint8_t>(to), placed);
+    }
+    ~TTemporarilyMovedPiece()
+    {
+        m_board.m_squares[m_to] = m_captured;
+        m_board.m_squares[m_from] = m_moving;
+        std::memcpy(&m_board.m_kingFlags, m_saved, sizeof m_saved);
+    }
+    TTemporarilyMovedPiece(const TTemporarilyMovedPiece&) = delete;
+    TTemporarilyMovedPiece& operator=(const TTemporarilyMovedPiece&) = delete;
+
+private:
+    // The king flags (edge distance), kings, checkers, counters and tracked
+    // squares: the bytes from m_kingFlags to m_bWhitePieceSquaresValid.
+    static constexpr size_t kSavedBytes = offsetof(TChessboard, m_bWhitePieceSquaresValid) + 1 - offsetof(TChessboard, m_kingFlags);
+    TChessboard& m_board;
+    int m_from;
+    int m_to;
+    TPieceCode m_moving;
+    TPieceCode m_captured;
+    uint8_t m_saved[kSavedBytes];
+};
+
 // The whole node saved and copied back when the scope ends, for tests that
 // change more than one man.
 class TSavedNode {

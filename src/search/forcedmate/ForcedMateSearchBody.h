@@ -637,11 +637,17 @@ int8_t RunFFMThreadLevel(TChessboard& node, TSolveState& st, uint16_t nMoves, in
         return -1;
     const uint16_t remaining = node.m_shPliesLeft;
     g_nFFMThreadLevels.fetch_add(1);
-    g_nRunningSearchThreads.fetch_sub(1);
-    const TSearchResult driven = RunLevelThreads<TFFMThreadParams>(
-        node, static_cast<uint8_t>(count), candidates, false, &FindMateMultithreadingLevelThreadProcFFM,
-        &PrepareFFMRecord<kVariant>);
-    g_nRunningSearchThreads.fetch_add(1);
+    TSearchResult driven;
+    {
+        // This thread does not search while its workers run; it counts
+        // again on every way out, also when the driver throws.
+        struct TWaitingForWorkers {
+            TWaitingForWorkers() { g_nRunningSearchThreads.fetch_sub(1); }
+            ~TWaitingForWorkers() { g_nRunningSearchThreads.fetch_add(1); }
+        } waiting;
+        driven = RunLevelThreads<TFFMThreadParams>(node, static_cast<uint8_t>(count), candidates, false,
+                                                   &FindMateMultithreadingLevelThreadProcFFM, &PrepareFFMRecord<kVariant>);
+    }
     // The logging look-up searches without the other heuristics and
     // without the queen cap take their needed depth from the ply below.
     constexpr bool kFromPlyBelow = kVariant.m_verifyHeuristics == TVerifyHeuristics::WithoutOthers && kVariant.Logs() &&

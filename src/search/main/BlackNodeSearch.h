@@ -9,6 +9,19 @@
 
 namespace main_search {
 
+// Whether the Black reply that led from node to child completes a figure
+// blockade that the search is to guard: near the root (17 plies or more
+// left, fewer than 7 played) and while the heuristic may be switched on by
+// the search (the dialog's "let program apply this heuristics dynamically",
+// on after every reset of the selection, off once the relaxation drops the
+// guarded figures).
+inline bool IsBlockadeReplyToGuard(const TChessboard& node, TChessboard& child, const TSolveState& st)
+{
+    const uint16_t r = node.m_shPliesLeft;
+    const uint16_t played = static_cast<uint16_t>(node.m_shPliesAtRoot - r);
+    return r >= 17 && played < 7 && st.m_bCanApplyDlfuDynamically && DoesLastMoveCompleteFigureBlockade(child);
+}
+
 // How one Black reply leaves the step: answered by a mate, still open for the
 // next test, weighed by the best-defence root and passed over, or ending the
 // node.
@@ -407,8 +420,7 @@ struct TBlackNodeSearch {
         // settles it: that is done here, without the White node's frame.
         if (child.m_shPliesLeft == 1)
             return TWhiteNodeEntry<typename K::ReplySearch>(child, K::ReplyLookUp).SettleWithOnePly();
-        const uint16_t played = static_cast<uint16_t>(node.m_shPliesAtRoot - r);
-        if (!(r >= 17 && played < 7 && st.m_bFigureBlockadeSwitch && DoesLastMoveCompleteFigureBlockade(child)))
+        if (!IsBlockadeReplyToGuard(node, child, st))
             return FindMateNode<typename K::ReplySearch>(child, K::ReplyLookUp);
         const uint32_t mask = child.m_specialHeuristics, params = child.m_heurParams;
         child.m_specialHeuristics |= SH_DONTLETFIGUREUNBLOCK;

@@ -24,6 +24,7 @@
 #include "settings/ProcessorCounts.h"
 
 std::atomic<int> g_nFailLevelThreadStartAt{0};
+std::atomic<bool> g_bRefuseLevelRecords{false};
 
 namespace {
 
@@ -289,13 +290,28 @@ struct TWorkerStart {
     void (*pfnPrepare)(TRecord& record);
 };
 
-// Prepares and starts worker k (waiting for its release); false when it
-// could not be made, with its entry left at the back of the workers.
+// The records of all the level's workers, made before any thread exists.
+// Throws std::bad_alloc when there is no memory for them.
 template <class TRecord>
-bool StartWorker(TWorkers<TRecord>& workers, uint8_t k, const TWorkerStart<TRecord>& start)
+TWorkers<TRecord> MakeWorkerRecords(uint8_t n)
 {
+    if (g_bRefuseLevelRecords.load())
+        throw std::bad_alloc();
+    TWorkers<TRecord> records;
+    records.reserve(n);
+    for (uint8_t k = 0; k < n; ++k)
+        records.push_back(std::make_unique<TWorker<TRecord>>());
+    return records;
+}
+
+// Prepares and starts worker k on its record (made beforehand) and leaves
+// it waiting for its release; false when it could not be made, with its
+// entry left at the back of the workers.
+template <class TRecord>
+bool StartWorker(TWorkers<TRecord>& workers, TWorkers<TRecord>& records, uint8_t k, const TWorkerStart<TRecord>& start)
+{
+    workers.push_back(std::move(records[k]));
     try {
-        workers.push_back(std::make_unique<TWorker<TRecord>>());
         PrepareWorker(*workers.back(), start.node, start.owner, start.pList, start.bPoolNumbers && start.node.m_pProblem,
                       static_cast<int16_t>(start.base + k), start.pfnPrepare);
     } catch (const std::bad_alloc&) {
@@ -372,6 +388,17 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
     } catch (const std::bad_alloc&) {
         return SR_NO_WORKER_THREADS;
     }
+    // No memory for the records: a forced-mate level passes the failure to
+    // its caller (no thread exists yet), which fails the search with it; the
+    // main search's node searches its moves alone.
+    TWorkers<TRecord> records;
+    try {
+        records = MakeWorkerRecords<TRecord>(nWidth);
+    } catch (const std::bad_alloc&) {
+        if constexpr (kForcedMateLevel<TRecord>)
+            throw;
+        return SR_NO_WORKER_THREADS;
+    }
     std::memcpy(pList->m_Moves, moves, moveCount * sizeof(TMove));
     pList->m_nCount = moveCount;
     pList->m_nNextIndex = 0;
@@ -391,7 +418,7 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
                                       pfnProc,
                                       pfnPrepare};
     for (uint8_t k = 0; k < n; ++k)
-        if (!StartWorker(workers, k, start)) {
+        if (!StartWorker(workers, records, k, start)) {
             for (auto& pWorker : workers)
                 pWorker->m_pRecord->m_nState.exchange(WORKER_CANCELLED);
             WaitUntilEnded(workers);
@@ -407,7 +434,7 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
     const auto grow = [&](std::vector<TWorker<TRecord>*>& live) {
         share.FitTo(live.size());
         while (bGrowing && workers.size() < nWidth && HasMovesLeft(*pList) && share.Claim(1) == 1) {
-            if (!StartWorker(workers, static_cast<uint8_t>(workers.size()), start)) {
+            if (!StartWorker(workers, records, static_cast<uint8_t>(workers.size()), start)) {
                 DiscardLastWorker(workers, pProblem);
                 share.FitTo(live.size());
                 bGrowing = false;

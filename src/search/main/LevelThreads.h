@@ -25,7 +25,9 @@ using TWorkerThreadProc = uint32_t (*)(TRecord* pRecord);
 // the workers could not be started (none is left running), also when the
 // level's worker numbers would not fit a signed 16-bit number: a wrapped
 // number could read as "every thread" or as another worker's, and a stop
-// would reach the wrong thread.
+// would reach the wrong thread.  No memory for the workers' records: a
+// forced-mate level throws std::bad_alloc before any thread exists, the
+// main search's level answers SR_NO_WORKER_THREADS.
 //
 // Workers are stopped through their own contexts' abort level, never
 // through the problem's control block, so a user's pause or jump stays in
@@ -55,3 +57,7 @@ int GetEngineThreadCountPerLevel();
 // The k-th thread start of the next drivers fails (0: none), for the tests
 // of a driver that cannot start all its workers.
 extern std::atomic<int> g_nFailLevelThreadStartAt;
+
+// While set, the next drivers find no memory for their workers' records,
+// for the tests of a level that cannot make them.
+extern std::atomic<bool> g_bRefuseLevelRecords;

@@ -71,7 +71,6 @@ struct TSolveStateFields : TBoardSolveFields {
     uint8_t m_nKingOnEdgePreTryNesting = 0;
     uint8_t m_bKingOnEdgePreTrySwitch = 0;
     uint16_t m_nQuickerMateStartPlies = 0; // plies at the root of the current quicker-mate search
-    uint8_t m_bFigureBlockadeSwitch = 0;   // SH_DONTLETFIGUREUNBLOCK may be switched on while searching
     uint16_t m_nBoundedSearchDepth = 0;    // depth of the current depth-bounded search
     uint8_t m_nLastTrialDepth = 0;        // depth of the replies of the current move trial (1 to 9)
     uint8_t m_nLastSelectionTrialDepth = 0; // plies of the last quick mate trial of the heuristic selection

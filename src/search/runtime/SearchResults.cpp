@@ -78,11 +78,12 @@ bool ReleaseStopClaim(TSolveState& state, TSearchProblem& problem)
     if (!state.m_bStopClaimed.load())
         return false;
     {
-        // Only the stop this state holds is given back: a pause, a jump or
-        // another worker's stop posted since stays in force.
+        // The command goes back to run unless every thread is to stop.  No
+        // other command can be posted while the claimed stop stands (a pause,
+        // a jump or another worker's stop is refused over a stop), so only
+        // that stop or a stop for every thread is met here.
         TSpinFlagGuard guard(problem.m_SpinFlag);
-        if (!problem.StopsAll() && problem.m_nCommand.load() == CMD_STOP &&
-            problem.m_shSelector.load() == state.m_nWorkerId)
+        if (!problem.StopsAll())
             problem.m_nCommand.store(CMD_RUN);
     }
     state.m_bStopClaimed.store(0);

@@ -57,9 +57,8 @@ TControlPoll PollSearchControl(TSearchProblem& problem, const TSolveState& state
 // claim was made (it is recorded in the solving state).
 bool ClaimStopRequest(TChessboard& node);
 
-// Gives back a stop this state claimed: the command returns to run while it
-// is still that stop (not a stop for every worker, nor a command posted
-// since).  True when there was a claim; the caller then
+// Gives back a stop this state claimed: the command returns to run unless
+// it is a stop for every worker.  True when there was a claim; the caller then
 // marks its worker record so that its driver claims the stop again.
 bool ReleaseStopClaim(TSolveState& state, TSearchProblem& problem);
 

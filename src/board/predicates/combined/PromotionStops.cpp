@@ -167,9 +167,9 @@ bool DoesMoveXRayPinToBlackKing(TChessboard& b, const TMove& move, int a, int ta
     }
     if (IsOnLineThrough(a, king, target))
         return false;
-    const TPieceCode placed = move.PromotionKind() ? static_cast<TPieceCode>(COLOR_WHITE | move.PromotionKind()) : mover;
-    TSquareOverride arrived(b, to, placed);
-    TSquareOverride left(b, from, EMPTY);
+    // Played with the counts: a promoted piece may be White's only line
+    // piece of its kind, and the pin test looks for one.
+    const board_scratch::TTemporarilyMovedPiece moved(b, from, to, move.PromotionKind());
     return IsPinnedToBlackKing(b, SquareFile(a), SquareRank(a));
 }
 
