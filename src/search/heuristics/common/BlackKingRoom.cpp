@@ -81,12 +81,9 @@ bool CanBlackGuardSquareAvoidingMate(TChessboard& node, int square)
     }
     TMove covering[MOVE_LIST_SIZE];
     const uint8_t n = ListBlackMovesGuardingSquare(node, square & 7, square >> 3, covering, 255);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove move = covering[i];
-        const TBlackMoveResult made = child.MakeBlackMove(move, false);
-        if (made == BLACK_MOVE_REFUTES || (made == BLACK_MOVE_MADE && !FindMateInOne(child)))
+    TLegalBlackReplies walk(node, covering, n);
+    while (walk.Next())
+        if (!FindMateInOne(walk.Child()))
             return true;
-    }
-    return false;
+    return walk.Refuted();
 }

@@ -211,17 +211,12 @@ uint8_t CanWhiteForcePromotion(TChessboard& b)
             continue; // only quiet moves beside the sixth-rank pawns' own
         TMove replies[MOVE_LIST_SIZE];
         const uint8_t nReplies = GenerateBlackMovesBySquare(child, replies);
-        bool bHolds = true, bMade = false;
-        for (uint8_t j = 0; j < nReplies && bHolds; ++j) {
-            TChessboard& g = CopyToChildSlot(child);
-            TMove reply = replies[j];
-            const TBlackMoveResult made = g.MakeBlackMove(reply, false);
-            if (made == BLACK_MOVE_REFUSED)
-                continue;
-            bMade = true;
-            bHolds = made == BLACK_MOVE_MADE && CanWhitePawnPromoteOnNextMove(g);
-        }
-        if (bHolds && (bMade || bCheck))
+        TLegalBlackReplies replyWalk(child, replies, nReplies);
+        bool bHolds = true;
+        while (bHolds && replyWalk.Next())
+            bHolds = CanWhitePawnPromoteOnNextMove(replyWalk.Child());
+        bHolds = bHolds && !replyWalk.Refuted();
+        if (bHolds && (replyWalk.AnyMade() || bCheck))
             return 1;
     }
     return 0;

@@ -139,13 +139,9 @@ void ListBlackFigureTargets(TChessboard& node, TSquareList64& targets, int squar
         }
         TMove moves[MAX_MOVES];
         const uint8_t n = node.GenerateWhiteMovesOutOfCheck(moves);
-        for (int i = 0; i < n; ++i) {
-            TChessboard& child = CopyToChildSlot(node);
-            if (child.MakeWhiteMove(moves[i])) {
-                ListBlackFigureTargets(child, targets, square);
-                return;
-            }
-        }
+        TLegalWhiteMoves walk(node, moves, n);
+        if (walk.Next())
+            ListBlackFigureTargets(walk.Child(), targets, square);
         return;
     }
     TMove moves[MAX_MOVES];
@@ -164,15 +160,13 @@ uint8_t FindWhiteMoveForcingKingReply(TChessboard& node, TMove& move)
     TMove moves[MAX_MOVES];
     const uint8_t n = GenerateWhiteMovesBySquare(node, moves);
     const int bk = BlackKing(node);
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        if (!child.MakeWhiteMove(moves[i]))
-            continue;
+    for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+        TChessboard& child = walk.Child();
         TMove reply {};
         if (child.m_blackKingChecker < 0) {
             const uint8_t answer = FindSingleBlackDefenceWithChecks(child, &reply);
             if (answer == 2 || (answer == 1 && reply.m_from == bk)) {
-                move = moves[i];
+                move = walk.Move();
                 return 1;
             }
             continue;
@@ -181,7 +175,7 @@ uint8_t FindWhiteMoveForcingKingReply(TChessboard& node, TMove& move)
         if (answer == 0)
             continue;
         if (answer == 2) {
-            move = moves[i];
+            move = walk.Move();
             return 1;
         }
         if (child.m_shPliesLeft < 2)
@@ -192,7 +186,7 @@ uint8_t FindWhiteMoveForcingKingReply(TChessboard& node, TMove& move)
             continue;
         TMove deeper {};
         if (FindWhiteMoveForcingKingReply(grandchild, deeper)) {
-            move = moves[i];
+            move = walk.Move();
             return 1;
         }
     }

@@ -1,6 +1,7 @@
 #include "search/heuristics/movetrial/ReplyProbes.h"
 
 #include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
 #include "board/movegen/SideMoves.h"
 #include "board/node/SpecialHeuristics.h"
@@ -108,13 +109,9 @@ bool HasPieceReplyNotMatedInOne(TChessboard& node, int square)
         return HasMoveNotMatedInOne(board_scratch::MakePassChild(node, node.WhiteKingSquare()), square);
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = node.GenerateWhiteMovesOutOfCheck(moves);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        if (!child.MakeWhiteMove(moves[i]))
-            continue;
-        if (moves[i].m_to == square || !HasMoveNotMatedInOne(child, square))
+    for (TLegalWhiteMoves walk(node, moves, n); walk.Next();)
+        if (walk.Move().m_to == square || !HasMoveNotMatedInOne(walk.Child(), square))
             return false;
-    }
     return true;
 }
 
@@ -124,16 +121,14 @@ bool HasSafeMoveOfBlackPiece(TChessboard& node, int square)
         return false;
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = node.GenerateBlackMovesFromSquare(square, moves);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        const TBlackMoveResult made = child.MakeBlackMove(moves[i], false);
-        if (made == BLACK_MOVE_REFUTES)
-            return true;
-        if (made == BLACK_MOVE_MADE && !DoesLastMoveHangPiece(child) && !IsSingleBlackQueenOnLastMoveDiagonal(child) &&
-            !CompareCaptureValue(child) && !FindMateInOne(child))
+    TLegalBlackReplies walk(node, moves, n);
+    while (walk.Next()) {
+        TChessboard& child = walk.Child();
+        if (!DoesLastMoveHangPiece(child) && !IsSingleBlackQueenOnLastMoveDiagonal(child) && !CompareCaptureValue(child) &&
+            !FindMateInOne(child))
             return true;
     }
-    return false;
+    return walk.Refuted();
 }
 
 bool HasBlackPieceWithSafeMove(TChessboard& node)

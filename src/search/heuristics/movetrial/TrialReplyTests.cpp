@@ -139,14 +139,11 @@ uint8_t DoBlackRepliesOntoSquareFail(TChessboard& b, int square)
 {
     TMove moves[32];
     const uint8_t n = ListLegalBlackMovesToSquare(b, square, moves);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(b);
-        TMove move = moves[i];
-        const TBlackMoveResult made = child.MakeBlackMove(move, false);
-        if (made == BLACK_MOVE_REFUTES || (made == BLACK_MOVE_MADE && !HasUncapturableWhiteCheckAfterMove(child)))
+    TLegalBlackReplies walk(b, moves, n);
+    while (walk.Next())
+        if (!HasUncapturableWhiteCheckAfterMove(walk.Child()))
             return 0;
-    }
-    return 1;
+    return walk.Refuted() ? 0 : 1;
 }
 
 uint8_t IsBlackCaptureRefuted(TChessboard& b, int s)
@@ -162,26 +159,18 @@ uint8_t IsBlackCaptureRefuted(TChessboard& b, int s)
         return 0;
     TMove moves[32];
     const uint8_t n = ListLegalBlackMovesToSquare(b, s, moves);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(b);
-        TMove move = moves[i];
-        const TBlackMoveResult made = child.MakeBlackMove(move, false);
-        if (made == BLACK_MOVE_REFUSED)
-            continue;
-        if (made == BLACK_MOVE_REFUTES)
-            return 0;
+    TLegalBlackReplies walk(b, moves, n);
+    while (walk.Next()) {
+        TChessboard& child = walk.Child();
         TMove answers[32];
         const uint8_t m = GenerateWhiteMovesOntoSquare(child, s, answers);
         bool bRefuted = false;
-        for (uint8_t j = 0; j < m && !bRefuted; ++j) {
-            TChessboard& g = CopyToChildSlot(child);
-            TMove answer = answers[j];
-            bRefuted = g.MakeWhiteMove(answer) && IsRecaptureRefuting(g, s);
-        }
+        for (TLegalWhiteMoves answer(child, answers, m); !bRefuted && answer.Next();)
+            bRefuted = IsRecaptureRefuting(answer.Child(), s);
         if (!bRefuted)
             return 0;
     }
-    return 1;
+    return walk.Refuted() ? 0 : 1;
 }
 
 void CollectPositionsAfterOnlyReply(TChessboard& b, std::vector<std::array<uint8_t, 64>>& positions, bool bMateInOne)

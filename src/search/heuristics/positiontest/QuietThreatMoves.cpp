@@ -50,11 +50,9 @@ bool FindMateByQuietThreats(TChessboard& node)
         return false;
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = GenerateWhiteMovesBySquare(node, moves);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (!child.MakeWhiteMove(move) || child.m_blackKingChecker != NO_CHECK ||
-            HasKingFlightSquare(child, child.m_blackKingFile, child.m_blackKingRank) || HasMobileBlackHeavyPiece(child) ||
+    for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        if (child.m_blackKingChecker != NO_CHECK || HasKingFlightSquare(child, child.m_blackKingFile, child.m_blackKingRank) || HasMobileBlackHeavyPiece(child) ||
             !IsMateInOneAfterBlackPass(child))
             continue;
         TMove defence = {};

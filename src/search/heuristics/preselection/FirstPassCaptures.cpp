@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "board/movegen/LegalReplies.h"
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
@@ -160,12 +161,9 @@ bool IsMatingCheckingCapture(TChessboard& board, int target, const TMove& move)
         return false;
     TMove replies[MOVE_LIST_SIZE];
     const uint8_t n = child.GenerateBlackMovesOutOfCheck(replies);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& after = CopyToChildSlot(child);
-        if (after.MakeBlackMove(replies[i], false) != BLACK_MOVE_REFUSED)
-            return false;
-    }
-    return true;
+    TLegalBlackReplies walk(child, replies, n);
+    walk.Next();
+    return !walk.AnyMade();
 }
 
 bool HasSafeCheckingCapture(TChessboard& board, int target)

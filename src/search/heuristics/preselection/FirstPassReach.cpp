@@ -276,20 +276,15 @@ bool HasPieceSurvivingMove(TChessboard& board, int square)
     TMove moves[MOVE_LIST_SIZE];
     const int n = board.GenerateBlackMovesFromSquare(square, moves);
     const bool bPawn = PieceKind(board.m_squares[square]) == KIND_PAWN;
-    for (int i = 0; i < n; ++i) {
-        TChessboard& after = CopyToChildSlot(board);
-        TMove move = moves[i];
-        const TBlackMoveResult result = after.MakeBlackMove(move, false);
-        if (result == BLACK_MOVE_REFUSED)
-            continue;
-        if (result == BLACK_MOVE_REFUTES)
-            return true;
+    TLegalBlackReplies walk(board, moves, n);
+    while (walk.Next()) {
+        TChessboard& after = walk.Child();
         const bool bFails = (!bPawn && after.m_whiteKingChecker != NO_CHECK) || IsSingleBlackQueenOnLastMoveDiagonal(after) ||
                             (!bPawn && CompareCaptureValue(after)) || FindMateInOne(after);
         if (!bFails)
             return true;
     }
-    return false;
+    return walk.Refuted();
 }
 
 bool HasBlackPawnUsefulMove(TChessboard& board, int square)

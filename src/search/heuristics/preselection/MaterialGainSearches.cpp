@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
 #include "board/node/CapturedMan.h"
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
@@ -49,12 +50,10 @@ bool SearchWhiteGain(TChessboard& node, uint8_t plies, int16_t gain, const TGain
     constexpr int kDeduction = S == TGainSearch::ForceWithoutOfficers ? 1 : 3;
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = GenerateWhiteMovesBySquare(node, moves);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        if (!child.MakeWhiteMove(moves[i]))
-            continue;
-        const uint8_t promotion = moves[i].PromotionKind();
-        const int w = ValueOf(node.m_squares[moves[i].m_to]) + (promotion ? g_PieceValue[promotion] - kDeduction : 0);
+    for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        const uint8_t promotion = walk.Move().PromotionKind();
+        const int w = ValueOf(node.m_squares[walk.Move().m_to]) + (promotion ? g_PieceValue[promotion] - kDeduction : 0);
         const int sum = gain + w;
         if (sum >= args.m_target) {
             const int risk = std::max<int>(GetBestBlackPromotionGain(child), GetBestBlackCaptureValue(child));

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
 #include "board/nodetests/EndgameMaterial.h"
 #include "board/node/NodeStack.h"
@@ -168,22 +169,16 @@ uint16_t LoadNoMovePrecalc(TChessboard& node)
     const uint8_t n = GenerateBlackMovesBySquare(node, replies);
     uint16_t result = 1;
     bool bPassed = true;
-    for (uint8_t i = 0; i < n && bPassed; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove made = replies[i];
-        const TBlackMoveResult answer = child.MakeBlackMove(made, false);
-        if (answer == BLACK_MOVE_REFUSED)
-            continue;
-        if (answer == BLACK_MOVE_REFUTES) {
-            bPassed = false;
-            break;
-        }
-        const uint16_t v = LookUpReply(child);
+    TLegalBlackReplies walk(node, replies, n);
+    while (bPassed && walk.Next()) {
+        const uint16_t v = LookUpReply(walk.Child());
         if (v == 0 || v > node.m_shPliesLeft + 2)
             bPassed = false;
         else
             result = std::max(result, v);
     }
+    if (walk.Refuted())
+        bPassed = false;
     node = saved;
     return bPassed ? result : 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "board/movegen/LegalReplies.h"
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
@@ -25,18 +26,15 @@ bool StopsAtBlackNode(TChessboard& node, int g, int p, int d)
     // Black's legal moves square by square, a pass last where Black may pass.
     TMove moves[MOVE_LIST_SIZE];
     const int n = node.GenerateBlackMoves(moves);
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = moves[i];
-        const TBlackMoveResult result = child.MakeBlackMove(move, false);
-        if (result == BLACK_MOVE_REFUSED)
-            continue;
-        if (result == BLACK_MOVE_REFUTES || move.m_to == p || node.m_squares[p] == EMPTY)
+    TLegalBlackReplies walk(node, moves, n);
+    while (walk.Next()) {
+        const TMove& move = walk.Reply();
+        if (move.m_to == p || node.m_squares[p] == EMPTY)
             return false;
-        if (!CanWhitePieceStopPawn(child, move.m_from == g ? move.m_to : g, p, d - 1))
+        if (!CanWhitePieceStopPawn(walk.Child(), move.m_from == g ? move.m_to : g, p, d - 1))
             return false;
     }
-    return true;
+    return !walk.Refuted();
 }
 
 // The last White ply: the defender takes or blocks the pawn where it stands.

@@ -121,17 +121,13 @@ bool IsBlackHelplessAfterCapture(TChessboard& child)
 {
     TMove replies[MOVE_LIST_SIZE];
     const int n = child.GenerateBlackMoves(replies);
-    bool bAnyLegal = false;
-    for (int i = 0; i < n; ++i) {
-        TChessboard& after = CopyToChildSlot(child);
-        TMove reply = replies[i];
+    TLegalBlackReplies walk(child, replies, n);
+    while (walk.Next()) {
+        TChessboard& after = walk.Child();
+        const TMove& reply = walk.Reply();
         const TPieceCode mover = child.m_squares[reply.m_from];
         const TPieceCode taken = child.m_squares[reply.m_to];
-        const TBlackMoveResult result = after.MakeBlackMove(reply, false);
-        if (result == BLACK_MOVE_REFUSED)
-            continue;
-        bAnyLegal = true;
-        if (result == BLACK_MOVE_REFUTES || IsWhiteOfficerCode(taken))
+        if (IsWhiteOfficerCode(taken))
             return false;
         if (IsBlackOfficerCode(mover) && reply.m_from != reply.m_to && CompareCaptureValue(after))
             continue;
@@ -139,7 +135,9 @@ bool IsBlackHelplessAfterCapture(TChessboard& child)
             continue;
         return CanFarPawnCaptureFreePawn(child, after, reply);
     }
-    return bAnyLegal || child.m_blackKingChecker != NO_CHECK;
+    if (walk.Refuted())
+        return false;
+    return walk.AnyMade() || child.m_blackKingChecker != NO_CHECK;
 }
 
 bool DoesCaptureFreeWhitePawn(TChessboard& child)
@@ -256,16 +254,10 @@ bool DoesWhiteRegainAfterEveryReply(TChessboard& board, uint8_t plies, int8_t ed
 {
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = GenerateBlackMovesBySquare(board, moves);
-    bool bMade = false;
-    for (uint8_t i = 0; i < n; ++i) {
-        TMove m = moves[i];
-        TChessboard& child = CopyToChildSlot(board);
-        const TBlackMoveResult made = child.MakeBlackMove(m, false);
-        if (made == BLACK_MOVE_REFUSED)
-            continue;
-        if (made == BLACK_MOVE_REFUTES)
-            return false;
-        bMade = true;
+    TLegalBlackReplies walk(board, moves, n);
+    while (walk.Next()) {
+        const TMove& m = walk.Reply();
+        TChessboard& child = walk.Child();
         // A pass takes nothing; a pawn about to promote costs White three.
         const TPieceCode taken = m.m_from == m.m_to ? TPieceCode{EMPTY} : board.m_squares[m.m_to];
         const int g = taken == WHITE_PAWN && SquareRank(m.m_to) == 6 ? 3 : board_scratch::PieceValueOf(taken);
@@ -280,7 +272,9 @@ bool DoesWhiteRegainAfterEveryReply(TChessboard& board, uint8_t plies, int8_t ed
         if (!CanWhiteForceGainWithKingBox(child, static_cast<uint8_t>(plies + 2), target, 0, -1))
             return false;
     }
-    return bMade || board.m_blackKingChecker != NO_CHECK;
+    if (walk.Refuted())
+        return false;
+    return walk.AnyMade() || board.m_blackKingChecker != NO_CHECK;
 }
 
 bool CanBlackForceReachSquare(TChessboard& board, int square, int plies)
@@ -299,28 +293,20 @@ bool CanBlackForceReachSquare(TChessboard& board, int square, int plies)
         if (m.m_to == square && CopyToChildSlot(board).MakeBlackMove(m, false) != BLACK_MOVE_REFUSED)
             return true;
     }
-    for (uint8_t i = 0; i < n; ++i) {
-        TMove m = moves[i];
-        TChessboard& child = CopyToChildSlot(board);
-        const TBlackMoveResult made = child.MakeBlackMove(m, false);
-        if (made == BLACK_MOVE_REFUSED)
-            continue;
-        if (made == BLACK_MOVE_REFUTES)
-            return true;
+    TLegalBlackReplies walk(board, moves, n);
+    while (walk.Next()) {
+        TChessboard& child = walk.Child();
         TMove answers[MOVE_LIST_SIZE];
         const uint8_t k = GenerateWhiteMovesBySquare(child, answers);
         bool bHeld = true;
-        for (uint8_t j = 0; j < k && bHeld; ++j) {
-            TMove w = answers[j];
-            TChessboard& after = CopyToChildSlot(child);
-            if (!after.MakeWhiteMove(w))
-                continue;
-            bHeld = CanBlackForceReachSquare(after, answers[j].m_from == square ? answers[j].m_to : square, plies - 2);
+        for (TLegalWhiteMoves answer(child, answers, k); bHeld && answer.Next();) {
+            const TMove& w = answers[answer.Index()];
+            bHeld = CanBlackForceReachSquare(answer.Child(), w.m_from == square ? w.m_to : square, plies - 2);
         }
         if (bHeld)
             return true;
     }
-    return false;
+    return walk.Refuted();
 }
 
 bool DoesCheckForceKingToEdge(TChessboard& board)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "board/movegen/LegalReplies.h"
 #include "board/predicates/figures/OneColourPlay.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/BoardTables.h"
@@ -154,11 +155,10 @@ bool HasQuietMateThreat(TChessboard& node)
             if (IsWhitePiece(node.m_squares[s]))
                 n = static_cast<uint8_t>(n + node.GenerateWhiteMovesFromSquare(s, moves + n));
     }
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        if (!child.MakeWhiteMove(moves[i]) || child.m_blackKingChecker != NO_CHECK ||
-            HasKingFlightSquare(child, child.m_blackKingFile, child.m_blackKingRank) ||
-            IsSquareAttackedByBlack(child, SquareFile(moves[i].m_to), SquareRank(moves[i].m_to)))
+    for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        if (child.m_blackKingChecker != NO_CHECK || HasKingFlightSquare(child, child.m_blackKingFile, child.m_blackKingRank) ||
+            IsSquareAttackedByBlack(child, SquareFile(walk.Move().m_to), SquareRank(walk.Move().m_to)))
             continue;
         TChessboard& passed = board_scratch::MakePassChild(child, child.BlackKingSquare());
         if (FindMateInOne(passed))

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
 #include "board/nodetests/EndgameMaterial.h"
 #include "board/node/SpecialHeuristics.h"
@@ -168,19 +169,11 @@ uint8_t SubSearchStep(TChessboard& node, uint16_t n)
             const TShownPlyEntry shownReplies(state, static_cast<uint16_t>(p - 1));
             WritePlyTables(state, static_cast<uint16_t>(p - 1), static_cast<uint8_t>(k), replies);
 
-            bool fails = false, legal = false;
-            for (int i = 0; i < k && !fails; ++i) {
-                TChessboard& gc = CopyToChildSlot(child);
-                TMove reply = replies[i];
-                const TBlackMoveResult made = gc.MakeBlackMove(reply, false);
-                if (made == BLACK_MOVE_REFUSED)
-                    continue;
-                legal = true;
-                if (made != BLACK_MOVE_MADE) {
-                    fails = true;
-                    break;
-                }
-                WritePlyIndex(state, static_cast<uint16_t>(p - 1), static_cast<uint8_t>(i));
+            bool fails = false;
+            TLegalBlackReplies walk(child, replies, k);
+            while (!fails && walk.Next()) {
+                TChessboard& gc = walk.Child();
+                WritePlyIndex(state, static_cast<uint16_t>(p - 1), static_cast<uint8_t>(walk.Index()));
                 if (RepeatsEarlierPosition(gc)) {
                     fails = true;
                     break;
@@ -202,9 +195,9 @@ uint8_t SubSearchStep(TChessboard& node, uint16_t n)
                                      MatesBySecondChance(node, child, gc)))
                     fails = true;
             }
-            if (fails)
+            if (fails || walk.Refuted())
                 continue;
-            if (!legal && child.m_blackKingChecker == NO_CHECK)
+            if (!walk.AnyMade() && child.m_blackKingChecker == NO_CHECK)
                 continue; // stalemate
             mate = true;
         }

@@ -4,6 +4,7 @@
 
 #include "board/node/BoardTables.h"
 #include "board/node/NodeStack.h"
+#include "board/movegen/LegalReplies.h"
 #include "board/movegen/SideMoves.h"
 #include "board/predicates/pawns/PromotionValues.h"
 #include "board/predicates/reach/WhiteCaptureTests.h"
@@ -58,14 +59,11 @@ uint8_t FindBlackMaterialGains(TChessboard& node, int depth, int16_t threshold, 
     TMove moves[MOVE_LIST_SIZE];
     if (depth % 2 == 0) {
         const uint8_t n = GenerateWhiteMovesBySquare(node, moves);
-        for (uint8_t i = 0; i < n; ++i) {
+        for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+            const TMove& listed = moves[walk.Index()];
             const int gain =
-                CapturedValue(node, moves[i]) + (moves[i].PromotionKind() ? g_PieceValue[moves[i].PromotionKind()] - 1 : 0);
-            TChessboard& child = CopyToChildSlot(node);
-            TMove move = moves[i];
-            if (!child.MakeWhiteMove(move))
-                continue;
-            if (FindBlackMaterialGains(child, depth - 1, threshold, static_cast<int16_t>(balance - gain), nullptr) == 0)
+                CapturedValue(node, listed) + (listed.PromotionKind() ? g_PieceValue[listed.PromotionKind()] - 1 : 0);
+            if (FindBlackMaterialGains(walk.Child(), depth - 1, threshold, static_cast<int16_t>(balance - gain), nullptr) == 0)
                 return 0;
         }
         return 1;
@@ -73,21 +71,14 @@ uint8_t FindBlackMaterialGains(TChessboard& node, int depth, int16_t threshold, 
     const uint8_t n = GenerateBlackMovesBySquare(node, moves);
     uint8_t appended = 0;
     bool bLegal = false;
-    for (uint8_t i = 0; i < n; ++i) {
-        const int gain = moves[i].m_from == moves[i].m_to
+    TLegalBlackReplies walk(node, moves, n);
+    while (walk.Next()) {
+        const TMove& reply = walk.Reply();
+        const int gain = reply.m_from == reply.m_to
                              ? 0
-                             : CapturedValue(node, moves[i]) +
-                                   (moves[i].PromotionKind() ? g_PieceValue[moves[i].PromotionKind()] - 2 : 0);
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = moves[i];
-        const TBlackMoveResult made = child.MakeBlackMove(move, false);
-        if (made == BLACK_MOVE_REFUSED)
-            continue;
-        if (made == BLACK_MOVE_REFUTES) {
-            if (out)
-                out[0] = moves[i];
-            return 1;
-        }
+                             : CapturedValue(node, reply) +
+                                   (reply.PromotionKind() ? g_PieceValue[reply.PromotionKind()] - 2 : 0);
+        TChessboard& child = walk.Child();
         bLegal = true;
         const int reached = balance + gain;
         bool bWins = false;
@@ -100,7 +91,12 @@ uint8_t FindBlackMaterialGains(TChessboard& node, int depth, int16_t threshold, 
         if (!out)
             return 1;
         if (appended < MOVE_LIST_SIZE)
-            out[appended++] = moves[i];
+            out[appended++] = reply;
+    }
+    if (walk.Refuted()) {
+        if (out)
+            out[0] = walk.Reply();
+        return 1;
     }
     if (!bLegal)
         return node.m_blackKingChecker == NO_CHECK ? 1 : 0;

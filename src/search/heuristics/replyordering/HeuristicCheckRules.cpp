@@ -531,14 +531,10 @@ bool DoesCheckWinPiece(TChessboard& w, int a, int worth, int gained)
     const int n = w.GenerateBlackMovesOutOfCheck(replies);
     if (n == 0)
         return true; // mate
-    for (int i = 0; i < n; ++i) {
-        TChessboard& answer = CopyToChildSlot(w);
-        TMove reply = replies[i];
-        const TBlackMoveResult made = answer.MakeBlackMove(reply, false);
-        if (made == BLACK_MOVE_REFUSED)
-            continue;
-        if (made == BLACK_MOVE_REFUTES)
-            return false;
+    TLegalBlackReplies walk(w, replies, n);
+    while (walk.Next()) {
+        TChessboard& answer = walk.Child();
+        const TMove& reply = walk.Reply();
         const int lost = reply.m_from != reply.m_to ? PieceValueOf(w.m_squares[reply.m_to]) : 0;
         const int d = reply.m_from == a ? reply.m_to : a;
         const int balance = gained - lost;
@@ -547,7 +543,7 @@ bool DoesCheckWinPiece(TChessboard& w, int a, int worth, int gained)
         if (balance < -1 ? !TestWhiteKingNeighbourhoodForSquare(answer, d) : IsSafeForBlack(answer, d))
             return false;
     }
-    return true;
+    return !walk.Refuted();
 }
 
 // White, to move, has a check that wins the black man on a: taking it with

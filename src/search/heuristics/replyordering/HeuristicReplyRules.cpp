@@ -447,16 +447,11 @@ bool HasMateThreatMove(TChessboard& b)
         }
         TMove replies[MOVE_LIST_SIZE];
         const int k = trial.GenerateBlackMovesOutOfCheck(replies);
+        TLegalBlackReplies replyWalk(trial, replies, k);
         bool bEveryReplyMated = true;
-        for (int j = 0; j < k && bEveryReplyMated; ++j) {
-            TChessboard& answer = CopyToChildSlot(trial);
-            TMove reply = replies[j];
-            const TBlackMoveResult made = answer.MakeBlackMove(reply, false);
-            if (made == BLACK_MOVE_REFUSED)
-                continue;
-            bEveryReplyMated = made == BLACK_MOVE_MADE && FindMateInOne(answer);
-        }
-        if (bEveryReplyMated)
+        while (bEveryReplyMated && replyWalk.Next())
+            bEveryReplyMated = FindMateInOne(replyWalk.Child());
+        if (bEveryReplyMated && !replyWalk.Refuted())
             return true;
     }
     return false;

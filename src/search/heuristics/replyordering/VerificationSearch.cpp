@@ -179,18 +179,11 @@ TVerdict VerifyBlackNode(TChessboard& node, TBudget& budget)
         bOrdered = true;
     }
     const bool bHeuristic = !IsExact(node);
-    bool bAnyReply = false;
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove reply = replies[i];
-        const TBlackMoveResult made = child.MakeBlackMove(reply, bOrdered);
-        if (made == BLACK_MOVE_REFUSED)
-            continue;
-        if (made == BLACK_MOVE_REFUTES)
-            return TVerdict::NoMate;
-        bAnyReply = true;
-        if (bHeuristic && child.m_whiteKingChecker != NO_CHECK && IsQueenCheckCandidate(node, replies[i]) &&
-            IsRepeatedQueenCheckSkipped(node, child, replies[i]))
+    TLegalBlackReplies walk(node, replies, n, bOrdered);
+    while (walk.Next()) {
+        TChessboard& child = walk.Child();
+        if (bHeuristic && child.m_whiteKingChecker != NO_CHECK && IsQueenCheckCandidate(node, walk.Reply()) &&
+            IsRepeatedQueenCheckSkipped(node, child, walk.Reply()))
             continue;
         const uint8_t known = Probe(child);
         if (known == 1)
@@ -201,8 +194,10 @@ TVerdict VerifyBlackNode(TChessboard& node, TBudget& budget)
         if (verdict != TVerdict::Mate)
             return verdict;
     }
+    if (walk.Refuted())
+        return TVerdict::NoMate;
     // Without a legal reply Black is mated only in check: stalemate is no mate.
-    return bAnyReply || node.m_blackKingChecker != NO_CHECK ? TVerdict::Mate : TVerdict::NoMate;
+    return walk.AnyMade() || node.m_blackKingChecker != NO_CHECK ? TVerdict::Mate : TVerdict::NoMate;
 }
 
 TVerdict Verify(TChessboard& node, TBudget& budget)

@@ -15,6 +15,7 @@
 #include "search/short/RegisterProbes.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
+#include "board/movegen/LegalReplies.h"
 #include "board/predicates/reach/LastMoveThreats.h"
 
 namespace {
@@ -73,12 +74,9 @@ bool Search(TKind kind, TChessboard& node, uint16_t a, uint8_t tracked, uint8_t 
     if (kind == TKind::Entry || a >= 7)
         n = ScoreAndSortWhiteMoves(node, moves, static_cast<uint8_t>(n));
     const TKind next = kind == TKind::AfterPromotion ? TKind::AfterPromotion : TKind::Step;
-    for (int i = 0; i < n; ++i) {
-        const TMove w = moves[i];
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove made = w;
-        if (!child.MakeWhiteMove(made))
-            continue;
+    for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+        const TMove w = moves[walk.Index()];
+        TChessboard& child = walk.Child();
         const int extra = ExtraPlies(kind, node, child, w, bSpecial, a);
         const int m = std::max(3, b + extra - 4 * (DoesLastMoveHangPiece(child) ? 1 : 0));
         TMove replies[MOVE_LIST_SIZE];
@@ -88,16 +86,12 @@ bool Search(TKind kind, TChessboard& node, uint16_t a, uint8_t tracked, uint8_t 
             if (nReplies < 0)
                 continue;
         }
-        bool bHolds = true, bMade = false;
-        for (int j = 0; j < nReplies && bHolds; ++j) {
-            const TMove r = replies[j];
-            TChessboard& grand = board_scratch::CopyToChildSlot(child);
-            TMove reply = r;
-            const TBlackMoveResult answer = grand.MakeBlackMove(reply, false);
-            if (answer == BLACK_MOVE_REFUSED)
-                continue;
-            bMade = true;
-            if (answer != BLACK_MOVE_MADE || (m >= 7 && TestPositionByHeuristics<false>(grand, nullptr) > 0)) {
+        bool bHolds = true;
+        TLegalBlackReplies replyWalk(child, replies, nReplies);
+        while (bHolds && replyWalk.Next()) {
+            const TMove r = replyWalk.Reply();
+            TChessboard& grand = replyWalk.Child();
+            if (m >= 7 && TestPositionByHeuristics<false>(grand, nullptr) > 0) {
                 bHolds = false;
                 break;
             }
@@ -113,7 +107,8 @@ bool Search(TKind kind, TChessboard& node, uint16_t a, uint8_t tracked, uint8_t 
                          ? FindMateWithAdditionalMovesAfterPromotion(grand, static_cast<uint16_t>(m - 2), nextTracked, home)
                          : FindMateWithAdditionalMovesStep(grand, static_cast<uint16_t>(m - 2), nextTracked, home);
         }
-        if (bHolds && (bMade || child.m_blackKingChecker >= 0))
+        bHolds = bHolds && !replyWalk.Refuted();
+        if (bHolds && (replyWalk.AnyMade() || child.m_blackKingChecker >= 0))
             return true;
     }
     return false;

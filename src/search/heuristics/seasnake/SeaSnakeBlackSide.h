@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
 #include "board/node/Move.h"
 #include "board/node/NodeStack.h"
@@ -104,16 +105,11 @@ bool IsEveryReplyAnswered(TChessboard& after, F&& mates)
 {
     TMove replies[MOVE_LIST_SIZE];
     const int k = GenerateBlackMovesBySquare(after, replies);
-    bool bAnyMade = false;
-    for (int j = 0; j < k; ++j) {
-        TChessboard& reply = CopyToChildSlot(after);
-        TMove m = replies[j];
-        const TBlackMoveResult made = reply.MakeBlackMove(m, false);
-        if (made == BLACK_MOVE_REFUSED)
-            continue;
-        if (made == BLACK_MOVE_REFUTES || !mates(reply))
+    TLegalBlackReplies walk(after, replies, k);
+    while (walk.Next())
+        if (!mates(walk.Child()))
             return false;
-        bAnyMade = true;
-    }
-    return bAnyMade || after.m_blackKingChecker >= 0;
+    if (walk.Refuted())
+        return false;
+    return walk.AnyMade() || after.m_blackKingChecker >= 0;
 }

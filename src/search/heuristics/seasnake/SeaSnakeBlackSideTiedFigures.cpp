@@ -5,6 +5,7 @@
 #include "search/heuristics/seasnake/SeaSnakeBlackSide.h"
 
 #include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "board/movegen/SideMoves.h"
@@ -50,13 +51,10 @@ bool FindTwoPlyRefutation(TChessboard& child)
             continue;
         TMove moves[MOVE_LIST_SIZE];
         const int n = child.GenerateWhiteMovesFromSquare(s, moves);
-        for (int i = 0; i < n; ++i) {
-            TMove move = moves[i];
-            const TPieceCode captured = child.m_squares[move.m_to];
-            TChessboard& after = CopyToChildSlot(child);
-            if (!after.MakeWhiteMove(move))
-                continue;
-            const int t = move.m_to, tf = t & 7, tr = t >> 3;
+        for (TLegalWhiteMoves walk(child, moves, n); walk.Next();) {
+            const TPieceCode captured = child.m_squares[moves[walk.Index()].m_to];
+            TChessboard& after = walk.Child();
+            const int t = walk.Move().m_to, tf = t & 7, tr = t >> 3;
             if (after.m_blackKingChecker < 0 && !IsBlackOfficer(captured))
                 continue;
             if (SquareDistance(t, after.BlackKingSquare()) <= 1) {
@@ -70,7 +68,7 @@ bool FindTwoPlyRefutation(TChessboard& child)
             if (!IsEveryReplyAnswered(after, MatesWithinNinePlies))
                 continue;
             TMove& found = SolveStateOf(child).m_moveMateFound;
-            found = moves[i];
+            found = moves[walk.Index()];
             return true;
         }
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "board/movegen/LegalReplies.h"
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/ChessException.h"
@@ -141,16 +142,11 @@ bool CanKingWinPawnSafely(TChessboard& node, const TSeaSnakeRecord& record, int 
         return false;
     // Each interposition must be met by a quick mate, found directly or
     // through a winning capture, without a list of king squares.
-    for (uint8_t i = 0; i < nBlocks; ++i) {
-        TChessboard& blocked = CopyToChildSlot(taken);
-        TMove block = blocks[i];
-        const TBlackMoveResult answer = blocked.MakeBlackMove(block, false);
-        if (answer == BLACK_MOVE_REFUSED)
-            continue;
-        if (answer == BLACK_MOVE_REFUTES || !QuickMateTestByDepth<SEA_SNAKE_0>(blocked, blocks[i], nullptr, record))
+    TLegalBlackReplies walk(taken, blocks, nBlocks);
+    while (walk.Next())
+        if (!QuickMateTestByDepth<SEA_SNAKE_0>(walk.Child(), walk.Reply(), nullptr, record))
             return false;
-    }
-    return true;
+    return !walk.Refuted();
 }
 
 bool IsFileOpenBelowPawn(const TChessboard& node, int square)

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "board/movegen/SideMoves.h"
@@ -201,22 +202,17 @@ bool HasSingleDefence(TChessboard& node, TMove* pReply)
     TMove replies[MOVE_LIST_SIZE];
     const int n = GenerateBlackMovesBySquare(node, replies);
     int defences = 0;
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove m = replies[i];
-        const TBlackMoveResult made = child.MakeBlackMove(m, false);
-        if (made == BLACK_MOVE_REFUSED)
-            continue;
-        if (made == BLACK_MOVE_REFUTES)
-            return false;
+    TLegalBlackReplies walk(node, replies, n);
+    while (walk.Next()) {
+        TChessboard& child = walk.Child();
         if (IsReplyRefuted(child) || CompareCaptureValue(child))
             continue;
         if (++defences > 1)
             return false;
         if (pReply)
-            *pReply = replies[i];
+            *pReply = walk.Reply();
     }
-    return defences == 1;
+    return !walk.Refuted() && defences == 1;
 }
 
 uint8_t CountUnrefutedBlackPieces(TChessboard& node)
@@ -265,28 +261,18 @@ bool HasBlackMatingReply(TChessboard& node)
     bool bMating = false;
     TMove replies[MOVE_LIST_SIZE];
     const int n = GenerateBlackMovesBySquare(node, replies);
-    for (int i = 0; i < n && !bMating; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove m = replies[i];
-        const TBlackMoveResult made = child.MakeBlackMove(m, false);
-        if (made == BLACK_MOVE_REFUSED)
-            continue;
-        if (made == BLACK_MOVE_REFUTES) {
-            bMating = true;
-            break;
-        }
+    TLegalBlackReplies walk(node, replies, n);
+    while (!bMating && walk.Next()) {
+        TChessboard& child = walk.Child();
         if (child.m_whiteKingChecker < 0)
             continue;
         TMove answers[MOVE_LIST_SIZE];
         const int k = child.GenerateWhiteMovesOutOfCheck(answers);
-        bool bAnswered = false;
-        for (int j = 0; j < k && !bAnswered; ++j) {
-            TChessboard& grandchild = CopyToChildSlot(child);
-            TMove a = answers[j];
-            bAnswered = grandchild.MakeWhiteMove(a);
-        }
-        bMating = !bAnswered;
+        TLegalWhiteMoves answer(child, answers, k);
+        bMating = !answer.Next();
     }
+    if (walk.Refuted())
+        bMating = true;
     node.m_specialHeuristics = mask;
     node.m_heurParams = params;
     return bMating;

@@ -5,6 +5,7 @@
 
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "board/movegen/SideMoves.h"
@@ -83,14 +84,11 @@ bool HasForcingWin(TChessboard& n, TSquareList* pList, const TSeaSnakeRecord& da
             continue;
         TMove moves[MOVE_LIST_SIZE];
         const int k = n.GenerateWhiteMovesFromSquare(s, moves);
-        for (int i = 0; i < k; ++i) {
-            const TPieceCode captured = n.m_squares[moves[i].m_to];
-            TChessboard& c = CopyToChildSlot(n);
-            TMove m = moves[i];
-            if (!c.MakeWhiteMove(m))
-                continue;
+        for (TLegalWhiteMoves walk(n, moves, k); walk.Next();) {
+            const int t = moves[walk.Index()].m_to;
+            const TPieceCode captured = n.m_squares[t];
+            TChessboard& c = walk.Child();
             const bool bTookValuable = IsValuable(captured) && IsBlackPiece(captured);
-            const int t = moves[i].m_to;
             if (c.m_blackKingChecker < 0) {
                 if (!bTookValuable)
                     continue;
@@ -106,19 +104,12 @@ bool HasForcingWin(TChessboard& n, TSquareList* pList, const TSeaSnakeRecord& da
             TMove replies[MOVE_LIST_SIZE];
             const int nr = GenerateBlackMovesBySquare(c, replies);
             bool bFails = false, bTested = false;
-            for (int j = 0; j < nr && !bFails; ++j) {
-                const TPieceCode replyCaptured = c.m_squares[replies[j].m_to];
-                TChessboard& g = CopyToChildSlot(c);
-                TMove r = replies[j];
-                const TBlackMoveResult made = g.MakeBlackMove(r, false);
-                if (made == BLACK_MOVE_REFUSED)
-                    continue;
-                if (made == BLACK_MOVE_REFUTES) {
-                    bFails = true;
-                    break;
-                }
-                const int to = replies[j].m_to;
-                if (c.m_squares[replies[j].m_from] == BLACK_PAWN && g.m_whiteKingChecker == to && !IsSquareAttackedByBlack(g, to & 7, to >> 3)) {
+            TLegalBlackReplies replyWalk(c, replies, nr);
+            while (!bFails && replyWalk.Next()) {
+                const int to = replyWalk.Reply().m_to;
+                const TPieceCode replyCaptured = c.m_squares[to];
+                TChessboard& g = replyWalk.Child();
+                if (c.m_squares[replyWalk.Reply().m_from] == BLACK_PAWN && g.m_whiteKingChecker == to && !IsSquareAttackedByBlack(g, to & 7, to >> 3)) {
                     // A checking pawn the king may take: the walk goes on from its square.
                     uint8_t admitted;
                     {
@@ -143,6 +134,8 @@ bool HasForcingWin(TChessboard& n, TSquareList* pList, const TSeaSnakeRecord& da
                     continue;
                 bFails = true;
             }
+            if (replyWalk.Refuted())
+                bFails = true;
             if (!bFails && (bTested || c.m_blackKingChecker >= 0))
                 return true;
         }
@@ -303,13 +296,11 @@ uint8_t QuickMateTestByDepth(TChessboard& n, const TMove& previous, TSquareList*
     TMove moves[MOVE_LIST_SIZE];
     const int k = GenerateWhiteMovesBySquare(n, moves);
     bool bSuccess = false;
-    for (int i = 0; i < k; ++i) {
-        const TPieceCode captured = n.m_squares[moves[i].m_to];
-        const bool bKingMove = n.m_squares[moves[i].m_from] == WHITE_KING;
-        TChessboard& c = CopyToChildSlot(n);
-        TMove m = moves[i];
-        if (!c.MakeWhiteMove(m))
-            continue;
+    for (TLegalWhiteMoves walk(n, moves, k); walk.Next();) {
+        const TMove& listed = moves[walk.Index()];
+        const TPieceCode captured = n.m_squares[listed.m_to];
+        const bool bKingMove = n.m_squares[listed.m_from] == WHITE_KING;
+        TChessboard& c = walk.Child();
         if (IsBlackPiece(captured) && IsValuable(captured) && DoesEveryBlackMoveAllowQuickMate(c, &data))
             return 1;
         uint8_t defence;
@@ -324,7 +315,7 @@ uint8_t QuickMateTestByDepth(TChessboard& n, const TMove& previous, TSquareList*
         if (!pList)
             return 1;
         if (bKingMove)
-            AppendSquareOnce(*pList, moves[i].m_to);
+            AppendSquareOnce(*pList, listed.m_to);
         bSuccess = true;
     }
     return bSuccess ? 1 : 0;

@@ -5,6 +5,7 @@
 
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
@@ -109,16 +110,10 @@ bool DoesKeyPieceCheckAfterPawnMove(TChessboard& node, int startFile, int startR
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = child.GenerateBlackMovesFromSquare(keySquare, moves);
     TSquareList checks;
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& after = CopyToChildSlot(child);
-        TMove move = moves[i];
-        const TBlackMoveResult made = after.MakeBlackMove(move, false);
-        if (made == BLACK_MOVE_REFUTES)
-            break;
-        if (made == BLACK_MOVE_MADE && after.m_whiteKingChecker != NO_CHECK && !checks.Holds(moves[i].m_to) &&
+    for (TLegalBlackReplies walk(child, moves, n); walk.Next();)
+        if (walk.Child().m_whiteKingChecker != NO_CHECK && !checks.Holds(walk.Reply().m_to) &&
             checks.m_nCount < TSquareList::CAPACITY)
-            checks.m_squares[checks.m_nCount++] = moves[i].m_to;
-    }
+            checks.m_squares[checks.m_nCount++] = walk.Reply().m_to;
     bool bAnswer = false;
     for (int i = 0; i < checks.m_nCount; ++i) {
         const int s = checks.m_squares[i];
@@ -466,12 +461,10 @@ uint8_t AddMovesFromSeaSnakeMap(TChessboard& node, TMove* moves, uint8_t count)
             continue;
         TMove own[MOVE_LIST_SIZE];
         const uint8_t n = node.GenerateWhiteMovesFromSquare(square, own);
-        for (uint8_t i = 0; i < n && count < MOVE_LIST_SIZE - 1; ++i) {
-            TChessboard& child = CopyToChildSlot(node);
-            TMove move = own[i];
-            if (child.MakeWhiteMove(move) && AreDutiesKept(child, root, duties) &&
-                std::find(moves, moves + count, own[i]) == moves + count)
-                moves[count++] = own[i];
+        for (TLegalWhiteMoves walk(node, own, n); count < MOVE_LIST_SIZE - 1 && walk.Next();) {
+            const TMove& listed = own[walk.Index()];
+            if (AreDutiesKept(walk.Child(), root, duties) && std::find(moves, moves + count, listed) == moves + count)
+                moves[count++] = listed;
         }
     }
     return count;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/node/SpecialHeuristics.h"
@@ -127,9 +128,9 @@ bool CanWhiteBishopTakeLastFlight(TChessboard& b, int bishop)
     TMove moves[MAX_MOVES];
     uint8_t n = b.GenerateWhiteMovesFromSquare(bishop, moves);
     n = FilterLegalWhiteMoves(b, moves, n);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(b);
-        if (child.MakeWhiteMove(moves[i]) && !HasKingFlightSquare(child, child.m_blackKingFile, child.m_blackKingRank))
+    for (TLegalWhiteMoves walk(b, moves, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        if (!HasKingFlightSquare(child, child.m_blackKingFile, child.m_blackKingRank))
             return true;
     }
     return false;

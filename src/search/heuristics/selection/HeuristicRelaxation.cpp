@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/pawns/PromotionValues.h"
@@ -629,9 +630,9 @@ bool HasWhiteMateThreat(TChessboard& node)
         return false;
     TMove moves[MAX_MOVES];
     const int count = GenerateWhiteMovesBySquare(node, moves);
-    for (int i = 0; i < count; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        if (child.MakeWhiteMove(moves[i]) && child.m_blackKingChecker < 0 && IsMateInOneAfterBlackPass(child))
+    for (TLegalWhiteMoves walk(node, moves, count); walk.Next();) {
+        TChessboard& child = walk.Child();
+        if (child.m_blackKingChecker < 0 && IsMateInOneAfterBlackPass(child))
             return true;
     }
     return false;
@@ -652,11 +653,9 @@ uint8_t CountWhiteMobileFigures(TChessboard& node, uint8_t a, uint8_t b)
         n = FilterLegalWhiteMoves(node, moves, n);
         if (n == 0)
             return 0;
-        for (int i = 0; i < n; ++i) {
-            TChessboard& child = CopyToChildSlot(node);
-            if (child.MakeWhiteMove(moves[i]))
-                return CountWhiteMobileFiguresAfterBlackPass(child, a, b);
-        }
+        TLegalWhiteMoves walk(node, moves, n);
+        if (walk.Next())
+            return CountWhiteMobileFiguresAfterBlackPass(walk.Child(), a, b);
     }
     const TBoardSolveFields& st = node.m_pContext->Fields();
     uint8_t count = 0;

@@ -1,5 +1,6 @@
 #include "search/heuristics/selection/HeuristicSelection.h"
 
+#include "board/movegen/LegalReplies.h"
 #include "board/nodetests/BackgroundSquares.h"
 #include "board/nodetests/BoardPredicates.h"
 #include "board/movegen/BoardScratch.h"
@@ -174,11 +175,10 @@ uint8_t CountBlackDefenders(TChessboard& node, uint8_t flag, TSquareList* pList)
         if (bPassInCheck) {
             bCounts = s == node.m_pParent->m_whiteKingChecker || FilterLegalBlackMoves(node, moves, n) > 0;
         } else {
-            for (int i = 0; i < n && !bCounts; ++i) {
-                TChessboard& child = CopyToChildSlot(node);
-                const TBlackMoveResult result = child.MakeBlackMove(moves[i], false);
-                bCounts = result == BLACK_MOVE_REFUTES || (result != BLACK_MOVE_REFUSED && !FindMateInOne(child));
-            }
+            TLegalBlackReplies walk(node, moves, n);
+            while (!bCounts && walk.Next())
+                bCounts = !FindMateInOne(walk.Child());
+            bCounts = bCounts || walk.Refuted();
         }
         if (bCounts) {
             ++count;

@@ -243,11 +243,9 @@ bool HasFreeWhiteFigureMove(TChessboard& node)
             continue;
         TMove moves[MAX_MOVES];
         const uint8_t n = node.GenerateWhiteMovesFromSquare(s, moves);
-        for (int i = 0; i < n; ++i) {
-            TChessboard& child = board_scratch::CopyToChildSlot(node);
-            if (child.MakeWhiteMove(moves[i]) && !CanBlackHoldAfterWhiteMove(child))
+        for (TLegalWhiteMoves walk(node, moves, n); walk.Next();)
+            if (!CanBlackHoldAfterWhiteMove(walk.Child()))
                 return true;
-        }
     }
     return false;
 }
