@@ -1390,6 +1390,26 @@ TEST(SecondPass, PawnCaptureFlag)
     }
 }
 
+// A pawn on d5 taken by a piece while Black's lone knight can be won: the
+// lone-officer search plays White's captures of the knight in the slot that
+// holds the move's child. The move's later tests read that child, so the
+// scoring leaves it as the move made it.
+TEST(SecondPass, PawnCaptureScoringKeepsTheChild)
+{
+    TLongNode n("7k/8/n7/3p4/8/8/4B3/R2Q2K1 w - - 0 1");
+    TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{});
+    TChessboard* child = PlayMove(n.Root(), "d1d5");
+    ASSERT_NE(child, nullptr);
+    const TChessboard after = *child;
+    TSecondPassMove m;
+    m.move = MoveOf("d1d5");
+    ScoreSecondPassMove(n.Root(), *child, v, m);
+    EXPECT_EQ(std::memcmp(child->m_squares, after.m_squares, sizeof after.m_squares), 0);
+    EXPECT_EQ(child->m_nBlackKnights, 1);
+    EXPECT_EQ(child->m_nWhiteQueens, 1);
+    EXPECT_EQ(child->m_lastMove, after.m_lastMove);
+}
+
 // The corpus again as nodes of 17 plies, where the node's own searches (the
 // promotion lines, the material wins, the bishop race) all run: every legal
 // move is kept, the node is left as it was, and the searches list only
