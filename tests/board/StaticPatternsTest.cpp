@@ -83,11 +83,15 @@ TEST(StaticPatterns, FourQueenChecksInARow)
 
 TEST(StaticPatterns, PromotionPatterns)
 {
+    const auto promotes = [](const char* fen) {
+        TChessboard board = BoardFromFen(fen);
+        return CanWhitePawnPromoteOnNextMove(board);
+    };
     // c7 is pinned along the seventh rank against the king on h7.
-    EXPECT_FALSE(CanWhitePawnPromoteOnNextMove(BoardFromFen("4k3/r1P4K/8/8/8/8/8/8 w")));
-    EXPECT_TRUE(CanWhitePawnPromoteOnNextMove(BoardFromFen("4k3/2P4K/8/8/8/8/8/8 w")));
+    EXPECT_FALSE(promotes("4k3/r1P4K/8/8/8/8/8/8 w"));
+    EXPECT_TRUE(promotes("4k3/2P4K/8/8/8/8/8/8 w"));
     // b8 is legal, but the rook behind the pawn takes the new piece there.
-    EXPECT_FALSE(CanWhitePawnPromoteOnNextMove(BoardFromFen("4k3/1P6/8/1r6/8/8/8/4K3 w")));
+    EXPECT_FALSE(promotes("4k3/1P6/8/1r6/8/8/8/4K3 w"));
 
     TChessboard knight = BoardFromFen("7k/3P4/8/4n3/8/8/8/K7 b");
     EXPECT_TRUE(CanBlackManTakeWhitePawnOnSeventh(knight, SquareOf("e5")));

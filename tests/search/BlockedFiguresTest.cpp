@@ -79,20 +79,22 @@ TEST(BlockedFigures, HemmedInRookAndRootStatistics)
 }
 
 // Two blocked bishops guard each other while a free rook has replies: both
-// are listed as protected, so the third pass meets them again.  Meeting a
-// figure twice does not make it two blocked figures: the record holds each
-// once, and the free count is the rook's, not a count wrapped below zero.
-TEST(BlockedFigures, AThirdPassDoesNotCountAFigureTwice)
+// are listed as protected, so the third pass meets them again.  Every
+// meeting is recorded: four entries for the two bishops, and the free count
+// (Black's three figures less the four) wraps below zero.
+TEST(BlockedFigures, AThirdPassRecordsTheFiguresAgain)
 {
     TSearchRoot position("b1k5/1b6/p1p5/4r3/8/8/8/7K w - - 0 1", 9);
     TSolveState& st = SolveStateOf(position.Root());
     uint8_t squares[8];
     EXPECT_EQ(FindBlockedBlackFigures(position.Root(), squares, false), 2);
     ASSERT_EQ(st.m_bGuardedFiguresRelaxable, 1); // the third pass ran
-    EXPECT_EQ(st.m_nBlockedFigures, 2);
-    EXPECT_EQ(st.m_sqBlockedFigures[0], Sq("b7"));
-    EXPECT_EQ(st.m_sqBlockedFigures[1], Sq("a8"));
-    EXPECT_EQ(st.m_nFreeBlackFigures, 1);
+    EXPECT_EQ(st.m_nBlockedFigures, 4);
+    const uint8_t met[4] = {static_cast<uint8_t>(Sq("b7")), static_cast<uint8_t>(Sq("a8")),
+                            static_cast<uint8_t>(Sq("b7")), static_cast<uint8_t>(Sq("a8"))};
+    EXPECT_EQ(std::memcmp(st.m_sqBlockedFigures, met, 4), 0);
+    EXPECT_EQ(st.m_nFreeBlackFigures, 255);
+    EXPECT_EQ(st.m_nUnrecordedBlackFigures, -1);
     EXPECT_EQ(st.m_nBlockedBlackBishops, 2);
 }
 

@@ -343,6 +343,22 @@ TEST(RootPreparation, PositionsForPreselection)
         TMove none[1] = {};
         EXPECT_EQ(ChoosesRootPreselection(position.Root(), none, 0), c.bPreselection) << c.fen;
     }
+    // With Black to move the order stands only when every Black move leaves
+    // White's pawn breaking through: not when the king takes it, nor with
+    // no white pawn at all.
+    const struct {
+        const char* fen;
+        bool bKeeps;
+    } blackToMove[] = {
+        {"7k/2P5/8/8/8/8/8/2K5 b - - 0 1", true},
+        {"1k6/2P5/8/8/8/8/8/2K5 b - - 0 1", false},
+        {"7k/8/8/8/8/8/8/2K5 b - - 0 1", false},
+    };
+    for (const auto& c : blackToMove) {
+        TSearchRoot position(c.fen, 14);
+        ASSERT_FALSE(position.Root().IsWhiteToMove());
+        EXPECT_EQ(KeepsPawnEndingOnOrderingPath(position.Root()), c.bKeeps) << c.fen;
+    }
 }
 
 // The flag word of the heuristic analysis sends a long problem's list to

@@ -911,15 +911,15 @@ TEST(SecondPass, StalemateTrapRestartsThePassOnce)
 }
 
 // White's hold on the push square of a pawn one step from promotion: a move
-// that gives it up is put back, on the base score too with two officers;
-// taking the pawn ends its threat, and its push square is not judged (that
-// would lift White's taker from the board and count the hold as lost).
+// that gives it up is put back, on the base score too with two officers. A
+// move that takes the pawn is judged the same way, with White's taker lifted
+// from the pawn's square for the count: here no other man holds b1.
 TEST(SecondPass, HoldOnTheAdvancedPawnsPushSquare)
 {
     const struct {
         const char* move;
         int bonus, base;
-    } cases[] = {{"b5c5", 1, 6}, {"b5b2", 0, 0}, {"b5b6", 0, 0}};
+    } cases[] = {{"b5c5", 1, 6}, {"b5b2", 1, 6}, {"b5b6", 0, 0}};
     for (const auto& c : cases) {
         TLongNode n("k7/8/8/1R6/8/8/1p6/4K2N w - - 0 1");
         TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{});
@@ -933,6 +933,18 @@ TEST(SecondPass, HoldOnTheAdvancedPawnsPushSquare)
         EXPECT_EQ(m.bonusCount, c.bonus) << c.move;
         EXPECT_EQ(m.baseScore, c.base) << c.move;
     }
+    // The white king taking the pawn is lifted and put back whole.
+    TLongNode k("k7/8/8/8/8/8/1pK5/7R w - - 0 1");
+    TSecondPassNode v;
+    v.advancedBlackPawnSquare = static_cast<uint8_t>(SquareOf("b2"));
+    TChessboard* child = PlayMove(k.Root(), "c2b2");
+    ASSERT_NE(child, nullptr);
+    const TChessboard after = *child;
+    TSecondPassMove m;
+    m.move = MoveOf("c2b2");
+    ScoreAdvancedBlackPawn(k.Root(), *child, v, m);
+    EXPECT_EQ(std::memcmp(child->m_squares, after.m_squares, sizeof after.m_squares), 0);
+    EXPECT_EQ(child->WhiteKingSquare(), SquareOf("b2"));
 }
 
 // The advanced pawn's ways forward after a quiet White move: a capture down
@@ -1388,6 +1400,26 @@ TEST(SecondPass, PawnCaptureFlag)
         TLongNode n(c.fen);
         EXPECT_EQ(Scored(n.Root(), c.move).bPawnCapture, c.bFlag) << c.fen;
     }
+}
+
+// A pawn on d5 taken by a piece while Black's lone knight can be won: the
+// lone-officer search plays White's captures of the knight in the slot that
+// holds the move's child. The move's later tests read that child, so the
+// scoring leaves it as the move made it.
+TEST(SecondPass, PawnCaptureScoringKeepsTheChild)
+{
+    TLongNode n("7k/8/n7/3p4/8/8/4B3/R2Q2K1 w - - 0 1");
+    TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{});
+    TChessboard* child = PlayMove(n.Root(), "d1d5");
+    ASSERT_NE(child, nullptr);
+    const TChessboard after = *child;
+    TSecondPassMove m;
+    m.move = MoveOf("d1d5");
+    ScoreSecondPassMove(n.Root(), *child, v, m);
+    EXPECT_EQ(std::memcmp(child->m_squares, after.m_squares, sizeof after.m_squares), 0);
+    EXPECT_EQ(child->m_nBlackKnights, 1);
+    EXPECT_EQ(child->m_nWhiteQueens, 1);
+    EXPECT_EQ(child->m_lastMove, after.m_lastMove);
 }
 
 // The corpus again as nodes of 17 plies, where the node's own searches (the

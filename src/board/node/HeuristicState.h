@@ -86,7 +86,7 @@ struct THeuristicState {
     uint8_t m_bDlfuAppliedDynamically = 0;
 
     // --- Blocked black figures: the latest analysis, with its root counts ---
-    uint8_t m_nBlockedFigures = 0;       // at most BLOCKED_FIGURES_CAPACITY
+    uint8_t m_nBlockedFigures = 0;       // may pass the capacity: readers take the squares kept
     static constexpr int BLOCKED_FIGURES_CAPACITY = 16;
     uint8_t m_sqBlockedFigures[BLOCKED_FIGURES_CAPACITY] = {};
     uint8_t m_nBlockedBlackQueens = 0;

@@ -16,6 +16,19 @@ struct TSquareList {
                 return true;
         return false;
     }
+    // Takes out the first entry of the square, the later ones moving up;
+    // false when the list does not hold it.
+    bool Remove(uint8_t square)
+    {
+        for (int i = 0; i < m_nCount && i < CAPACITY; ++i)
+            if (m_squares[i] == square) {
+                for (int k = i + 1; k < m_nCount && k < CAPACITY; ++k)
+                    m_squares[k - 1] = m_squares[k];
+                --m_nCount;
+                return true;
+            }
+        return false;
+    }
     // Adds the squares of source that this list does not hold yet.
     TSquareList& Merge(const TSquareList& source);
     // Same count, and every square of this list occurs in other.
@@ -33,6 +46,18 @@ struct TSquareList64 {
         for (int i = 0; i < m_nCount && i < 64; ++i)
             if (m_squares[i] == square)
                 return true;
+        return false;
+    }
+    // As for the short list.
+    bool Remove(int square)
+    {
+        for (int i = 0; i < m_nCount && i < 64; ++i)
+            if (m_squares[i] == square) {
+                for (int k = i + 1; k < m_nCount && k < 64; ++k)
+                    m_squares[k - 1] = m_squares[k];
+                --m_nCount;
+                return true;
+            }
         return false;
     }
 };

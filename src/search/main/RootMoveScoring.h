@@ -71,7 +71,8 @@ void PlaceIndicatedRootMoves(TMove* moves, uint8_t count, const TMove* named, ui
                              uint8_t nNegated);
 // With White to move in a pawn ending of White's: a seventh-rank pawn
 // promotes, or (in check) a pawn no black man stops, or a sixth-rank pawn
-// breaks through.  The answer-count order then stands.
+// breaks through; with Black to move: every Black move leaves such a break.
+// The answer-count order then stands.
 bool KeepsPawnEndingOnOrderingPath(TChessboard& root);
 // The flag word the heuristic analysis gave the root sends the list to
 // preselection (not for many men or a candidate count unless the king is

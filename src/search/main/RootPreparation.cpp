@@ -21,6 +21,7 @@
 #include "board/predicates/reach/KingLines.h"
 #include "board/predicates/scans/PawnRaceTests.h"
 #include "board/predicates/figures/ShutInPieces.h"
+#include "board/predicates/pawns/ForcedPromotion.h"
 #include "search/heuristics/common/BlackKingRoom.h"
 #include "search/heuristics/movetrial/BlockedBlackFigures.h"
 #include "search/heuristics/selection/HeuristicSelection.h"
@@ -601,7 +602,10 @@ bool IsEndgameForPreselection(TChessboard& root)
 
 bool KeepsPawnEndingOnOrderingPath(TChessboard& root)
 {
-    // The root solve starts with White to move.
+    // With Black to move, every Black move must leave White a pawn that
+    // breaks through.
+    if (!root.IsWhiteToMove())
+        return IsPromotionForced(root);
     if (FindPromotingPawnSquare(root) != 0)
         return true;
     if (root.m_whiteKingChecker != NO_CHECK)

@@ -157,13 +157,7 @@ uint8_t CountWhiteOfficersWithUsefulMoveOutOfCheck(TChessboard& node, int, TSqua
         const uint8_t i = static_cast<uint8_t>(walk.Index());
         const uint8_t r = CountWhiteOfficersWithUsefulMove(child, 0, pSet);
         if (pSet) {
-            for (int k = 0; k < pSet->m_nCount && k < 64; ++k)
-                if (pSet->m_squares[k] == moves[i].m_to) {
-                    for (int j = k + 1; j < pSet->m_nCount; ++j)
-                        pSet->m_squares[j - 1] = pSet->m_squares[j];
-                    --pSet->m_nCount;
-                    break;
-                }
+            pSet->Remove(moves[i].m_to);
             AddToSet(pSet, king);
         }
         return r;

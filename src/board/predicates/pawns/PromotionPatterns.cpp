@@ -18,16 +18,15 @@
 
 using namespace geometry;
 
-bool CanWhitePawnPromoteOnNextMove(const TChessboard& b)
+bool CanWhitePawnPromoteOnNextMove(TChessboard& b)
 {
     // The safety test lifts the pawn for a moment and puts it back.
-    TChessboard& node = const_cast<TChessboard&>(b);
     for (int s = 48; s < 56; ++s) {
         if (b.m_squares[s] != WHITE_PAWN)
             continue;
         const int f = s & 7;
         auto takes = [&](int t) { return IsBlackPiece(b.m_squares[t]) && b.m_squares[t] != BLACK_KING; };
-        auto safe = [&](int t) { return IsWhitePromotionSafe(node, f, 6, t & 7, 7); };
+        auto safe = [&](int t) { return IsWhitePromotionSafe(b, f, 6, t & 7, 7); };
         if ((b.m_squares[s + 8] == EMPTY && safe(s + 8)) || (f > 0 && takes(s + 7) && safe(s + 7)) ||
             (f < 7 && takes(s + 9) && safe(s + 9)))
             return true;

@@ -11,7 +11,7 @@ class TChessboard;
 // can take it and the black king does not guard the square.  In check it
 // may only take the checker or step between against a checker pinned to
 // its own king.
-bool CanWhitePawnPromoteOnNextMove(const TChessboard& node);
+bool CanWhitePawnPromoteOnNextMove(TChessboard& node);
 // The black man on the square (not a pawn) can take a white pawn of the
 // seventh rank: a king where White does not cover it, a slider along an open
 // line or a knight by a jump, neither pinned off that line.

@@ -49,18 +49,19 @@ bool HasFreeNeighbour(const TChessboard& b, int s, const Steps& steps)
     return false;
 }
 
-// The figures this call found blocked, kept apart from the root's record so
-// that calls during the search do not add to what the root found.
+// The blocked figures this call met in its listing passes, kept apart from
+// the root's record so that calls during the search do not add to what the
+// root found. Every meeting counts, so a figure met in both passes counts
+// twice; the squares are kept while there is room, the count goes on (at
+// most two passes over fifteen figures: it stays within its byte).
 struct TBlockedRecord {
     uint8_t m_nCount = 0;
     uint8_t m_squares[THeuristicState::BLOCKED_FIGURES_CAPACITY] = {};
     void Add(uint8_t square)
     {
-        for (int i = 0; i < m_nCount; ++i)
-            if (m_squares[i] == square)
-                return;
         if (m_nCount < THeuristicState::BLOCKED_FIGURES_CAPACITY)
-            m_squares[m_nCount++] = square;
+            m_squares[m_nCount] = square;
+        ++m_nCount;
     }
 };
 

@@ -162,8 +162,9 @@ void ScoreBlackPawnWays(TChessboard& node, TChessboard& child, const TSecondPass
 void ScoreAdvancedBlackPawn(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
 {
     const int P = v.advancedBlackPawnSquare;
-    // Only a pawn one step from promotion, and only while it still stands.
-    if (v.bLockedPosition || P >= 16 || child.m_squares[P] != BLACK_PAWN)
+    // Only a pawn one step from promotion. A move that takes it is judged
+    // too: the man on its square is lifted for the count like the pawn.
+    if (v.bLockedPosition || P >= 16)
         return;
     const int f = SquareFile(P), r = SquareRank(P), u = P - 8;
     uint8_t capturers[MAX_ATTACKERS * 2];

@@ -101,17 +101,6 @@ bool IsGuardedSquare(const TChessboard& b, int square)
     return false;
 }
 
-void RemoveFromList(TSquareList& list, int square)
-{
-    for (int i = 0; i < list.m_nCount; ++i)
-        if (list.m_squares[i] == square) {
-            for (int k = i + 1; k < list.m_nCount; ++k)
-                list.m_squares[k - 1] = list.m_squares[k];
-            --list.m_nCount;
-            return;
-        }
-}
-
 // The facts the steps share.
 struct TMobility {
     TChessboard& b;
@@ -357,13 +346,7 @@ bool HoldsKeyFigureRule(TChessboard& b)
         return false;
     TSquareList64 officers;
     CountWhiteOfficersWithUsefulMoveOutOfCheck(b, 0, &officers);
-    for (int i = 0; i < officers.m_nCount; ++i)
-        if (officers.m_squares[i] == key.m_sqKey) {
-            for (int j = i + 1; j < officers.m_nCount; ++j)
-                officers.m_squares[j - 1] = officers.m_squares[j];
-            --officers.m_nCount;
-            break;
-        }
+    officers.Remove(key.m_sqKey);
     if (officers.m_nCount < 2)
         return true;
     return IsEdgeRookKeyFigureShortOfHelpers(b, key, officers);
@@ -444,7 +427,7 @@ uint8_t AnalyzeBlackMobility(TChessboard& root, uint8_t bPawnTempoOnly, THeurist
         if (b.m_specialHeuristics & SH_KEYWHITEFIGURE) {
             const int key = SolveStateOf(b).m_keyFigure.m_sqKey;
             if (key < 64 && m.white.Holds(static_cast<uint8_t>(key))) {
-                RemoveFromList(m.white, key);
+                m.white.Remove(static_cast<uint8_t>(key));
                 --m.K;
             }
         }
