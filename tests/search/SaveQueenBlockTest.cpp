@@ -106,6 +106,38 @@ TEST_F(WithRegister, SubSearchAnswersAJumpAtItsLevel)
     }
 }
 
+// The sub-search takes the moves its caller left it: a pending list, or the
+// indexes it draws from a thread level's shared list.  Either way the
+// move-source byte is cleared, so that the searches below generate theirs.
+TEST_F(WithRegister, SubSearchTakesTheMovesItIsGiven)
+{
+    TMove given[] = {MoveOf("a1a2"), MoveOf("a1a8")};
+    const struct {
+        uint8_t source, count, nextShared, found;
+    } cases[] = {
+        {1, 1, 0, 0}, // Ra2 alone is no check: Ra8# is never tried
+        {2, 2, 0, 1},
+        {3, 2, 1, 1}, // index 1 drawn: Ra8#
+        {3, 2, 2, 0}, // the shared list has no index left
+    };
+    for (const auto& c : cases) {
+        TChessboard& node = Start("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 5);
+        TSearchMoveList shared;
+        std::copy(given, given + 2, shared.m_Moves);
+        shared.m_nCount = c.count;
+        shared.m_nNextIndex = c.nextShared;
+        TSolveState& st = State();
+        st.m_pPendingMoves = given;
+        st.m_nPendingMoveCount = c.count;
+        st.m_pSharedList = &shared;
+        st.m_nMoveSource = c.source;
+        EXPECT_EQ(SubSearchForTest(node, 10), c.found) << "source " << int(c.source) << ", " << int(c.count) << " moves";
+        EXPECT_EQ(st.m_nMoveSource, 0);
+        st.m_pPendingMoves = nullptr;
+        st.m_pSharedList = nullptr;
+    }
+}
+
 // Every mate the checking sub-search claims is one: the exact short
 // searches agree on the corpus.
 TEST(PositionSubSearch, NeverClaimsAMateTheExactSearchDenies)
