@@ -138,6 +138,18 @@ TEST_F(WithRegister, SubSearchTakesTheMovesItIsGiven)
     }
 }
 
+// A mate proved while a quicker-mate search below accepted extra moves is
+// stored that much longer: within the plies left it is not proved.
+TEST_F(WithRegister, SubSearchStoresAMateWithTheExtraMovesAccepted)
+{
+    TChessboard& node = Start("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 5);
+    State().m_bAdditionalPlies = 1;
+    State().m_nAdditionalPlies = 1;
+    EXPECT_EQ(SubSearchForTest(node, 10), 1);
+    EXPECT_EQ(short_solvers::LookUpResult(node, 5), 255);
+    EXPECT_EQ(short_solvers::LookUpResult(node, 7), 1);
+}
+
 // Every mate the checking sub-search claims is one: the exact short
 // searches agree on the corpus.
 TEST(PositionSubSearch, NeverClaimsAMateTheExactSearchDenies)

@@ -130,8 +130,9 @@ uint8_t SearchByKind(TChessboard& node, uint16_t nMoves, uint8_t kind)
         if ((child.m_blackKingChecker != NO_CHECK && !child.CanBlackEscapeCheck()) ||
             AreAllRepliesMated(node, child, nMoves, kind, bRepeated)) {
             // The second chance may prove a mate longer than the bound: the
-            // mate is stored within the plies left, which holds either way.
-            short_solvers::StoreResult(node, d, true);
+            // mate is stored within the plies left (longer by the moves a
+            // quicker-mate search below accepted beyond its bound).
+            short_solvers::StoreResult(node, short_solvers::ProvenMateDepth(node, d), true);
             return 1;
         }
     }
