@@ -138,6 +138,20 @@ TEST_F(WithRegister, SubSearchTakesTheMovesItIsGiven)
     }
 }
 
+// A legal reply the move maker refuses for a heuristic escapes: Ra6+ leaves
+// only g7-g6, refused on the blocked-pawns ply.  Passing over it would prove,
+// and store under the squares alone, a mate the board does not hold.
+TEST_F(WithRegister, SubSearchCountsARefusedLegalReplyAsAnEscape)
+{
+    TChessboard& node = Start("8/6pp/7k/5B1P/6K1/8/8/R7 w - - 0 1", 5);
+    ASSERT_FALSE(OracleMatesWithin(node, 3));
+    node.m_specialHeuristics |= SH_USEBLOCKBLACKPAWNSLEVEL;
+    node.m_heurParams = ComputeHeurParams(node);
+    State().m_nBlockPawnsPly = 4;
+    EXPECT_EQ(Unchanged(node, [&] { return SubSearchForTest(node, 10); }), 0);
+    EXPECT_EQ(short_solvers::LookUpResult(node, 5), 255);
+}
+
 // A mate proved while a quicker-mate search below accepted extra moves is
 // stored that much longer: within the plies left it is not proved.
 TEST_F(WithRegister, SubSearchStoresAMateWithTheExtraMovesAccepted)
