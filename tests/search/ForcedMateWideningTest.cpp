@@ -29,6 +29,14 @@ TList Candidates(TChessboard& node, uint8_t (*generate)(TChessboard&, TMove*))
     return TList(moves, moves + generate(node, moves));
 }
 
+// The candidates of a compiled kind, told whether the node repeats a
+// position as the searching node tells them.
+TList Candidates(TChessboard& node, uint8_t (*generate)(TChessboard&, TMove*, bool))
+{
+    TMove moves[256];
+    return TList(moves, moves + generate(node, moves, IsPositionRepeated(node, 8)));
+}
+
 template <bool kFirstSet>
 TList ByKind(TChessboard& node, uint8_t kind, bool bRepeated)
 {

@@ -472,8 +472,10 @@ int8_t RetryAsThreatOfMateInOne(TChessboard& next, uint16_t nMoves)
 // simplified the ending gets the main search's second chance, where its
 // plies are within the bound.  A counting node answers the replies with the
 // registry's kind-2 search of its family and depth group.
+// bRepeated: the node before White's candidate repeats a position within 8
+// moves (the checks-only kinds' retry reads it).
 template <TFFMInstanceParams kVariant>
-int8_t FindForcedMateForAllReplies(TChessboard& child, uint16_t nMoves)
+int8_t FindForcedMateForAllReplies(TChessboard& child, uint16_t nMoves, bool bRepeated)
 {
     constexpr uint8_t kKind = kVariant.KindNumber();
     constexpr bool kLog = kVariant.Logs();
@@ -483,7 +485,7 @@ int8_t FindForcedMateForAllReplies(TChessboard& child, uint16_t nMoves)
     uint16_t nReplyMoves = static_cast<uint16_t>(nMoves - 1);
     if constexpr (kVariant.CapsQueenMoves())
         nReplyMoves = CapRepliesAfterQueenMove(child, nReplyMoves);
-    const bool bRetry = kKind <= 2 && child.m_pParent && IsPositionRepeated(*child.m_pParent, 8);
+    const bool bRetry = kKind <= 2 && child.m_pParent && bRepeated;
     const auto answer = [&child, nReplyMoves, bRetry](TChessboard& next) {
         int8_t result = FindForcedMate<kReply>(next, nReplyMoves);
         if constexpr (kKind <= 2) {
@@ -563,7 +565,8 @@ int8_t RunFFMEntrySteps(TChessboard& node, uint16_t nMoves, uint16_t plies, uint
 // at once without a move tried (a worker without a list, or a logged search
 // that the forced-mate restriction left nothing to play).
 template <TFFMInstanceParams kVariant>
-int CollectFFMCandidates(TChessboard& node, TSolveState& st, uint8_t source, TSearchMoveList* pShared, TMove* candidates)
+int CollectFFMCandidates(TChessboard& node, TSolveState& st, uint8_t source, TSearchMoveList* pShared, TMove* candidates,
+                         bool bRepeated)
 {
     constexpr uint8_t kKind = kVariant.KindNumber();
     constexpr TVerifyHeuristics kVerifyHeuristics = kVariant.m_verifyHeuristics;
@@ -579,7 +582,7 @@ int CollectFFMCandidates(TChessboard& node, TSolveState& st, uint8_t source, TSe
         count = std::min<int>(st.m_nPendingMoveCount, MAX_MOVES);
         std::copy(st.m_pPendingMoves, st.m_pPendingMoves + count, candidates);
     } else {
-        count = GenerateFFMCandidates<kKind, kVerifyHeuristics == TVerifyHeuristics::WithOthers>(node, candidates);
+        count = GenerateFFMCandidates<kKind, kVerifyHeuristics == TVerifyHeuristics::WithOthers>(node, candidates, bRepeated);
         // A logged search says why the node ends without trying a move: the
         // forced-mate restriction left White nothing to play.  The reason is
         // the log's alone; a search without the log leaves it as it was, so
@@ -705,8 +708,11 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
     if (const int8_t entered = RunFFMEntrySteps<kVariant>(node, nMoves, plies, depth, proved); entered >= 0)
         return entered;
 
+    // The checks-only kinds ask once per node whether it repeats a
+    // position: their generators and their retry read the answer.
+    const bool bRepeated = kKind <= 2 && IsPositionRepeated(node, 8);
     TMove candidates[FFM_LIST_ROOM];
-    int count = CollectFFMCandidates<kVariant>(node, st, source, pShared, candidates);
+    int count = CollectFFMCandidates<kVariant>(node, st, source, pShared, candidates, bRepeated);
     if (count < 0)
         return 0;
     // Long lines left: the preselection narrows and orders the candidates,
@@ -746,7 +752,7 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
             LogMoveTried(child, move, true);
         if (RepeatsEarlierPosition(child))
             continue;
-        if (FindForcedMateForAllReplies<kVariant>(child, nMoves) == 1) {
+        if (FindForcedMateForAllReplies<kVariant>(child, nMoves, bRepeated) == 1) {
             if constexpr (kCountNode) {
                 if (pProved)
                     *pProved = candidates[index];
