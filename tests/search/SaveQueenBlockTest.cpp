@@ -545,6 +545,24 @@ TEST(TwoMoveMates, AgreeWithTheExactSearch)
     EXPECT_GT(nMissed, 0);
 }
 
+// Below three plies only a mate in one fits: the two-move tests answer that
+// alone, where their two-move body would claim mates past the horizon.
+TEST(TwoMoveMates, BelowThreePliesOnlyAMateInOne)
+{
+    int nFoundAtThree = 0;
+    for (const auto& e : LoadCorpus()) {
+        if (e.m_nMoves != 2)
+            continue;
+        for (bool (*probe)(TChessboard&) : {&FindSelectiveMateInTwo, &FindMateInTwoByForcingCheck}) {
+            TSearchRoot three(e.m_fen, 3);
+            nFoundAtThree += probe(three.Root()) ? 1 : 0;
+            TSearchRoot one(e.m_fen, 1);
+            EXPECT_FALSE(Unchanged(one.Root(), [&] { return probe(one.Root()); })) << e.m_fen;
+        }
+    }
+    EXPECT_GT(nFoundAtThree, 5);
+}
+
 // The selective mate in three claims only mates, and finds the mates in
 // three of the corpus whose second moves it admits.
 TEST(SelectiveMateInThree, AgreesWithTheExactSearch)
