@@ -22,6 +22,7 @@
 #include "search/heuristics/replyordering/ReplyOrdering.h"
 #include "search/main/LevelThreads.h"
 #include "search/main/MainMateSearchBody.h"
+#include "search/runtime/MoveSource.h"
 #include "search/runtime/MovesLogger.h"
 #include "search/runtime/ProgressCallback.h"
 #include "search/runtime/Repetition.h"
@@ -565,22 +566,18 @@ int8_t RunFFMEntrySteps(TChessboard& node, uint16_t nMoves, uint16_t plies, uint
 // at once without a move tried (a worker without a list, or a logged search
 // that the forced-mate restriction left nothing to play).
 template <TFFMInstanceParams kVariant>
-int CollectFFMCandidates(TChessboard& node, TSolveState& st, uint8_t source, TSearchMoveList* pShared, TMove* candidates,
+int CollectFFMCandidates(TChessboard& node, TSolveState& st, const TNodeMoveSource& source, TMove* candidates,
                          bool bRepeated)
 {
     constexpr uint8_t kKind = kVariant.KindNumber();
     constexpr TVerifyHeuristics kVerifyHeuristics = kVariant.m_verifyHeuristics;
     constexpr bool kLog = kVariant.Logs();
     int count;
-    if (source == 3) {
+    if (!source.Generates()) {
         // A worker without a list has no share of the node.
-        if (!pShared)
+        if (source.Source() >= 3 && !source.Shared())
             return -1;
-        count = std::min<int>(pShared->m_nCount, MAX_MOVES);
-        std::copy(pShared->m_Moves, pShared->m_Moves + count, candidates);
-    } else if ((source == 1 || source == 2) && st.m_pPendingMoves) {
-        count = std::min<int>(st.m_nPendingMoveCount, MAX_MOVES);
-        std::copy(st.m_pPendingMoves, st.m_pPendingMoves + count, candidates);
+        count = source.CopyInto(candidates);
     } else {
         count = GenerateFFMCandidates<kKind, kVerifyHeuristics == TVerifyHeuristics::WithOthers>(node, candidates, bRepeated);
         // A logged search says why the node ends without trying a move: the
@@ -676,9 +673,8 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
     // The worker's first node takes its moves from the shared list, a
     // resumed node those its caller left pending; the byte is consumed, so
     // every deeper node generates its own.
-    const uint8_t source = st.m_nMoveSource;
-    st.m_nMoveSource = 0;
-    TSearchMoveList* const pShared = source == 3 ? st.m_pSharedList : nullptr;
+    const TNodeMoveSource source(st);
+    TSearchMoveList* const pShared = source.Shared();
 
     // nMoves 0 wraps to the widest bound: only the node's plies limit it.
     const uint16_t plies = static_cast<uint16_t>(2 * nMoves - 1);
@@ -712,7 +708,7 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
     // position: their generators and their retry read the answer.
     const bool bRepeated = kKind <= 2 && IsPositionRepeated(node, 8);
     TMove candidates[FFM_LIST_ROOM];
-    int count = CollectFFMCandidates<kVariant>(node, st, source, pShared, candidates, bRepeated);
+    int count = CollectFFMCandidates<kVariant>(node, st, source, candidates, bRepeated);
     if (count < 0)
         return 0;
     // Long lines left: the preselection narrows and orders the candidates,
@@ -725,7 +721,7 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
             return 1;
     }
 
-    if (const int8_t level = RunFFMThreadLevel<kVariant>(node, st, nMoves, count, candidates, source != 0); level >= 0)
+    if (const int8_t level = RunFFMThreadLevel<kVariant>(node, st, nMoves, count, candidates, source.Source() != 0); level >= 0)
         return level;
 
     // The progress display shows the node's list and the move being tried.
@@ -733,7 +729,7 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
     main_search::PublishPlyList(st, remaining, candidates, count);
     int index = -1;
     for (;;) {
-        index = pShared ? pShared->GetNextMoveIndex() : index + 1;
+        index = source.Next(index);
         if (index >= count)
             break;
         // A stop, a cancel or a jump ends the node without a result line:
