@@ -164,6 +164,25 @@ TEST_F(WithRegister, SubSearchStoresAMateWithTheExtraMovesAccepted)
     EXPECT_EQ(short_solvers::LookUpResult(node, 7), 1);
 }
 
+// White wins the queen with check and leaves the rest to the second chance,
+// whose mate may be longer than the checks' bound: three moves asked, the
+// mate takes four.  It is stored within the plies left; stored within the
+// bound it would claim a mate in three that the board does not hold.
+TEST_F(WithRegister, SubSearchStoresASecondChanceMateWithinThePliesLeft)
+{
+    for (const char* fen : {"8/8/1K6/7R/2Q5/2B1k2q/8/8 w - - 0 1", "1k6/8/6Q1/8/R4N2/8/7K/1q6 w - - 0 1"}) {
+        {
+            TSearchRoot exact(fen, 7);
+            ASSERT_FALSE(OracleMatesWithin(exact.Root(), 3)) << fen;
+            ASSERT_TRUE(OracleMatesWithin(exact.Root(), 4)) << fen;
+        }
+        TChessboard& node = Start(fen, 7);
+        EXPECT_EQ(SubSearchForTest(node, 3), 1) << fen;
+        EXPECT_EQ(short_solvers::LookUpResult(node, 5), 255) << fen;
+        EXPECT_EQ(short_solvers::LookUpResult(node, 7), 1) << fen;
+    }
+}
+
 // Every mate the checking sub-search claims is one: the exact short
 // searches agree on the corpus.
 TEST(PositionSubSearch, NeverClaimsAMateTheExactSearchDenies)
