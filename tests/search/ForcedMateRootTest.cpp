@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ShortTestSupport.h"
 #include "board/node/SpecialHeuristics.h"
@@ -333,6 +334,53 @@ TEST_F(ForcedMateRootControl, StopsAndJumps)
     Command(CMD_JUMP, ALL_WORKERS);
     EXPECT_EQ(RunFirstFindForcedMate(third, key, false), 1);
     EXPECT_EQ(problem.m_nCommand.load(), CMD_RUN);
+}
+
+// The root takes the list its caller left it, or the indexes it draws from a
+// thread level's shared list, and tries the entries equal to the first move
+// (marks and score aside), passing over the others; the move-source byte
+// reads 0 afterwards.
+TEST_F(ForcedMateRootControl, WalksTheListItIsGiven)
+{
+    const TMove check{35, 18, 0, 0};        // Nd5-c3+, no mate in three
+    const TMove marked{35, 45, 0x40, 9};    // the key with a mark and a score
+    const TMove knight{35, 45, 4, 0};       // the key's squares with a promotion kind
+    const TMove other{60, 61, 0, 0};
+    const struct {
+        const char* name;
+        uint8_t source;
+        std::vector<TMove> list;
+        uint8_t nextShared;
+        int8_t proved;
+    } cases[] = {
+        {"the key third of five", 1, {check, other, key, other, check}, 0, 1},
+        {"the key marked", 2, {other, marked}, 0, 1},
+        {"not in the list", 1, {check, other, knight}, 0, 0},
+        {"an empty list", 2, {}, 0, 0},
+        {"the key's index drawn", 3, {check, key}, 1, 1},
+        {"the key's index taken", 3, {key, check}, 1, 0},
+        {"no index left", 3, {key}, 1, 0},
+    };
+    for (const auto& c : cases) {
+        TChessboard& root = Start();
+        TSolveState& st = SolveStateOf(root);
+        TMove given[8];
+        std::copy(c.list.begin(), c.list.end(), given);
+        TSearchMoveList shared;
+        std::copy(c.list.begin(), c.list.end(), shared.m_Moves);
+        shared.m_nCount = static_cast<uint8_t>(c.list.size());
+        shared.m_nNextIndex = c.nextShared;
+        st.m_pPendingMoves = given;
+        st.m_nPendingMoveCount = static_cast<uint8_t>(c.list.size());
+        st.m_pSharedList = &shared;
+        st.m_nMoveSource = c.source;
+        EXPECT_EQ(RunFirstFindForcedMate(root, key, false), c.proved) << c.name;
+        EXPECT_EQ(st.m_nMoveSource, 0) << c.name;
+        if (!c.proved)
+            EXPECT_EQ(Stored(), 0u) << c.name;
+        st.m_pPendingMoves = nullptr;
+        st.m_pSharedList = nullptr;
+    }
 }
 
 // The withdrawal of a jump keeps trying while another worker's stop refuses

@@ -251,9 +251,11 @@ TEST(ForcedMateThreatKinds, ThreatKindsWidenTheirCandidatesAfterAReturningLine)
     };
     const auto kind3 = [](TChessboard& n, TMove* list) { return GenerateFFMMovesForThreatKind(n, 3, false, list); };
     const auto kind5 = [](TChessboard& n, TMove* list) { return GenerateFFMMovesForThreatKind(n, 5, false, list); };
-    EXPECT_TRUE(same(*back, &GenerateFFMCandidates<3>, kind5));
-    EXPECT_FALSE(same(*back, &GenerateFFMCandidates<3>, kind3));
-    EXPECT_TRUE(same(plain.Root(), &GenerateFFMCandidates<3>, kind3));
+    // Kind 3 reads no repetition flag.
+    const auto own3 = [](TChessboard& n, TMove* list) { return GenerateFFMCandidates<3>(n, list, false); };
+    EXPECT_TRUE(same(*back, own3, kind5));
+    EXPECT_FALSE(same(*back, own3, kind3));
+    EXPECT_TRUE(same(plain.Root(), own3, kind3));
 }
 
 // The setting "add captures of fig.in bl.king neighborh.in FFM #2/#2+..."

@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "ForcedMateFixtures.h"
 #include "ShortTestSupport.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
+#include "search/forcedmate/ForcedMateSearchBody.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchRoot.h"
+#include "support/MateOracle.h"
 #include "support/TestMoves.h"
 #include "board/nodetests/RepetitionTest.h"
 #include "board/predicates/figures/NodePredicates.h"
@@ -27,6 +30,14 @@ TList Candidates(TChessboard& node, uint8_t (*generate)(TChessboard&, TMove*))
 {
     TMove moves[256];
     return TList(moves, moves + generate(node, moves));
+}
+
+// The candidates of a compiled kind, told whether the node repeats a
+// position as the searching node tells them.
+TList Candidates(TChessboard& node, uint8_t (*generate)(TChessboard&, TMove*, bool))
+{
+    TMove moves[256];
+    return TList(moves, moves + generate(node, moves, IsPositionRepeated(node, 8)));
 }
 
 template <bool kFirstSet>
@@ -145,4 +156,28 @@ TEST(ForcedMateWidening, AReturnToANodeOfTheLineWidensToo)
     }
     ASSERT_TRUE(RepeatsEarlierPositionExceptCapturedPawn(*node));
     EXPECT_EQ(Candidates(*node, &GenerateFFMCandidates<1>), ByKind<false>(*node, 3, IsPositionRepeated(*node, 8)));
+}
+
+// Eight knight checks have brought the line back to where it stood, a pawn
+// down: the node repeats a position, and there the kind-2 search takes the
+// threats of mate in two among its candidates.  That finds the quiet mate
+// the same squares without the line leave unfound.
+TEST(ForcedMateWidening, ARepeatedPositionWidensTheSearch)
+{
+    const char* const start = "5b1k/5pnp/7N/8/8/1B6/1Q6/K7 w - - 0 1";
+    const char* const alone = "5b1k/6np/7N/8/8/1B6/1Q6/K7 w - - 0 1";
+    TSearchRoot line(start, 21);
+    TChessboard* node = &line.Root();
+    for (int i = 0; i < 4; ++i)
+        for (const char* m : {"h6f7", "h8g8", "f7h6", "g8h8"}) {
+            node = PlayMove(*node, m);
+            ASSERT_NE(node, nullptr) << m;
+        }
+    ASSERT_TRUE(IsPositionRepeated(*node, 8));
+    TSearchRoot plain(alone, 5);
+    ASSERT_TRUE(OracleMatesWithin(plain.Root(), 3));
+    SolveStateOf(*node).m_nFFMKind = 2;
+    SolveStateOf(plain.Root()).m_nFFMKind = 2;
+    EXPECT_EQ((FindForcedMate<ffm_test::Variant(2, 255, false, false, false, 9)>(*node, 3)), 1);
+    EXPECT_EQ((FindForcedMate<ffm_test::Variant(2, 255, false, false, false, 9)>(plain.Root(), 3)), 0);
 }

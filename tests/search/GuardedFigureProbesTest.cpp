@@ -37,6 +37,17 @@ void SetGuardedFigures(TChessboard& node, std::initializer_list<std::pair<int, i
     st.m_nGuardedEntry = 0;
 }
 
+// Lists the black officer on the lowest square, if any, as the figure that
+// moved, where it stands.
+void ListFirstBlackOfficer(TChessboard& node)
+{
+    for (int figure = 0; figure < 64; ++figure)
+        if (IsBlackPiece(node.m_squares[figure]) && PieceKind(node.m_squares[figure]) > KIND_PAWN) {
+            SetGuardedFigures(node, {{figure, figure}});
+            return;
+        }
+}
+
 // A root deep enough below the start of the search for the register to
 // keep its verdicts, short ones included.
 struct TRegisteredRoot {
@@ -127,11 +138,7 @@ TEST(GuardedFigureProbes, EveryStoredNoMateIsReal)
         for (const int plies : {3, 5}) {
             TRegisteredRoot root(fen, plies);
             TChessboard& node = root.Root();
-            int figure = 0;
-            while (figure < 64 && !(IsBlackPiece(node.m_squares[figure]) && PieceKind(node.m_squares[figure]) > KIND_PAWN))
-                ++figure;
-            if (figure < 64)
-                SetGuardedFigures(node, {{figure, figure}});
+            ListFirstBlackOfficer(node);
             if (plies == 3) {
                 TestMateInTwoAfterUnblocking(node);
                 TestForcingCheckAfterUnblocking(node);
@@ -231,11 +238,7 @@ TEST(GuardedFigureProbes, EveryClaimedMateIsReal)
     for (const std::string& fen : CorpusFens()) {
         TSearchRoot root(fen, 3);
         TChessboard& node = root.Root();
-        int figure = 0;
-        while (figure < 64 && !(IsBlackPiece(node.m_squares[figure]) && PieceKind(node.m_squares[figure]) > KIND_PAWN))
-            ++figure;
-        if (figure < 64)
-            SetGuardedFigures(node, {{figure, figure}});
+        ListFirstBlackOfficer(node);
         for (const auto probe : {&TestMateInTwoAfterUnblocking, &TestForcingCheckAfterUnblocking}) {
             const uint8_t r = probe(node);
             undecided += r == 2;

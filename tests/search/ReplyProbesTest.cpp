@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "ShortTestSupport.h"
 #include "board/movegen/BoardScratch.h"
@@ -208,6 +209,16 @@ TEST(ReplyProbes, SafeMovesMobilityAndThePassInCheck)
         for (const int plies : {1, 2}) {
             TSearchRoot position("7k/8/8/8/8/1n6/8/K5R1 w - - 0 1", plies);
             EXPECT_TRUE(Unchanged(position.Root(), [&] { return HasPieceReplyNotMatedInOne(position.Root(), Sq("b3")); }));
+        }
+        // The knight on a1 can move, and Re8 mates after each of its moves:
+        // with the plies for that mate it is not mobile.  At White's last ply
+        // no mate can follow a pass and a knight move, so it is, and nothing
+        // is played past the node's horizon.
+        for (const auto& [plies, mobile] : {std::pair{3, 0}, std::pair{1, 1}}) {
+            TSearchRoot position("7k/6pp/8/8/8/8/8/n3R1K1 w - - 0 1", plies);
+            TChessboard& node = position.Root();
+            EXPECT_EQ(Unchanged(node, [&] { return CountMobileBlackPieces(node); }), mobile) << plies << " plies";
+            EXPECT_EQ(HasMobileBlackPiece(node), mobile > 0) << plies << " plies";
         }
         // At the last ply the man still needs a move it can make, and White's
         // only way out of check must not take it.

@@ -106,6 +106,83 @@ TEST_F(WithRegister, SubSearchAnswersAJumpAtItsLevel)
     }
 }
 
+// The sub-search takes the moves its caller left it: a pending list, or the
+// indexes it draws from a thread level's shared list.  Either way the
+// move-source byte is cleared, so that the searches below generate theirs.
+TEST_F(WithRegister, SubSearchTakesTheMovesItIsGiven)
+{
+    TMove given[] = {MoveOf("a1a2"), MoveOf("a1a8")};
+    const struct {
+        uint8_t source, count, nextShared, found;
+    } cases[] = {
+        {1, 1, 0, 0}, // Ra2 alone is no check: Ra8# is never tried
+        {2, 2, 0, 1},
+        {3, 2, 1, 1}, // index 1 drawn: Ra8#
+        {3, 2, 2, 0}, // the shared list has no index left
+    };
+    for (const auto& c : cases) {
+        TChessboard& node = Start("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 5);
+        TSearchMoveList shared;
+        std::copy(given, given + 2, shared.m_Moves);
+        shared.m_nCount = c.count;
+        shared.m_nNextIndex = c.nextShared;
+        TSolveState& st = State();
+        st.m_pPendingMoves = given;
+        st.m_nPendingMoveCount = c.count;
+        st.m_pSharedList = &shared;
+        st.m_nMoveSource = c.source;
+        EXPECT_EQ(SubSearchForTest(node, 10), c.found) << "source " << int(c.source) << ", " << int(c.count) << " moves";
+        EXPECT_EQ(st.m_nMoveSource, 0);
+        st.m_pPendingMoves = nullptr;
+        st.m_pSharedList = nullptr;
+    }
+}
+
+// A legal reply the move maker refuses for a heuristic escapes: Ra6+ leaves
+// only g7-g6, refused on the blocked-pawns ply.  Passing over it would prove,
+// and store under the squares alone, a mate the board does not hold.
+TEST_F(WithRegister, SubSearchCountsARefusedLegalReplyAsAnEscape)
+{
+    TChessboard& node = Start("8/6pp/7k/5B1P/6K1/8/8/R7 w - - 0 1", 5);
+    ASSERT_FALSE(OracleMatesWithin(node, 3));
+    node.m_specialHeuristics |= SH_USEBLOCKBLACKPAWNSLEVEL;
+    node.m_heurParams = ComputeHeurParams(node);
+    State().m_nBlockPawnsPly = 4;
+    EXPECT_EQ(Unchanged(node, [&] { return SubSearchForTest(node, 10); }), 0);
+    EXPECT_EQ(short_solvers::LookUpResult(node, 5), 255);
+}
+
+// A mate proved while a quicker-mate search below accepted extra moves is
+// stored that much longer: within the plies left it is not proved.
+TEST_F(WithRegister, SubSearchStoresAMateWithTheExtraMovesAccepted)
+{
+    TChessboard& node = Start("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 5);
+    State().m_bAdditionalPlies = 1;
+    State().m_nAdditionalPlies = 1;
+    EXPECT_EQ(SubSearchForTest(node, 10), 1);
+    EXPECT_EQ(short_solvers::LookUpResult(node, 5), 255);
+    EXPECT_EQ(short_solvers::LookUpResult(node, 7), 1);
+}
+
+// White wins the queen with check and leaves the rest to the second chance,
+// whose mate may be longer than the checks' bound: three moves asked, the
+// mate takes four.  It is stored within the plies left; stored within the
+// bound it would claim a mate in three that the board does not hold.
+TEST_F(WithRegister, SubSearchStoresASecondChanceMateWithinThePliesLeft)
+{
+    for (const char* fen : {"8/8/1K6/7R/2Q5/2B1k2q/8/8 w - - 0 1", "1k6/8/6Q1/8/R4N2/8/7K/1q6 w - - 0 1"}) {
+        {
+            TSearchRoot exact(fen, 7);
+            ASSERT_FALSE(OracleMatesWithin(exact.Root(), 3)) << fen;
+            ASSERT_TRUE(OracleMatesWithin(exact.Root(), 4)) << fen;
+        }
+        TChessboard& node = Start(fen, 7);
+        EXPECT_EQ(SubSearchForTest(node, 3), 1) << fen;
+        EXPECT_EQ(short_solvers::LookUpResult(node, 5), 255) << fen;
+        EXPECT_EQ(short_solvers::LookUpResult(node, 7), 1) << fen;
+    }
+}
+
 // Every mate the checking sub-search claims is one: the exact short
 // searches agree on the corpus.
 TEST(PositionSubSearch, NeverClaimsAMateTheExactSearchDenies)
@@ -485,6 +562,24 @@ TEST(TwoMoveMates, AgreeWithTheExactSearch)
     }
     EXPECT_GT(nFound, 10);
     EXPECT_GT(nMissed, 0);
+}
+
+// Below three plies only a mate in one fits: the two-move tests answer that
+// alone, where their two-move body would claim mates past the horizon.
+TEST(TwoMoveMates, BelowThreePliesOnlyAMateInOne)
+{
+    int nFoundAtThree = 0;
+    for (const auto& e : LoadCorpus()) {
+        if (e.m_nMoves != 2)
+            continue;
+        for (bool (*probe)(TChessboard&) : {&FindSelectiveMateInTwo, &FindMateInTwoByForcingCheck}) {
+            TSearchRoot three(e.m_fen, 3);
+            nFoundAtThree += probe(three.Root()) ? 1 : 0;
+            TSearchRoot one(e.m_fen, 1);
+            EXPECT_FALSE(Unchanged(one.Root(), [&] { return probe(one.Root()); })) << e.m_fen;
+        }
+    }
+    EXPECT_GT(nFoundAtThree, 5);
 }
 
 // The selective mate in three claims only mates, and finds the mates in

@@ -59,8 +59,10 @@ bool IsFFMCandidateOfKind(TChessboard& node, uint8_t kind, bool bFirstSet, const
 // The candidates of a compiled kind; kinds 0 to 9 are built.  kFirstSet:
 // the VerifyHeuristics-1 generator set.  A threat kind
 // widens its net after a line that came back (ChooseFFMThreatKind).
+// bRepeatedPosition: the node repeats a position within 8 moves (read by
+// kinds 1 and 2 and by the wider kinds they take).
 template <uint8_t kKind, bool kFirstSet = false>
-uint8_t GenerateFFMCandidates(TChessboard& node, TMove* list)
+uint8_t GenerateFFMCandidates(TChessboard& node, TMove* list, bool bRepeatedPosition)
 {
     static_assert(kKind <= 9, "the candidates of this kind are not built");
     if constexpr (kKind <= 2) {
@@ -68,10 +70,10 @@ uint8_t GenerateFFMCandidates(TChessboard& node, TMove* list)
         // ideas: the wider kinds' candidates (checks only still filters them).
         const uint8_t widened = ChooseFFMThreatKind(node, kKind);
         if (widened != kKind)
-            return GenerateFFMMovesByKind<kFirstSet>(node, widened, list, IsPositionRepeated(node, 8));
+            return GenerateFFMMovesByKind<kFirstSet>(node, widened, list, bRepeatedPosition);
     }
     if constexpr (kKind == 1 || kKind == 2)
-        return GenerateFFMMovesKind1Or2(node, kKind, kFirstSet, list, IsPositionRepeated(node, 8));
+        return GenerateFFMMovesKind1Or2(node, kKind, kFirstSet, list, bRepeatedPosition);
     else if constexpr (kKind >= 3)
         return GenerateFFMMovesForThreatKind(node, ChooseFFMThreatKind(node, kKind), kFirstSet, list);
     else

@@ -10,6 +10,7 @@
 #include "search/heuristics/forcedmatesteps/ForcedMateSecondChance.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
 #include "search/heuristics/replyordering/ReplyOrdering.h"
+#include "search/runtime/MoveSource.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/ThreatKindRetry.h"
 #include "search/runtime/ShownPlyEntry.h"
@@ -99,12 +100,12 @@ bool LeavesRootAtCommand(TChessboard& root)
 }
 
 template <bool kLog>
-int8_t ProveFirstMove(TChessboard& root, const TMove& move, const TFirstFFMRun& run)
+int8_t ProveFirstMove(TChessboard& root, const TMove& move, const TFirstFFMRun& run, bool bRepeated)
 {
     using namespace ffm_detail;
     if (LeavesRootAtCommand(root))
         return 0;
-    const bool bRetry = run.m_pfnRetry && IsPositionRepeated(root, 8);
+    const bool bRetry = run.m_pfnRetry && bRepeated;
     TChessboard& child = CopyToChildSlot(root);
     TMove made = move;
     if (!child.MakeWhiteMove(made))
@@ -165,9 +166,9 @@ bool ProvedByCountNode(TChessboard& root, const TMove& move, const TFFMInstanceP
            proved.m_from != proved.m_to;
 }
 
-bool IsFirstFFMCandidate(TChessboard& root, const TMove& move, TFFMKind kind, bool bFirstSet)
+bool IsFirstFFMCandidate(TChessboard& root, const TMove& move, TFFMKind kind, bool bFirstSet, bool bRepeated)
 {
-    if (IsFFMCandidateOfKind(root, static_cast<uint8_t>(kind), bFirstSet, move, IsPositionRepeated(root, 8)))
+    if (IsFFMCandidateOfKind(root, static_cast<uint8_t>(kind), bFirstSet, move, bRepeated))
         return true;
     // Kind 0 plays checks only, and no check passes the threat tests below.
     if (kind == TFFMKind::Checks)
@@ -190,26 +191,32 @@ namespace {
 
 // Whether any White move of the root is a candidate of the run's kind: the
 // list the run takes its first move from would hold a move.
-bool HasFirstFFMCandidate(TChessboard& root, TFFMKind kind, bool bFirstSet)
+bool HasFirstFFMCandidate(TChessboard& root, TFFMKind kind, bool bFirstSet, bool bRepeated)
 {
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t count = root.m_whiteKingChecker != NO_CHECK ? root.GenerateWhiteMovesOutOfCheck(moves)
                                                               : GenerateWhiteMovesBySquare(root, moves);
     for (uint8_t i = 0; i < count; ++i)
-        if (IsFirstFFMCandidate(root, moves[i], kind, bFirstSet))
+        if (IsFirstFFMCandidate(root, moves[i], kind, bFirstSet, bRepeated))
             return true;
     return false;
 }
 
 } // namespace
 
-int8_t ProveFirstMoveByForcedMate(TChessboard& root, const TMove& move, const TFirstFFMRun& run, TFFMLog log)
+int8_t ProveFirstMoveByForcedMate(TChessboard& root, const TMove& move, const TFirstFFMRun& run, TFFMLog log,
+                                  bool bRepeated)
 {
-    return log == TFFMLog::On ? ProveFirstMove<true>(root, move, run) : ProveFirstMove<false>(root, move, run);
+    return log == TFFMLog::On ? ProveFirstMove<true>(root, move, run, bRepeated)
+                              : ProveFirstMove<false>(root, move, run, bRepeated);
 }
 
-int8_t RunFirstFindForcedMate(TChessboard& root, const TMove& move, bool bLog)
+int8_t RunFirstFindForcedMate(TChessboard& root, const TMove& recorded, bool bLog)
 {
+    // A list handed over, or a thread level's shared list, is taken at
+    // once: whatever the root calls generates its own moves.
+    const TNodeMoveSource source(SolveStateOf(root));
+    const TMove move = recorded;
     const TFFMInstanceParams variant = ChooseFirstFFMVariant(root, TFFMLog{bLog});
     // A kind outside the space has no search and proves nothing: the move
     // waits for a pass without the forced-mate run, as for any move the run
@@ -226,13 +233,31 @@ int8_t RunFirstFindForcedMate(TChessboard& root, const TMove& move, bool bLog)
                                ? FindFFMVariant(ChooseFFMRetryVariant(variant))
                                : nullptr};
     const bool bFirstSet = variant.m_verifyHeuristics == TVerifyHeuristics::WithOthers;
-    const bool bCandidate = IsFirstFFMCandidate(root, move, variant.m_kind, bFirstSet);
-    const int8_t result = bCandidate ? ProveFirstMoveByForcedMate(root, move, run, variant.m_log) : int8_t{0};
+    // Only the checks-only kinds read whether the root repeats a position.
+    const bool bRepeated = variant.m_kind <= TFFMKind::ChecksExceptions && IsPositionRepeated(root, 8);
+    bool bCandidate = false;
+    int8_t result = 0;
+    if (source.Generates()) {
+        bCandidate = IsFirstFFMCandidate(root, move, variant.m_kind, bFirstSet, bRepeated);
+        if (bCandidate)
+            result = ProveFirstMoveByForcedMate(root, move, run, variant.m_log, bRepeated);
+    } else {
+        // A given list may hold the move more than once: each copy is tried
+        // until one proves it; the other entries cost a comparison.
+        TMove moves[MOVE_LIST_SIZE];
+        const int count = source.CopyInto(moves);
+        for (int i = source.First(); i < count && result == 0; i = source.Next(i)) {
+            if (!(moves[i] == move))
+                continue;
+            bCandidate = true;
+            result = ProveFirstMoveByForcedMate(root, moves[i], run, variant.m_log, bRepeated);
+        }
+    }
     // A logged run that proves nothing says so on the root, with the reason
     // the solving state holds, or the forced-mate restriction when it left
     // White no move at all; a stop or a jump writes no line.
     if (bLog && result == 0 && (!root.m_pProblem || !root.m_pProblem->CommandAppliesTo(SolveStateOf(root).m_nWorkerId))) {
-        if (!bCandidate && !HasFirstFFMCandidate(root, variant.m_kind, bFirstSet))
+        if (!bCandidate && !HasFirstFFMCandidate(root, variant.m_kind, bFirstSet, bRepeated))
             SolveStateOf(root).m_nDoubtReason = SH_FINDFORCEDMATE;
         LogMoveResult(root, SR_DOUBTFUL);
     }

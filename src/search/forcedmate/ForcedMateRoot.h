@@ -33,7 +33,8 @@ struct TFirstFFMRun {
 // admits, or a quiet move that threatens mate if Black passed (a mate in
 // one; for a king move that comes from afar to two squares of the black
 // king, a mate within four).
-bool IsFirstFFMCandidate(TChessboard& root, const TMove& move, TFFMKind kind, bool bFirstSet);
+// bRepeated: the root repeats a position within 8 moves (read by kinds 0 to 2).
+bool IsFirstFFMCandidate(TChessboard& root, const TMove& move, TFFMKind kind, bool bFirstSet, bool bRepeated);
 
 // The first move at the root proved by the run: the move is made (a check
 // under kind 0), Black is mated at once or every legal reply is mated by the
@@ -41,7 +42,10 @@ bool IsFirstFFMCandidate(TChessboard& root, const TMove& move, TFFMKind kind, bo
 // second chance of the main search in simplified endings.  A quiet move that
 // leaves Black without a reply proves nothing.  1 proved (the root is then
 // stored as a mate in its plies), 0 not proved.
-int8_t ProveFirstMoveByForcedMate(TChessboard& root, const TMove& move, const TFirstFFMRun& run, TFFMLog log);
+// bRepeated: the root repeats a position within 8 moves, which sends the
+// replies of kinds 0 to 2 to the kind-3 retry.
+int8_t ProveFirstMoveByForcedMate(TChessboard& root, const TMove& move, const TFirstFFMRun& run, TFFMLog log,
+                                  bool bRepeated);
 
 // The counting-node step of the runs of kinds 7 to 9 after White took the
 // black queen (the caller checks the gate): the kind-2 counting node of the

@@ -22,6 +22,7 @@
 #include "search/heuristics/replyordering/ReplyOrdering.h"
 #include "search/main/LevelThreads.h"
 #include "search/main/MainMateSearchBody.h"
+#include "search/runtime/MoveSource.h"
 #include "search/runtime/MovesLogger.h"
 #include "search/runtime/ProgressCallback.h"
 #include "search/runtime/Repetition.h"
@@ -472,8 +473,10 @@ int8_t RetryAsThreatOfMateInOne(TChessboard& next, uint16_t nMoves)
 // simplified the ending gets the main search's second chance, where its
 // plies are within the bound.  A counting node answers the replies with the
 // registry's kind-2 search of its family and depth group.
+// bRepeated: the node before White's candidate repeats a position within 8
+// moves (the checks-only kinds' retry reads it).
 template <TFFMInstanceParams kVariant>
-int8_t FindForcedMateForAllReplies(TChessboard& child, uint16_t nMoves)
+int8_t FindForcedMateForAllReplies(TChessboard& child, uint16_t nMoves, bool bRepeated)
 {
     constexpr uint8_t kKind = kVariant.KindNumber();
     constexpr bool kLog = kVariant.Logs();
@@ -483,7 +486,7 @@ int8_t FindForcedMateForAllReplies(TChessboard& child, uint16_t nMoves)
     uint16_t nReplyMoves = static_cast<uint16_t>(nMoves - 1);
     if constexpr (kVariant.CapsQueenMoves())
         nReplyMoves = CapRepliesAfterQueenMove(child, nReplyMoves);
-    const bool bRetry = kKind <= 2 && child.m_pParent && IsPositionRepeated(*child.m_pParent, 8);
+    const bool bRetry = kKind <= 2 && child.m_pParent && bRepeated;
     const auto answer = [&child, nReplyMoves, bRetry](TChessboard& next) {
         int8_t result = FindForcedMate<kReply>(next, nReplyMoves);
         if constexpr (kKind <= 2) {
@@ -563,23 +566,20 @@ int8_t RunFFMEntrySteps(TChessboard& node, uint16_t nMoves, uint16_t plies, uint
 // at once without a move tried (a worker without a list, or a logged search
 // that the forced-mate restriction left nothing to play).
 template <TFFMInstanceParams kVariant>
-int CollectFFMCandidates(TChessboard& node, TSolveState& st, uint8_t source, TSearchMoveList* pShared, TMove* candidates)
+int CollectFFMCandidates(TChessboard& node, TSolveState& st, const TNodeMoveSource& source, TMove* candidates,
+                         bool bRepeated)
 {
     constexpr uint8_t kKind = kVariant.KindNumber();
     constexpr TVerifyHeuristics kVerifyHeuristics = kVariant.m_verifyHeuristics;
     constexpr bool kLog = kVariant.Logs();
     int count;
-    if (source == 3) {
+    if (!source.Generates()) {
         // A worker without a list has no share of the node.
-        if (!pShared)
+        if (source.Source() >= 3 && !source.Shared())
             return -1;
-        count = std::min<int>(pShared->m_nCount, MAX_MOVES);
-        std::copy(pShared->m_Moves, pShared->m_Moves + count, candidates);
-    } else if ((source == 1 || source == 2) && st.m_pPendingMoves) {
-        count = std::min<int>(st.m_nPendingMoveCount, MAX_MOVES);
-        std::copy(st.m_pPendingMoves, st.m_pPendingMoves + count, candidates);
+        count = source.CopyInto(candidates);
     } else {
-        count = GenerateFFMCandidates<kKind, kVerifyHeuristics == TVerifyHeuristics::WithOthers>(node, candidates);
+        count = GenerateFFMCandidates<kKind, kVerifyHeuristics == TVerifyHeuristics::WithOthers>(node, candidates, bRepeated);
         // A logged search says why the node ends without trying a move: the
         // forced-mate restriction left White nothing to play.  The reason is
         // the log's alone; a search without the log leaves it as it was, so
@@ -679,9 +679,8 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
     // The worker's first node takes its moves from the shared list, a
     // resumed node those its caller left pending; the byte is consumed, so
     // every deeper node generates its own.
-    const uint8_t source = st.m_nMoveSource;
-    st.m_nMoveSource = 0;
-    TSearchMoveList* const pShared = source == 3 ? st.m_pSharedList : nullptr;
+    const TNodeMoveSource source(st);
+    TSearchMoveList* const pShared = source.Shared();
 
     // nMoves 0 wraps to the widest bound: only the node's plies limit it.
     const uint16_t plies = static_cast<uint16_t>(2 * nMoves - 1);
@@ -711,8 +710,11 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
     if (const int8_t entered = RunFFMEntrySteps<kVariant>(node, nMoves, plies, depth, proved); entered >= 0)
         return entered;
 
+    // The checks-only kinds ask once per node whether it repeats a
+    // position: their generators and their retry read the answer.
+    const bool bRepeated = kKind <= 2 && IsPositionRepeated(node, 8);
     TMove candidates[FFM_LIST_ROOM];
-    int count = CollectFFMCandidates<kVariant>(node, st, source, pShared, candidates);
+    int count = CollectFFMCandidates<kVariant>(node, st, source, candidates, bRepeated);
     if (count < 0)
         return 0;
     // Long lines left: the preselection narrows and orders the candidates,
@@ -725,7 +727,7 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
             return 1;
     }
 
-    if (const int8_t level = RunFFMThreadLevel<kVariant>(node, st, nMoves, count, candidates, source != 0); level >= 0)
+    if (const int8_t level = RunFFMThreadLevel<kVariant>(node, st, nMoves, count, candidates, source.Source() != 0); level >= 0)
         return level;
 
     // The progress display shows the node's list and the move being tried.
@@ -733,7 +735,7 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
     main_search::PublishPlyList(st, remaining, candidates, count);
     int index = -1;
     for (;;) {
-        index = pShared ? pShared->GetNextMoveIndex() : index + 1;
+        index = source.Next(index);
         if (index >= count)
             break;
         // A stop, a cancel or a jump ends the node without a result line:
@@ -752,7 +754,7 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
             LogMoveTried(child, move, true);
         if (RepeatsEarlierPosition(child))
             continue;
-        if (FindForcedMateForAllReplies<kVariant>(child, nMoves) == 1) {
+        if (FindForcedMateForAllReplies<kVariant>(child, nMoves, bRepeated) == 1) {
             if constexpr (kCountNode) {
                 if (pProved)
                     *pProved = candidates[index];

@@ -19,6 +19,7 @@
 #include "search/heuristics/forcedmatesteps/ForcedMateSecondChance.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"
 #include "search/runtime/CommandControl.h"
+#include "search/runtime/MoveSource.h"
 #include "search/runtime/Repetition.h"
 #include "search/runtime/ThreatKindRetry.h"
 #include "search/runtime/SearchContext.h"
@@ -89,6 +90,9 @@ bool AreAllRepliesMated(TChessboard& node, TChessboard& child, uint16_t nMoves, 
 
 uint8_t SearchByKind(TChessboard& node, uint16_t nMoves, uint8_t kind)
 {
+    // A handed-over or shared list is taken before anything else, so that
+    // the searches below generate their own moves.
+    const TNodeMoveSource source(SolveStateOf(node));
     if (nMoves == 0)
         return 0;
     const uint16_t bound = static_cast<uint16_t>(2 * nMoves - 1);
@@ -110,8 +114,10 @@ uint8_t SearchByKind(TChessboard& node, uint16_t nMoves, uint8_t kind)
     // (the checks-only search still keeps only their checks).
     const bool bRepeated = kind == 0 && IsPositionRepeated(node, 8);
     TMove moves[MOVE_LIST_SIZE];
-    const uint8_t n = GenerateFFMMovesByKind<false>(node, ChooseFFMThreatKind(node, kind), moves, bRepeated);
-    for (int g = 0; g < n; ++g) {
+    const uint8_t n = source.Generates()
+                          ? GenerateFFMMovesByKind<false>(node, ChooseFFMThreatKind(node, kind), moves, bRepeated)
+                          : static_cast<uint8_t>(source.CopyInto(moves));
+    for (int g = source.First(); g < n; g = source.Next(g)) {
         switch (PollBeforeWhiteMove(node, moves, n, g)) {
         case TMovePoll::NoMate: return 0;
         case TMovePoll::Mate: return 1;
@@ -121,16 +127,14 @@ uint8_t SearchByKind(TChessboard& node, uint16_t nMoves, uint8_t kind)
         TMove move = moves[g];
         if (!child.MakeWhiteMove(move) || (kind == 0 && child.m_blackKingChecker == NO_CHECK) || RepeatsEarlierPosition(child))
             continue;
-        if (child.m_blackKingChecker != NO_CHECK && !child.CanBlackEscapeCheck()) {
-            short_solvers::StoreResult(node, d, true);
+        if ((child.m_blackKingChecker != NO_CHECK && !child.CanBlackEscapeCheck()) ||
+            AreAllRepliesMated(node, child, nMoves, kind, bRepeated)) {
+            // The second chance may prove a mate longer than the bound: the
+            // mate is stored within the plies left (longer by the moves a
+            // quicker-mate search below accepted beyond its bound).
+            short_solvers::StoreResult(node, short_solvers::ProvenMateDepth(node, d), true);
             return 1;
         }
-        if (!AreAllRepliesMated(node, child, nMoves, kind, bRepeated))
-            continue;
-        // The second chance may prove a mate longer than the bound: the mate
-        // is stored within the plies left, which holds either way.
-        short_solvers::StoreResult(node, d, true);
-        return 1;
     }
     return 0;
 }

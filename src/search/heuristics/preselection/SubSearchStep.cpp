@@ -11,6 +11,7 @@
 #include "search/heuristics/forcedmatesteps/ForcedMateSecondChance.h"
 #include "search/heuristics/replyordering/ReplyOrdering.h"
 #include "search/runtime/CommandControl.h"
+#include "search/runtime/MoveSource.h"
 #include "search/runtime/ProgressCallback.h"
 #include "search/runtime/Repetition.h"
 #include "search/runtime/SearchContext.h"
@@ -76,8 +77,7 @@ template <int K>
 uint8_t SubSearchStep(TChessboard& node, uint16_t n)
 {
     TSolveState& state = SolveStateOf(node);
-    const uint8_t source = state.m_nMoveSource;
-    state.m_nMoveSource = 0;
+    const TNodeMoveSource source(state);
     const uint16_t p = node.m_shPliesLeft, r = node.m_shPliesAtRoot;
     const uint16_t B = static_cast<uint16_t>(2 * n - 1);
 
@@ -112,21 +112,10 @@ uint8_t SubSearchStep(TChessboard& node, uint16_t n)
     } else {
         const bool gate = K == 2 && IsPositionRepeated(node, 8);
         TMove moves[MOVE_LIST_SIZE];
-        uint8_t count = 0;
-        int g = 0;
-        TSearchMoveList* shared = nullptr;
-        if (source == 0) {
-            // The move trial's sub-search takes the VerifyHeuristics-1 set.
-            count = GenerateFFMMovesByKind<true>(node, static_cast<uint8_t>(kind), moves, gate);
-        } else if (source <= 2) {
-            count = std::min<uint8_t>(state.m_nPendingMoveCount, MAX_MOVES);
-            std::copy(state.m_pPendingMoves, state.m_pPendingMoves + count, moves);
-        } else {
-            shared = state.m_pSharedList;
-            count = std::min<uint8_t>(shared->m_nCount, MAX_MOVES);
-            std::copy(shared->m_Moves, shared->m_Moves + count, moves);
-            g = shared->GetNextMoveIndex();
-        }
+        // The move trial's sub-search takes the VerifyHeuristics-1 set.
+        uint8_t count = source.Generates() ? GenerateFFMMovesByKind<true>(node, static_cast<uint8_t>(kind), moves, gate)
+                                           : static_cast<uint8_t>(source.CopyInto(moves));
+        int g = source.First();
         if (std::min(B, p) >= 13) {
             uint8_t proved = 0, unused = 0;
             count = PreselectWhiteMoves(node, count, moves, &proved, &unused, 0, nullptr);
@@ -136,7 +125,7 @@ uint8_t SubSearchStep(TChessboard& node, uint16_t n)
         const TShownPlyEntry shownMoves(state, p);
         WritePlyTables(state, p, count, moves);
 
-        for (; g < count && !mate; g = shared ? shared->GetNextMoveIndex() : g + 1) {
+        for (; g < count && !mate; g = source.Next(g)) {
             switch (PollBeforeWhiteMove(node, moves, count, g)) {
             case TMovePoll::NoMate: return 0;
             case TMovePoll::Mate: return 1;
