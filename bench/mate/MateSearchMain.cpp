@@ -46,6 +46,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "settings/Options.h"
+#include "platform/SystemInfo.h"
 #include "board/makers/HeurParams.h"
 
 namespace {
@@ -183,6 +184,13 @@ int main(int argc, char** argv)
     }
     try {
         const std::vector<bench::TTask> tasks = bench::ReadTasks(options.m_pszFile, 300);
+        // The program gives the temporary register its share of the machine's
+        // memory when it reads its options; without it the register keeps
+        // no result found under heuristics.  The solves here run side by side,
+        // so they split that share.
+        const uint32_t nSolvesAtOnce = static_cast<uint32_t>(std::max<size_t>(1, std::min<size_t>(options.m_nThreads, tasks.size())));
+        TempRegMemoryLimitMB.store(
+            ComputeTempRegMemoryLimitMB(platform::GetTotalPhysicalMemory(), MaxMemRatioForTempReg.load()) / nSolvesAtOnce);
         std::vector<TSolve> solves(tasks.size());
         const auto start = TClock::now();
         std::atomic<size_t> next{0};
