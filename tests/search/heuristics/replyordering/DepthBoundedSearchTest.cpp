@@ -1,0 +1,369 @@
+// The depth-bounded mate search against the exhaustive oracle.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <initializer_list>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "search/ShortTestSupport.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/SpecialHeuristics.h"
+#include "board/node/SquareList.h"
+#include "registers/ProblemRegisters.h"
+#include "registers/TemporaryRegister.h"
+#include "search/heuristics/replyordering/DepthBoundedSearch.h"
+#include "search/heuristics/replyordering/ReplyOrdering.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchResults.h"
+#include "search/runtime/SearchRoot.h"
+#include "support/TestMoves.h"
+#include "board/nodetests/RegisterKey.h"
+#include "board/makers/HeurParams.h"
+
+using namespace test_support;
+
+namespace {
+
+struct TBoundedRoot {
+    TSearchProblem problem;
+    std::unique_ptr<TSearchRoot> position;
+
+    TChessboard& Start(const std::string& fen, int plies)
+    {
+        position = std::make_unique<TSearchRoot>(fen, plies);
+        problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
+        problem.m_TempRegister->SetHashTableSize(1 << 12, false);
+        TChessboard& root = position->Root();
+        root.m_pProblem = &problem;
+        root.m_shPliesAtRoot = 21;
+        root.m_passState = PASS_FINAL;
+        root.m_specialHeuristics = 0;
+        root.m_heurParams = 0;
+        return root;
+    }
+};
+
+uint8_t Bounded(TChessboard& node, uint16_t d)
+{
+    const TChessboard before = node;
+    const uint8_t answer = FindMateWithinDepth(node, d);
+    EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0) << "the node changed";
+    return answer;
+}
+
+} // namespace
+
+// The corpus mates in one to three within their length, none a move sooner,
+// also on a node with more plies than the bound; asked again, the stored
+// results give the same answers.
+TEST(DepthBoundedSearch, CorpusMatesWithinTheirLength)
+{
+    int checked = 0;
+    for (const auto& e : LoadCorpus()) {
+        if (e.m_nMoves > 3 || e.m_nMoves < 2)
+            continue;
+        const uint16_t d = static_cast<uint16_t>(2 * e.m_nMoves - 2);
+        TBoundedRoot v;
+        TChessboard& root = v.Start(e.m_fen, 2 * e.m_nMoves + 3);
+        EXPECT_EQ(Bounded(root, d), BOUNDED_MATE) << e.m_fen;
+        EXPECT_EQ(Bounded(root, d), BOUNDED_MATE) << e.m_fen << " again";
+        if (e.m_nMoves > 2) {
+            EXPECT_NE(Bounded(root, static_cast<uint16_t>(d - 2)), BOUNDED_MATE) << e.m_fen;
+            EXPECT_NE(Bounded(root, static_cast<uint16_t>(d - 2)), BOUNDED_MATE) << e.m_fen << " again";
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 20);
+}
+
+// Random positions: exactly the oracle's mates in two and three, also after
+// a search under heuristics with the horizon rule has stored its results.
+TEST(DepthBoundedSearch, AgreesWithTheOracle)
+{
+    std::mt19937 random(23);
+    int mates = 0;
+    for (int i = 0; i < 500; ++i) {
+        const std::string fen = short_test::RandomCrowdedPosition(random, 1 + i % 3, i % 2 == 0, i % 5 == 0);
+        const int moves = 2 + (i % 4 == 0);
+        TBoundedRoot v;
+        TChessboard& root = v.Start(fen, 2 * moves + 1);
+        const bool bOracle = OracleMatesWithin(root, moves);
+        root.m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
+        root.m_heurParams = ComputeHeurParams(root);
+        root.m_passState = PASS_HEURISTICS;
+        FindMateWithinDepth(root, static_cast<uint16_t>(2 * moves - 2), TBoundedHorizon::Heuristic);
+        root.m_specialHeuristics = 0;
+        root.m_heurParams = 0;
+        root.m_passState = PASS_FINAL;
+        EXPECT_EQ(Bounded(root, static_cast<uint16_t>(2 * moves - 2)) == BOUNDED_MATE, bOracle) << fen << " #" << moves;
+        mates += bOracle;
+    }
+    EXPECT_GT(mates, 15);
+}
+
+// Under the forced-mate heuristic the White step tries only the kind's
+// candidates: with checks only, a mate whose key is quiet is not found and
+// the answer is no proof of a defence; what it does find is a mate.
+TEST(DepthBoundedSearch, ForcedMateKindRestrictsWhiteMoves)
+{
+    const auto underKind = [](TChessboard& root, uint8_t kind) {
+        root.m_specialHeuristics = SH_FINDFORCEDMATE;
+        root.m_heurParams = ComputeHeurParams(root);
+        root.m_passState = PASS_HEURISTICS;
+        SolveStateOf(root).m_nFFMKind = kind;
+    };
+    {
+        TBoundedRoot v;
+        TChessboard& root = v.Start("k7/8/2K5/8/8/8/8/7R w - - 0 1", 5);
+        EXPECT_EQ(Bounded(root, 2), BOUNDED_MATE);
+        TBoundedRoot w;
+        TChessboard& checks = w.Start("k7/8/2K5/8/8/8/8/7R w - - 0 1", 5);
+        underKind(checks, 0);
+        EXPECT_EQ(Bounded(checks, 2), BOUNDED_ESCAPE) << "the quiet key is no candidate";
+        TBoundedRoot x;
+        TChessboard& check = x.Start("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 5);
+        underKind(check, 0);
+        EXPECT_EQ(Bounded(check, 2), BOUNDED_MATE) << "a checking mate stays";
+    }
+    std::mt19937 random(41);
+    for (int i = 0; i < 200; ++i) {
+        const std::string fen = short_test::RandomCrowdedPosition(random, 1 + i % 3, i % 2 == 0, i % 5 == 0);
+        TBoundedRoot v;
+        TChessboard& root = v.Start(fen, 5);
+        const bool bOracle = OracleMatesWithin(root, 2);
+        underKind(root, static_cast<uint8_t>(i % 3));
+        if (Bounded(root, 2) == BOUNDED_MATE)
+            EXPECT_TRUE(bOracle) << fen;
+    }
+}
+
+// Under the key-figure heuristic the bishop b7, which holds the black
+// knight d5 against the king e4, keeps to that diagonal: every mate in two
+// here (Bb7-c8) leaves it, so with the figure recorded none is found and the
+// failure proves nothing.  A node whose marker is negative takes the square
+// recorded above it.  (When a second line piece keeps the line: the filter's
+// own tests.)
+TEST(DepthBoundedSearch, KeyFigureKeepsToItsLine)
+{
+    struct TCase {
+        const char* m_name;
+        const char* m_fen;
+        int8_t m_marker;     // negative: the record is not this node's to write
+        uint8_t m_current;   // the recorded square before the search
+        uint8_t m_expected;
+    };
+    constexpr const char* kHeld = "8/1B6/8/2Kn4/4k3/6Q1/5P2/8 w - - 0 1";
+    const TCase cases[] = {
+        {"the node records the figure", kHeld, 0, 255, BOUNDED_ESCAPE},
+        {"the figure recorded above", kHeld, -1, 49, BOUNDED_ESCAPE},
+        {"no figure recorded", kHeld, -1, 255, BOUNDED_MATE},
+    };
+    for (const TCase& c : cases) {
+        TBoundedRoot v;
+        TChessboard& root = v.Start(c.m_fen, 3);
+        ASSERT_TRUE(OracleMatesWithin(root, 2)) << c.m_name;
+        root.m_passState = PASS_HEURISTICS;
+        root.m_specialHeuristics = SH_KEYWHITEFIGURE;
+        root.m_heurParams = ComputeHeurParams(root);
+        TSolveState& st = SolveStateOf(root);
+        st.m_keyFigure.m_sqKey = 49;
+        st.m_keyFigure.m_bRook = 0;
+        st.m_chKeyLinePieceMarker = c.m_marker;
+        st.m_sqKeyLinePiece = c.m_current;
+        EXPECT_EQ(Bounded(root, 2), c.m_expected) << c.m_name;
+        EXPECT_EQ(st.m_sqKeyLinePiece, c.m_marker < 0 ? c.m_current : 49) << c.m_name << ": the node's own square after its moves";
+    }
+}
+
+// Under heuristics a White node that finds no mate within the plies it
+// searched keeps that under its heuristics key, where a later search under
+// the same heuristics reads it; a search without heuristics stores nothing.
+TEST(DepthBoundedSearch, WhiteNoMateStoredUnderHeuristicsKey)
+{
+    int stored = 0;
+    for (const auto& e : LoadCorpus()) {
+        if (e.m_nMoves != 4)
+            continue;
+        TBoundedRoot v;
+        TChessboard& root = v.Start(e.m_fen, 9);
+        root.m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
+        root.m_heurParams = ComputeHeurParams(root);
+        root.m_passState = PASS_HEURISTICS;
+        const uint8_t answer = Bounded(root, 4);
+        // Castling rights the squares do not show leave a position without a key.
+        if (answer == BOUNDED_MATE || answer == BOUNDED_UNSETTLED || !IsRegisterKeyComplete(root))
+            continue;
+        EXPECT_EQ(v.problem.m_TempRegister->LookUp(5, root.m_squares, root.m_specialHeuristics, root.m_heurParams),
+                  REGISTER_NO_MATE_UNDER_HEURISTICS)
+            << e.m_fen;
+        TBoundedRoot w;
+        TChessboard& exact = w.Start(e.m_fen, 9);
+        EXPECT_NE(Bounded(exact, 4), BOUNDED_MATE) << e.m_fen;
+        EXPECT_EQ(w.problem.m_TempRegister->LookUp(5, exact.m_squares, root.m_specialHeuristics, root.m_heurParams),
+                  REGISTER_UNKNOWN)
+            << e.m_fen;
+        ++stored;
+    }
+    EXPECT_GE(stored, 3);
+}
+
+TEST(DepthBoundedSearch, EdgeCases)
+{
+    TBoundedRoot v;
+    // White without a legal move: 2.
+    EXPECT_EQ(Bounded(v.Start("8/8/8/8/8/1q6/8/K6k w - - 0 1", 5), 2), BOUNDED_NO_MATE);
+    // Black without replies: mated in check, stalemated out of check.
+    EXPECT_EQ(FindMateWithinDepthForAllReplies(v.Start("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 4), 1), BOUNDED_MATE);
+    EXPECT_EQ(FindMateWithinDepthForAllReplies(v.Start("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 4), 1), BOUNDED_NO_MATE);
+    // A stop for another worker ends nothing; one for all leaves it unsettled.
+    TChessboard& root = v.Start("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 5);
+    v.problem.m_shSelector.store(7);
+    v.problem.m_nCommand.store(CMD_STOP);
+    EXPECT_EQ(Bounded(root, 2), BOUNDED_MATE);
+    v.problem.m_shSelector.store(ALL_WORKERS);
+    EXPECT_EQ(Bounded(root, 2), BOUNDED_UNSETTLED);
+}
+
+// Positions in which an end test judges some line after White's move
+// impossible while the oracle knows the truth: where White mates, neither
+// the reply ordering nor the bounded search may answer "no mate" for
+// certain; where the verdict is exact, they do.
+TEST(DepthBoundedSearch, OnlyAProofOfThePositionTestIsANoMate)
+{
+    constexpr int kAny = -1;
+    struct TCase {
+        const char* fen;
+        int moves;
+        int bounded; // the bounded search's answer where it is known
+        const char* why;
+    } const cases[] = {
+        {"8/8/8/3k4/8/8/8/R6K w - - 0 1", 2, BOUNDED_ESCAPE, "a rook far from a central king: judged, no proof"},
+        {"4k3/8/8/8/8/8/8/3NK3 w - - 0 1", 2, BOUNDED_NO_MATE, "a lone knight never mates"},
+        {"8/8/8/3k4/8/8/8/5B1K w - - 0 1", 2, BOUNDED_NO_MATE, "a lone bishop never mates"},
+        {"7k/8/6K1/8/8/8/8/R7 w - - 0 1", 2, BOUNDED_MATE, "a mate in one among lines the end tests judge"},
+        {"k7/8/1K6/8/8/8/8/7R w - - 0 1", 2, BOUNDED_MATE, "a quiet key, then the rook mates"},
+        {"r3k3/8/8/8/8/8/6PP/7K w - - 0 1", 2, kAny, "replies that checkmate White"},
+        {"6k1/8/8/8/8/8/8/KN4N1 w - - 0 1", 3, kAny, "two knights far from the king"},
+    };
+    int proofs = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.why);
+        const int plies = 2 * c.moves - 1;
+        TBoundedRoot v;
+        TChessboard& root = v.Start(c.fen, plies);
+        // The pass with heuristics, under a mask whose block stands aside in
+        // these endings, so that the end tests judge.
+        root.m_shPliesAtRoot = static_cast<uint16_t>(plies);
+        root.m_passState = PASS_HEURISTICS;
+        root.m_specialHeuristics = SH_ONECOLORPLAYPOSSIBLE;
+        root.m_heurParams = ComputeHeurParams(root);
+        const bool bMate = OracleMatesWithin(root, c.moves);
+        const uint8_t bounded = FindMateWithinDepth(root, static_cast<uint16_t>(plies - 1), TBoundedHorizon::Heuristic);
+        if (bMate) {
+            EXPECT_NE(bounded, BOUNDED_NO_MATE);
+        }
+        if (c.bounded != kAny) {
+            EXPECT_EQ(bounded, c.bounded);
+        }
+        TMove moves[MOVE_LIST_SIZE];
+        const int n = GenerateWhiteMovesBySquare(root, moves);
+        for (int i = 0; i < n; ++i) {
+            TChessboard& child = CopyToChildSlot(root);
+            TMove move = moves[i];
+            if (!child.MakeWhiteMove(move))
+                continue;
+            TMove replies[MOVE_LIST_SIZE];
+            const uint8_t k = GenerateBlackMovesBySquare(child, replies);
+            if (k < 2)
+                continue;
+            const bool bMated = OracleAllRepliesMated(child, c.moves);
+            if (OrderMovesByHeuristics(child, k, replies) == SR_NOT_SEARCHED) {
+                EXPECT_FALSE(bMated) << "ordering after " << int(move.m_from) << "-" << int(move.m_to);
+                ++proofs;
+            }
+        }
+    }
+    EXPECT_GT(proofs, 0);
+}
+
+namespace {
+
+// A problem whose per-first-move map holds the given keys and squares.
+class TFirstMoveMapProblem : public TSearchProblem {
+public:
+    void Add(const TMove& key, std::initializer_list<int> squares)
+    {
+        TSquareList list;
+        for (const int s : squares)
+            list.m_squares[list.m_nCount++] = static_cast<uint8_t>(s);
+        m_entries.push_back({key, list});
+    }
+    bool HasFirstMoveEntries() const override { return !m_entries.empty(); }
+    void VisitFirstMoveEntries(const TFirstMoveVisitor& visit) const override
+    {
+        for (const auto& [key, squares] : m_entries)
+            visit(key, m_board, squares);
+    }
+
+private:
+    std::vector<std::pair<TMove, TSquareList>> m_entries;
+    TChessboard m_board{};
+};
+
+} // namespace
+
+// The parent's last move must be an entry's key (promotion kind included)
+// and the node's last move must start on one of that entry's squares.
+TEST(DepthBoundedSearch, IndicationEntryMatchesKeyAndSquare)
+{
+    TFirstMoveMapProblem problem;
+    problem.Add(PackMove(SquareOf("e2"), SquareOf("e4")), {SquareOf("g8")});
+    problem.Add(PackMove(SquareOf("a7"), SquareOf("a8"), 12), {SquareOf("h7"), SquareOf("d5")});
+    TChessboard parent{}, node{};
+    node.m_pProblem = &problem;
+    node.m_pParent = &parent;
+    struct TCase {
+        TMove key, reply;
+        bool bMatches;
+    } cases[] = {
+        {PackMove(SquareOf("e2"), SquareOf("e4")), PackMove(SquareOf("g8"), SquareOf("f6")), true},
+        {PackMove(SquareOf("e2"), SquareOf("e4")), PackMove(SquareOf("f6"), SquareOf("g8")), false},
+        {PackMove(SquareOf("a7"), SquareOf("a8"), 12), PackMove(SquareOf("d5"), SquareOf("d4")), true},
+        {PackMove(SquareOf("a7"), SquareOf("a8"), 8), PackMove(SquareOf("d5"), SquareOf("d4")), false},
+        {PackMove(SquareOf("e2"), SquareOf("e3")), PackMove(SquareOf("g8"), SquareOf("f6")), false},
+    };
+    for (const TCase& c : cases) {
+        parent.m_lastMove = c.key;
+        node.m_lastMove = c.reply;
+        EXPECT_EQ(MatchesIndicationEntry(node), c.bMatches) << int(c.key.m_from) << '-' << int(c.key.m_to);
+    }
+    node.m_pParent = nullptr;
+    EXPECT_FALSE(MatchesIndicationEntry(node));
+}
+
+// Kings that walk back and forth behind blocked pawns: within five plies
+// White can repeat the starting position.  A repetition of a position inside
+// the bounded tree is judged by the node that holds it, so the search
+// settles (no mate, a line left out); one of a position above the searched
+// node leaves it unsettled and tells the level above how deep the need goes.
+TEST(DepthBoundedSearch, RepetitionsAreJudgedWhereTheRepeatedPositionStands)
+{
+    TBoundedRoot v;
+    TChessboard& root = v.Start("7k/6pp/8/8/8/8/PP6/K7 w - - 0 1", 7);
+    v.problem.m_wPlies = 21;
+    EXPECT_EQ(Bounded(root, 4), BOUNDED_ESCAPE);
+
+    // Back at the start two moves later: Kb1 repeats the position after the
+    // first Kb1, six plies from the end, above the node searched.
+    TChessboard* w3 = PlayLine(root, {"a1b1", "h8g8", "b1a1", "g8h8"});
+    ASSERT_NE(w3, nullptr);
+    TSolveState& st = SolveStateOf(*w3);
+    st.m_NeededDepth[4] = 0;
+    EXPECT_EQ(Bounded(*w3, 2), BOUNDED_UNSETTLED);
+    EXPECT_EQ(st.m_NeededDepth[4], 6);
+}

@@ -1,0 +1,123 @@
+// What the forcing probes leave in the temporary register: the probe over
+// every White move and the selective mates of three and four moves store
+// their failure as no mate in two, and only when no heuristic had a hand in
+// it.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "search/ShortTestSupport.h"
+#include "board/node/SpecialHeuristics.h"
+#include "search/short/BlackDefenceTests.h"
+#include "search/short/ShortSolverSupport.h"
+#include "search/short/ShortSolvers.h"
+#include "support/MateCorpus.h"
+#include "support/MateOracle.h"
+#include "board/nodetests/RegisterKey.h"
+#include "board/makers/HeurParams.h"
+
+using namespace test_support;
+
+namespace {
+
+struct ProbeStores : ::testing::Test, short_test::TRegisterRoot {};
+
+// The searches that try every first White move, each on the plies its
+// callers give it.
+struct TProbe {
+    const char* name;
+    bool (*search)(TChessboard&);
+    std::vector<int> plies;
+};
+const TProbe kProbes[] = {
+    {"every move", [](TChessboard& node) { return ProbeNodeWithRegisterB(node) == 1; }, {3, 5}},
+    {"selective three", &FindSelectiveMateInThree, {5}},
+    {"selective four", &FindSelectiveMateInFour, {9}},
+};
+
+} // namespace
+
+// On the corpus with two and three moves left: a stored no mate is never
+// wrong, a mate in two is always found, and failures do get stored.
+TEST_F(ProbeStores, AStoredFailureMeansNoMateInTwo)
+{
+    for (const TProbe& probe : kProbes) {
+        SCOPED_TRACE(probe.name);
+        int stored = 0;
+        for (const TCorpusEntry& e : LoadCorpus())
+            for (const int plies : probe.plies) {
+                TChessboard& node = Start(e.m_fen + " 0 1", plies);
+                const bool bMates = OracleMatesWithin(node, 2);
+                const bool found = probe.search(node);
+                if (bMates)
+                    EXPECT_TRUE(found) << e.m_fen;
+                const uint8_t known = short_solvers::LookUpResult(node, 3, 3);
+                if (known == 0) {
+                    ++stored;
+                    EXPECT_FALSE(bMates) << e.m_fen;
+                } else if (!found && IsRegisterKeyComplete(node)) {
+                    ADD_FAILURE() << "an exact failure was not stored: " << e.m_fen;
+                }
+            }
+        EXPECT_GT(stored, 50);
+    }
+}
+
+TEST_F(ProbeStores, NoFailureIsStoredWhereAHeuristicTookPart)
+{
+    for (const TProbe& probe : kProbes) {
+        SCOPED_TRACE(probe.name);
+        // Ra6+ leaves Black only g7-g6, which the blocked-pawns ply refuses:
+        // the probe fails without having tested that escape.
+        TChessboard& barred = Start("8/6pp/7k/5B1P/6K1/8/8/R7 w - - 0 1", probe.plies[0]);
+        barred.m_specialHeuristics |= SH_USEBLOCKBLACKPAWNSLEVEL;
+        barred.m_heurParams = ComputeHeurParams(barred);
+        position->Context().m_state.m_nBlockPawnsPly = 2;
+        probe.search(barred);
+        EXPECT_NE(short_solvers::LookUpResult(barred, 3, 3), 0);
+
+        // In one-colour play the maker refuses White moves the rules allow.
+        TChessboard& oneColour = Start("k7/8/8/8/8/8/8/K6R w - - 0 1", probe.plies[0]);
+        oneColour.m_moveFlags |= MF_ONE_COLOR_MASK;
+        EXPECT_FALSE(probe.search(oneColour));
+        EXPECT_EQ(short_solvers::LookUpResult(oneColour, 3, 3), 255);
+        oneColour.m_moveFlags &= static_cast<uint8_t>(~MF_ONE_COLOR_MASK);
+        EXPECT_FALSE(probe.search(oneColour));
+        EXPECT_EQ(short_solvers::LookUpResult(oneColour, 3, 3), 0) << "the same failure without it is stored";
+    }
+}
+
+// The probes store a mate under the squares alone, so a legal reply the move
+// maker refuses for a heuristic is an escape, not a reply to pass over: Ra6+
+// leaves Black only g7-g6, refused for the blocked-pawns ply, and there is
+// no mate in two.  Below three plies only a mate in one fits: Kb6 and Rh8
+// mate in two, too long for a node with one ply left.
+TEST_F(ProbeStores, NoMateIsClaimedThatTheRulesDoNotProve)
+{
+    const struct {
+        const char* name;
+        bool (*probe)(TChessboard&);
+    } probes[] = {
+        {"checks", &ProbeNodeWithRegisterA},
+        {"selected", &ProbeNodeWithRegisterSelected},
+        {"every move", [](TChessboard& node) { return ProbeNodeWithRegisterB(node) == 1; }},
+    };
+    for (const auto& p : probes) {
+        SCOPED_TRACE(p.name);
+        TChessboard& barred = Start("8/6pp/7k/5B1P/6K1/8/8/R7 w - - 0 1", 3);
+        ASSERT_FALSE(OracleMatesWithin(barred, 2));
+        barred.m_specialHeuristics |= SH_USEBLOCKBLACKPAWNSLEVEL;
+        barred.m_heurParams = ComputeHeurParams(barred);
+        position->Context().m_state.m_nBlockPawnsPly = 2;
+        EXPECT_FALSE(p.probe(barred));
+        EXPECT_NE(short_solvers::LookUpResult(barred, 3, 3), 1);
+
+        TChessboard& one = Start("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 1);
+        EXPECT_TRUE(p.probe(one)) << "a mate in one fits one ply";
+    }
+    TChessboard& quiet = Start("k7/8/2K5/8/8/8/8/7R w - - 0 1", 3);
+    ASSERT_EQ(ProbeNodeWithRegisterB(quiet), 1);
+    TChessboard& short1 = Start("k7/8/2K5/8/8/8/8/7R w - - 0 1", 1);
+    EXPECT_EQ(ProbeNodeWithRegisterB(short1), 0);
+}
