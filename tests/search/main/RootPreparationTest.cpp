@@ -321,6 +321,10 @@ TEST(RootPreparation, PositionsForPreselection)
         // decide; a bishop with a step near the king keeps the order.
         {"Q7/8/4p3/4k3/8/8/1P6/B6K w - - 0 1", false, false, true},
         {"Q7/8/4p3/4k3/8/8/2B5/7K w - - 0 1", false, false, false},
+        // A lone queen: a pawn three files from the king is not near it, one
+        // two files away is.
+        {"8/8/8/4k3/7P/8/8/KQ6 w - - 0 1", false, false, true},
+        {"8/8/8/4k3/6P1/8/8/KQ6 w - - 0 1", false, false, false},
     };
     for (const auto& c : cases) {
         TSearchRoot position(c.fen, 13);
