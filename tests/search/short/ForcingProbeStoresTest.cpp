@@ -192,3 +192,24 @@ TEST_F(ProbeStores, AFailureUnderAHeuristicHidesNoMate)
         EXPECT_GT(hidden, 0);
     }
 }
+
+// A smothered White king has no move and no mate: the unblocking searches store
+// that failure as they store any other.
+TEST_F(ProbeStores, NoWhiteMoveIsAStoredFailure)
+{
+    const struct {
+        const char* name;
+        uint8_t (*search)(TChessboard&);
+        int plies;
+    } searches[] = {
+        {"unblocking two", &TestMateInTwoAfterUnblocking, 3},
+        {"unblocking three", &TestMateInThreeAfterUnblocking, 5},
+    };
+    for (const auto& s : searches) {
+        SCOPED_TRACE(s.name);
+        TChessboard& mated = Start("7k/8/8/8/8/1n6/NP6/KB6 w - - 0 1", s.plies);
+        ASSERT_FALSE(OracleMatesWithin(mated, 2));
+        EXPECT_EQ(s.search(mated), 0);
+        EXPECT_EQ(short_solvers::LookUpResult(mated, 3, 3), 0);
+    }
+}
