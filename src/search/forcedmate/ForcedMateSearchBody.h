@@ -420,9 +420,8 @@ bool RunPreSearch(TChessboard& node, uint16_t bound, uint16_t plies)
 // only a search started by a root or a worker (nMoves above 0x3fff), deep
 // enough, within the problem's levels, not the root nor a node given its
 // list (a worker's first node, or a resumed one),
-// and never while a quicker-mate or depth-range search, a position test,
-// reply ordering, preselection or the blocked-pawns heuristic runs on the
-// context.
+// and never while a quicker-mate or depth-range search, reply ordering,
+// preselection or the blocked-pawns heuristic runs on the context.
 inline bool MayOpenFFMLevel(const TChessboard& node, const TSolveState& st, uint16_t nMoves, int count, bool bGivenList)
 {
     const TSearchProblem* pProblem = node.m_pProblem;
@@ -434,7 +433,7 @@ inline bool MayOpenFFMLevel(const TChessboard& node, const TSolveState& st, uint
     const int played = (node.m_shPliesAtRoot - r) / 2;
     if (played > pProblem->m_byLevels - (pProblem->m_bPrecalcMode.load() == 0 ? 1 : 0))
         return false;
-    return !st.m_bQuickerMateMode && st.m_nDepthRangeNesting == 0 && !st.m_bTestMode && st.m_nOrderingNesting == 0 && st.m_nPreselectionNesting == 0 &&
+    return !st.m_bQuickerMateMode && st.m_nDepthRangeNesting == 0 && st.m_nOrderingNesting == 0 && st.m_nPreselectionNesting == 0 &&
            st.m_nBlockPawnsPly == 0xFFFF && !(node.m_specialHeuristics & SH_ZUGZWANGTRIANGLES);
 }
 

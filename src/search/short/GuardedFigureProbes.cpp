@@ -125,9 +125,10 @@ uint8_t TestAfterUnblocking(TChessboard& node)
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = ListWhiteMoves(node, shape, moves);
     // Every White move tried (one-colour play refuses some the rules allow)
-    // and none mating against every reply: White has no mate in two.  The
-    // forcing-check form tries checks only, which proves nothing.
-    const bool bFailureProved = shape != TUnblockShape::ForcingCheck && n != 0 && node.OneColorPlayMode() == 0;
+    // and none mating against every reply: White has no mate in two, also
+    // when White has no move at all.  The forcing-check form tries checks
+    // only, which proves nothing.
+    const bool bFailureProved = shape != TUnblockShape::ForcingCheck && node.OneColorPlayMode() == 0;
     bool bTolerated = false;
     for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
         TChessboard& child = walk.Child();

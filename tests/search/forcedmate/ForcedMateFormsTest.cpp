@@ -545,6 +545,9 @@ TEST(ForcedMateLevels, NoHandOffInsideAnotherSearch)
         {"quicker-mate search", [](TSolveState& st) { st.m_bQuickerMateMode = 1; }, false},
         {"depth-range search", [](TSolveState& st) { st.m_nDepthRangeNesting = 1; }, false},
         {"reply ordering", [](TSolveState& st) { st.m_nOrderingNesting = 1; }, false},
+        // The position test's forced-mate search is a short one (a few
+        // moves), never a root's or a worker's: the test itself is no gate.
+        {"position test", [](TSolveState& st) { st.m_bTestMode = 1; }, true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);

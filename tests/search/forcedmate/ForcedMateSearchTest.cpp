@@ -836,3 +836,44 @@ TEST(ForcedMateKind0, ThePassIsOrderedWithTheOtherReplies)
         }
     }
 }
+
+// What a forced-mate node keeps of its level's answer.  A level's 0 says that
+// the kind's candidates found no mate; stored under the node's own words it
+// is read as "no mate" by every search under that key.  Only a key that
+// names the forced-mate kind (SH_FINDFORCEDMATE in the mask, the kind in
+// HeurParams) says what was searched; a repetition's answer (-3) holds only
+// on the path it was found on; and a search that failed proves nothing.  The
+// position has a quiet mate in two (Kb6 or Rh8 first), so an entry in any of
+// those cases would hide a mate.
+TEST(ForcedMateLevels, LevelEndStoresOnlyTheKindsOwnNoMate)
+{
+    const char* const fen = "k7/8/2K5/8/8/8/8/7R w - - 0 1";
+    struct TCase {
+        const char* name;
+        uint32_t mask;
+        TSearchResult driven;
+        bool bFailed;
+        bool bStored;
+    } const cases[] = {
+        {"no mate of the kind", SH_FINDFORCEDMATE, SR_NO_MATE, false, true},
+        {"a mask without the kind", SH_3MOVESTOMATE, SR_NO_MATE, false, false},
+        {"a repetition's answer", SH_FINDFORCEDMATE, SR_DEPTH_PROBLEM, false, false},
+        {"after a failed search", SH_FINDFORCEDMATE, SR_NO_MATE, true, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRegisterProblem reg(12);
+        TSearchRoot position(fen, 3);
+        TChessboard& node = position.Root();
+        reg.Attach(node);
+        ASSERT_TRUE(OracleMatesWithin(node, 2));
+        node.m_specialHeuristics = c.mask;
+        node.m_heurParams = ComputeHeurParams(node);
+        reg.problem.m_bSearchFailed.store(c.bFailed);
+        TSolveState& st = SolveStateOf(node);
+        EXPECT_EQ(ffm_detail::EndFFMThreadLevel(node, st, node.m_shPliesLeft, c.driven), 0);
+        const TRegisterLookupResult known =
+            reg.problem.m_TempRegister->LookUp(node.m_shPliesLeft, node.m_squares, node.m_specialHeuristics, node.m_heurParams);
+        EXPECT_EQ(known == REGISTER_NO_MATE_UNDER_HEURISTICS, c.bStored) << int(known);
+    }
+}

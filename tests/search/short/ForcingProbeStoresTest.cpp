@@ -10,6 +10,7 @@
 #include "search/ShortTestSupport.h"
 #include "board/node/SpecialHeuristics.h"
 #include "search/short/BlackDefenceTests.h"
+#include "search/short/GuardedFigureProbes.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "support/MateCorpus.h"
@@ -120,4 +121,95 @@ TEST_F(ProbeStores, NoMateIsClaimedThatTheRulesDoNotProve)
     ASSERT_EQ(ProbeNodeWithRegisterB(quiet), 1);
     TChessboard& short1 = Start("k7/8/2K5/8/8/8/8/7R w - - 0 1", 1);
     EXPECT_EQ(ProbeNodeWithRegisterB(short1), 0);
+}
+
+// A failure found while a heuristic restricted the moves is no proof: stored
+// under the squares alone it would tell a later search without the heuristic
+// that a position with a mate in two has none.  One-colour play set up at the
+// root refuses White moves onto listed squares (here the targets of every
+// mating first move); the blocked-pawns ply refuses legal pawn replies, which
+// the probes count as escapes.
+TEST_F(ProbeStores, AFailureUnderAHeuristicHidesNoMate)
+{
+    const TProbe probes[] = {
+        kProbes[0], kProbes[1], kProbes[2],
+        {"unblocking two", [](TChessboard& node) { return TestMateInTwoAfterUnblocking(node) == 1; }, {3}},
+        {"unblocking three", [](TChessboard& node) { return TestMateInThreeAfterUnblocking(node) == 1; }, {5}},
+    };
+    using TKeys = std::vector<TMove>;
+    const struct {
+        const char* name;
+        void (*restrict)(TChessboard&, TBoardSolveFields&, const TKeys&);
+        void (*lift)(TChessboard&, TBoardSolveFields&);
+    } heuristics[] = {
+        {"one colour",
+         [](TChessboard& b, TBoardSolveFields& f, const TKeys& keys) {
+             b.m_moveFlags |= MF_ONE_COLOR_MASK;
+             for (const TMove& k : keys)
+                 if (f.m_nOneColorForbiddenTargets < 23)
+                     f.m_oneColorForbiddenTargets[f.m_nOneColorForbiddenTargets++] = k.m_to;
+         },
+         [](TChessboard& b, TBoardSolveFields& f) {
+             b.m_moveFlags &= static_cast<uint8_t>(~MF_ONE_COLOR_MASK);
+             f.m_nOneColorForbiddenTargets = 0;
+         }},
+        {"blocked pawns",
+         [](TChessboard& b, TBoardSolveFields& f, const TKeys&) {
+             b.m_specialHeuristics |= SH_USEBLOCKBLACKPAWNSLEVEL;
+             b.m_heurParams = ComputeHeurParams(b);
+             f.m_nBlockPawnsPly = static_cast<uint16_t>(b.m_shPliesLeft - 1); // Black's first reply
+         },
+         [](TChessboard& b, TBoardSolveFields& f) {
+             b.m_specialHeuristics &= ~SH_USEBLOCKBLACKPAWNSLEVEL;
+             b.m_heurParams = ComputeHeurParams(b);
+             f.m_nBlockPawnsPly = 0xFFFF;
+         }},
+    };
+    std::vector<std::pair<std::string, TKeys>> mates;
+    for (const TCorpusEntry& e : LoadCorpus()) {
+        TChessboard& node = Start(e.m_fen + " 0 1", 3);
+        TKeys keys = OracleMatingKeys(node, 2);
+        if (!keys.empty())
+            mates.emplace_back(e.m_fen + " 0 1", std::move(keys));
+    }
+    ASSERT_FALSE(mates.empty());
+    for (const auto& h : heuristics) {
+        SCOPED_TRACE(h.name);
+        int hidden = 0;
+        for (const TProbe& probe : probes) {
+            SCOPED_TRACE(probe.name);
+            for (const auto& [fen, keys] : mates) {
+                TChessboard& node = Start(fen, probe.plies[0]);
+                h.restrict(node, position->Context().m_state, keys);
+                const bool found = probe.search(node);
+                h.lift(node, position->Context().m_state);
+                if (!found)
+                    ++hidden;
+                EXPECT_NE(short_solvers::LookUpResult(node, 3, 3), 0) << "a stored no mate hides a mate in two: " << fen;
+            }
+        }
+        // The heuristic does hide mates here, so the stores were put to the test.
+        EXPECT_GT(hidden, 0);
+    }
+}
+
+// A smothered White king has no move and no mate: the unblocking searches store
+// that failure as they store any other.
+TEST_F(ProbeStores, NoWhiteMoveIsAStoredFailure)
+{
+    const struct {
+        const char* name;
+        uint8_t (*search)(TChessboard&);
+        int plies;
+    } searches[] = {
+        {"unblocking two", &TestMateInTwoAfterUnblocking, 3},
+        {"unblocking three", &TestMateInThreeAfterUnblocking, 5},
+    };
+    for (const auto& s : searches) {
+        SCOPED_TRACE(s.name);
+        TChessboard& mated = Start("7k/8/8/8/8/1n6/NP6/KB6 w - - 0 1", s.plies);
+        ASSERT_FALSE(OracleMatesWithin(mated, 2));
+        EXPECT_EQ(s.search(mated), 0);
+        EXPECT_EQ(short_solvers::LookUpResult(mated, 3, 3), 0);
+    }
 }
