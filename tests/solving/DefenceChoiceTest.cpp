@@ -718,6 +718,27 @@ TEST(DefenceChoice, ASearchedRefutationIsKeptInTheRegister)
     EXPECT_EQ(stored, d.m_move);
 }
 
+// A search a jump touched skipped a line of White's, and a reply it would
+// call a refutation may be mated along that line: even with the problem's
+// command back to running, such a search proves nothing, its run ends as
+// stopped, and nothing of it is kept in the register.
+TEST(DefenceChoice, ASearchThatSkippedALineKeepsNothing)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #8\n{\n  FEN: 7k/r7/6K1/7p/8/8/PPP4P/1R6\n}\n");
+    TChessboard& start = PreparedStart(collection, 1);
+    TChessProblem& problem = *collection.Find(1);
+    TChessboard* after = Play(start, PackMove(1, 49), true);
+    ASSERT_NE(after, nullptr);
+    const uint16_t p = static_cast<uint16_t>(after->m_shPliesLeft);
+    problem.m_bLineSkipped.store(1);
+    ASSERT_EQ(problem.m_nCommand.load(), CMD_RUN);
+    const TBestDefence d = FindBestDefenceOfNode(problem, *after, true, nullptr);
+    problem.m_bLineSkipped.store(0);
+    EXPECT_TRUE(d.m_bStopped);
+    EXPECT_EQ(problem.m_Register->FindDepth(p, after->m_squares, nullptr), REGISTER_UNKNOWN);
+}
+
 // The equivalent replies are named as the position after each of them
 // names its last move: a capture en passant reads as a capture, a
 // promotion with its piece, a step as a step, and Black's pass as "-".
