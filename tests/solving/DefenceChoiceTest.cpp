@@ -1672,6 +1672,38 @@ TEST(DefenceChoice, AClassifiedMateShowsTheLongestReply)
         EXPECT_EQ(lengths[m], longest) << MoveToCoordinates(m);
 }
 
+// Asked for replies mated in two, the count meets four of them (the pawn's
+// steps and two knight moves) before Ne8-f6, after which White has no mate
+// in two: the replies counted before it are mated sooner than that defence,
+// and none of them is a candidate, now or in a later sweep.  The count
+// names no reply and leaves no list (a list of them would show a reply
+// mated in two as the best defence).
+TEST(DefenceChoice, RepliesCountedBeforeALongerDefenceAreNoCandidates)
+{
+    TRepliesAfter after("4n2k/p7/6K1/8/8/8/8/1R6", PackMove(1, 9));
+    ASSERT_NE(after.node, nullptr);
+    ASSERT_EQ(after.node->m_shPliesLeft, 4);
+    size_t matedInTwoFirst = 0;
+    for (int i = 0; i < after.n; ++i) {
+        TChessboard* child = Play(*after.node, after.replies[i], false);
+        if (!child)
+            continue;
+        const int m = OracleShortestMate(*child, 2);
+        if (after.replies[i] == PackMove(60, 45)) {
+            EXPECT_EQ(m, 0) << "Ne8-f6 holds out beyond a mate in two";
+            break;
+        }
+        matedInTwoFirst += m == 2 ? 1 : 0;
+    }
+    ASSERT_GE(matedInTwoFirst, 2u);
+    TChessProblem& problem = *after.collection.Find(1);
+    TMoveTexts list{{after.replies[0], "stale", 0}};
+    const TMove best =
+        FindBestDefenceWithShortMates(problem, *after.node, 3, [] { return std::optional<TMove>(); }, &list);
+    EXPECT_EQ(best, TMove{}) << MoveToCoordinates(best);
+    EXPECT_TRUE(list.empty()) << list.size();
+}
+
 namespace {
 
 // How many progress reports of the searches came while their problem's
