@@ -445,18 +445,17 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
             g_bShowVariant.store(false);
             // Said even without a window: nothing else tells why no reply
             // was chosen.
-            if (!g_bRegressionTestRunning.load())
-                host.ShowMessage(
-                    Lang("Informacja", "Information", "Інформація"),
-                    Lang("Program wykrył powtórzenie pozycji.\nDla optymalizacji każde powtórzenie pozycji jest traktowane "
-                         "jako uniemożliwiające danie mata w zadanej liczbie posunięć i program kończy w takim przypadku "
-                         "analizę.",
-                         "Program detected position repetition\nFor optimization reasons every postion repetition is "
-                         "treated as preventing mate and, thus, program terminates analysis in such case.",
-                         "Виявлене програмою повторення позиції\nЗ міркувань оптимізації кожне повторення позиції "
-                         "розглядається як запобігання сполучення, і, таким чином, програма припиняє аналіз у такому "
-                         "випадку."),
-                    TMessageIcon::Information);
+            host.ShowMessage(
+                Lang("Informacja", "Information", "Інформація"),
+                Lang("Program wykrył powtórzenie pozycji.\nDla optymalizacji każde powtórzenie pozycji jest traktowane "
+                     "jako uniemożliwiające danie mata w zadanej liczbie posunięć i program kończy w takim przypadku "
+                     "analizę.",
+                     "Program detected position repetition\nFor optimization reasons every postion repetition is "
+                     "treated as preventing mate and, thus, program terminates analysis in such case.",
+                     "Виявлене програмою повторення позиції\nЗ міркувань оптимізації кожне повторення позиції "
+                     "розглядається як запобігання сполучення, і, таким чином, програма припиняє аналіз у такому "
+                     "випадку."),
+                TMessageIcon::Information);
             return;
         }
         // A stop under way writes its note first: the verdict is the last
@@ -507,18 +506,17 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
             return;
         host.SetStatusText(Lang("Powtórzenie pozycji", "Position repetition", "Повторення позиції"));
         host.Refresh();
-        if (!g_bRegressionTestRunning.load())
-            host.ShowMessage(
-                Lang("Informacja", "Information", "Інформація"),
-                Lang("Program wykrył powtórzenie pozycji.\nDla optymalizacji każde powtórzenie pozycji jest traktowane jako "
-                     "uniemożliwiające danie mata w zadanej liczbie posunięć i program kończy w takim przypadku analizę.",
-                     "Program detected position repetition.\nFor performance reasons every position repetition is assumed "
-                     "to prevent possibility of mate within the required stipulation and program stops analysis in such "
-                     "case.",
-                     "Програма виявила повторення позиції.\nЗ міркувань продуктивності передбачається, що кожне "
-                     "повторення позиції запобігає можливість сполучення в межах необхідної умови, і в такому випадку "
-                     "програма припиняє аналіз."),
-                TMessageIcon::Information);
+        host.ShowMessage(
+            Lang("Informacja", "Information", "Інформація"),
+            Lang("Program wykrył powtórzenie pozycji.\nDla optymalizacji każde powtórzenie pozycji jest traktowane jako "
+                 "uniemożliwiające danie mata w zadanej liczbie posunięć i program kończy w takim przypadku analizę.",
+                 "Program detected position repetition.\nFor performance reasons every position repetition is assumed "
+                 "to prevent possibility of mate within the required stipulation and program stops analysis in such "
+                 "case.",
+                 "Програма виявила повторення позиції.\nЗ міркувань продуктивності передбачається, що кожне "
+                 "повторення позиції запобігає можливість сполучення в межах необхідної умови, і в такому випадку "
+                 "програма припиняє аналіз."),
+            TMessageIcon::Information);
     }, [&] { started.End(); });
 }
 

@@ -330,40 +330,51 @@ TEST_F(AnalysisThreads, APositionOfTheLineAgainIsAnalysedAsAnyOther)
 }
 
 // A position that repeats one of its line within the plies the analysis
-// counts ends the analysis with a box that says why; an unattended
-// regression run has nobody to close a box, and would wait on it for good,
-// so there the box is left out and the run goes on.  (The line here is
-// given fewer plies above the analysed position than a line played from
-// the start would have: only then does the repetition count.)
-TEST_F(AnalysisThreads, ARepetitionIsToldInABoxButNotDuringARegressionRun)
+// counts ends the analysis with a box that says why, and so does a reply
+// that brings one back after it is played; a regression run that meets
+// either hears of it as the window does.  (The line here is given fewer
+// plies above the analysed position than a line played from the start
+// would have: only then does the repetition count.)
+TEST_F(AnalysisThreads, ARepetitionIsToldInABoxAlsoDuringARegressionRun)
 {
     TChessProblem& p = Load("UTF-8\n1 #4\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n", 1);
-    TChessboard* pNode = p.GetStartBoard();
-    std::vector<TChessboard*> line;
-    for (const char* move : {"Rb1-b2", "Kh8-g8", "Rb2-b1", "Kg8-h8", "Rb1-b2"}) {
-        pNode = MakeMove(*pNode, move);
-        ASSERT_NE(pNode, nullptr) << move;
-        line.push_back(pNode);
-    }
-    line[0]->m_shPliesLeft = pNode->m_shPliesLeft;
-    ASSERT_TRUE(RepeatsEarlierPosition(*pNode));
     m_host.m_bWindow = true;
     m_host.m_pShown = &p;
-    for (const bool bRegression : {false, true}) {
-        m_host.m_Messages.clear();
-        m_host.m_Captions.clear();
-        m_host.m_Played.clear();
-        g_bRegressionTestRunning.store(bRegression);
-        ASSERT_EQ(StartSolving(p, pNode, false, SOLVING_NORMAL), TStartResult::Started);
-        WaitForSolvingThread(p);
-        g_bRegressionTestRunning.store(false);
-        EXPECT_TRUE(m_host.m_Played.empty()) << bRegression;
-        EXPECT_FALSE(SolvingProblems.Contains(1)) << bRegression;
-        const auto told = std::count_if(m_host.m_Messages.begin(), m_host.m_Messages.end(), [](const std::string& m) {
-            return m.rfind("Program detected position repetition", 0) == 0;
-        });
-        EXPECT_EQ(told, bRegression ? 0 : 1) << bRegression;
-        EXPECT_EQ(m_host.m_Messages.size(), bRegression ? 0u : 1u) << bRegression;
+    // bAfterReply: the sole reply Kh8-g8 brings back the line's second
+    // position; else the analysed position repeats the first.  (The moves
+    // are played on the same nodes of the line each time.)
+    for (const bool bAfterReply : {true, false}) {
+        TChessboard* pNode = p.GetStartBoard();
+        std::vector<TChessboard*> line;
+        for (const char* move : {"Rb1-b2", "Kh8-g8", "Rb2-b1", "Kg8-h8", "Rb1-b2"}) {
+            pNode = MakeMove(*pNode, move);
+            ASSERT_NE(pNode, nullptr) << move;
+            line.push_back(pNode);
+        }
+        if (bAfterReply)
+            line[1]->m_shPliesLeft = static_cast<uint16_t>(pNode->m_shPliesLeft - 1);
+        else
+            line[0]->m_shPliesLeft = pNode->m_shPliesLeft;
+        if (!bAfterReply)
+            ASSERT_TRUE(RepeatsEarlierPosition(*pNode));
+        for (const bool bRegression : {false, true}) {
+            m_host.m_Messages.clear();
+            m_host.m_Captions.clear();
+            m_host.m_Played.clear();
+            g_bRegressionTestRunning.store(bRegression);
+            ASSERT_EQ(StartSolving(p, pNode, false, SOLVING_NORMAL), TStartResult::Started);
+            WaitForSolvingThread(p);
+            g_bRegressionTestRunning.store(false);
+            EXPECT_EQ(m_host.m_Played.size(), bAfterReply ? 1u : 0u) << bAfterReply << bRegression;
+            EXPECT_FALSE(SolvingProblems.Contains(1)) << bRegression;
+            const auto told = std::count_if(m_host.m_Messages.begin(), m_host.m_Messages.end(), [](const std::string& m) {
+                return m.rfind("Program detected position repetition", 0) == 0;
+            });
+            EXPECT_EQ(told, 1) << bAfterReply << bRegression;
+            EXPECT_EQ(m_host.m_Messages.size(), 1u) << bAfterReply << bRegression;
+            if (bAfterReply)
+                EXPECT_EQ(m_host.Status(), "Position repetition") << bRegression;
+        }
     }
     m_host.m_bWindow = false;
     m_host.m_pShown = nullptr;

@@ -718,6 +718,27 @@ TEST(DefenceChoice, ASearchedRefutationIsKeptInTheRegister)
     EXPECT_EQ(stored, d.m_move);
 }
 
+// A search a jump touched skipped a line of White's, and a reply it would
+// call a refutation may be mated along that line: even with the problem's
+// command back to running, such a search proves nothing, its run ends as
+// stopped, and nothing of it is kept in the register.
+TEST(DefenceChoice, ASearchThatSkippedALineKeepsNothing)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #8\n{\n  FEN: 7k/r7/6K1/7p/8/8/PPP4P/1R6\n}\n");
+    TChessboard& start = PreparedStart(collection, 1);
+    TChessProblem& problem = *collection.Find(1);
+    TChessboard* after = Play(start, PackMove(1, 49), true);
+    ASSERT_NE(after, nullptr);
+    const uint16_t p = static_cast<uint16_t>(after->m_shPliesLeft);
+    problem.m_bLineSkipped.store(1);
+    ASSERT_EQ(problem.m_nCommand.load(), CMD_RUN);
+    const TBestDefence d = FindBestDefenceOfNode(problem, *after, true, nullptr);
+    problem.m_bLineSkipped.store(0);
+    EXPECT_TRUE(d.m_bStopped);
+    EXPECT_EQ(problem.m_Register->FindDepth(p, after->m_squares, nullptr), REGISTER_UNKNOWN);
+}
+
 // The equivalent replies are named as the position after each of them
 // names its last move: a capture en passant reads as a capture, a
 // promotion with its piece, a step as a step, and Black's pass as "-".
@@ -1649,6 +1670,38 @@ TEST(DefenceChoice, AClassifiedMateShowsTheLongestReply)
     shown.insert(shown.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
     for (const TMove& m : shown)
         EXPECT_EQ(lengths[m], longest) << MoveToCoordinates(m);
+}
+
+// Asked for replies mated in two, the count meets four of them (the pawn's
+// steps and two knight moves) before Ne8-f6, after which White has no mate
+// in two: the replies counted before it are mated sooner than that defence,
+// and none of them is a candidate, now or in a later sweep.  The count
+// names no reply and leaves no list (a list of them would show a reply
+// mated in two as the best defence).
+TEST(DefenceChoice, RepliesCountedBeforeALongerDefenceAreNoCandidates)
+{
+    TRepliesAfter after("4n2k/p7/6K1/8/8/8/8/1R6", PackMove(1, 9));
+    ASSERT_NE(after.node, nullptr);
+    ASSERT_EQ(after.node->m_shPliesLeft, 4);
+    size_t matedInTwoFirst = 0;
+    for (int i = 0; i < after.n; ++i) {
+        TChessboard* child = Play(*after.node, after.replies[i], false);
+        if (!child)
+            continue;
+        const int m = OracleShortestMate(*child, 2);
+        if (after.replies[i] == PackMove(60, 45)) {
+            EXPECT_EQ(m, 0) << "Ne8-f6 holds out beyond a mate in two";
+            break;
+        }
+        matedInTwoFirst += m == 2 ? 1 : 0;
+    }
+    ASSERT_GE(matedInTwoFirst, 2u);
+    TChessProblem& problem = *after.collection.Find(1);
+    TMoveTexts list{{after.replies[0], "stale", 0}};
+    const TMove best =
+        FindBestDefenceWithShortMates(problem, *after.node, 3, [] { return std::optional<TMove>(); }, &list);
+    EXPECT_EQ(best, TMove{}) << MoveToCoordinates(best);
+    EXPECT_TRUE(list.empty()) << list.size();
 }
 
 namespace {
