@@ -601,7 +601,8 @@ int CollectFFMCandidates(TChessboard& node, TSolveState& st, const TNodeMoveSour
 // mate under its heuristics, kept under their key only, and only when that
 // key holds the forced-mate switch: the workers tried the kind's candidates
 // alone, and under any other key the result would read as "no mate" where
-// a quiet move mates.  A failed worker (a negative answer, the problem's
+// a quiet move mates.  The final pass and safe mode keep no such result,
+// as the main search's levels do.  A failed worker (a negative answer, the problem's
 // failed search) or a stop proves nothing and stores nothing; a stop a
 // worker claimed is handed to this thread by the driver, so the stop test
 // ends the node.  A repetition answer first moves a needed depth one ply
@@ -622,7 +623,8 @@ inline int8_t EndFFMThreadLevel(TChessboard& node, TSolveState& st, uint16_t rem
         return driven > 0 ? 1 : 0;
     if (driven > 0)
         short_solvers::StoreResult(node, remaining, true);
-    else if (driven == SR_NO_MATE && (node.m_specialHeuristics & SH_FINDFORCEDMATE) && !node.m_pProblem->m_bSearchFailed.load())
+    else if (driven == SR_NO_MATE && (node.m_specialHeuristics & SH_FINDFORCEDMATE) && !node.m_pProblem->m_bSearchFailed.load() &&
+             node.m_passState < PASS_FINAL && !node.m_pProblem->m_bSafeMode)
         short_solvers::StoreNoMateUnderHeuristics(node);
     return driven > 0 ? 1 : 0;
 }

@@ -487,6 +487,7 @@ TEST(ForcedMateDriver, ACompleteLevelWithoutMateIsKeptUnderItsHeuristics)
         TSearchRoot position("8/8/3k4/8/8/8/8/R5NK w - - 0 1", 13);
         TChessboard& node = position.Root();
         registerProblem.Attach(node);
+        node.m_passState = PASS_HEURISTICS; // the pass the heuristics are searched in
         node.m_specialHeuristics = SH_FINDFORCEDMATE;
         node.m_heurParams = ComputeHeurParams(node);
         SolveStateOf(node).m_nFFMKind = 0;
@@ -854,11 +855,15 @@ TEST(ForcedMateLevels, LevelEndStoresOnlyTheKindsOwnNoMate)
         TSearchResult driven;
         bool bFailed;
         bool bStored;
+        uint8_t pass = PASS_HEURISTICS;
+        bool bSafeMode = false;
     } const cases[] = {
         {"no mate of the kind", SH_FINDFORCEDMATE, SR_NO_MATE, false, true},
         {"a mask without the kind", SH_3MOVESTOMATE, SR_NO_MATE, false, false},
         {"a repetition's answer", SH_FINDFORCEDMATE, SR_DEPTH_PROBLEM, false, false},
         {"after a failed search", SH_FINDFORCEDMATE, SR_NO_MATE, true, false},
+        {"in the final pass", SH_FINDFORCEDMATE, SR_NO_MATE, false, false, PASS_FINAL},
+        {"in safe mode", SH_FINDFORCEDMATE, SR_NO_MATE, false, false, PASS_HEURISTICS, true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -870,6 +875,8 @@ TEST(ForcedMateLevels, LevelEndStoresOnlyTheKindsOwnNoMate)
         node.m_specialHeuristics = c.mask;
         node.m_heurParams = ComputeHeurParams(node);
         reg.problem.m_bSearchFailed.store(c.bFailed);
+        reg.problem.m_bSafeMode = c.bSafeMode;
+        node.m_passState = c.pass;
         TSolveState& st = SolveStateOf(node);
         EXPECT_EQ(ffm_detail::EndFFMThreadLevel(node, st, node.m_shPliesLeft, c.driven), 0);
         const TRegisterLookupResult known =
