@@ -144,7 +144,7 @@ struct TSolveStateFields : TBoardSolveFields {
     uint8_t m_nPendingMoveCount = 0;
     TMove* m_pPendingMoves = nullptr;
     TSearchMoveList* m_pSharedList = nullptr;
-    uint8_t m_nMoveSource = 0; // 0 generate, 1 or 2 the pending list, 3 the shared list
+    uint8_t m_nMoveSource = 0; // 0 generate, 1 or 2 the pending list, 3 or more the shared list
     int32_t m_nDoubtReason = 0;
     uint8_t m_bLogEnabled = 1;
     FILE* m_pLogFile = nullptr;

@@ -591,7 +591,7 @@ private:
 
     // A promotion that checks a white king with at most two free squares, far
     // from the leaves: unless White mates within two moves, the new piece is
-    // taken to refute White's move (passes with heuristics only; the
+    // taken to refute White's move (in every pass but the exact one; the
     // reporting members report it and go on).  Where the short search finds
     // only that no short mate exists, the node ends doubtful and the exact
     // pass still searches the move; where it proves that no mate can come,
