@@ -26,6 +26,7 @@ void FinishConsoleProgressLine();
 // Writes text (whole lines, each ended by its newline) on standard output as
 // a problem's output: after the line in progress is ended, and flushed.
 // Every line a solve writes for its problem goes through here, so that the
-// result line, the solution and the notes cannot interleave with the
-// progress line or with each other's buffering.
+// result line, the solution and the notes each start on a line of their own
+// after a progress line.  It takes no lock: it is called once the solve's
+// workers, which write the progress line, have ended.
 void WriteProblemOutput(const std::string& text);
