@@ -1,6 +1,22 @@
 #pragma once
 #include <cstdint>
 
+namespace square_list_detail {
+// Takes out the first entry of the square from a list of count squares
+// (never reading past capacity), the later ones moving up.
+inline bool RemoveFirst(uint8_t* squares, uint8_t& count, int capacity, int square)
+{
+    for (int i = 0; i < count && i < capacity; ++i)
+        if (squares[i] == square) {
+            for (int k = i + 1; k < count && k < capacity; ++k)
+                squares[k - 1] = squares[k];
+            --count;
+            return true;
+        }
+    return false;
+}
+} // namespace square_list_detail
+
 // Up to 23 squares and their count, 24 bytes; the key-structure analysis and
 // the preselection keep sets of squares in it.  The caller keeps the union of
 // a merge within 23 squares.
@@ -18,17 +34,7 @@ struct TSquareList {
     }
     // Takes out the first entry of the square, the later ones moving up;
     // false when the list does not hold it.
-    bool Remove(uint8_t square)
-    {
-        for (int i = 0; i < m_nCount && i < CAPACITY; ++i)
-            if (m_squares[i] == square) {
-                for (int k = i + 1; k < m_nCount && k < CAPACITY; ++k)
-                    m_squares[k - 1] = m_squares[k];
-                --m_nCount;
-                return true;
-            }
-        return false;
-    }
+    bool Remove(uint8_t square) { return square_list_detail::RemoveFirst(m_squares, m_nCount, CAPACITY, square); }
     // Adds the squares of source that this list does not hold yet.
     TSquareList& Merge(const TSquareList& source);
     // Same count, and every square of this list occurs in other.
@@ -49,15 +55,5 @@ struct TSquareList64 {
         return false;
     }
     // As for the short list.
-    bool Remove(int square)
-    {
-        for (int i = 0; i < m_nCount && i < 64; ++i)
-            if (m_squares[i] == square) {
-                for (int k = i + 1; k < m_nCount && k < 64; ++k)
-                    m_squares[k - 1] = m_squares[k];
-                --m_nCount;
-                return true;
-            }
-        return false;
-    }
+    bool Remove(int square) { return square_list_detail::RemoveFirst(m_squares, m_nCount, 64, square); }
 };
