@@ -81,16 +81,16 @@ static_assert(IsFFMIndexOneToOne(), "the registry index does not map the space o
 // TORVALE_FFM_ROWS_OF_KIND(, kind)); every other file links to it instead of
 // compiling a copy of its own (the declarations below).
 #define TORVALE_FFM_ROW(linkage, i) linkage template int8_t FindForcedMate<FFMVariantOfIndex((i))>(TChessboard&, uint16_t);
-#define TORVALE_FFM_ROWS_8(linkage, i)                                                                                    \
-    TORVALE_FFM_ROW(linkage, (i)) TORVALE_FFM_ROW(linkage, (i) + 1) TORVALE_FFM_ROW(linkage, (i) + 2)                           \
-    TORVALE_FFM_ROW(linkage, (i) + 3) TORVALE_FFM_ROW(linkage, (i) + 4) TORVALE_FFM_ROW(linkage, (i) + 5)                       \
+#define TORVALE_FFM_ROWS_8(linkage, i)                                                                                 \
+    TORVALE_FFM_ROW(linkage, (i)) TORVALE_FFM_ROW(linkage, (i) + 1) TORVALE_FFM_ROW(linkage, (i) + 2)                  \
+    TORVALE_FFM_ROW(linkage, (i) + 3) TORVALE_FFM_ROW(linkage, (i) + 4) TORVALE_FFM_ROW(linkage, (i) + 5)              \
     TORVALE_FFM_ROW(linkage, (i) + 6) TORVALE_FFM_ROW(linkage, (i) + 7)
-#define TORVALE_FFM_ROWS_OF_KIND(linkage, kind)                                                                           \
+#define TORVALE_FFM_ROWS_OF_KIND(linkage, kind)                                                                        \
     static_assert(FFM_VARIANTS_PER_KIND == 72, "a kind's rows are nine runs of eight");                                \
-    TORVALE_FFM_ROWS_8(linkage, 72 * (kind)) TORVALE_FFM_ROWS_8(linkage, 72 * (kind) + 8)                                    \
-    TORVALE_FFM_ROWS_8(linkage, 72 * (kind) + 16) TORVALE_FFM_ROWS_8(linkage, 72 * (kind) + 24)                              \
-    TORVALE_FFM_ROWS_8(linkage, 72 * (kind) + 32) TORVALE_FFM_ROWS_8(linkage, 72 * (kind) + 40)                              \
-    TORVALE_FFM_ROWS_8(linkage, 72 * (kind) + 48) TORVALE_FFM_ROWS_8(linkage, 72 * (kind) + 56)                              \
+    TORVALE_FFM_ROWS_8(linkage, 72 * (kind)) TORVALE_FFM_ROWS_8(linkage, 72 * (kind) + 8)                              \
+    TORVALE_FFM_ROWS_8(linkage, 72 * (kind) + 16) TORVALE_FFM_ROWS_8(linkage, 72 * (kind) + 24)                        \
+    TORVALE_FFM_ROWS_8(linkage, 72 * (kind) + 32) TORVALE_FFM_ROWS_8(linkage, 72 * (kind) + 40)                        \
+    TORVALE_FFM_ROWS_8(linkage, 72 * (kind) + 48) TORVALE_FFM_ROWS_8(linkage, 72 * (kind) + 56)                        \
     TORVALE_FFM_ROWS_8(linkage, 72 * (kind) + 64)
 TORVALE_FFM_ROWS_OF_KIND(extern, 0)
 TORVALE_FFM_ROWS_OF_KIND(extern, 1)

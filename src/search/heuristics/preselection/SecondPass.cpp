@@ -115,8 +115,6 @@ void FindUnprotectedBlackOfficer(const TChessboard& node, TSecondPassNode& v)
     v.bOfficerAttacked = IsSquareAttackedByWhite(node, SquareFile(s), SquareRank(s));
 }
 
-// A black pawn taken that could have run is worth more, the more so near
-// its promotion.
 // The lone-officer test plays its captures in the slot that holds this
 // move's child: the child is kept and put back, since the move's scoring
 // reads it on.
@@ -128,6 +126,8 @@ bool WinsLoneOfficerKeepingChild(TChessboard& node, TChessboard& child, const TM
     return bWins;
 }
 
+// A black pawn taken that could have run is worth more, the more so near
+// its promotion.
 void ScorePawnCapture(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
 {
     const int to = m.move.m_to, toFile = SquareFile(to), toRank = SquareRank(to);
@@ -200,10 +200,13 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TSecondPassNode& 
     // remaining men cannot help (where no pawn promotes already).
     if (!v.bPawnPromotes && (IsPromotionForced(child) || IsBlackHelplessAfterCapture(child)))
         m.bonusCount -= 2;
+    const auto queenSafe = [&child] {
+        const int queen = WhiteQueenSquareOf(child);
+        return queen >= 0 && IsSquareSafeFromBlack(child, queen);
+    };
     if (v.nLoneQueenClass != 0 && to == v.blackMinorSquare &&
         (!IsOfficerCode(m.movedPiece) || IsSquareSafeFromBlack(child, to)) &&
-        (PieceKind(m.movedPiece) == KIND_QUEEN ||
-         (child.m_nWhiteQueens > 0 && WhiteQueenSquareOf(child) >= 0 && IsSquareSafeFromBlack(child, WhiteQueenSquareOf(child)))))
+        (PieceKind(m.movedPiece) == KIND_QUEEN || (child.m_nWhiteQueens > 0 && queenSafe())))
         m.baseScore -= 2;
     // A capture after which a seventh-rank pawn still promotes whatever
     // Black replies.
