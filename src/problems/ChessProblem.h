@@ -15,6 +15,7 @@
 #include "board/node/Move.h"
 #include "board/node/SquareList.h"
 #include "platform/CriticalSection.h"
+#include "problems/FoundMoveCallback.h"
 #include "problems/SolveSettingsOverride.h"
 #include "problems/SortIndications.h"
 #include "problems/Variant.h"
@@ -71,11 +72,6 @@ struct TBruteForceSlots {
     TSpinFlag m_SpinFlag;
 };
 
-// A found first move (or a refutation): the move as a 32-bit value, its text
-// (null to reset the list of found moves), the problem number, the problem's
-// description or null, and a value the window does not read.
-using TFoundMoveCallback = void (*)(uint32_t nMove, const char* pszMoveText, int32_t nProblem,
-                                    const char* pszDescription, int64_t nExtra);
 
 // The window's heuristics prompt: runs on a solving thread before a solve
 // goes on with the heuristics chosen for `root`; false cancels the solve.

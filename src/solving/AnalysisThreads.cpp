@@ -407,6 +407,11 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
     TAnalysisStarted started;
     WaitForMoveAnimations(problem);
     const TExclusiveThreadCount counted(g_nBlackDefenceThreads, g_nWhiteAnalysisThreads);
+    // The refutations the search finds are listed as they come; White's
+    // mates inside it are no solutions to show.  Both callbacks are the
+    // problem's own again on every way out of the thread.
+    TRestoreOnExit<TFoundMoveCallback> refutations(problem.m_pfnFoundRefutation, SolvingHost().RefutationSink());
+    TRestoreOnExit<TFoundMoveCallback> solutions(problem.m_pfnFoundMove, nullptr);
     WaitForTemporaryRegisterLoad();
     RunReported(problem, [&](TSessionEnd& session) {
         TSolvingHost& host = SolvingHost();
@@ -433,9 +438,6 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
         TBestDefence d;
         bool bRepetition = false;
         {
-            // White's mates inside the search are no solutions to show; the
-            // refutations go to their own callback.
-            TRestoreOnExit<TFoundMoveCallback> solutions(problem.m_pfnFoundMove, nullptr);
             TBusyPeriod busy(problem.GetNumber());
             d = FindBestDefenceOfNode(problem, work, bOneSolution, &bRepetition);
         }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/node/Move.h"
+#include "problems/FoundMoveCallback.h"
 
 class TChessProblem;
 class TChessboard;
@@ -129,6 +130,10 @@ public:
     // every thread again.
     virtual void ResetProgressThreads(uint32_t nProblem) { (void)nProblem; }
     virtual bool HasWindow() const { return false; }
+    // Where the best-defence thread hands each refutation as its search
+    // finds it (the window lists them as found so far); none without a
+    // window.
+    virtual TFoundMoveCallback RefutationSink() const { return nullptr; }
 };
 
 // The host in force: the installed one, or the console host.

@@ -129,6 +129,7 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     bool HasWindow() const override { return m_bWindow; }
+    TFoundMoveCallback RefutationSink() const override { return m_pfnRefutationSink; }
     void ResetProgressThreads(uint32_t nProblem) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -160,6 +161,7 @@ public:
     const TChessProblem* m_pLingering = nullptr;
     const std::thread::id m_TestThread = std::this_thread::get_id();
     bool m_bWindow = false;
+    TFoundMoveCallback m_pfnRefutationSink = nullptr;
     TChessProblem* m_pShown = nullptr;
     std::string m_sStatus;
     std::vector<std::string> m_Messages;
@@ -949,9 +951,10 @@ TEST_F(AnalysisThreads, TheDefenceThreadsErrorBoxComesAfterItsStartEnded)
 }
 
 // After 1. Rb1-a1 both of Black's replies refute the mate in two: the
-// defence search names them all, hands each to the refutation callback as
-// it finds it, and tells the solution callback of none of White's mates
-// it meets on the way; the problem's callbacks are as before afterwards.
+// defence thread hands each to the host's refutation list as its search
+// finds it (whatever callback the problem had), and tells the solution
+// callback of none of White's mates it meets on the way; the problem's
+// callbacks are its own again afterwards, also after a failure.
 TEST_F(AnalysisThreads, TheDefenceSearchNamesItsRefutationsAsItFindsThem)
 {
     TChessProblem& p = Load("UTF-8\n1 #2\n{\n FEN: 7k/8/5K2/8/8/8/8/1R6\n}\n", 1);
@@ -960,7 +963,8 @@ TEST_F(AnalysisThreads, TheDefenceSearchNamesItsRefutationsAsItFindsThem)
     g_FoundRefutations.clear();
     g_nFoundSolutions = 0;
     p.m_pfnFoundMove = &RecordSolution;
-    p.m_pfnFoundRefutation = &RecordRefutation;
+    p.m_pfnFoundRefutation = &RecordSolution;
+    m_host.m_pfnRefutationSink = &RecordRefutation;
     m_host.m_pWatched = &p;
     ASSERT_EQ(StartSolving(p, pAfter, true, SOLVING_NORMAL), TStartResult::Started);
     WaitForSolvingThread(p);
@@ -968,12 +972,23 @@ TEST_F(AnalysisThreads, TheDefenceSearchNamesItsRefutationsAsItFindsThem)
     EXPECT_EQ(m_host.Status(), "Mate in the requested stipulation was refuted with: Kh8-h7, Kh8-g8");
     EXPECT_TRUE(m_host.m_bSolutionSinkClearWhileRunning);
     EXPECT_EQ(p.m_pfnFoundMove, &RecordSolution);
-    EXPECT_EQ(p.m_pfnFoundRefutation, &RecordRefutation);
+    EXPECT_EQ(p.m_pfnFoundRefutation, &RecordSolution);
     std::vector<std::string> found = g_FoundRefutations;
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
     EXPECT_EQ(found, (std::vector<std::string>{"Kh8-g8", "Kh8-h7"}));
     EXPECT_EQ(g_nFoundSolutions, 0);
+    // A failure as the result box shows still gives the callbacks back.
+    m_host.m_bWindow = true;
+    m_host.m_failMessage = [] { throw ChessException("the box failed"); };
+    ASSERT_EQ(StartSolving(p, pAfter, true, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    m_host.m_failMessage = nullptr;
+    m_host.m_bWindow = false;
+    EXPECT_EQ(p.m_pfnFoundMove, &RecordSolution);
+    EXPECT_EQ(p.m_pfnFoundRefutation, &RecordSolution);
+    EXPECT_EQ(g_nFoundSolutions, 0);
+    m_host.m_pfnRefutationSink = nullptr;
     p.m_pfnFoundMove = nullptr;
     p.m_pfnFoundRefutation = nullptr;
 }
@@ -994,12 +1009,12 @@ TEST_F(AnalysisThreads, AStopAfterARefutationWasReportedStillReportsIt)
     TChessProblem& p = Load("UTF-8\n1 #8\n{\n FEN: k2r4/2Q5/8/8/4n3/8/P7/1R5K\n}\n", 1);
     TChessboard* pAfter = MakeMove(*p.GetStartBoard(), "a2-a3");
     ASSERT_NE(pAfter, nullptr);
-    p.m_pfnFoundRefutation = &StopAtTheRefutation;
+    m_host.m_pfnRefutationSink = &StopAtTheRefutation;
     g_pStoppedOnRefutation.store(&p);
     ASSERT_EQ(StartSolving(p, pAfter, true, SOLVING_NORMAL), TStartResult::Started);
     WaitForSolvingThread(p);
     g_pStoppedOnRefutation.store(nullptr);
-    p.m_pfnFoundRefutation = nullptr;
+    m_host.m_pfnRefutationSink = nullptr;
     p.m_nCommand.store(CMD_RUN);
     const std::string status = m_host.Status();
     const std::string mark = " (stopped by user)";
@@ -1038,7 +1053,7 @@ TEST_F(AnalysisThreads, TheDescriptionEditedDuringASolveReachesTheReportsWhole)
     // with its description.
     m_host.m_bWindow = true;
     m_host.m_pShown = nullptr;
-    p.m_pfnFoundRefutation = &RecordReportedDescription;
+    m_host.m_pfnRefutationSink = &RecordReportedDescription;
     g_ReportedDescriptions.clear();
     // Black's defence reports each refutation with the description; White's
     // analysis after the reply ends with the result box.
@@ -1067,7 +1082,7 @@ TEST_F(AnalysisThreads, TheDescriptionEditedDuringASolveReachesTheReportsWhole)
         editor.join();
         ASSERT_EQ(started, TStartResult::Started);
     }
-    p.m_pfnFoundRefutation = nullptr;
+    m_host.m_pfnRefutationSink = nullptr;
     ASSERT_GE(g_ReportedDescriptions.size(), 2u);
     for (const std::string& reported : g_ReportedDescriptions)
         EXPECT_TRUE(reported == texts[0] || reported == texts[1]) << reported;

@@ -156,6 +156,11 @@ bool TWindowSolvingHost::ShownLastMove(TMove& move, TChessboard& before)
     return bMoved;
 }
 
+TFoundMoveCallback TWindowSolvingHost::RefutationSink() const
+{
+    return &FoundRefutationsCallback;
+}
+
 void TWindowSolvingHost::KeyFoundElsewhere(TChessProblem& problem, const TMove& key)
 {
     if (m_Commands.keyFoundElsewhere)

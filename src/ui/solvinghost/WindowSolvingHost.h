@@ -47,6 +47,7 @@ public:
     bool IsElapsedClockRunning(uint32_t nProblem) const override;
     void ClearElapsedClock(uint32_t nProblem) override;
     bool HasWindow() const override { return true; }
+    TFoundMoveCallback RefutationSink() const override;
     bool IsHeuristicsPromptRequested() const override;
     void RequestHeuristicsPrompt() override;
 

@@ -114,7 +114,6 @@ void TMainWindow::StartSolve(bool bAllSolutions, TSolveKind kind)
         return;
     const int32_t n = static_cast<int32_t>(problem->GetNumber());
     problem->m_pfnFoundMove = &FoundMovesCallback;
-    problem->m_pfnFoundRefutation = &FoundRefutationsCallback;
     problem->m_pfnBusy.store(&PromptForHeuristics);
     problem->m_pfnOnSolveStart.store(&TWindowSolvingHost::OnSolveStart);
     SetProgressCallback(&ProgressCallback);
