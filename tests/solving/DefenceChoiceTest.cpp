@@ -1949,6 +1949,60 @@ TEST(DefenceChoice, TheClassifiedEscapesBesideTheFirstAreItsEquivalents)
     EXPECT_GT(reported, 0u);
 }
 
+// Deeper than the detailed choice reaches (ten plies asked for one solution,
+// and twelve), the equivalent moves of the result text are the replies the
+// weighing proved to hold out exactly as long as the one shown: the oracle's
+// longest resistances, each named once, with no group separator; a reply
+// mated sooner is not among them.
+TEST(DefenceChoice, DeepEquivalentMovesAreTheLongestResistances)
+{
+    const int32_t language = LanguageId.load();
+    LanguageId.store(1);
+    const struct {
+        const char* fen;
+        const char* white;
+        int moves;
+    } cases[] = {
+        {"7k/p7/5K2/2p1p3/2P1P3/8/8/1R6", "f6g6", 6},
+        {"7k/p7/5K2/2p1p3/2P1P3/8/8/1R6", "f6g6", 7},
+        {"7k/p7/5K2/2p1p3/2P1P3/8/8/1R6", "b1b2", 6},
+        {"7k/p7/5K2/2p1p3/2P1P3/8/8/1R6", "b1b2", 7},
+    };
+    size_t several = 0, shorter = 0;
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.fen) + " " + c.white + " #" + std::to_string(c.moves);
+        TRepliesAfter after(c.fen, MoveOf(c.white), c.moves);
+        ASSERT_NE(after.node, nullptr) << what;
+        ASSERT_EQ(after.node->m_shPliesLeft, 2 * c.moves - 2) << what;
+        TChessProblem& problem = *after.collection.Find(1);
+        std::vector<TMove> longest;
+        const int resistance = OracleLongestResistance(*after.node, c.moves - 1, longest);
+        ASSERT_GT(resistance, 0) << what;
+        size_t legal = 0;
+        for (int i = 0; i < after.n; ++i) {
+            after.node = Play(PreparedStart(after.collection, 1), MoveOf(c.white), true);
+            legal += Play(*after.node, after.replies[i], false) != nullptr ? 1 : 0;
+        }
+        several += longest.size() > 1 ? 1 : 0;
+        shorter += legal > longest.size() ? 1 : 0;
+        after.node = Play(PreparedStart(after.collection, 1), MoveOf(c.white), true);
+        const TBestDefence d = FindBestDefenceOfNode(problem, *after.node, true, nullptr);
+        ASSERT_FALSE(d.m_bRefutes || d.m_bUndecided || d.m_bStopped) << what;
+        EXPECT_EQ(d.m_wMatePlies, 2 * resistance - 1) << what;
+        std::vector<TMove> shown{d.m_move};
+        shown.insert(shown.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
+        EXPECT_EQ(Sorted(shown), Sorted(longest)) << what;
+        std::string expected = "Not found any defence against mate. The best looks: " +
+                               MoveToStringOnBoard(*after.node, d.m_move, TCaptureMark::OccupiedTarget);
+        for (size_t k = 0; k < d.m_Equivalent.size(); ++k)
+            expected += (k == 0 ? "\nEquivalent moves: " : ", ") + MoveToStringOnBoard(*after.node, d.m_Equivalent[k]);
+        EXPECT_EQ(DefenceText(d, *after.node), expected) << what;
+    }
+    LanguageId.store(language);
+    EXPECT_GT(several, 0u);
+    EXPECT_GT(shorter, 0u);
+}
+
 // After the defence thread's analysis the problem's defence list holds the
 // replies its report names, the one shown first: every refutation where the
 // search names them all, the longest resistance alone where every reply is
