@@ -1183,6 +1183,72 @@ TEST_F(AnalysisThreads, TheDefenceSearchsRegisterScopeGivesTheEntriesBack)
     }
 }
 
+// A failure thrown inside the defence thread's search leaves the problem's
+// temporary register as the user had it: the entry it held before the run,
+// and none of those that the failed run had stored by then.
+std::atomic<TChessProblem*> g_pFailingProblem{nullptr};
+std::atomic<uint32_t> g_nRunEntriesAtFailure{0};
+std::array<uint8_t, 64> g_Planted{};
+
+// Fails at the first report of the search once the register the run works
+// with (the user's entry is not in it) holds entries of the run.
+void FailOnceTheRunStored(TChessboard*, uint64_t)
+{
+    TChessProblem* p = g_pFailingProblem.load();
+    if (!p)
+        return;
+    const uint32_t n = p->m_TempRegister->GetElementsCount();
+    if (n == 0 || p->m_TempRegister->LookUp(7, g_Planted.data(), 0, 0) == REGISTER_MATE)
+        return;
+    g_pFailingProblem.store(nullptr);
+    g_nRunEntriesAtFailure.store(n);
+    throw std::string("the search failed");
+}
+
+TEST_F(AnalysisThreads, AFailedDefenceSearchLeavesTheUsersRegisterEntries)
+{
+    TChessProblem& p = Load("UTF-8\n1 #8\n{\n FEN: k2r4/2Q5/8/8/4n3/8/P7/1R5K\n}\n", 1);
+    TChessboard* pAfter = MakeMove(*p.GetStartBoard(), "a2-a3");
+    ASSERT_NE(pAfter, nullptr);
+    TAggregatedTemporaryChessboardRegister& reg = *p.m_TempRegister;
+    std::array<uint8_t, 64>& planted = g_Planted;
+    planted[0] = COLOR_WHITE | KIND_KING;
+    planted[63] = COLOR_BLACK | KIND_KING;
+    planted[9] = COLOR_WHITE | KIND_QUEEN;
+    auto plant = [&] {
+        reg.Clear(0, true);
+        reg.SetHashTableSize(0x4000, true);
+        return reg.StoreLoaded(7, planted.data(), true);
+    };
+    ASSERT_TRUE(plant());
+    g_nRunEntriesAtFailure.store(0);
+    g_pFailingProblem.store(&p);
+    SetProgressCallback(&FailOnceTheRunStored);
+    m_host.m_bWindow = true;
+    m_host.m_pShown = &p;
+    ASSERT_EQ(StartSolving(p, pAfter, true, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    SetProgressCallback(nullptr);
+    g_pFailingProblem.store(nullptr);
+    ASSERT_GT(g_nRunEntriesAtFailure.load(), 0u) << "the search never failed";
+    ASSERT_FALSE(m_host.m_Messages.empty());
+    EXPECT_EQ(m_host.m_Messages.back(), "the search failed");
+    EXPECT_EQ(m_host.m_Captions.back(), "An error occurred");
+    EXPECT_TRUE(m_host.m_Played.empty());
+    EXPECT_EQ(reg.LookUp(7, planted.data(), 0, 0), REGISTER_MATE);
+    const uint32_t afterFailure = reg.GetElementsCount();
+    // The same run without the failure: the register then holds the user's
+    // entry and what the verdicts before the search stored, and no fewer
+    // entries than the failed run left.
+    ASSERT_TRUE(plant());
+    ASSERT_EQ(StartSolving(p, pAfter, true, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    m_host.m_pShown = nullptr;
+    m_host.m_bWindow = false;
+    ASSERT_EQ(m_host.Status(), "Mate in the requested stipulation was refuted with: Ne4-f2, Rd8-d1, Rd8-h8");
+    EXPECT_LE(afterFailure, reg.GetElementsCount());
+}
+
 // A selfmate is refused at its start and at a position reached from it,
 // with the engine's own text: no thread starts, nothing is played, and the
 // problem is not left marked as solving.  A direct solve refuses it too.
