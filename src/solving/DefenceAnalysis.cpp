@@ -174,7 +174,8 @@ TNodeVerdict RegisterDefenceVerdict(TChessProblem& problem, TChessboard& node, T
     return RegisterVerdictAmong(problem, node, replies, nReplies, defence);
 }
 
-TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFirstRefutation, TNodeKnowledge knowledge)
+TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFirstRefutation, TNodeKnowledge knowledge,
+                             const std::function<void()>& beforeChoice)
 {
     TBestDefence out;
     const uint16_t plies = static_cast<uint16_t>(node.m_shPliesLeft);
@@ -232,6 +233,8 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFi
                 out.m_bRefutes = e->m_bRefutes;
                 out.m_bUndecided = !e->m_bRefutes;
             }
+        if (beforeChoice)
+            beforeChoice();
         ChooseShownDefence(problem, node, out, bAllSolutions);
         // Where the node is known mated and the detailed choice had no say,
         // the reply shown among those as long is the hardest for White, and

@@ -363,7 +363,11 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     // heuristics and flags of the line it was reached by: with no mask left,
     // the search probes the heuristics a solve of the problem would use.
     node.CheckValidity(true);
+    // The verdict's searches run with the problem's temporary register
+    // empty; its entries come back once the verdict stands, so that the
+    // choice among the longest replies (and the report) work with them.
     TTemporaryRegisterSwap swap(problem);
+    const auto verdictStands = [&swap] { swap.GiveBack(); };
     // Every search of the verdict, the weighing of the replies included,
     // runs as the defence analysis.
     TRestoreAtomicOnExit<uint8_t> analysis(problem.m_bDefenceAnalysis, 1);
@@ -388,7 +392,7 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     }
     if (whole.m_verdict == TNodeDefenceVerdict::Open) {
         // The register was asked above, or not to be asked.
-        TBestDefence d = FindBestDefence(problem, node, bOneSolution, TNodeKnowledge::Unknown);
+        TBestDefence d = FindBestDefence(problem, node, bOneSolution, TNodeKnowledge::Unknown, verdictStands);
         if (d.m_bStopped)
             return StoppedWithoutAnswer(problem, d);
         d.m_bOnlyAvoidsShortMate = bOnlyAvoidsShortMate;
@@ -398,7 +402,8 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     if (whole.m_verdict == TNodeDefenceVerdict::Mated) {
         const bool bFromRegister = stored == TNodeVerdict::Mated;
         TBestDefence d = FindBestDefence(problem, node, bOneSolution,
-                                         bFromRegister ? TNodeKnowledge::RegisterMated : TNodeKnowledge::AllMated);
+                                         bFromRegister ? TNodeKnowledge::RegisterMated : TNodeKnowledge::AllMated,
+                                         verdictStands);
         if (d.m_bStopped)
             return StoppedWithoutAnswer(problem, d);
         d.m_bFromRegister = bFromRegister;

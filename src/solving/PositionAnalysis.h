@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -267,10 +268,12 @@ struct TBestDefence {
 // verdict, no reply's last depth is searched; RegisterMated is AllMated read
 // from the register, which is not told again what it already holds; with
 // Unknown the caller has asked the register (or chose not to) and it is not
-// asked again.
+// asked again.  beforeChoice, when given, runs once the replies are weighed
+// and before the reply to show is chosen among the longest.
 enum class TNodeKnowledge : uint8_t { AskRegister, AllMated, RegisterMated, Unknown };
 TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFirstRefutation = false,
-                             TNodeKnowledge knowledge = TNodeKnowledge::AskRegister);
+                             TNodeKnowledge knowledge = TNodeKnowledge::AskRegister,
+                             const std::function<void()>& beforeChoice = {});
 
 // What the problem's register of solved positions knows of a whole
 // Black-to-move node: a defence (a reply of this position, which is put in

@@ -105,6 +105,13 @@ TTemporaryRegisterSwap::TTemporaryRegisterSwap(TChessProblem& problem) : m_probl
 
 TTemporaryRegisterSwap::~TTemporaryRegisterSwap()
 {
-    if (m_pKept)
-        m_problem.m_TempRegister->SwapContents(*m_pKept);
+    GiveBack();
+}
+
+void TTemporaryRegisterSwap::GiveBack()
+{
+    if (!m_pKept)
+        return;
+    m_problem.m_TempRegister->SwapContents(*m_pKept);
+    m_pKept.reset();
 }

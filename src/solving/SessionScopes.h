@@ -44,6 +44,8 @@ class TTemporaryRegisterSwap {
 public:
     explicit TTemporaryRegisterSwap(TChessProblem& problem);
     ~TTemporaryRegisterSwap();
+    // The problem's entries come back now, before the scope ends.
+    void GiveBack();
     TTemporaryRegisterSwap(const TTemporaryRegisterSwap&) = delete;
     TTemporaryRegisterSwap& operator=(const TTemporaryRegisterSwap&) = delete;
 
