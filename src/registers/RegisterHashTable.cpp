@@ -393,16 +393,16 @@ THashedRegister::~THashedRegister()
 namespace {
 
 // Bucket words are probed at random over the whole array, so the array
-// lives on large pages where the system has them.
+// lives on large pages where the system has them.  The system hands the
+// block over zero-filled, and a zero word is an empty bucket, so the array
+// is not written here: its pages are mapped as the probes reach them, not
+// all at once before the search's first node.
+static_assert(sizeof(TRegisterBucketWord) == sizeof(uint64_t) && std::is_standard_layout_v<TRegisterBucketWord>);
+static_assert(std::atomic<uint64_t>::is_always_lock_free);
+
 TRegisterBucketWord* AllocateBucketArray(uint32_t nBuckets)
 {
-    void* p = platform::AllocateLargeBlock(size_t{nBuckets} * sizeof(TRegisterBucketWord));
-    if (!p)
-        return nullptr;
-    auto* pWords = static_cast<TRegisterBucketWord*>(p);
-    for (uint32_t i = 0; i < nBuckets; ++i)
-        new (pWords + i) TRegisterBucketWord();
-    return pWords;
+    return static_cast<TRegisterBucketWord*>(platform::AllocateLargeBlock(size_t{nBuckets} * sizeof(TRegisterBucketWord)));
 }
 
 void FreeBucketArray(TRegisterBucketWord* pWords, uint32_t nBuckets) noexcept
