@@ -2,9 +2,10 @@
 //
 //   registers [MiB [FILE...]]
 //
-// prints stores and look-ups per second on one thread and on 15, then the
-// codec's figures on a register dump of MiB (default 64) megabytes, beside
-// the reference library's on the same data, then the codec's match finder
+// prints stores and look-ups per second on one thread and on 15 (stores into
+// fresh memory, then again after a clear), then the codec's figures on a
+// register dump of MiB (default 64) megabytes, beside the reference
+// library's on the same data, then the codec's match finder
 // beside a bounded one (the bytes it writes and its speed, one block on one
 // thread, both formats) on that dump and on each FILE (a table file, say).
 #include <lz4.h>
@@ -154,6 +155,14 @@ void BenchRegister(unsigned nThreads)
                 nThreads, nThreads == 1 ? "" : "s", n / store.m_wall, n / look.m_wall,
                 static_cast<unsigned long long>(reg.GetElementsCount()), 100.0 * double(look.m_hits) / n,
                 n / look.m_cpu, n / store.m_cpu);
+    // The same stores once more after the main table was cleared: the
+    // buckets now come back from the pool, as in a register that refills
+    // after an emptying or the next problem's, and the kernel's zeroing of
+    // fresh pages, which more threads do not speed up, is left out.
+    reg.Clear(1, true);
+    const TRun again = run(true, nThreads);
+    std::printf("register %u thread%s after a clear: stores/s %.0f; stores per processor second %.0f\n", nThreads,
+                nThreads == 1 ? "" : "s", n / again.m_wall, n / again.m_cpu);
     if (nThreads > 1) {
         const TRun one = run(false, 1);
         std::printf("register 1 thread on the same table: look-ups/s %.0f; look-ups per processor second %.0f\n",

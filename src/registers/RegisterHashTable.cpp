@@ -97,11 +97,15 @@ bool TRegisterEntryArray::PrepareForPool(TRegisterEntryArray& a)
 
 namespace {
 
-// Small buckets come from blocks of 4 MiB, carved by each thread on its own,
+// Small buckets come from blocks of 16 MiB, carved by each thread on its own,
 // so that stores on many threads neither wait for the heap's growth (which
 // takes the process's address-space lock) nor share a line; and the blocks
 // ask for large pages, so that a probe of a random bucket costs no page walk.
-constexpr size_t kBucketBlockBytes = size_t{4} << 20;
+// Each new block still maps, trims and advises address space, which holds up
+// the other threads' first touches of their pages: with blocks of 4 MiB,
+// fifteen threads storing into fresh memory spent more time waiting on that
+// than one thread did.
+constexpr size_t kBucketBlockBytes = size_t{16} << 20;
 constexpr size_t kBucketSlotBytes = (sizeof(TRegisterBucket) + 63) & ~size_t{63};
 
 struct TFreeBucket {

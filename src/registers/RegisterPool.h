@@ -184,9 +184,11 @@ private:
     }
 
     // Objects a thread took from the pool and has not handed out yet; they
-    // go back to their pool when the thread ends.
+    // go back to their pool when the thread ends.  Sixty-four at a time keep
+    // fifteen threads that refill a cleared register from queueing on the
+    // flag, for some 37 KB of buckets a thread.
     struct TStash {
-        static constexpr int kSize = 16;
+        static constexpr int kSize = 64;
         TRegisterObjectPool* m_pOwner = nullptr;
         T* m_items[kSize] = {};
         int m_n = 0;

@@ -24,11 +24,7 @@ public:
     // The man on `from` may not go to `to` because it would leave a pin.
     bool IsPinned(int from, int to)
     {
-        if (from != m_from) {
-            m_from = from;
-            m_state = Classify(from);
-        }
-        if (m_state == kFree)
+        if (IsFree(from))
             return false;
         // A move along the line through the king keeps the king covered.
         int d = g_Direction[m_king][from];
@@ -42,12 +38,41 @@ public:
         return m_state == kPinned;
     }
 
+    // No move of the man on `from` can leave a pin.
+    bool IsFree(int from)
+    {
+        if (from != m_from) {
+            m_from = from;
+            m_state = Classify(from);
+        }
+        return m_state == kFree;
+    }
+
 private:
     enum : uint8_t { kFree, kUnknown, kPinned };
 
-    uint8_t Classify(int s) const
+    // Bit d set when the king's ray in direction d holds an enemy man that
+    // moves along it; found once a node, when a man first needs the test.
+    unsigned EnemySliderLines()
     {
-        if (g_Direction[m_king][s] == DIR_NONE)
+        if (m_nLines < 0) {
+            const TPieceCode* sq = m_board.m_squares;
+            const uint64_t enemy = SquaresWithBit(sq, m_bWhite ? COLOR_BLACK : COLOR_WHITE);
+            const uint64_t straight = enemy & SquaresWithBit(sq, KIND_ROOK);
+            const uint64_t diagonal = enemy & SquaresWithBit(sq, KIND_BISHOP);
+            int lines = 0;
+            for (int d = 0; d < DIR_COUNT; ++d)
+                if (g_RayMask[m_king][d] & (d >= DIR_FIRST_DIAGONAL ? diagonal : straight))
+                    lines |= 1 << d;
+            m_nLines = lines;
+        }
+        return static_cast<unsigned>(m_nLines);
+    }
+
+    uint8_t Classify(int s)
+    {
+        const int d = g_Direction[m_king][s];
+        if (d == DIR_NONE)
             return kFree;
         int f = s & 7, r = s >> 3;
         if (f == 0 || f == 7 || r == 0 || r == 7) {
@@ -57,7 +82,9 @@ private:
             if (!m_bKingOnEdge || !shares)
                 return kFree;
         }
-        return kUnknown;
+        // Without an enemy slider of the line's kind anywhere on the king's
+        // ray through the man, nothing can pin it there.
+        return EnemySliderLines() & (1u << d) ? kUnknown : kFree;
     }
 
     const TChessboard& m_board;
@@ -66,6 +93,7 @@ private:
     bool m_bKingOnEdge;
     int m_from = -1;
     uint8_t m_state = kFree;
+    int m_nLines = -1;
 };
 
 template <bool kWhite>
@@ -130,8 +158,17 @@ uint8_t FilterLegal(TChessboard& b, TMove* moves, uint8_t count, bool bSingleQue
         for (int i = 0; i < count; ++i) {
             const TMove m = moves[i];
             int from = m.m_from, to = m.m_to;
+            const TPieceCode code = b.m_squares[from];
+            if (code != ownKing && !((code & ownColor) && (code & KIND_MASK) == KIND_PAWN) && pins.IsFree(from)) {
+                // A free man that is neither king nor pawn keeps every move;
+                // the generators write a man's moves one after another.
+                moves[kept++] = m;
+                while (i + 1 < count && moves[i + 1].m_from == from)
+                    moves[kept++] = moves[++i];
+                continue;
+            }
             bool keep;
-            if (b.m_squares[from] == ownKing) {
+            if (code == ownKing) {
                 int df = (to & 7) - (from & 7);
                 if (df >= -1 && df <= 1)
                     keep = !IsAttackedBy<kWhite>(b, to) && !singleQueen;
