@@ -62,6 +62,22 @@ public:
     bool CloseProved(const TMove& move);
     // Whether a move is still open (not started or open).
     bool AnyOpen() const;
+
+    // A worker about to search a move at pass level `level` waits while it
+    // would run more than one pass ahead of the earliest pass that another
+    // worker searches now, so that its thread helps the searches of that
+    // pass instead (the one thread searches the passes in order, and an
+    // earlier pass costs less and proves the key more often).  It never
+    // waits when every other worker on a move waits too.  BeginWait: true
+    // when the worker is to wait (it then counts as waiting until EndWait);
+    // KeepsWaiting: whether it waits on.
+    bool BeginWait(uint8_t level);
+    bool KeepsWaiting(uint8_t level) const;
+    void EndWait();
+
+private:
+    bool RunsAhead(uint8_t level, uint32_t nWaiting) const;
+    uint32_t m_nWaitingWorkers = 0; // under m_cs
 };
 
 // How far the workers have come with the open moves: walking them in order,

@@ -206,6 +206,8 @@ private:
                 break;
             if (ObeyCommands(m_problem, m_state, m_nId))
                 break;
+            if (!WaitWhileAhead())
+                break;
             if (SearchTakenMove(taken.m_nIndex, taken.m_move))
                 break;
         }
@@ -264,6 +266,28 @@ private:
                 return;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
+    }
+
+    // Under the run's thread bound a worker that would search more than one
+    // pass ahead of the others waits, and its thread goes to the levels of
+    // the earlier passes' searches meanwhile; it takes the thread back once
+    // the bound has room again.  False when a stop reaches it.
+    bool WaitWhileAhead()
+    {
+        if (m_problem.m_byThreadBound == 0 || !m_table.BeginWait(m_nLevel))
+            return true;
+        m_problem.m_nWaitingRootThreads.fetch_add(1);
+        bool bStopped = false;
+        while (!(bStopped = m_problem.StopAppliesTo(m_nId)) && m_table.KeepsWaiting(m_nLevel))
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        m_table.EndWait();
+        while (!bStopped && !m_problem.ResumeWaitingRootThread()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            bStopped = m_problem.StopAppliesTo(m_nId);
+        }
+        if (bStopped)
+            m_problem.m_nWaitingRootThreads.fetch_sub(1);
+        return !bStopped;
     }
 
     // Searches move k at the worker's level and closes it; true when the

@@ -183,6 +183,9 @@ public:
     // have ended, whether one took the last first move in the pass without
     // heuristics, and whether that pass has begun.
     std::atomic<uint8_t> m_byFinishedThreads{0};
+    // Root workers that wait for the searches of earlier passes: their
+    // threads are the levels' to take meanwhile.
+    std::atomic<int> m_nWaitingRootThreads{0};
     std::atomic<uint8_t> m_bLastFirstMove{0};
     std::atomic<uint8_t> m_bPassWithoutHeuristics{0};
     // A regression run had the flagged-move count returned early once.
@@ -261,8 +264,13 @@ public:
     // ReturnSpareThreads (in parts when its workers end one by one).
     int ClaimSpareThreads(int wanted);
     void ReturnSpareThreads(int granted);
-    // The root's workers that have not ended (at least 1: the solving thread).
+    // The root's workers that have not ended and do not wait (at least 1:
+    // the solving thread).
     int BusyRootThreads() const;
+    // A root worker that waited takes its thread back once the bound has
+    // room for it again, or once the levels hold no thread beyond their
+    // first: false while the levels hold the threads it lent them.
+    bool ResumeWaitingRootThread();
 
     // Worker numbers handed to extra level drivers, apart from the level
     // numbering: the lowest free number from kFirstPoolThreadSlot up.

@@ -215,7 +215,20 @@ TReplyCountRecorder::~TReplyCountRecorder()
 
 int TSearchProblem::BusyRootThreads() const
 {
-    return std::max<int>(static_cast<int>(m_byThreads) - static_cast<int>(m_byFinishedThreads.load()), 1);
+    return std::max<int>(static_cast<int>(m_byThreads) - static_cast<int>(m_byFinishedThreads.load()) -
+                             m_nWaitingRootThreads.load(),
+                         1);
+}
+
+bool TSearchProblem::ResumeWaitingRootThread()
+{
+    // Once the levels hold no thread beyond their first the worker goes on
+    // whatever the count: the root may have more workers than the bound.
+    const int extra = m_nExtraLevelThreads.load();
+    if (m_byThreadBound != 0 && extra > 0 && static_cast<int>(m_byThreadBound) - BusyRootThreads() - extra < 1)
+        return false;
+    m_nWaitingRootThreads.fetch_sub(1);
+    return true;
 }
 
 int TSearchProblem::ClaimSpareThreads(int wanted)

@@ -109,6 +109,28 @@ TEST(FirstMoveTable, TheMinimumThreadDepthCountsFinishedAttemptsOfOpenMoves)
     EXPECT_EQ(GetMinimumThreadDepth(f.table), 255);
 }
 
+// A worker waits while it would search two passes or more beyond the
+// earliest pass another worker searches now, and goes on once that search
+// has ended.  A move left open that nobody searches holds no one back.
+TEST(FirstMoveTable, AWorkerWaitsOnlyWhileItRunsMoreThanOnePassAhead)
+{
+    TTableFixture f;
+    EXPECT_EQ(f.Take(0, false), 0); // worker A searches move 0 in the first pass
+    for (uint8_t level = 0; level < 2; ++level) {
+        EXPECT_EQ(f.Take(level, false), 1);
+        f.table.Close(1, FIRST_MOVE_OPEN);
+    }
+    EXPECT_EQ(f.Take(2, false), 1); // worker B: move 1 in the third pass
+    EXPECT_FALSE(f.table.BeginWait(1));
+    ASSERT_TRUE(f.table.BeginWait(2));
+    EXPECT_TRUE(f.table.KeepsWaiting(2));
+    f.table.Close(0, FIRST_MOVE_OPEN);
+    EXPECT_FALSE(f.table.KeepsWaiting(2));
+    f.table.EndWait();
+    // Move 0, open after one pass, has no worker: B does not wait for it.
+    EXPECT_FALSE(f.table.BeginWait(2));
+}
+
 // Two workers on one move: the first to close it leaves it; the second finds
 // it closed and changes nothing, its answer and its counts alike.
 TEST(FirstMoveTable, ClosingAMoveAnotherWorkerClosedChangesNothing)

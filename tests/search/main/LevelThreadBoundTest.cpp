@@ -45,6 +45,38 @@ TEST(LevelThreadBound, EndedRootWorkersLeaveTheirThreads)
     problem.ReturnSpareThreads(14);
 }
 
+// A root worker that waits for the earlier passes lends its thread to the
+// levels, and takes it back only once a level has given a thread back.
+TEST(LevelThreadBound, AWaitingRootWorkerLendsItsThread)
+{
+    TSearchProblem problem;
+    problem.m_byThreads = 4;
+    problem.m_byThreadBound = 4;
+    EXPECT_EQ(problem.ClaimSpareThreads(3), 0);
+    problem.m_nWaitingRootThreads.store(1);
+    EXPECT_EQ(problem.BusyRootThreads(), 3);
+    EXPECT_EQ(problem.ClaimSpareThreads(3), 1);
+    EXPECT_FALSE(problem.ResumeWaitingRootThread());
+    EXPECT_EQ(problem.m_nWaitingRootThreads.load(), 1);
+    problem.ReturnSpareThreads(1);
+    EXPECT_TRUE(problem.ResumeWaitingRootThread());
+    EXPECT_EQ(problem.m_nWaitingRootThreads.load(), 0);
+    EXPECT_EQ(problem.ClaimSpareThreads(1), 0);
+}
+
+// More root workers than the bound (a bound of one over five workers):
+// a worker that waited goes on once the levels hold no thread of it.
+TEST(LevelThreadBound, AWaitingRootWorkerGoesOnWhenTheRootAloneFillsTheBound)
+{
+    TSearchProblem problem;
+    problem.m_byThreads = 5;
+    problem.m_byThreadBound = 1;
+    problem.m_nWaitingRootThreads.store(2);
+    EXPECT_TRUE(problem.ResumeWaitingRootThread());
+    EXPECT_TRUE(problem.ResumeWaitingRootThread());
+    EXPECT_EQ(problem.m_nWaitingRootThreads.load(), 0);
+}
+
 TEST(LevelThreadBound, WithoutABoundEveryLevelRunsItsWidth)
 {
     TSearchProblem problem;
