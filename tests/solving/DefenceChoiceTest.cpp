@@ -57,16 +57,7 @@ std::vector<TMove> Sorted(std::vector<TMove> moves)
 template <typename TVisit>
 void ForEveryPositionAfterAWhiteMove(size_t count, TVisit&& visit)
 {
-    TCorpusProblems problems;
-    for (const auto& [problem, start, n, fen] : problems.ShortMates(count, 3, 4)) {
-        TMove moves[1024];
-        const int nMoves = GeneratePseudoLegalMoves(start, moves);
-        for (int i = 0; i < nMoves; ++i) {
-            TChessboard* after = Play(start, moves[i], true);
-            if (after)
-                visit(problem, start, moves[i], n, fen + " " + MoveToCoordinates(moves[i]));
-        }
-    }
+    ForEveryWhiteFirstMove(count, 3, 4, visit);
 }
 
 // The positions of ForEveryPositionAfterAWhiteMove where every reply is
@@ -700,13 +691,10 @@ TEST(DefenceChoice, AClassifiedDefenceIsKeptInTheRegister)
 // of the replies settles.
 TEST(DefenceChoice, ASearchedRefutationIsKeptInTheRegister)
 {
-    TProblemCollection collection;
     // More men than the precalculated tables hold: they decide nothing.
-    LoadText(collection, "UTF-8\n1 #8\n{\n  FEN: 7k/r7/6K1/7p/8/8/PPP4P/1R6\n}\n");
-    TChessboard& start = PreparedStart(collection, 1);
-    TChessProblem& problem = *collection.Find(1);
-    const TMove key = PackMove(1, 49);
-    TChessboard* after = Play(start, key, true);
+    TRookDefence rook;
+    TChessProblem& problem = rook.problem;
+    TChessboard* after = rook.After();
     ASSERT_NE(after, nullptr);
     const uint16_t p = static_cast<uint16_t>(after->m_shPliesLeft);
     ASSERT_EQ(p, 14);
@@ -714,7 +702,7 @@ TEST(DefenceChoice, ASearchedRefutationIsKeptInTheRegister)
     ASSERT_FALSE(ClassifiedDefence(problem, *after, true));
     ASSERT_EQ(SearchDefenceNode(problem, *after, true).m_verdict, TNodeDefenceVerdict::Refuted);
     ASSERT_EQ(problem.m_Register->FindDepth(p, after->m_squares, nullptr), REGISTER_UNKNOWN);
-    after = Play(start, key, true);
+    after = rook.After();
     const TBestDefence d = FindBestDefenceOfNode(problem, *after, true, nullptr);
     ASSERT_TRUE(d.m_bRefutes);
     EXPECT_FALSE(d.m_bFromRegister);
@@ -730,11 +718,9 @@ TEST(DefenceChoice, ASearchedRefutationIsKeptInTheRegister)
 // stopped, and nothing of it is kept in the register.
 TEST(DefenceChoice, ASearchThatSkippedALineKeepsNothing)
 {
-    TProblemCollection collection;
-    LoadText(collection, "UTF-8\n1 #8\n{\n  FEN: 7k/r7/6K1/7p/8/8/PPP4P/1R6\n}\n");
-    TChessboard& start = PreparedStart(collection, 1);
-    TChessProblem& problem = *collection.Find(1);
-    TChessboard* after = Play(start, PackMove(1, 49), true);
+    TRookDefence rook;
+    TChessProblem& problem = rook.problem;
+    TChessboard* after = rook.After();
     ASSERT_NE(after, nullptr);
     const uint16_t p = static_cast<uint16_t>(after->m_shPliesLeft);
     problem.m_bLineSkipped.store(1);

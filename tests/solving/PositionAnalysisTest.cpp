@@ -1931,16 +1931,7 @@ void JumpUnderTheMove(TChessboard* node, uint64_t)
     if (node->m_pParent->m_lastMove.AsWord() != g_nJumpedMove.load() || pProblem->m_nCommand.load() == CMD_JUMP)
         return;
     g_nJumpsPosted.fetch_add(1);
-    pProblem->LockSpin();
-    pProblem->m_wSavedCommand = CMD_RUN;
-    pProblem->m_shSavedSelector = ALL_WORKERS;
-    pProblem->m_wJumpLevel = 10;
-    pProblem->m_byJumpManner = 0;
-    pProblem->m_byJumpCount = 1;
-    pProblem->m_shSelector.store(ALL_WORKERS);
-    pProblem->m_bLineSkipped.store(1);
-    pProblem->m_nCommand.store(CMD_JUMP);
-    pProblem->UnlockSpin();
+    PostLineJump(*pProblem, 10);
 }
 
 } // namespace

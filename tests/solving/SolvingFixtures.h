@@ -13,6 +13,7 @@
 #include "problems/StartingPositions.h"
 #include "solving/MultithreadedSolve.h"
 #include "board/node/NodeStack.h"
+#include "board/node/SolvingControl.h"
 #include "support/MateOracle.h"
 #include "support/engine/QueenTableFolder.h"
 #include "support/MateCorpus.h"
@@ -184,6 +185,57 @@ inline TChessboard* Play(TChessboard& node, const TMove& m, bool bWhite)
     if (bWhite ? !child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) != 1)
         return nullptr;
     return &child;
+}
+
+// The #8 whose 1. Rb1-b7 Black survives (the rook on a7 takes or checks),
+// with more men than the precalculated tables hold, prepared for a
+// one-thread solve.  After() plays the rook move: Black to move, 14 plies.
+struct TRookDefence {
+    TProblemCollection collection;
+    TChessboard& start;
+    TChessProblem& problem;
+    static constexpr TMove kMove = PackMove(1, 49);
+
+    TRookDefence()
+        : start((LoadText(collection, "UTF-8\n1 #8\n{\n  FEN: 7k/r7/6K1/7p/8/8/PPP4P/1R6\n}\n"),
+                 PreparedStart(collection, 1))),
+          problem(*collection.Find(1))
+    {
+    }
+    TChessboard* After() { return Play(start, kMove, true); }
+};
+
+// The jump a user gives to skip the line being searched, for every worker:
+// the nodes just below `level` answer at once, and the command goes back to
+// running once the jump is consumed.
+inline void PostLineJump(TChessProblem& problem, uint16_t level)
+{
+    problem.LockSpin();
+    problem.m_wSavedCommand = CMD_RUN;
+    problem.m_shSavedSelector = ALL_WORKERS;
+    problem.m_wJumpLevel = level;
+    problem.m_byJumpManner = 0;
+    problem.m_byJumpCount = 1;
+    problem.m_shSelector.store(ALL_WORKERS);
+    problem.m_bLineSkipped.store(1);
+    problem.m_nCommand.store(CMD_JUMP);
+    problem.UnlockSpin();
+}
+
+// Every White first move that the makers accept in the corpus' first
+// `count` mates in nMin to nMax moves: visit(problem, start, move, n, what),
+// where what names the position and the move.
+template <typename TVisit>
+void ForEveryWhiteFirstMove(size_t count, int nMin, int nMax, TVisit&& visit)
+{
+    TCorpusProblems problems;
+    for (const auto& [problem, start, n, fen] : problems.ShortMates(count, nMin, nMax)) {
+        TMove moves[1024];
+        const int nMoves = test_support::GeneratePseudoLegalMoves(start, moves);
+        for (int i = 0; i < nMoves; ++i)
+            if (Play(start, moves[i], true))
+                visit(problem, start, moves[i], n, fen + " " + MoveToCoordinates(moves[i]));
+    }
 }
 
 // The fewest moves in which White mates, up to maxMoves; 0 when none.
