@@ -389,8 +389,10 @@ std::optional<TMove> SingleThreat(TChessboard& node)
 uint16_t MatePliesByShortTests(TChessboard& node, const TMove& reply)
 {
     TChessboard& child = CopyToChildSlot(node);
+    // The reply is the search's answer, not one of its trial moves: it is
+    // played as a move from outside the search, without the search's cuts.
     TMove made = reply;
-    if (child.MakeBlackMove(made, false) != BLACK_MOVE_MADE)
+    if (!child.MakeBlackMoveChecked(made))
         return 0;
     const uint16_t c = child.m_shPliesLeft;
     if (c == 1 || FindMateInOne(child))
