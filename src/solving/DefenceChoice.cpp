@@ -412,7 +412,7 @@ void ChooseShownDefence(TChessProblem& problem, TChessboard& node, TBestDefence&
 {
     const int p = node.m_shPliesLeft;
     if (defence.m_bRefutes || defence.m_bUndecided || defence.m_bStopped || defence.m_bNoReply ||
-        defence.m_bUnsearched || defence.m_bFromRegister || !(p <= 8 || (p == 10 && bAllSolutions)))
+        defence.m_bUnsearched || !(p <= 8 || (p == 10 && bAllSolutions)))
         return;
     // The choice only picks among replies the search proved to hold out as
     // long: a failure inside it leaves the defence the search gave.
