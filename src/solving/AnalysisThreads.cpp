@@ -402,8 +402,9 @@ void TakeReportedReplies(TChessProblem& problem, TBestDefence& d)
 
 void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
 {
-    // Counted for the whole thread, whatever way it ends; a failure ends
-    // the count before its box is shown.
+    // Started until the run has shown its result; a failure ends the start
+    // before its box is shown.  The thread counts among the defence threads
+    // until its very end.
     TAnalysisStarted started;
     WaitForMoveAnimations(problem);
     const TExclusiveThreadCount counted(g_nBlackDefenceThreads, g_nWhiteAnalysisThreads);
@@ -520,6 +521,12 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
                  "програма припиняє аналіз."),
             TMessageIcon::Information);
     }, [&] { started.End(); });
+    // The run is over for the window before the thread stops counting among
+    // the defence threads: its start has ended and the board is repainted
+    // while the problem still has the run's callbacks, and the count drops
+    // last, once they are the problem's own again.
+    started.End();
+    SolvingHost().Refresh();
 }
 
 namespace {

@@ -389,8 +389,10 @@ std::optional<TMove> SingleThreat(TChessboard& node)
 uint16_t MatePliesByShortTests(TChessboard& node, const TMove& reply)
 {
     TChessboard& child = CopyToChildSlot(node);
+    // The reply is the search's answer, not one of its trial moves: it is
+    // played as a move from outside the search, without the search's cuts.
     TMove made = reply;
-    if (child.MakeBlackMove(made, false) != BLACK_MOVE_MADE)
+    if (!child.MakeBlackMoveChecked(made))
         return 0;
     const uint16_t c = child.m_shPliesLeft;
     if (c == 1 || FindMateInOne(child))
@@ -410,7 +412,7 @@ void ChooseShownDefence(TChessProblem& problem, TChessboard& node, TBestDefence&
 {
     const int p = node.m_shPliesLeft;
     if (defence.m_bRefutes || defence.m_bUndecided || defence.m_bStopped || defence.m_bNoReply ||
-        defence.m_bUnsearched || defence.m_bFromRegister || !(p <= 8 || (p == 10 && bAllSolutions)))
+        defence.m_bUnsearched || !(p <= 8 || (p == 10 && bAllSolutions)))
         return;
     // The choice only picks among replies the search proved to hold out as
     // long: a failure inside it leaves the defence the search gave.

@@ -336,6 +336,10 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     // answer, and so is the reply it keeps with a mate against every reply;
     // where it keeps no reply with the mate, only the replies' lengths are
     // left to find.
+    // From here until the verdict stands the node is under the defence
+    // analysis as a whole (its look-up, its check and every search,
+    // the weighing of the replies included), not search by search.
+    TRestoreAtomicOnExit<uint8_t> analysis(problem.m_bDefenceAnalysis, 1);
     TNodeVerdict stored = TNodeVerdict::Unknown;
     TBestDefence fromRegister;
     if (g_bUseSolvedProblemsDB.load())
@@ -368,9 +372,6 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     // choice among the longest replies (and the report) work with them.
     TTemporaryRegisterSwap swap(problem);
     const auto verdictStands = [&swap] { swap.GiveBack(); };
-    // Every search of the verdict, the weighing of the replies included,
-    // runs as the defence analysis.
-    TRestoreAtomicOnExit<uint8_t> analysis(problem.m_bDefenceAnalysis, 1);
     TNodeDefenceSearch whole;
     if (stored == TNodeVerdict::Mated || bClassifiedMated)
         whole.m_verdict = TNodeDefenceVerdict::Mated;

@@ -125,6 +125,11 @@ public:
     // while it draws, once its search is over.
     void Refresh() override
     {
+        if (m_pWatched && std::this_thread::get_id() != m_TestThread) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_Refreshes.push_back({IsAnalysisStarted(), g_nBlackDefenceThreads.load(),
+                                   m_pWatched->m_pfnFoundRefutation, m_pWatched->m_wSearchPlies});
+        }
         if (m_pLingering && m_pLingering->m_bSolveIdle.load() && std::this_thread::get_id() != m_TestThread)
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
@@ -202,6 +207,14 @@ public:
     uint64_t m_nDialogMsAtClock = 0;
     bool m_bStartedAtClock = false;
     std::vector<bool> m_StartedAtMessage;
+    // What each refresh of a solving thread saw of the run's end.
+    struct TRefreshSeen {
+        bool bStarted;
+        int32_t nDefenceThreads;
+        TFoundMoveCallback pfnRefutation;
+        uint16_t wSearchPlies;
+    };
+    std::vector<TRefreshSeen> m_Refreshes;
     bool m_bPromptRequested = false;
     bool m_bEndRegressionOnStart = false;
     std::atomic<int> m_nReprompts{0};
@@ -948,6 +961,40 @@ TEST_F(AnalysisThreads, TheDefenceThreadsErrorBoxComesAfterItsStartEnded)
     ASSERT_EQ(m_host.m_StartedAtMessage.size(), 1u);
     EXPECT_FALSE(m_host.m_StartedAtMessage[0]);
     EXPECT_FALSE(IsAnalysisStarted());
+}
+
+// The defence thread ends in order, on success and on failure alike: its
+// search plies are the problem's again and its start has ended when the
+// window is last repainted, the problem's callbacks come back after that,
+// and the thread counts among the defence threads to the very end.
+TEST_F(AnalysisThreads, TheDefenceThreadStopsCountingLast)
+{
+    TChessProblem& p = Load(kRook, 1);
+    TChessboard* pAfterKey = MakeMove(*p.GetStartBoard(), "Rb1-b7");
+    TChessboard* pBad = MakeMove(*p.GetStartBoard(), "Rb1-b2");
+    ASSERT_NE(pAfterKey, nullptr);
+    ASSERT_NE(pBad, nullptr);
+    pBad->SetSquare(53, COLOR_BLACK | KIND_PAWN);
+    pBad->SetSquare(7, COLOR_WHITE | KIND_QUEEN);
+    m_host.m_pWatched = &p;
+    m_host.m_pfnRefutationSink = RecordRefutation;
+    p.m_pfnFoundRefutation = RecordSolution;
+    for (TChessboard* pNode : {pAfterKey, pBad}) {
+        const bool bBad = pNode == pBad;
+        m_host.m_Refreshes.clear();
+        ASSERT_EQ(StartSolving(p, pNode, false, SOLVING_NORMAL), TStartResult::Started);
+        WaitForSolvingThread(p);
+        ASSERT_FALSE(m_host.m_Refreshes.empty()) << bBad;
+        const TRecordingHost::TRefreshSeen last = m_host.m_Refreshes.back();
+        EXPECT_FALSE(last.bStarted) << bBad;
+        EXPECT_EQ(last.nDefenceThreads, 1) << bBad;
+        EXPECT_EQ(last.pfnRefutation, RecordRefutation) << bBad;
+        EXPECT_EQ(last.wSearchPlies, p.m_wPlies) << bBad;
+        EXPECT_EQ(p.m_pfnFoundRefutation, RecordSolution) << bBad;
+        EXPECT_EQ(g_nBlackDefenceThreads.load(), 0) << bBad;
+    }
+    m_host.m_pWatched = nullptr;
+    p.m_pfnFoundRefutation = nullptr;
 }
 
 // After 1. Rb1-a1 both of Black's replies refute the mate in two: the

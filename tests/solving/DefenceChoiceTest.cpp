@@ -1427,14 +1427,18 @@ TEST(DefenceChoice, ACountTheSolveLeftUnsettledChoosesNothing)
         EXPECT_EQ(best == TMove{}, bSkipped != 0) << int(bSkipped);
         EXPECT_EQ(list.empty(), bSkipped != 0) << int(bSkipped);
         // The search's order puts the last generated reply first; the count
-        // would show the first.
-        TBestDefence d;
-        d.m_nReplies = after.n;
-        d.m_move = legal[2];
-        d.m_Equivalent = {legal[0], legal[1]};
-        d.m_wMatePlies = 1;
-        ChooseShownDefence(problem, *after.node, d, false);
-        EXPECT_EQ(d.m_move, bSkipped ? legal[2] : legal[0]) << int(bSkipped);
+        // would show the first.  A mate the register of solved positions
+        // gave is shown by the same choice.
+        for (const bool bFromRegister : {false, true}) {
+            TBestDefence d;
+            d.m_nReplies = after.n;
+            d.m_move = legal[2];
+            d.m_Equivalent = {legal[0], legal[1]};
+            d.m_wMatePlies = 1;
+            d.m_bFromRegister = bFromRegister;
+            ChooseShownDefence(problem, *after.node, d, false);
+            EXPECT_EQ(d.m_move, bSkipped ? legal[2] : legal[0]) << int(bSkipped) << bFromRegister;
+        }
     }
     problem.m_bLineSkipped.store(0);
 }
