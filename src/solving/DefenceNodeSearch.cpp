@@ -331,15 +331,15 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     }
     if (known)
         return std::move(*known);
+    // From here until the verdict stands the node is under the defence
+    // analysis as a whole (its look-up, its check and every search,
+    // the weighing of the replies included), not search by search.
+    TRestoreAtomicOnExit<uint8_t> analysis(problem.m_bDefenceAnalysis, 1);
     // With the window's look-up mode on, the problem's register of solved
     // positions answers before any search: a defence it holds is the
     // answer, and so is the reply it keeps with a mate against every reply;
     // where it keeps no reply with the mate, only the replies' lengths are
     // left to find.
-    // From here until the verdict stands the node is under the defence
-    // analysis as a whole (its look-up, its check and every search,
-    // the weighing of the replies included), not search by search.
-    TRestoreAtomicOnExit<uint8_t> analysis(problem.m_bDefenceAnalysis, 1);
     TNodeVerdict stored = TNodeVerdict::Unknown;
     TBestDefence fromRegister;
     if (g_bUseSolvedProblemsDB.load())
