@@ -33,6 +33,7 @@
 #include "solving/DefenceChoice.h"
 #include "solving/DefenceNodeSearch.h"
 #include "solving/ScopedRestore.h"
+#include "solving/SessionScopes.h"
 #include "solving/SolvingHost.h"
 #include "solving/ThreatSearch.h"
 #include "solving/AnalysisSteps.h"
@@ -175,7 +176,7 @@ TNodeVerdict RegisterDefenceVerdict(TChessProblem& problem, TChessboard& node, T
 }
 
 TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFirstRefutation, TNodeKnowledge knowledge,
-                             const std::function<void()>& beforeChoice)
+                             TTemporaryRegisterSwap* pVerdictScope)
 {
     TBestDefence out;
     const uint16_t plies = static_cast<uint16_t>(node.m_shPliesLeft);
@@ -233,8 +234,8 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFi
                 out.m_bRefutes = e->m_bRefutes;
                 out.m_bUndecided = !e->m_bRefutes;
             }
-        if (beforeChoice)
-            beforeChoice();
+        if (pVerdictScope)
+            pVerdictScope->GiveBack();
         ChooseShownDefence(problem, node, out, bAllSolutions);
         // Where the node is known mated and the detailed choice had no say,
         // the reply shown among those as long is the hardest for White, and

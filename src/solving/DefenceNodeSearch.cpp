@@ -371,7 +371,6 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     // empty; its entries come back once the verdict stands, so that the
     // choice among the longest replies (and the report) work with them.
     TTemporaryRegisterSwap swap(problem);
-    const auto verdictStands = [&swap] { swap.GiveBack(); };
     TNodeDefenceSearch whole;
     if (stored == TNodeVerdict::Mated || bClassifiedMated)
         whole.m_verdict = TNodeDefenceVerdict::Mated;
@@ -393,7 +392,7 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     }
     if (whole.m_verdict == TNodeDefenceVerdict::Open) {
         // The register was asked above, or not to be asked.
-        TBestDefence d = FindBestDefence(problem, node, bOneSolution, TNodeKnowledge::Unknown, verdictStands);
+        TBestDefence d = FindBestDefence(problem, node, bOneSolution, TNodeKnowledge::Unknown, &swap);
         if (d.m_bStopped)
             return StoppedWithoutAnswer(problem, d);
         d.m_bOnlyAvoidsShortMate = bOnlyAvoidsShortMate;
@@ -404,7 +403,7 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
         const bool bFromRegister = stored == TNodeVerdict::Mated;
         TBestDefence d = FindBestDefence(problem, node, bOneSolution,
                                          bFromRegister ? TNodeKnowledge::RegisterMated : TNodeKnowledge::AllMated,
-                                         verdictStands);
+                                         &swap);
         if (d.m_bStopped)
             return StoppedWithoutAnswer(problem, d);
         d.m_bFromRegister = bFromRegister;

@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -11,6 +10,7 @@
 #include "search/runtime/SearchResults.h"
 
 class TChessProblem;
+class TTemporaryRegisterSwap;
 
 // Analysis of a position reached on the board, the way a solver asks about it:
 // White to move, how White mates from here and how fast; Black to move, the
@@ -268,12 +268,13 @@ struct TBestDefence {
 // verdict, no reply's last depth is searched; RegisterMated is AllMated read
 // from the register, which is not told again what it already holds; with
 // Unknown the caller has asked the register (or chose not to) and it is not
-// asked again.  beforeChoice, when given, runs once the replies are weighed
-// and before the reply to show is chosen among the longest.
+// asked again.  `pVerdictScope`, when given, gives the problem's temporary
+// register entries back once the replies are weighed, before the reply to
+// show is chosen among the longest.
 enum class TNodeKnowledge : uint8_t { AskRegister, AllMated, RegisterMated, Unknown };
 TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFirstRefutation = false,
                              TNodeKnowledge knowledge = TNodeKnowledge::AskRegister,
-                             const std::function<void()>& beforeChoice = {});
+                             TTemporaryRegisterSwap* pVerdictScope = nullptr);
 
 // What the problem's register of solved positions knows of a whole
 // Black-to-move node: a defence (a reply of this position, which is put in

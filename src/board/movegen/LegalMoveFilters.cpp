@@ -143,9 +143,9 @@ uint8_t FilterLegal(TChessboard& b, TMove* moves, uint8_t count, bool bSingleQue
         kingOnEdge = b.BlackKingEdgeDistance() == 0;
     }
     TPinCache pins(b, kWhite, king, kingOnEdge);
+    auto isOwnPawn = [](TPieceCode code) { return (code & ownColor) && (code & KIND_MASK) == KIND_PAWN; };
     auto isEnPassant = [&](int from, int to) {
-        TPieceCode code = b.m_squares[from];
-        return (code & ownColor) && (code & KIND_MASK) == KIND_PAWN && ((from ^ to) & 7) != 0 && !(b.m_squares[to] & enemyColor);
+        return isOwnPawn(b.m_squares[from]) && ((from ^ to) & 7) != 0 && !(b.m_squares[to] & enemyColor);
     };
     auto exposes = [&](const TMove& m) { return kWhite ? b.DoesWhiteEnPassantExposeKing(m) : b.DoesBlackEnPassantExposeKing(m); };
 
@@ -159,7 +159,7 @@ uint8_t FilterLegal(TChessboard& b, TMove* moves, uint8_t count, bool bSingleQue
             const TMove m = moves[i];
             int from = m.m_from, to = m.m_to;
             const TPieceCode code = b.m_squares[from];
-            if (code != ownKing && !((code & ownColor) && (code & KIND_MASK) == KIND_PAWN) && pins.IsFree(from)) {
+            if (code != ownKing && !isOwnPawn(code) && pins.IsFree(from)) {
                 // A free man that is neither king nor pawn keeps every move;
                 // the generators write a man's moves one after another.
                 moves[kept++] = m;

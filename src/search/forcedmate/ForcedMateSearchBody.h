@@ -624,7 +624,7 @@ inline int8_t EndFFMThreadLevel(TChessboard& node, TSolveState& st, uint16_t rem
     if (driven > 0)
         short_solvers::StoreResult(node, remaining, true);
     else if (driven == SR_NO_MATE && (node.m_specialHeuristics & SH_FINDFORCEDMATE) && !node.m_pProblem->m_bSearchFailed.load() &&
-             node.m_passState < PASS_FINAL && !node.m_pProblem->m_bSafeMode)
+             !AreFinalPassRulesInForce(node))
         short_solvers::StoreNoMateUnderHeuristics(node);
     return driven > 0 ? 1 : 0;
 }
