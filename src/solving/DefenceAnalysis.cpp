@@ -222,33 +222,35 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFi
         // The shortest mate of each reply is all that counts: one key is enough.
         TRestoreOnExit<uint8_t> mode(problem.m_byMode,
                                      static_cast<uint8_t>((problem.m_byMode & ~MODE_ALL_SOLUTIONS) | MODE_FIRST_SOLUTION));
-        const bool bAllMated = knowledge == TNodeKnowledge::AllMated || knowledge == TNodeKnowledge::RegisterMated ||
-                               known == TNodeVerdict::Mated || classified.m_verdict == TReplyVerdict::AllMated;
+        const bool bAllMated = knowledge == TNodeKnowledge::AllMated || known == TNodeVerdict::Mated || classified.m_verdict == TReplyVerdict::AllMated;
         TReplyWeighing search{problem, node, depths, bAllMated, bFirstRefutation, out};
         search.WeighAll(replies, nReplies);
-        // The weighing named no reply though it was not stopped: the staged
-        // elimination names one, with no claim on how long it holds out.
-        if (!search.m_bChosen && !out.m_bStopped)
+        if (pVerdictScope)
+            pVerdictScope->GiveBack();
+        // The detailed choice starts from a reply; where neither the weighing
+        // nor it named one, the staged elimination does, with no claim on how
+        // long the reply holds out.  A stopped run ends as stopped, before
+        // any reply is chosen.
+        if (out.m_move != TMove{})
+            ChooseShownDefence(problem, node, out, bAllSolutions);
+        if (out.m_move == TMove{} && !out.m_bStopped)
             if (const std::optional<TEliminatedDefence> e = ChooseDefenceByElimination(problem, node, replies, nReplies)) {
                 out.m_move = e->m_survivor;
                 out.m_bRefutes = e->m_bRefutes;
                 out.m_bUndecided = !e->m_bRefutes;
             }
-        if (pVerdictScope)
-            pVerdictScope->GiveBack();
-        ChooseShownDefence(problem, node, out, bAllSolutions);
         // Where the node is known mated and the detailed choice had no say,
         // the reply shown among those as long is the hardest for White, and
         // that is the reply the register keeps below (nothing is stored when
         // the register already knew the node mated).
         const bool bDetailed = plies <= 8 || (plies == 10 && !bFirstRefutation);
-        const bool bKnownMated = knowledge == TNodeKnowledge::AllMated || knowledge == TNodeKnowledge::RegisterMated;
+        const bool bKnownMated = knowledge == TNodeKnowledge::AllMated;
         if (bKnownMated && !bDetailed && !out.m_bUndecided && !out.m_bStopped && !out.m_bRefutes)
             PutHardestReplyFirst(problem, out);
     }
     // Stored as the register reads it: the defence flag set when Black holds.
     // A verdict the register gave is its own already.
-    const bool bFromRegister = knowledge == TNodeKnowledge::RegisterMated || known != TNodeVerdict::Unknown;
+    const bool bFromRegister = known != TNodeVerdict::Unknown;
     if (!bFromRegister && !out.m_bStopped && !out.m_bUndecided && problem.m_Register && plies >= kMinStoredPlies &&
         !IsRegisterKeyAmbiguous(node))
         problem.m_Register->InsertDefence(plies, node.m_squares, out.m_bRefutes, &out.m_move, true);

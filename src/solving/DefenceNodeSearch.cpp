@@ -25,10 +25,6 @@
 
 namespace {
 
-// More relaxation steps than any mask has switches and stages: past them
-// the heuristics are dropped at once.
-constexpr int kMaxRelaxations = 256;
-
 void ClearDefenceList(TChessProblem& problem)
 {
     TCriticalSectionGuard guard(&problem.m_cs);
@@ -55,26 +51,6 @@ bool RunWasDisturbed(const TChessProblem& problem)
     return problem.m_nCommand.load() != CMD_RUN || problem.m_bLineSkipped.load() != 0;
 }
 
-// One relaxation step of the node's mask.  The step relaxes a Black node
-// through its parent's mask; the parent here is a node of the line on the
-// board, which is neither changed nor asked: a copy of it carries the
-// node's own mask.
-uint8_t RelaxNodeHeuristics(TChessboard& node)
-{
-    if (!node.m_pParent) {
-        node.m_specialHeuristics = 0;
-        return 0;
-    }
-    TChessboard parent = *node.m_pParent;
-    parent.m_specialHeuristics = node.m_specialHeuristics;
-    parent.m_heurParams = node.m_heurParams;
-    TChessboard* const pLine = node.m_pParent;
-    node.m_pParent = &parent;
-    const uint8_t result = TryRelaxSpecialHeuristics(node);
-    node.m_pParent = pLine;
-    return result;
-}
-
 // One run of the root over every reply from a fresh defence list.
 TSearchResult RunDefenceRoot(TChessProblem& problem, TChessboard& node)
 {
@@ -85,23 +61,22 @@ TSearchResult RunDefenceRoot(TChessProblem& problem, TChessboard& node)
     return SearchDefenceRoot(node);
 }
 
-// The refutations the pass without heuristics reported, in generation
-// order (the first alone when one is asked for); none when the list holds
-// no reply of the node.
-std::vector<TMove> ReportedRefutations(TChessboard& node, const std::vector<TMove>& listed, bool bFirstRefutation)
+// The refutations the search reported, in the order it reported them; only
+// replies of the node count.
+std::vector<TMove> ReportedRefutations(TChessboard& node, const std::vector<TMove>& listed)
 {
     TMove replies[MOVE_LIST_SIZE];
     const int n = node.GenerateBlackMoves(replies);
     std::vector<TMove> out;
-    for (int i = 0; i < n && !(bFirstRefutation && !out.empty()); ++i)
-        if (std::find(listed.begin(), listed.end(), replies[i]) != listed.end())
-            out.push_back(replies[i]);
+    for (const TMove& m : listed)
+        if (std::find(replies, replies + n, m) != replies + n)
+            out.push_back(m);
     return out;
 }
 
 } // namespace
 
-TNodeDefenceSearch SearchDefenceNode(TChessProblem& problem, TChessboard& node, bool bFirstRefutation)
+TNodeDefenceSearch SearchDefenceNode(TChessProblem& problem, TChessboard& node)
 {
     TNodeDefenceSearch out;
     const uint16_t plies = static_cast<uint16_t>(node.m_shPliesLeft);
@@ -158,7 +133,7 @@ TNodeDefenceSearch SearchDefenceNode(TChessProblem& problem, TChessboard& node, 
         // run has to show: it proves nothing, but it is not lost.
         if (bDisturbed) {
             TChessboard position = saved;
-            out.m_ReportedBeforeStop = ReportedRefutations(position, ListedRefutations(problem), false);
+            out.m_ReportedBeforeStop = ReportedRefutations(position, ListedRefutations(problem));
         }
         return v == SR_MATE || bDisturbed;
     };
@@ -166,12 +141,14 @@ TNodeDefenceSearch SearchDefenceNode(TChessProblem& problem, TChessboard& node, 
     // White move the heuristics left out, so they are relaxed and the
     // search repeats, last with none of them left: that run settles the
     // node either way.
-    for (int relaxations = 0;; ++relaxations) {
+    for (;;) {
         if (runEnds())
             return out;
         if (node.m_specialHeuristics == 0)
             break;
-        if (RelaxNodeHeuristics(node) == 0 || relaxations >= kMaxRelaxations)
+        // A node with no line above it has nothing to relax its mask
+        // through: the step leaves the mask as it was, and the heuristics go.
+        if (TryRelaxSpecialHeuristics(node) == 0)
             node.m_specialHeuristics = 0;
     }
     // A result left in doubt goes to the pass without heuristics.
@@ -189,7 +166,7 @@ TNodeDefenceSearch SearchDefenceNode(TChessProblem& problem, TChessboard& node, 
     // search reported are its refutations.
     const std::vector<TMove> listed = ListedRefutations(problem);
     node = saved;
-    out.m_Refutations = ReportedRefutations(node, listed, bFirstRefutation);
+    out.m_Refutations = ReportedRefutations(node, listed);
     if (!out.m_Refutations.empty())
         out.m_verdict = TNodeDefenceVerdict::Refuted;
     return out;
@@ -275,6 +252,41 @@ void ListNamedReplies(TChessProblem& problem, const TBestDefence& d)
             problem.SetMoveMark(m, false);
 }
 
+// Black has no legal reply: mated when in check, else stalemated.
+TBestDefence NoReply(const TChessboard& node)
+{
+    TBestDefence out;
+    out.m_bNoReply = true;
+    out.m_bMated = node.m_blackKingChecker >= 0;
+    return out;
+}
+
+// The register knows every reply mated.  The reply it keeps with that
+// verdict is the one shown, chosen again among the replies as long where
+// few plies are left; where it keeps none, the staged elimination names
+// the reply.  Nothing is stored again: the verdict is the register's.
+TBestDefence RegisterMate(TChessProblem& problem, TChessboard& node, TBestDefence d, bool bAllSolutions)
+{
+    // White mates within the plies left after any reply.
+    d.m_wMatePlies = static_cast<uint16_t>(node.m_shPliesLeft - 1);
+    if (d.m_move != TMove{}) {
+        ChooseShownDefence(problem, node, d, bAllSolutions);
+        ListNamedReplies(problem, d);
+        return d;
+    }
+    // The elimination searches: a stop before it leaves nothing to show.
+    if (problem.m_nCommand.load() != CMD_RUN)
+        return StoppedWithoutAnswer(problem, d);
+    TMove replies[MOVE_LIST_SIZE];
+    const int nReplies = node.GenerateBlackMoves(replies);
+    const std::optional<TEliminatedDefence> e = ChooseDefenceByElimination(problem, node, replies, nReplies);
+    if (!e)
+        return NoReply(node);
+    d.m_move = e->m_survivor;
+    ListNamedReplies(problem, d);
+    return d;
+}
+
 } // namespace
 
 TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bool bOneSolution, bool* pbRepetition)
@@ -336,33 +348,27 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     // the weighing of the replies included), not search by search.
     TRestoreAtomicOnExit<uint8_t> analysis(problem.m_bDefenceAnalysis, 1);
     // With the window's look-up mode on, the problem's register of solved
-    // positions answers before any search: a defence it holds is the
-    // answer, and so is the reply it keeps with a mate against every reply;
-    // where it keeps no reply with the mate, only the replies' lengths are
-    // left to find.
+    // positions answers where nothing before it decided (a mate the
+    // classification proved did): a defence it holds is the answer, and so
+    // is a mate against every reply.
     TNodeVerdict stored = TNodeVerdict::Unknown;
     TBestDefence fromRegister;
-    if (g_bUseSolvedProblemsDB.load())
+    if (!bClassifiedMated && g_bUseSolvedProblemsDB.load())
         stored = RegisterDefenceVerdict(problem, node, fromRegister.m_move);
-    if (stored != TNodeVerdict::Unknown && fromRegister.m_move != TMove{})
-        problem.SetMoveMark(fromRegister.m_move, false);
-    if (stored == TNodeVerdict::Defence) {
-        TMove replies[MOVE_LIST_SIZE];
-        fromRegister.m_nReplies = node.GenerateBlackMoves(replies);
-        fromRegister.m_bRefutes = true;
-        fromRegister.m_bFromRegister = true;
-        return fromRegister;
-    }
-    // Every reply mated, with the reply kept beside that verdict: it was the
-    // longest resistance when it was stored, and it is shown as it stands.
-    if (stored == TNodeVerdict::Mated && !bClassifiedMated && fromRegister.m_move != TMove{}) {
+    if (stored != TNodeVerdict::Unknown) {
         TMove replies[MOVE_LIST_SIZE];
         fromRegister.m_nReplies = node.GenerateBlackMoves(replies);
         fromRegister.m_bFromRegister = true;
         fromRegister.m_bOnlyAvoidsShortMate = bOnlyAvoidsShortMate;
-        ListNamedReplies(problem, fromRegister);
+        if (fromRegister.m_move != TMove{})
+            problem.SetMoveMark(fromRegister.m_move, false);
+    }
+    if (stored == TNodeVerdict::Defence) {
+        fromRegister.m_bRefutes = true;
         return fromRegister;
     }
+    if (stored == TNodeVerdict::Mated)
+        return RegisterMate(problem, node, fromRegister, !bOneSolution);
     // The search starts from the position as it stands, not from the
     // heuristics and flags of the line it was reached by: with no mask left,
     // the search probes the heuristics a solve of the problem would use.
@@ -372,10 +378,10 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     // choice among the longest replies (and the report) work with them.
     TTemporaryRegisterSwap swap(problem);
     TNodeDefenceSearch whole;
-    if (stored == TNodeVerdict::Mated || bClassifiedMated)
+    if (bClassifiedMated)
         whole.m_verdict = TNodeDefenceVerdict::Mated;
     else
-        whole = SearchDefenceNode(problem, node, bOneSolution);
+        whole = SearchDefenceNode(problem, node);
     if (whole.m_verdict == TNodeDefenceVerdict::Open && !whole.m_ReportedBeforeStop.empty()) {
         // Stopped after refutations were reported: they are the answer, marked
         // as stopped, and nothing of the run is kept in the register.
@@ -390,23 +396,17 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
         ListNamedReplies(problem, d);
         return d;
     }
-    if (whole.m_verdict == TNodeDefenceVerdict::Open) {
-        // The register was asked above, or not to be asked.
-        TBestDefence d = FindBestDefence(problem, node, bOneSolution, TNodeKnowledge::Unknown, &swap);
-        if (d.m_bStopped)
-            return StoppedWithoutAnswer(problem, d);
-        d.m_bOnlyAvoidsShortMate = bOnlyAvoidsShortMate;
-        ListNamedReplies(problem, d);
-        return d;
+    if (whole.m_verdict == TNodeDefenceVerdict::Open && RunWasDisturbed(problem)) {
+        // Disturbed before anything was reported: the run ends as stopped.
+        TBestDefence d;
+        TMove replies[MOVE_LIST_SIZE];
+        d.m_nReplies = node.GenerateBlackMoves(replies);
+        return StoppedWithoutAnswer(problem, d);
     }
     if (whole.m_verdict == TNodeDefenceVerdict::Mated) {
-        const bool bFromRegister = stored == TNodeVerdict::Mated;
-        TBestDefence d = FindBestDefence(problem, node, bOneSolution,
-                                         bFromRegister ? TNodeKnowledge::RegisterMated : TNodeKnowledge::AllMated,
-                                         &swap);
+        TBestDefence d = FindBestDefence(problem, node, bOneSolution, TNodeKnowledge::AllMated, &swap);
         if (d.m_bStopped)
             return StoppedWithoutAnswer(problem, d);
-        d.m_bFromRegister = bFromRegister;
         d.m_bOnlyAvoidsShortMate = bOnlyAvoidsShortMate;
         // The defence list names the reply shown (the one the classification's
         // verdict ends in, after a classified mate), as it names a classified
@@ -414,12 +414,24 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
         ListNamedReplies(problem, d);
         return d;
     }
+    // The search found no mate against every reply: Black has a defence.
+    // The replies it reported are the answer, the first of them shown; where
+    // it reported none, the staged elimination names the reply.
     TBestDefence out;
     TMove replies[MOVE_LIST_SIZE];
     out.m_nReplies = node.GenerateBlackMoves(replies);
     out.m_bRefutes = true;
-    out.m_move = whole.m_Refutations.front();
-    out.m_Equivalent.assign(whole.m_Refutations.begin() + 1, whole.m_Refutations.end());
+    out.m_bOnlyAvoidsShortMate = bOnlyAvoidsShortMate;
+    if (!whole.m_Refutations.empty()) {
+        out.m_move = whole.m_Refutations.front();
+        out.m_Equivalent.assign(whole.m_Refutations.begin() + 1, whole.m_Refutations.end());
+    } else {
+        swap.GiveBack();
+        const std::optional<TEliminatedDefence> e = ChooseDefenceByElimination(problem, node, replies, out.m_nReplies);
+        if (!e)
+            return NoReply(node);
+        out.m_move = e->m_survivor;
+    }
     StoreProvedDefence(problem, node, out);
     ListNamedReplies(problem, out);
     return out;

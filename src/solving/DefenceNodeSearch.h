@@ -22,17 +22,16 @@ enum class TNodeDefenceVerdict : uint8_t {
 
 struct TNodeDefenceSearch {
     TNodeDefenceVerdict m_verdict = TNodeDefenceVerdict::Open;
-    // In generation order; with bFirstRefutation only the first one.
+    // In the order the search reported them.
     std::vector<TMove> m_Refutations;
     // A run the user disturbed (Open): the replies it had reported as
-    // refuting by then, in generation order, unproved.
+    // refuting by then, in that order, unproved.
     std::vector<TMove> m_ReportedBeforeStop;
 };
 
 // The node (Black to move, plies left) is left as it was, and so are the
-// problem's defence list and its search plies.  With bFirstRefutation one
-// confirmed escape is enough.
-TNodeDefenceSearch SearchDefenceNode(TChessProblem& problem, TChessboard& node, bool bFirstRefutation);
+// problem's defence list and its search plies.
+TNodeDefenceSearch SearchDefenceNode(TChessProblem& problem, TChessboard& node);
 
 struct TBestDefence;
 
@@ -44,28 +43,31 @@ struct TBestDefence;
 // after all, the reply that alone avoids every short mate keeps that report
 // (m_bOnlyAvoidsShortMate).  Then the classification's verdict (its escapes
 // are the defence; where it finds every reply mated, that stands for the
-// whole node's search below, its lengths being bounds), the register of
-// solved positions in the window's look-up mode (a defence it holds, or the
-// reply it keeps with a mate against every reply, is the answer unsearched,
-// m_bFromRegister), and, on a temporary
-// register of its own and as the defence analysis, the search over the whole
-// node.  Its proved escapes are the defence at once; where it proved every
-// reply mated, each reply's exact length is searched without its last depth,
-// and among the replies that hold out longest the one whose proof took the
-// root search the most nodes is shown first (where more than eight plies are
-// left; below, the detailed choice orders them); where it proved nothing,
-// every reply is weighed depth by depth (FindBestDefence), unless the user
-// stopped it after it had reported refutations: those are then the answer,
-// unproved and marked as stopped (m_bStopped), and nothing is stored.  Where the
+// whole node's search below, its lengths being bounds).  Where it decided
+// nothing, the register of solved positions in the window's look-up mode
+// (m_bFromRegister): a defence it holds is the answer unsearched; with a
+// mate against every reply the reply it keeps is shown (chosen again among
+// the replies as long by the detailed choice where few plies are left), and
+// where it keeps none the staged elimination names the reply.  Otherwise, on
+// a temporary register of its own and as the defence analysis, the search
+// over the whole node.  The replies it reported as escaping are the defence
+// at once, in the order it reported them; where it proved every reply
+// mated, each reply's exact length is searched without its last depth, and
+// among the replies that hold out longest the one whose proof took the root
+// search the most nodes is shown first (where more than eight plies are
+// left; below, the detailed choice orders them); where it proved no mate
+// but reported no reply, the staged elimination names the defence.  A run
+// the user stopped after it had reported refutations answers with those,
+// unproved and marked as stopped (m_bStopped), and nothing is stored; one
+// stopped before names no reply.  Where the
 // precalculated tables decide the node (an escape they know, or every reply
 // mated), their verdict is the answer before the only reply, the
 // classification and the register: the reply they name first, and the
 // other replies they list as equivalent, with an only reply's words kept
 // (m_bUnsearched, m_bKnownMated as for SoleReply).  Before its
 // search the node is checked and its heuristics mask and flag word cleared.
-// The problem's defence list starts empty and holds the reply that the
-// classification or the register named (after a classified mate, the reply
-// shown).  A node that repeats a position of
+// The problem's defence list starts empty and ends holding the replies the
+// report names.  A node that repeats a position of
 // its line within the problem's search plies is not analysed: the search
 // counts such a repetition as preventing mate; *pbRepetition is then set and
 // the result says nothing.

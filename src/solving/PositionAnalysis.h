@@ -256,8 +256,8 @@ struct TBestDefence {
 // spares searches, and only exactly: the problem's register on the whole
 // node (a defence it holds; every reply mated, so that no reply's last depth
 // is searched) and the tables and registers on each reply; the staged
-// elimination by short mates names a reply only where the weighing named
-// none.  Where more than eleven plies are left, ClassifyBlackReplies may
+// elimination by short mates names a reply where neither the weighing nor
+// the detailed choice named one.  Where more than eleven plies are left, ClassifyBlackReplies may
 // prove the defences first, or every reply mated.  With bFirstRefutation the
 // first reply proved to refute ends the search, and no other refutation is
 // listed.  A settled result of 13 plies or more goes into the problem's
@@ -265,13 +265,10 @@ struct TBestDefence {
 // What the caller already knows of the whole node: with AskRegister the
 // problem's register is asked here; with AllMated the caller proved every
 // reply mated within the plies left, so that, as with the register's
-// verdict, no reply's last depth is searched; RegisterMated is AllMated read
-// from the register, which is not told again what it already holds; with
-// Unknown the caller has asked the register (or chose not to) and it is not
-// asked again.  `pVerdictScope`, when given, gives the problem's temporary
+// verdict, no reply's last depth is searched.  `pVerdictScope`, when given, gives the problem's temporary
 // register entries back once the replies are weighed, before the reply to
 // show is chosen among the longest.
-enum class TNodeKnowledge : uint8_t { AskRegister, AllMated, RegisterMated, Unknown };
+enum class TNodeKnowledge : uint8_t { AskRegister, AllMated };
 TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFirstRefutation = false,
                              TNodeKnowledge knowledge = TNodeKnowledge::AskRegister,
                              TTemporaryRegisterSwap* pVerdictScope = nullptr);

@@ -700,7 +700,7 @@ TEST(DefenceChoice, ASearchedRefutationIsKeptInTheRegister)
     ASSERT_EQ(p, 14);
     ASSERT_EQ(problem.m_Register->FindDepth(p, after->m_squares, nullptr), REGISTER_UNKNOWN);
     ASSERT_FALSE(ClassifiedDefence(problem, *after, true));
-    ASSERT_EQ(SearchDefenceNode(problem, *after, true).m_verdict, TNodeDefenceVerdict::Refuted);
+    ASSERT_EQ(SearchDefenceNode(problem, *after).m_verdict, TNodeDefenceVerdict::Refuted);
     ASSERT_EQ(problem.m_Register->FindDepth(p, after->m_squares, nullptr), REGISTER_UNKNOWN);
     after = rook.After();
     const TBestDefence d = FindBestDefenceOfNode(problem, *after, true, nullptr);
@@ -1782,7 +1782,7 @@ TEST(DefenceChoice, ARunWithoutSpecialHeuristicsSettlesTheNode)
             s_nFinalPassRefutations.store(0);
             s_nHeuristicsPassRefutations.store(0);
             s_pSearched.store(after);
-            const TNodeDefenceSearch whole = SearchDefenceNode(problem, *after, false);
+            const TNodeDefenceSearch whole = SearchDefenceNode(problem, *after);
             s_pSearched.store(nullptr);
             const std::string what = fen + " " + MoveToCoordinates(moves[i]);
             ASSERT_NE(whole.m_verdict, TNodeDefenceVerdict::Mated) << what;

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <string>
 
 #include "SolvingFixtures.h"
 #include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "solving/PositionAnalysis.h"
@@ -114,14 +117,41 @@ void OnTheRookDefence(bool bJump, TRun&& run)
 TEST(DefenceVerdictFaults, ARunAJumpTouchedStoresNoVerdict)
 {
     OnTheRookDefence(false, [](TChessProblem& problem, TChessboard& node) {
-        EXPECT_EQ(SearchDefenceNode(problem, node, true).m_verdict, TNodeDefenceVerdict::Refuted);
+        EXPECT_EQ(SearchDefenceNode(problem, node).m_verdict, TNodeDefenceVerdict::Refuted);
     });
     OnTheRookDefence(true, [](TChessProblem& problem, TChessboard& node) {
-        EXPECT_NE(SearchDefenceNode(problem, node, true).m_verdict, TNodeDefenceVerdict::Mated)
+        EXPECT_NE(SearchDefenceNode(problem, node).m_verdict, TNodeDefenceVerdict::Mated)
             << "a defended position searched as mated";
     });
     OnTheRookDefence(true, [](TChessProblem& problem, TChessboard& node) {
         const TBestDefence d = FindBestDefenceOfNode(problem, node, true, nullptr);
         EXPECT_TRUE(d.m_bStopped) << "a defended position reported as mated";
     });
+}
+
+// A Black-to-move node with no line above it has nothing to relax its
+// heuristics through: the relaxation step leaves its mask as it was.  The
+// search drops the heuristics there and settles the node without them (the
+// rook move that Black survives); a loop that waited for the mask to empty
+// would search for ever, and is stopped here after a minute.
+TEST(DefenceVerdictFaults, ANodeWithoutALineAboveItStillEndsItsRelaxation)
+{
+    TRookDefence rook;
+    TChessProblem& problem = rook.problem;
+    TChessboard* after = rook.After();
+    ASSERT_NE(after, nullptr);
+    TChessboard* const pLine = after->m_pParent;
+    after->m_pParent = nullptr;
+    after->m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
+    std::future<TNodeDefenceSearch> search =
+        std::async(std::launch::async, [&] { return SearchDefenceNode(problem, *after); });
+    const bool bEnded = search.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    if (!bEnded)
+        problem.m_nCommand.store(CMD_STOP);
+    const TNodeDefenceSearch whole = search.get();
+    problem.m_nCommand.store(CMD_RUN);
+    after->m_pParent = pLine;
+    ASSERT_TRUE(bEnded) << "the relaxation never ended";
+    EXPECT_EQ(whole.m_verdict, TNodeDefenceVerdict::Refuted);
+    EXPECT_FALSE(whole.m_Refutations.empty());
 }

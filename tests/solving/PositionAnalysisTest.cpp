@@ -35,6 +35,7 @@
 #include "search/runtime/SearchRoot.h"
 #include "search/short/GlobalRegisterMateLength.h"
 #include "solving/AnalysisTexts.h"
+#include "solving/DefenceChoice.h"
 #include "solving/DefenceNodeSearch.h"
 #include "solving/PositionAnalysis.h"
 #include "solving/ScopedRestore.h"
@@ -909,14 +910,16 @@ TEST(PositionAnalysis, TheWholeNodeSearchAgreesWithTheLongestResistance)
                 // answers as without.
                 const uint32_t mask = bOne ? static_cast<uint32_t>(SH_KEEPKINGONTHEEDGE) : 0u;
                 after->m_specialHeuristics = mask;
-                const TNodeDefenceSearch whole = SearchDefenceNode(problem, *after, bOne);
+                const TNodeDefenceSearch whole = SearchDefenceNode(problem, *after);
                 EXPECT_EQ(after->m_specialHeuristics, mask) << what;
                 ASSERT_NE(whole.m_verdict, TNodeDefenceVerdict::Open) << what;
                 EXPECT_EQ(whole.m_verdict == TNodeDefenceVerdict::Mated, resistance > 0) << what;
                 if (resistance == 0) {
-                    const std::vector<TMove> expected = bOne ? std::vector<TMove>{whole.m_Refutations.front()} : longest;
-                    EXPECT_EQ(Sorted(whole.m_Refutations), Sorted(expected)) << what;
-                    EXPECT_TRUE(Contains(longest, whole.m_Refutations.front())) << what;
+                    ASSERT_FALSE(whole.m_Refutations.empty()) << what;
+                    if (!bOne)
+                        EXPECT_EQ(Sorted(whole.m_Refutations), Sorted(longest)) << what;
+                    for (const TMove& r : whole.m_Refutations)
+                        EXPECT_TRUE(Contains(longest, r)) << what << " " << MoveToCoordinates(r);
                 }
                 EXPECT_EQ(std::to_array(after->m_squares), squares) << what;
                 EXPECT_EQ(problem.m_MarkedMoves, std::vector<TMove>{moves[i]}) << what;
@@ -971,9 +974,8 @@ TEST(PositionAnalysis, ARunWithoutHeuristicsLeftUnsettledRefutesWithTheRepliesIt
             const std::string what = fen + " " + MoveToCoordinates(moves[i]);
             for (const bool bOne : {true, false}) {
                 after = Play(start, moves[i], true);
-                const TNodeDefenceSearch whole = SearchDefenceNode(problem, *after, bOne);
+                const TNodeDefenceSearch whole = SearchDefenceNode(problem, *after);
                 ASSERT_EQ(whole.m_verdict, TNodeDefenceVerdict::Refuted) << what << " " << bOne;
-                EXPECT_TRUE(!bOne || whole.m_Refutations.size() == 1) << what;
                 for (const TMove& r : whole.m_Refutations)
                     EXPECT_TRUE(Contains(escapes, r)) << what << " " << MoveToCoordinates(r);
                 after = Play(start, moves[i], true);
@@ -1049,10 +1051,10 @@ TEST(PositionAnalysis, BestDefenceTakesTheRegistersVerdictOnTheWholeNode)
 // The defence thread asks the problem's register of solved positions only
 // in the window's look-up mode, and then before its search of the whole
 // node: a defence it holds is the answer as it stands (after a try of a
-// mate in 3), and where it knows every reply mated (after the key, with a
-// stop pending that would end any search) the replies' lengths are the
-// oracle's and say where they come from.  Without the mode the search
-// answers.
+// mate in 3), and where it knows every reply mated but keeps no reply
+// (after the key) the staged elimination names one of the oracle's longest
+// resistances, said to come from the register.  Without the mode the
+// search answers.
 TEST(PositionAnalysis, TheDefenceThreadAsksTheRegisterFirstInLookUpMode)
 {
     TCorpusProblems problems;
@@ -1099,13 +1101,16 @@ TEST(PositionAnalysis, TheDefenceThreadAsksTheRegisterFirstInLookUpMode)
         problem.m_Register->InsertDefence(static_cast<uint16_t>(afterKey->m_shPliesLeft), afterKey->m_squares, false,
                                           nullptr, false);
         TRestoreAtomicOnExit<bool> mode(g_bUseSolvedProblemsDB, true);
-        problem.m_nCommand.store(CMD_STOP);
         const TBestDefence d = FindBestDefenceOfNode(problem, *afterKey, false);
-        problem.m_nCommand.store(CMD_RUN);
-        if (d.m_bUnsearched)
+        if (d.m_bUnsearched || d.m_bClassified)
             continue;
-        ExpectLongestResistance(d, *afterKey, n - 1, fen);
+        afterKey = Play(start, keys.front(), true);
+        std::vector<TMove> longest;
+        ASSERT_GT(OracleLongestResistance(*afterKey, n - 1, longest), 0) << fen;
+        EXPECT_FALSE(d.m_bRefutes || d.m_bStopped || d.m_bUndecided) << fen;
+        EXPECT_TRUE(Contains(longest, d.m_move)) << fen << " " << MoveToCoordinates(d.m_move);
         EXPECT_TRUE(d.m_bFromRegister) << fen;
+        EXPECT_EQ(problem.m_MarkedMoves, std::vector<TMove>{d.m_move}) << fen;
         bKey = true;
     }
     EXPECT_TRUE(bTry) << "a try of a mate in 3 with an escape";
@@ -1159,8 +1164,9 @@ TEST(PositionAnalysis, AStoredDefenceBlackCannotPlayIsPassedOver)
 
 // Where the register knows every reply after the key of a mate in five
 // mated, with plies enough for a record and no short test settling the
-// replies, they are weighed and the reply shown is the oracle's longest
-// resistance, named as the register's; its entry stays as it was.
+// replies, and keeps no reply, the staged elimination names the reply
+// shown, one of the oracle's longest resistances, named as the register's;
+// its entry stays as it was.
 namespace {
 
 // The mate in five of rook and bishop, given plies enough for a record,
@@ -1203,19 +1209,30 @@ TEST(PositionAnalysis, TheRegistersAllMatedVerdictIsNotStoredAgain)
     const TBestDefence d = FindBestDefenceOfNode(problem, *afterKey, false);
     ASSERT_FALSE(d.m_bUnsearched || d.m_bStopped || d.m_bUndecided);
     EXPECT_TRUE(d.m_bFromRegister);
-    ExpectLongestResistance(d, *afterKey, 4, "4k3/8/8/2K5/8/8/R7/7B a2a7");
+    EXPECT_FALSE(d.m_bRefutes);
+    std::vector<TMove> longest;
+    ASSERT_EQ(OracleLongestResistance(*PlayMove(*known.start, "a2a7"), 4, longest), 4);
+    EXPECT_TRUE(Contains(longest, d.m_move)) << MoveToCoordinates(d.m_move);
+    // The reply shown is the one the elimination names on its own.
+    afterKey = PlayMove(*known.start, "a2a7");
+    TMove replies[MOVE_LIST_SIZE];
+    const int nReplies = afterKey->GenerateBlackMoves(replies);
+    const std::optional<TEliminatedDefence> e = ChooseDefenceByElimination(problem, *afterKey, replies, nReplies);
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(d.m_move, e->m_survivor) << MoveToCoordinates(e->m_survivor);
+    EXPECT_EQ(problem.m_MarkedMoves, std::vector<TMove>{d.m_move});
     TMove stored = MoveOf("a1a2");
     EXPECT_EQ(problem.m_Register->FindDepth(p, afterKey->m_squares, &stored), REGISTER_NO_MATE);
     EXPECT_EQ(stored, TMove{});
 }
 
-// Where the register knows every reply mated but keeps no reply, the
-// replies are weighed; a stop during that weighing leaves a choice among
-// the replies weighed so far, which says nothing of the node.  With no
-// refutation reported, the run ends as stopped: no reply is named (the
-// report then plays none), the status says the analysis was stopped, and
-// the register keeps its entry as it was.
-TEST(PositionAnalysis, AStopDuringTheWeighingAfterAMateNamesNoReply)
+// Where the register knows every reply mated but keeps no reply, the staged
+// elimination names the reply, with searches of its own; a stop pending
+// before it leaves nothing that was found.  With no refutation reported, the
+// run ends as stopped: no reply is named (the report then plays none), the
+// status says the analysis was stopped, and the register keeps its entry as
+// it was.
+TEST(PositionAnalysis, AStopBeforeTheEliminationAfterAMateNamesNoReply)
 {
     TRegisterMatedNode known;
     ASSERT_NO_FATAL_FAILURE(known.Prepare());
@@ -1223,17 +1240,6 @@ TEST(PositionAnalysis, AStopDuringTheWeighingAfterAMateNamesNoReply)
     TChessboard& start = *known.start;
     TChessboard* afterKey = known.afterKey;
     const uint16_t p = known.plies;
-    // The first reply's lengths are known, so the stop pending ends only the
-    // weighing of the next one: a reply has been weighed when it comes.
-    TMove replies[MOVE_LIST_SIZE];
-    const int nReplies = afterKey->GenerateBlackMoves(replies);
-    ASSERT_GE(nReplies, 2);
-    TChessboard* first = Play(*afterKey, replies[0], false);
-    ASSERT_NE(first, nullptr);
-    const int m = OracleShortestMate(*first, 6);
-    ASSERT_GT(m, 1);
-    problem.m_Register->Insert(static_cast<uint16_t>(2 * m - 1), first->m_squares, true, nullptr, false);
-    problem.m_Register->Insert(static_cast<uint16_t>(2 * m - 3), first->m_squares, false, nullptr, false);
     TRestoreAtomicOnExit<bool> mode(g_bUseSolvedProblemsDB, true);
     for (const bool bOne : {true, false}) {
         afterKey = PlayMove(start, "a2a7");
@@ -1288,13 +1294,17 @@ TEST(PositionAnalysis, TheReplyKeptWithAMateIsTheOneShown)
         ASSERT_EQ(problem.m_Register->FindDepth(p, afterKey->m_squares, &stored), REGISTER_NO_MATE) << what;
         EXPECT_EQ(stored, searched.m_move) << what << ": kept " << MoveToCoordinates(stored) << ", shown "
                                            << MoveToCoordinates(searched.m_move);
+        // A mate the classification proves is its answer, and the register
+        // is not asked then.
+        afterKey = Play(start, keys.front(), true);
+        const bool bClassified = ClassifiedDefence(problem, *afterKey, true).has_value();
         TBestDefence looked;
         {
             TRestoreAtomicOnExit<bool> mode(g_bUseSolvedProblemsDB, true);
             afterKey = Play(start, keys.front(), true);
             looked = FindBestDefenceOfNode(problem, *afterKey, true);
         }
-        EXPECT_TRUE(looked.m_bFromRegister) << what;
+        EXPECT_EQ(looked.m_bFromRegister, !bClassified) << what;
         EXPECT_EQ(looked.m_move, searched.m_move) << what;
         if (!searched.m_Equivalent.empty())
             ++reordered;
@@ -1851,7 +1861,7 @@ TEST(PositionAnalysis, AStopAfterAnAnnouncedRefutationRefutesNothing)
         problem.ClearMarkedMoves();
         problem.m_nCommand.store(CMD_RUN);
         g_nStopsOnRefutation = 0;
-        const TNodeDefenceSearch whole = SearchDefenceNode(problem, *after, bFirst);
+        const TNodeDefenceSearch whole = SearchDefenceNode(problem, *after);
         problem.m_nCommand.store(CMD_RUN);
         ASSERT_GT(g_nStopsOnRefutation.load(), 0) << "no refutation was announced";
         EXPECT_NE(whole.m_verdict, TNodeDefenceVerdict::Refuted) << bFirst;
@@ -2128,46 +2138,64 @@ TEST(PositionAnalysis, TheTablesDefenceLoadsNoTableForAShallowNode)
 }
 
 // In the window's look-up mode a register that knows every reply after the
-// key mated, and keeps a reply with that verdict, ends the analysis: the
-// kept reply (one of the oracle's longest resistances, the last of them in
-// move order, so that a weighing naming the first would differ) is shown
-// from the register with no search, and the report says so.
-TEST(PositionAnalysis, AMateTheRegisterKeepsWithItsReplyIsShownUnsearched)
+// key mated, and keeps a reply with that verdict (one of the oracle's
+// longest resistances, the last of them in move order), ends the analysis
+// with that reply, said to come from the register.  With few plies left
+// (four, all solutions asked) the detailed choice picks the reply shown
+// among those as long, starting from the kept one; with ten plies and one
+// solution asked it does not run, and the kept reply is shown as it stands,
+// with no search.
+TEST(PositionAnalysis, AMateTheRegisterKeepsWithItsReplyIsShownFromTheRegister)
 {
-    TCorpusProblems problems;
-    bool bChecked = false;
-    for (const auto& [problem, start, n, fen] : problems.ShortMates(20, 3, 3)) {
-        if (bChecked)
-            break;
-        ASSERT_TRUE(problem.m_Register);
-        TChessboard* afterKey = Play(start, OracleMatingKeys(start, n).front(), true);
-        ASSERT_NE(afterKey, nullptr);
-        std::vector<TMove> longest;
-        if (IsRegisterKeyAmbiguous(*afterKey) || OracleLongestResistance(*afterKey, n - 1, longest) <= 0 ||
-            longest.size() < 2)
-            continue;
-        const TMove kept = longest.back();
-        problem.m_Register->InsertDefence(static_cast<uint16_t>(afterKey->m_shPliesLeft), afterKey->m_squares, false,
-                                          &kept, false);
-        TRestoreAtomicOnExit<bool> mode(g_bUseSolvedProblemsDB, true);
-        const uint64_t nodes = problem.m_nProgressNodes.load();
-        problem.ClearMarkedMoves();
-        const TBestDefence d = FindBestDefenceOfNode(problem, *afterKey, false);
-        if (d.m_bUnsearched || d.m_bFromTables)
-            continue;
-        EXPECT_EQ(d.m_move, kept) << fen;
-        EXPECT_FALSE(d.m_bRefutes) << fen;
-        EXPECT_TRUE(d.m_bFromRegister) << fen;
-        EXPECT_EQ(problem.m_nProgressNodes.load(), nodes) << fen << ": searched";
-        EXPECT_EQ(problem.m_MarkedMoves, std::vector<TMove>{kept}) << fen;
-        afterKey = Play(start, OracleMatingKeys(start, n).front(), true);
-        EXPECT_EQ(DefenceText(d, *afterKey),
-                  "Not found any defence against mate. The best looks: " + MoveToStringOnBoard(*afterKey, kept) +
-                      " (from register)")
-            << fen;
-        bChecked = true;
+    struct TCase {
+        int rootPlies; // 0: as the problem stands
+        bool bOne;
+        bool bDetailed;
+    };
+    for (const TCase& c : {TCase{0, false, true}, TCase{11, true, false}}) {
+        TCorpusProblems problems;
+        bool bChecked = false;
+        for (const auto& [problem, start, n, fen] : problems.ShortMates(20, 3, 3)) {
+            if (bChecked)
+                break;
+            ASSERT_TRUE(problem.m_Register);
+            if (c.rootPlies != 0)
+                CheckStartingPosition(start, c.rootPlies, true, nullptr);
+            TChessboard* afterKey = Play(start, OracleMatingKeys(start, n).front(), true);
+            ASSERT_NE(afterKey, nullptr);
+            std::vector<TMove> longest;
+            if (IsRegisterKeyAmbiguous(*afterKey) || OracleLongestResistance(*afterKey, n - 1, longest) <= 0 ||
+                longest.size() < 2)
+                continue;
+            const TMove kept = longest.back();
+            problem.m_Register->InsertDefence(static_cast<uint16_t>(afterKey->m_shPliesLeft), afterKey->m_squares,
+                                              false, &kept, false);
+            TRestoreAtomicOnExit<bool> mode(g_bUseSolvedProblemsDB, true);
+            const uint64_t nodes = problem.m_nProgressNodes.load();
+            problem.ClearMarkedMoves();
+            const TBestDefence d = FindBestDefenceOfNode(problem, *afterKey, c.bOne);
+            if (d.m_bUnsearched || d.m_bFromTables)
+                continue;
+            const std::string what = fen + (c.bDetailed ? " detailed" : " as kept");
+            EXPECT_FALSE(d.m_bRefutes) << what;
+            EXPECT_TRUE(d.m_bFromRegister) << what;
+            EXPECT_TRUE(Contains(longest, d.m_move)) << what << " " << MoveToCoordinates(d.m_move);
+            if (!c.bDetailed) {
+                EXPECT_EQ(d.m_move, kept) << what;
+                EXPECT_EQ(problem.m_nProgressNodes.load(), nodes) << what << ": searched";
+                EXPECT_TRUE(d.m_Equivalent.empty()) << what;
+            }
+            ASSERT_FALSE(problem.m_MarkedMoves.empty()) << what;
+            EXPECT_EQ(problem.m_MarkedMoves.front(), d.m_move) << what;
+            afterKey = Play(start, OracleMatingKeys(start, n).front(), true);
+            const std::string text = DefenceText(d, *afterKey);
+            const std::string head =
+                "Not found any defence against mate. The best looks: " + MoveToStringOnBoard(*afterKey, d.m_move);
+            EXPECT_EQ(text.substr(0, head.size() + 16), head + " (from register)") << what << ": " << text;
+            bChecked = true;
+        }
+        EXPECT_TRUE(bChecked) << "a mate in 3 with two longest resistances after its key";
     }
-    EXPECT_TRUE(bChecked) << "a mate in 3 with two longest resistances after its key";
 }
 
 namespace {
