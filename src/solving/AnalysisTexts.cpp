@@ -124,10 +124,8 @@ std::string WhiteAnalysisText(const TWhiteAnalysis& analysis, TChessboard& node,
 
 std::string DefenceText(const TBestDefence& defence, const TChessboard& node)
 {
-    if (defence.m_bNoReply || (defence.m_bStopped && defence.m_move == TMove{}))
-        return defence.m_bStopped
-                   ? StoppedByUserText()
-                   : Lang("Nie znaleziono żadnego ruchu", "No valid move found", "Не знайдено жодного дійсного ходу ");
+    if (defence.m_bStopped && defence.m_move == TMove{})
+        return StoppedByUserText();
     // The refutations a search found are all the answer; the tables and the
     // classification name one and count the others as equivalent to it.
     const bool bAllNamed = defence.NamesEveryRefutation();
