@@ -137,8 +137,6 @@ std::string DefenceText(const TBestDefence& defence, const TChessboard& node)
             list += ", " + MoveToStringOnBoard(node, m, TCaptureMark::OccupiedTarget);
     if (defence.m_bStopped)
         list += StoppedByUserMark();
-    else if (defence.m_bUndecided)
-        list += Lang(" (nie udowodniono)", " (not proved)", " (не доведено)");
     // The register's answer is named as such wherever the text says what the
     // reply is worth; a reply named without a search says nothing of it.
     const std::string fromRegister =

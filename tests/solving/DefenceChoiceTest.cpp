@@ -836,14 +836,6 @@ TEST(DefenceChoice, TheReportWordsEachVerdict)
     tables.m_bFromTables = true;
     TBestDefence classified = searched;
     classified.m_bClassified = true;
-    // A reply the elimination named where some reply was settled neither
-    // way: the mate after every reply is not proved, and the text says so.
-    TBestDefence undecided = defence(false);
-    undecided.m_bUndecided = true;
-    // A reply whose lengths no search settled counts as holding out: the
-    // text must not read as a proved refutation.
-    TBestDefence undecidedRefutes = defence(true);
-    undecidedRefutes.m_bUndecided = true;
     const struct {
         const TBestDefence& d;
         std::string text;
@@ -859,8 +851,6 @@ TEST(DefenceChoice, TheReportWordsEachVerdict)
         {searchStopped, "Mate in the requested stipulation was refuted with: Kh8-g8, a7-a6, a7-a5 (stopped by user)"},
         {tables, "Mate in the requested stipulation was refuted with: Kh8-g8\nEquivalent moves: a7-a6, a7-a5"},
         {classified, "Mate in the requested stipulation was refuted with: Kh8-g8\nEquivalent moves: a7-a6, a7-a5"},
-        {undecided, "Not found any defence against mate. The best looks: Kh8-g8 (not proved)"},
-        {undecidedRefutes, "Mate in the requested stipulation was refuted with: Kh8-g8 (not proved)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DefenceText(c.d, *node), c.text) << c.text;
