@@ -957,8 +957,9 @@ TEST_F(AnalysisThreads, TheDefenceThreadSaysThrownTextsAndRefusesAnInvalidPositi
 }
 
 // A failure of the library's own kinds inside the defence run (memory run
-// out, a container's range) is said like a thrown text and ends the run
-// alone: escaping the thread it would end the whole program.  A wide text
+// out, a container's range), or of no known kind, is said like a thrown
+// text and ends the run alone: escaping the thread it would end the whole
+// program.  A wide text
 // thrown for a problem the user left keeps its letters in the report that
 // names the problem.
 TEST_F(AnalysisThreads, AFailureOfAnotherKindEndsTheDefenceRunNotTheProgram)
@@ -977,6 +978,7 @@ TEST_F(AnalysisThreads, AFailureOfAnotherKindEndsTheDefenceRunNotTheProgram)
         {"library failure", true, [] { throw std::runtime_error("register lost"); }, "An error occurred",
          "register lost"},
         {"memory", true, [] { throw std::bad_alloc(); }, "An error occurred", std::bad_alloc().what()},
+        {"no known kind", true, [] { throw 42; }, "An error occurred", "Unknown failure of the solving thread."},
         {"wide text elsewhere", false, [] { throw std::wstring(L"rejestr utracony: żółw"); },
          "Thread solving problem 1 completed with error.", "rejestr utracony: żółw"},
     };
