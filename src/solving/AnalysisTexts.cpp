@@ -124,10 +124,8 @@ std::string WhiteAnalysisText(const TWhiteAnalysis& analysis, TChessboard& node,
 
 std::string DefenceText(const TBestDefence& defence, const TChessboard& node)
 {
-    if (defence.m_bNoReply || (defence.m_bStopped && defence.m_move == TMove{}))
-        return defence.m_bStopped
-                   ? StoppedByUserText()
-                   : Lang("Nie znaleziono żadnego ruchu", "No valid move found", "Не знайдено жодного дійсного ходу ");
+    if (defence.m_bStopped && defence.m_move == TMove{})
+        return StoppedByUserText();
     // The refutations a search found are all the answer; the tables and the
     // classification name one and count the others as equivalent to it.
     const bool bAllNamed = defence.NamesEveryRefutation();
@@ -139,8 +137,6 @@ std::string DefenceText(const TBestDefence& defence, const TChessboard& node)
             list += ", " + MoveToStringOnBoard(node, m, TCaptureMark::OccupiedTarget);
     if (defence.m_bStopped)
         list += StoppedByUserMark();
-    else if (defence.m_bUndecided)
-        list += Lang(" (nie udowodniono)", " (not proved)", " (не доведено)");
     // The register's answer is named as such wherever the text says what the
     // reply is worth; a reply named without a search says nothing of it.
     const std::string fromRegister =

@@ -35,7 +35,7 @@ std::string NoSolutionText(const TWhiteAnalysis& analysis, TChessboard& node, ui
 // Black to move: the reply shown with the verdict's wording ("The only
 // reply: ", "Not found any defence against mate. The best looks: ", "Mate
 // in the requested stipulation was refuted with: "), the equivalent replies,
-// and the marks of a stopped or unsettled choice.
+// and the mark of a stopped choice.
 std::string DefenceText(const TBestDefence& defence, const TChessboard& node);
 
 

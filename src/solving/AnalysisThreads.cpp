@@ -37,8 +37,8 @@
 #include "board/movegen/LegalMoveFilters.h"
 
 std::atomic<bool> g_bPlayThreadRunning{false};
-std::atomic<int32_t> g_nBlackDefenceThreads{0};
-std::atomic<int32_t> g_nWhiteAnalysisThreads{0};
+std::atomic<int64_t> g_nBlackDefenceThreads{0};
+std::atomic<int64_t> g_nWhiteAnalysisThreads{0};
 
 namespace {
 
@@ -53,19 +53,21 @@ void ShowEveryThread(const TChessProblem& problem)
 // the other kind runs and held until the thread ends.  The two kinds share
 // the progress display and the current solving state: one kind at a time
 // works.  The count is raised before the other is read again, so that two
-// threads of different kinds starting together cannot both go on.
+// threads of different kinds starting together cannot both go on.  The wait
+// spins: the other kind's end is taken up at once, the processor given up
+// meanwhile.
 class TExclusiveThreadCount {
 public:
-    TExclusiveThreadCount(std::atomic<int32_t>& own, const std::atomic<int32_t>& other) : m_own(own)
+    TExclusiveThreadCount(std::atomic<int64_t>& own, const std::atomic<int64_t>& other) : m_own(own)
     {
         for (;;) {
             while (other.load() > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::this_thread::yield();
             m_own.fetch_add(1);
             if (other.load() == 0)
                 return;
             m_own.fetch_sub(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::yield();
         }
     }
     ~TExclusiveThreadCount() { m_own.fetch_sub(1); }
@@ -73,7 +75,7 @@ public:
     TExclusiveThreadCount& operator=(const TExclusiveThreadCount&) = delete;
 
 private:
-    std::atomic<int32_t>& m_own;
+    std::atomic<int64_t>& m_own;
 };
 
 std::string Lang(const char* polish, const char* english, const char* ukrainian)
@@ -88,16 +90,16 @@ template <typename TWork, typename TOnFailure>
 void RunReported(TChessProblem& problem, TWork&& work, TOnFailure&& onFailure)
 {
     TSessionEnd session(problem);
-    std::string text;
+    TFailureText failure;
     try {
         work(session);
         return;
     } catch (...) {
-        text = CurrentFailureText();
+        failure = CurrentFailure();
     }
     session.End();
     onFailure();
-    ReportSolveError(problem, text);
+    ReportSolveError(problem, failure);
 }
 
 template <typename TWork>
@@ -465,7 +467,9 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
         // thing the status line shows.
         problem.m_bSolveIdle.store(1);
         WaitForStopNote(problem);
-        if (IsProblemShown(host, problem))
+        // Black without a reply has no verdict to show: the box below says
+        // so, and the status line stays as it was.
+        if (IsProblemShown(host, problem) && !d.m_bNoReply)
             host.SetStatusText(DefenceText(d, work));
         if (d.m_bStopped && d.m_move == TMove{} && !d.m_bNoReply) {
             // Stopped before anything was found: the status line says so and
@@ -479,14 +483,14 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
         }
         session.End();
         if (d.m_bNoReply) {
-            // Black has no reply: only the problem still shown hears of it.
+            // Black has no reply: only the problem still shown hears of it,
+            // and the demonstration of the main variant ends.
             if (IsProblemShown(host, problem)) {
                 g_bShowVariant.store(false);
-                if (host.HasWindow())
-                    host.ShowMessage(Lang("Informacja", "Information", "Інформація"),
-                                     Lang("Nie znaleziono żadnego ruchu", "No valid move found",
-                                          "Не знайдено жодного дійсного ходу "),
-                                     TMessageIcon::Information);
+                host.ShowMessage(Lang("Informacja", "Information", "Інформація"),
+                                 Lang("Nie znaleziono żadnego ruchu", "No valid move found",
+                                      "Не знайдено жодного дійсного ходу "),
+                                 TMessageIcon::Information);
             }
             return;
         }

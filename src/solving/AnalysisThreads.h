@@ -34,5 +34,5 @@ extern std::atomic<bool> g_bPlayThreadRunning;
 // Threads searching Black's best defence now, and threads analysing a
 // White-to-move position: a thread of either kind waits at its start until
 // none of the other kind runs.
-extern std::atomic<int32_t> g_nBlackDefenceThreads;
-extern std::atomic<int32_t> g_nWhiteAnalysisThreads;
+extern std::atomic<int64_t> g_nBlackDefenceThreads;
+extern std::atomic<int64_t> g_nWhiteAnalysisThreads;

@@ -251,10 +251,7 @@ TMove FindBestDefenceWithShortMates(TChessProblem& problem, TChessboard& node, u
                                     std::vector<TMove>* pAnswers, const std::vector<std::pair<TMove, TMove>>& proved,
                                     const std::vector<TMove>& longest)
 {
-    // Every mating first move counts, and the window hears of none; the
-    // nested solves do not move the progress shown.
-    TRestoreOnExit<uint8_t> mode(problem.m_byMode, MODE_ALL_SOLUTIONS);
-    TRestoreOnExit<TFoundMoveCallback> sink(problem.m_pfnFoundMove, nullptr);
+    // The nested solves do not move the progress shown.
     TRestoreAtomicOnExit<uint8_t> analysis(problem.m_bDefenceAnalysis, 1);
     if (pList)
         pList->clear();
@@ -388,12 +385,21 @@ std::optional<TMove> SingleThreat(TChessboard& node)
 
 uint16_t MatePliesByShortTests(TChessboard& node, const TMove& reply)
 {
-    TChessboard& child = CopyToChildSlot(node);
-    // The reply is the search's answer, not one of its trial moves: it is
-    // played as a move from outside the search, without the search's cuts.
-    TMove made = reply;
-    if (!child.MakeBlackMoveChecked(made))
+    // The child slot is a node the progress lines may be read from: it
+    // changes under their lock.
+    TChessboard* pChild = nullptr;
+    bool bMade = false;
+    SolvingHost().RunUnderStatusLock([&] {
+        pChild = &CopyToChildSlot(node);
+        // The reply is the search's answer, not one of its trial moves: it
+        // is played as a move from outside the search, without the search's
+        // cuts.
+        TMove made = reply;
+        bMade = pChild->MakeBlackMoveChecked(made);
+    });
+    if (!bMade)
         return 0;
+    TChessboard& child = *pChild;
     const uint16_t c = child.m_shPliesLeft;
     if (c == 1 || FindMateInOne(child))
         return 1;
@@ -417,6 +423,10 @@ void ChooseShownDefence(TChessProblem& problem, TChessboard& node, TBestDefence&
     // The choice only picks among replies the search proved to hold out as
     // long: a failure inside it leaves the defence the search gave.
     try {
+        // Every mating first move counts, and the window hears of none,
+        // until the choice is made.
+        TRestoreOnExit<uint8_t> mode(problem.m_byMode, MODE_ALL_SOLUTIONS);
+        TRestoreOnExit<TFoundMoveCallback> sink(problem.m_pfnFoundMove, nullptr);
         // The length of White's mate after the chosen reply, by the short tests;
         // the proved length where the reply cannot be played here.
         const uint16_t byShortTests = MatePliesByShortTests(node, defence.m_move);

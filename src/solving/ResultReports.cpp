@@ -147,6 +147,11 @@ void ReportThreadError(const TChessProblem& problem, const std::string& message)
                               TMessageIcon::Warning);
 }
 
+void ReportThreadErrorW(const TChessProblem& problem, const std::wstring& message)
+{
+    ReportThreadError(problem, WideToAnsi(message));
+}
+
 namespace {
 
 bool EqualsAsSet(const std::vector<TMove>& a, const std::vector<TMove>& b)

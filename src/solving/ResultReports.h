@@ -64,6 +64,8 @@ void LogEngineCompleted(const TChessboard& board, std::string_view format, const
 // the report goes to the program log too.
 void ReportThreadSuccess(const TChessProblem& problem, const std::vector<TMove>& solutions);
 void ReportThreadError(const TChessProblem& problem, const std::string& message);
+// The same for a failure thrown as a wide text.
+void ReportThreadErrorW(const TChessProblem& problem, const std::wstring& message);
 
 // What the result line compares: the found keys against the stated answer or
 // the main variant's key.

@@ -53,30 +53,41 @@ TPositionAnalysisScope::~TPositionAnalysisScope()
     m_problem.SaveSearchPlies();
 }
 
-std::string CurrentFailureText()
+std::string TFailureText::Narrow() const
+{
+    return m_bWide ? WideToAnsi(m_sWide) : m_sText;
+}
+
+TFailureText CurrentFailure()
 {
     try {
         throw;
     } catch (const ChessException& e) {
-        return e.Message();
+        return {e.Message(), {}, false};
     } catch (const std::string& s) {
-        return s;
+        return {s, {}, false};
     } catch (const char* s) {
-        return s ? s : "";
+        return {s ? s : "", {}, false};
     } catch (const std::wstring& s) {
-        return WideToAnsi(s);
+        return {{}, s, true};
     } catch (const wchar_t* s) {
-        return WideCStringToAnsi(s);
+        return {{}, s ? s : L"", true};
     } catch (const std::exception& e) {
-        return e.what();
+        return {e.what(), {}, false};
     } catch (...) {
-        return "Unknown failure of the solving thread.";
+        return {"Unknown failure of the solving thread.", {}, false};
     }
 }
 
-void ReportSolveError(TChessProblem& problem, const std::string& text, TSessionEnd* pSession)
+std::string CurrentFailureText()
+{
+    return CurrentFailure().Narrow();
+}
+
+void ReportSolveError(TChessProblem& problem, const TFailureText& failure, TSessionEnd* pSession)
 {
     TSolvingHost& host = SolvingHost();
+    const std::string text = failure.Narrow();
     host.SetStatusText("");
     if (g_bRegressionTestRunning.load()) {
         g_nRegressionFailures.fetch_add(1);
@@ -87,7 +98,10 @@ void ReportSolveError(TChessProblem& problem, const std::string& text, TSessionE
         pSession->End();
     // The window shows another problem now: the report names this one.
     if (host.HasWindow() && host.DisplayedProblem() != &problem) {
-        ReportThreadError(problem, text);
+        if (failure.m_bWide)
+            ReportThreadErrorW(problem, failure.m_sWide);
+        else
+            ReportThreadError(problem, text);
         return;
     }
     host.ShowMessage("An error occurred", text, TMessageIcon::Warning);

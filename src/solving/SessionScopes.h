@@ -71,10 +71,26 @@ private:
     TChessProblem& m_problem;
 };
 
+// The words of a failure as it was thrown: a wide text stays wide.
+struct TFailureText {
+    std::string m_sText;
+    std::wstring m_sWide;
+    bool m_bWide = false;
+    // The words as the narrow texts of the reports carry them.
+    std::string Narrow() const;
+};
+
 // A solve that failed: the message, and during a regression test a failed
 // line in its log naming the problem, so that the run does not pass it over.
 // A session given ends before the message waits for the user.
-void ReportSolveError(TChessProblem& problem, const std::string& text, TSessionEnd* pSession = nullptr);
+void ReportSolveError(TChessProblem& problem, const TFailureText& failure, TSessionEnd* pSession = nullptr);
+inline void ReportSolveError(TChessProblem& problem, const std::string& text, TSessionEnd* pSession = nullptr)
+{
+    ReportSolveError(problem, TFailureText{text, {}, false}, pSession);
+}
 // Inside a catch: the words of the failure being handled, whatever its kind
-// (the readers and the tables throw plain texts, narrow or wide).
+// (the readers and the tables throw plain texts, narrow or wide).  A failure
+// of the library's own kinds is said by its what(): it would otherwise end
+// the whole program from a solving thread.
+TFailureText CurrentFailure();
 std::string CurrentFailureText();

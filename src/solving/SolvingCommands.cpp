@@ -170,7 +170,7 @@ bool HasSolvingThread(const TChessProblem& problem)
 void WaitForMoveAnimations(const TChessProblem& problem)
 {
     while (g_nMoveAnimations.load() > 0 && problem.m_nCommand.load() != CMD_STOP)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::yield();
 }
 
 void WaitForSolvingThread(const TChessProblem& problem)

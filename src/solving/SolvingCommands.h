@@ -75,7 +75,7 @@ bool JumpToFirstMoveAnalysis(TChessProblem& problem, uint16_t wLevel, int16_t sh
 // Moves the window is showing as an animation; a position thread starts its
 // analysis only when none is (the board it was given may be about to change).
 extern std::atomic<int> g_nMoveAnimations;
-// Waits until no animation runs, or the problem is told to stop.
+// Spins until no animation runs, or the problem is told to stop.
 void WaitForMoveAnimations(const TChessProblem& problem);
 
 // Waits until the problem's solving thread has ended (at once when none runs).

@@ -21,6 +21,12 @@ public:
     virtual ~TSolvingHost() = default;
     // The status line under the board.
     virtual void SetStatusText(const std::string& text) { (void)text; }
+    // Runs the work under the lock of the status line and progress lines,
+    // which their reports take while they read the nodes of a search: a node
+    // changed by the work is never read half made.  The work takes no other
+    // lock and calls nothing of the host.  Without a window nothing reads
+    // the nodes.
+    virtual void RunUnderStatusLock(const std::function<void()>& work) { work(); }
     // A message the user reads; a console host writes it to standard error.
     virtual void ShowMessage(const std::string& caption, const std::string& text, TMessageIcon icon);
     // A yes/no question; a console host answers yes.

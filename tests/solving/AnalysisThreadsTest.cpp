@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <functional>
+#include <new>
 #include <stdexcept>
 #include <mutex>
 #include <thread>
@@ -210,7 +211,7 @@ public:
     // What each refresh of a solving thread saw of the run's end.
     struct TRefreshSeen {
         bool bStarted;
-        int32_t nDefenceThreads;
+        int64_t nDefenceThreads;
         TFoundMoveCallback pfnRefutation;
         uint16_t wSearchPlies;
     };
@@ -496,25 +497,39 @@ TEST_F(AnalysisThreads, TheResultBoxIsShownInARegressionTestAndAfterAStop)
     EXPECT_EQ(m_host.m_Messages[1].find("No solution found"), std::string::npos) << m_host.m_Messages[1];
 }
 
-// Black to move without a reply: the problem still shown says so in a box,
-// also during a regression test; one the window has left hears nothing of it.
+// Black to move without a reply: the problem still shown says so in a box
+// (the console in its message), also during a regression test, and the
+// demonstration of the main variant ends; one the window has left hears
+// nothing of it.  The status line keeps what it showed.
 TEST_F(AnalysisThreads, NoValidReplyIsSaidOnlyForTheProblemShown)
 {
     TChessProblem& p = Load(kRook, 1);
     TChessboard* pMated = MakeMove(*p.GetStartBoard(), "Rb1-b8");
     ASSERT_NE(pMated, nullptr);
-    m_host.m_bWindow = true;
-    for (const bool bShown : {true, false}) {
-        m_host.m_pShown = bShown ? &p : nullptr;
+    const struct {
+        const char* what;
+        bool bWindow;
+        bool bShown;
+    } cases[] = {{"shown", true, true}, {"left", true, false}, {"console", false, false}};
+    for (const auto& c : cases) {
+        m_host.m_bWindow = c.bWindow;
+        m_host.m_pShown = c.bShown ? &p : nullptr;
         m_host.m_Messages.clear();
         m_host.m_Captions.clear();
-        g_bRegressionTestRunning.store(bShown);
+        m_host.SetStatusText("before");
+        g_bShowVariant.store(true);
+        g_bRegressionTestRunning.store(c.bShown);
         if (StartSolving(p, pMated, false, SOLVING_NORMAL) == TStartResult::Started)
             WaitForSolvingThread(p);
         g_bRegressionTestRunning.store(false);
+        const bool bSaid = c.bShown || !c.bWindow;
         const auto said = std::count(m_host.m_Messages.begin(), m_host.m_Messages.end(), std::string("No valid move found"));
-        EXPECT_EQ(said, bShown ? 1 : 0) << bShown;
+        EXPECT_EQ(said, bSaid ? 1 : 0) << c.what;
+        EXPECT_EQ(g_bShowVariant.load(), !bSaid) << c.what;
+        EXPECT_EQ(m_host.Status(), "before") << c.what;
     }
+    g_bShowVariant.store(false);
+    m_host.m_bWindow = false;
     m_host.m_pShown = nullptr;
 }
 
@@ -939,6 +954,56 @@ TEST_F(AnalysisThreads, TheDefenceThreadSaysThrownTextsAndRefusesAnInvalidPositi
     EXPECT_EQ(m_host.m_Captions[0], "An error occurred");
     EXPECT_EQ(m_host.m_Messages[0], "Both kings attacked.");
     EXPECT_FALSE(SolvingProblems.Contains(1));
+}
+
+// A failure of the library's own kinds inside the defence run (memory run
+// out, a container's range), or of no known kind, is said like a thrown
+// text and ends the run alone: escaping the thread it would end the whole
+// program.  A wide text
+// thrown for a problem the user left keeps its letters in the report that
+// names the problem.
+TEST_F(AnalysisThreads, AFailureOfAnotherKindEndsTheDefenceRunNotTheProgram)
+{
+    TChessProblem& p = Load(kRook, 1);
+    TChessboard* pAfterKey = MakeMove(*p.GetStartBoard(), "Rb1-b7");
+    ASSERT_NE(pAfterKey, nullptr);
+    m_host.m_bWindow = true;
+    const struct {
+        const char* what;
+        bool bShown;
+        std::function<void()> fail;
+        std::string caption;
+        std::string text;
+    } cases[] = {
+        {"library failure", true, [] { throw std::runtime_error("register lost"); }, "An error occurred",
+         "register lost"},
+        {"memory", true, [] { throw std::bad_alloc(); }, "An error occurred", std::bad_alloc().what()},
+        {"no known kind", true, [] { throw 42; }, "An error occurred", "Unknown failure of the solving thread."},
+        {"wide text elsewhere", false, [] { throw std::wstring(L"rejestr utracony: żółw"); },
+         "Thread solving problem 1 completed with error.", "rejestr utracony: żółw"},
+    };
+    for (const auto& c : cases) {
+        m_host.m_pShown = c.bShown ? &p : nullptr;
+        m_host.m_Messages.clear();
+        m_host.m_Captions.clear();
+        // The window plays the reply for the problem shown; for one left the
+        // failure comes from the box that names the moves found.
+        if (c.bShown)
+            m_host.m_failPlay = c.fail;
+        else
+            m_host.m_failMessage = c.fail;
+        ASSERT_EQ(StartSolving(p, pAfterKey, false, SOLVING_NORMAL), TStartResult::Started) << c.what;
+        WaitForSolvingThread(p);
+        m_host.m_failPlay = nullptr;
+        m_host.m_failMessage = nullptr;
+        ASSERT_EQ(m_host.m_Messages.size(), 1u) << c.what;
+        EXPECT_EQ(m_host.m_Captions[0], c.caption) << c.what;
+        EXPECT_NE(m_host.m_Messages[0].find(c.text), std::string::npos) << c.what << ": " << m_host.m_Messages[0];
+        EXPECT_FALSE(SolvingProblems.Contains(1)) << c.what;
+        EXPECT_FALSE(IsAnalysisStarted()) << c.what;
+    }
+    m_host.m_bWindow = false;
+    m_host.m_pShown = nullptr;
 }
 
 // A failed analysis has shown its result once its error box is up: the
@@ -1725,8 +1790,8 @@ TEST_F(AnalysisThreads, AWhiteAnalysisAndABlackDefenceNeverRunTogether)
     struct TCase {
         const char* what;
         TChessboard* node;
-        std::atomic<int32_t>& other;
-        std::atomic<int32_t>& own;
+        std::atomic<int64_t>& other;
+        std::atomic<int64_t>& own;
     };
     const TCase cases[] = {
         {"analysis while a defence runs", pReply, g_nBlackDefenceThreads, g_nWhiteAnalysisThreads},
@@ -1735,7 +1800,7 @@ TEST_F(AnalysisThreads, AWhiteAnalysisAndABlackDefenceNeverRunTogether)
     for (const TCase& c : cases) {
         const size_t before = played();
         struct TOtherThread {
-            std::atomic<int32_t>& count;
+            std::atomic<int64_t>& count;
             bool bRunning = true;
             void End()
             {

@@ -42,6 +42,16 @@ using namespace test_support;
 
 namespace {
 
+// The count as the detailed choice runs it: every mating first move counts
+// and the window hears of none.
+template <typename TProblem, typename... TArgs>
+TMove CountDefences(TProblem& problem, TArgs&&... args)
+{
+    TRestoreOnExit<uint8_t> mode(problem.m_byMode, MODE_ALL_SOLUTIONS);
+    TRestoreOnExit<TFoundMoveCallback> sink(problem.m_pfnFoundMove, nullptr);
+    return FindBestDefenceWithShortMates(problem, std::forward<TArgs>(args)...);
+}
+
 std::vector<TMove> Sorted(std::vector<TMove> moves)
 {
     for (TMove& m : moves) {
@@ -211,7 +221,7 @@ TEST(DefenceChoice, TheCountOverEveryReplyKeepsTheLongestWithFewestMates)
         after = Play(start, key, true);
         TMoveTexts list;
         const TMove best =
-            FindBestDefenceWithShortMates(problem, *after, plies, [] { return std::optional<TMove>{}; }, &list);
+            CountDefences(problem, *after, plies, [] { return std::optional<TMove>{}; }, &list);
         ASSERT_FALSE(list.empty()) << what;
         EXPECT_EQ(best, list.front().m_move) << what;
         std::vector<TMove> listed;
@@ -248,7 +258,7 @@ TEST(DefenceChoice, RepliesMatedOnlyByTheExpectedMoveGoLast)
         after = Play(start, key, true);
         TMoveTexts plain;
         std::vector<TMove> answers;
-        FindBestDefenceWithShortMates(problem, *after, plies, [] { return std::optional<TMove>{}; }, &plain, &answers);
+        CountDefences(problem, *after, plies, [] { return std::optional<TMove>{}; }, &plain, &answers);
         if (plain.empty() || OracleMatesAfter(*Play(start, key, true), plain.front().m_move, resistance) != 1)
             return;
         sole += plain.size() == 1 ? 1 : 0;
@@ -258,7 +268,7 @@ TEST(DefenceChoice, RepliesMatedOnlyByTheExpectedMoveGoLast)
         after = Play(start, key, true);
         TMoveTexts flagged;
         std::vector<TMove> flaggedAnswers;
-        const TMove best = FindBestDefenceWithShortMates(problem, *after, plies, [&] { return std::optional<TMove>(expected); },
+        const TMove best = CountDefences(problem, *after, plies, [&] { return std::optional<TMove>(expected); },
                                                          &flagged, &flaggedAnswers);
         ASSERT_EQ(flagged.size(), plain.size()) << what;
         std::vector<TMove> a, b;
@@ -374,7 +384,7 @@ TEST(DefenceChoice, ACountTakesTheProvedMatesAsFound)
             TChessboard* node = Play(PreparedStart(fresh, 1), key, true);
             const uint64_t before = own.m_nProgressNodes.load();
             TMoveTexts list;
-            FindBestDefenceWithShortMates(own, *node, d.m_wMatePlies, [] { return std::optional<TMove>{}; }, &list,
+            CountDefences(own, *node, d.m_wMatePlies, [] { return std::optional<TMove>{}; }, &list,
                                           nullptr, proved);
             nodes += own.m_nProgressNodes.load() - before;
             return list;
@@ -826,14 +836,6 @@ TEST(DefenceChoice, TheReportWordsEachVerdict)
     tables.m_bFromTables = true;
     TBestDefence classified = searched;
     classified.m_bClassified = true;
-    // A reply the elimination named where some reply was settled neither
-    // way: the mate after every reply is not proved, and the text says so.
-    TBestDefence undecided = defence(false);
-    undecided.m_bUndecided = true;
-    // A reply whose lengths no search settled counts as holding out: the
-    // text must not read as a proved refutation.
-    TBestDefence undecidedRefutes = defence(true);
-    undecidedRefutes.m_bUndecided = true;
     const struct {
         const TBestDefence& d;
         std::string text;
@@ -849,8 +851,6 @@ TEST(DefenceChoice, TheReportWordsEachVerdict)
         {searchStopped, "Mate in the requested stipulation was refuted with: Kh8-g8, a7-a6, a7-a5 (stopped by user)"},
         {tables, "Mate in the requested stipulation was refuted with: Kh8-g8\nEquivalent moves: a7-a6, a7-a5"},
         {classified, "Mate in the requested stipulation was refuted with: Kh8-g8\nEquivalent moves: a7-a6, a7-a5"},
-        {undecided, "Not found any defence against mate. The best looks: Kh8-g8 (not proved)"},
-        {undecidedRefutes, "Mate in the requested stipulation was refuted with: Kh8-g8 (not proved)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DefenceText(c.d, *node), c.text) << c.text;
@@ -1114,6 +1114,28 @@ struct TRepliesAfter {
         }
         return std::nullopt;
     }
+
+    // Every reply the rules allow, in generation order.
+    std::vector<TMove> Legal()
+    {
+        std::vector<TMove> legal;
+        for (int i = 0; i < n; ++i)
+            if (Play(*node, replies[i], false))
+                legal.push_back(replies[i]);
+        return legal;
+    }
+
+    // The search's answer where every legal reply is mated in the same
+    // plies: the first shown, the others equivalent.
+    TBestDefence EqualDefence(const std::vector<TMove>& legal, uint16_t plies) const
+    {
+        TBestDefence d;
+        d.m_nReplies = n;
+        d.m_move = legal[0];
+        d.m_Equivalent.assign(legal.begin() + 1, legal.end());
+        d.m_wMatePlies = plies;
+        return d;
+    }
 };
 
 } // namespace
@@ -1174,29 +1196,72 @@ TEST(DefenceChoice, AStopDuringTheCountEndsTheChoice)
     TRepliesAfter after("7k/p7/8/8/8/8/1R6/K7", PackMove(0, 1));
     ASSERT_NE(after.node, nullptr);
     TChessProblem& problem = *after.collection.Find(1);
-    std::vector<TMove> legal;
-    for (int i = 0; i < after.n; ++i)
-        if (Play(*after.node, after.replies[i], false))
-            legal.push_back(after.replies[i]);
+    const std::vector<TMove> legal = after.Legal();
     ASSERT_GE(legal.size(), 2u);
     problem.m_nCommand = CMD_STOP;
     try {
-        FindBestDefenceWithShortMates(problem, *after.node, 3, [] { return std::optional<TMove>{}; }, nullptr);
+        CountDefences(problem, *after.node, 3, [] { return std::optional<TMove>{}; }, nullptr);
         ADD_FAILURE() << "no throw on a stop";
     } catch (const ChessException& e) {
         EXPECT_EQ(e.Message(), "Thread stopped");
     }
-    TBestDefence d;
-    d.m_nReplies = after.n;
-    d.m_move = legal[0];
-    d.m_Equivalent.assign(legal.begin() + 1, legal.end());
-    d.m_wMatePlies = 3;
+    TBestDefence d = after.EqualDefence(legal, 3);
     const std::vector<TMove> equal = d.m_Equivalent;
     ChooseShownDefence(problem, *after.node, d, false);
     problem.m_nCommand = 0;
     EXPECT_FALSE(d.m_bStopped);
     EXPECT_EQ(d.m_move, legal[0]);
     EXPECT_EQ(d.m_Equivalent, equal);
+}
+
+namespace {
+
+void HearMate(uint32_t, const char*, int32_t, const char*, int64_t) {}
+
+// A window whose status lock notes each node the work changed there.
+class TStatusLockHost final : public TSolvingHost {
+public:
+    explicit TStatusLockHost(TChessboard& node) : m_node(node) {}
+    void RunUnderStatusLock(const std::function<void()>& work) override
+    {
+        m_bInside = true;
+        work();
+        m_bInside = false;
+        const TChessboard& child = NextNodeSlot(m_node);
+        if (child.m_pParent == &m_node)
+            m_Played.push_back(child.m_lastMove);
+    }
+    bool HasWindow() const override { return true; }
+    TChessboard& m_node;
+    bool m_bInside = false;
+    std::vector<TMove> m_Played;
+};
+
+} // namespace
+
+// The reply the detailed choice measures is played on the node's child slot
+// under the lock the status and progress lines are read under; the
+// problem's mode and found-move callback are its own again afterwards.
+TEST(DefenceChoice, TheDetailedChoicePlaysItsReplyUnderTheStatusLock)
+{
+    TRepliesAfter after("7k/p7/8/8/8/8/1R6/K7", PackMove(0, 1));
+    ASSERT_NE(after.node, nullptr);
+    TChessProblem& problem = *after.collection.Find(1);
+    const std::vector<TMove> legal = after.Legal();
+    ASSERT_GE(legal.size(), 2u);
+    TBestDefence d = after.EqualDefence(legal, 3);
+    problem.m_byMode = MODE_FIRST_SOLUTION;
+    problem.m_pfnFoundMove = HearMate;
+    TStatusLockHost host(*after.node);
+    InstallSolvingHost(&host);
+    ChooseShownDefence(problem, *after.node, d, false);
+    InstallSolvingHost(nullptr);
+    ASSERT_FALSE(host.m_Played.empty());
+    EXPECT_EQ(host.m_Played.front().m_from, legal[0].m_from);
+    EXPECT_EQ(host.m_Played.front().m_to, legal[0].m_to);
+    EXPECT_EQ(problem.m_byMode, MODE_FIRST_SOLUTION);
+    EXPECT_EQ(problem.m_pfnFoundMove, HearMate);
+    problem.m_pfnFoundMove = nullptr;
 }
 
 // The count's nested solves are no solve of the problem: the progress shown
@@ -1218,7 +1283,7 @@ TEST(DefenceChoice, TheCountLeavesTheProgressAlone)
         problem.m_fProgress.store(0.0f);
         problem.m_nCommand = bStop ? CMD_STOP : CMD_RUN;
         try {
-            FindBestDefenceWithShortMates(problem, *after.node, 3, [] { return std::optional<TMove>{}; }, nullptr);
+            CountDefences(problem, *after.node, 3, [] { return std::optional<TMove>{}; }, nullptr);
             EXPECT_FALSE(bStop);
         } catch (const ChessException&) {
             EXPECT_TRUE(bStop);
@@ -1370,7 +1435,7 @@ TEST(DefenceChoice, TheCountOfOnePlyMatesEnds)
     std::vector<TMove> answers;
     TMoveTexts list;
     const TMove best =
-        FindBestDefenceWithShortMates(problem, *after.node, 1, [] { return std::optional<TMove>(); }, &list, &answers);
+        CountDefences(problem, *after.node, 1, [] { return std::optional<TMove>(); }, &list, &answers);
     ASSERT_EQ(list.size(), replies.size());
     EXPECT_EQ(best, list.front().m_move);
     std::vector<TMove> listed;
@@ -1391,7 +1456,7 @@ TEST(DefenceChoice, TheCountOfOnePlyMatesEnds)
         ASSERT_NE(child, nullptr);
         ASSERT_EQ(OracleShortestMate(*child, 1), 0);
         TMoveTexts none{{PackMove(63, 55), "stale", 0}};
-        EXPECT_EQ(FindBestDefenceWithShortMates(*escape.collection.Find(1), *escape.node, 1,
+        EXPECT_EQ(CountDefences(*escape.collection.Find(1), *escape.node, 1,
                                                 [] { return std::optional<TMove>(); }, &none),
                   TMove{});
         EXPECT_TRUE(none.empty());
@@ -1423,7 +1488,7 @@ TEST(DefenceChoice, ACountTheSolveLeftUnsettledChoosesNothing)
         problem.m_bLineSkipped.store(bSkipped);
         TMoveTexts list{{legal[0], "stale", 0}};
         const TMove best =
-            FindBestDefenceWithShortMates(problem, *after.node, 1, [] { return std::optional<TMove>(); }, &list);
+            CountDefences(problem, *after.node, 1, [] { return std::optional<TMove>(); }, &list);
         EXPECT_EQ(best == TMove{}, bSkipped != 0) << int(bSkipped);
         EXPECT_EQ(list.empty(), bSkipped != 0) << int(bSkipped);
         // The search's order puts the last generated reply first; the count
@@ -1700,7 +1765,7 @@ TEST(DefenceChoice, RepliesCountedBeforeALongerDefenceAreNoCandidates)
     TChessProblem& problem = *after.collection.Find(1);
     TMoveTexts list{{after.replies[0], "stale", 0}};
     const TMove best =
-        FindBestDefenceWithShortMates(problem, *after.node, 3, [] { return std::optional<TMove>(); }, &list);
+        CountDefences(problem, *after.node, 3, [] { return std::optional<TMove>(); }, &list);
     EXPECT_EQ(best, TMove{}) << MoveToCoordinates(best);
     EXPECT_TRUE(list.empty()) << list.size();
 }
@@ -1865,7 +1930,7 @@ TEST(DefenceChoice, ACountEndedByALongerDefenceNamesNoCandidate)
         }
         ASSERT_TRUE(bCounted && bDefender) << c.fen;
         TMoveTexts list{{after.replies[0], "stale", 0}};
-        EXPECT_EQ(FindBestDefenceWithShortMates(*after.collection.Find(1), *after.node, 5,
+        EXPECT_EQ(CountDefences(*after.collection.Find(1), *after.node, 5,
                                                 [] { return std::optional<TMove>(); }, &list),
                   TMove{})
             << c.fen;

@@ -181,6 +181,12 @@ void TProgressDisplay::SetStatusText(std::string text)
     // of its session come in one paint.
 }
 
+void TProgressDisplay::RunUnderStatusLock(const std::function<void()>& work)
+{
+    std::lock_guard status(m_mtxStatus);
+    work();
+}
+
 void TProgressDisplay::FoundMove(uint32_t nMove, const char* pszMoveText, int32_t nProblem, bool bRefutation)
 {
     std::lock_guard map(m_mtxMap);

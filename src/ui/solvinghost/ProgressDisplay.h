@@ -138,6 +138,9 @@ public:
 
     // Shows a status text in place of the progress lines.
     void SetStatusText(std::string text);
+    // Runs the work under the display's lock: a node the progress lines are
+    // read from changes only while no report reads it.
+    void RunUnderStatusLock(const std::function<void()>& work);
 
     // Found moves: "Solutions found so far: " and the moves, each once; a
     // null text resets the list of the problem.

@@ -122,6 +122,11 @@ void TWindowSolvingHost::RunOnDisplay(const std::function<void()>& work)
         work();
 }
 
+void TWindowSolvingHost::RunUnderStatusLock(const std::function<void()>& work)
+{
+    ProgressDisplay().RunUnderStatusLock(work);
+}
+
 void TWindowSolvingHost::ShowProblemAtStart(TChessProblem& problem)
 {
     if (m_Commands.showAtStart)

@@ -60,6 +60,7 @@ public:
     };
     void SetCommands(TCommands commands) { m_Commands = std::move(commands); }
     void RunOnDisplay(const std::function<void()>& work) override;
+    void RunUnderStatusLock(const std::function<void()>& work) override;
     void ShowProblemAtStart(TChessProblem& problem) override;
     void StartShownSolve(TChessProblem& problem, bool bAllSolutions) override;
     void WaitUntilShown() override;

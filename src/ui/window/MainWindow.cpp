@@ -212,15 +212,23 @@ TMainWindow::TMainWindow(QWidget* parent)
                           },
                           [self](TChessProblem* problem, TChessboard* pFrom, TMove move) {
                               // The same after an analysis' move, played on
-                              // the board it was chosen for when the
-                              // problem still waits there.
-                              if (self && problem != self->CurrentProblem() && pFrom != nullptr &&
-                                  problem->m_pCurrentBoard == pFrom && ListLegalMovesFromSquare(*pFrom, move)) {
-                                  TChessboard& child = NextNodeSlot(*pFrom);
-                                  child.m_kingFlags = static_cast<uint16_t>(child.m_kingFlags & ~KF_FRESH);
-                                  problem->m_pCurrentBoard = &child;
-                                  self->RedoLists().UpdateAfterMove(problem->GetNumber(), child.m_lastMove);
-                              }
+                              // a copy of the board it was chosen for in
+                              // the next node slot, a node the progress
+                              // lines are read from: it changes under their
+                              // lock.
+                              if (!self || problem == self->CurrentProblem() || pFrom == nullptr)
+                                  return;
+                              TChessboard* pChild = nullptr;
+                              ProgressDisplay().RunUnderStatusLock([&] {
+                                  if (!ListLegalMovesFromSquare(*pFrom, move))
+                                      return;
+                                  pChild = &NextNodeSlot(*pFrom);
+                                  pChild->m_kingFlags = static_cast<uint16_t>(pChild->m_kingFlags & ~KF_FRESH);
+                              });
+                              if (!pChild)
+                                  return;
+                              problem->m_pCurrentBoard = pChild;
+                              self->RedoLists().UpdateAfterMove(problem->GetNumber(), pChild->m_lastMove);
                           }});
     InstallSolvingHost(m_pHost.get());
     SetRegisterRepaintHook(&RepaintAfterRegisterWork);

@@ -441,7 +441,7 @@ TBoardPaintState TMainWindow::PaintState() const
         s.bStoppedForAllThreads = problem->StopsAll();
         problem->UnlockSpin();
     }
-    s.nBlackDefenceThreads = static_cast<uint32_t>(std::max(0, g_nBlackDefenceThreads.load()));
+    s.nBlackDefenceThreads = static_cast<uint32_t>(std::max<int64_t>(0, g_nBlackDefenceThreads.load()));
     s.nPanelExtra = m_pView->height() - TBoardView::ClientHeight;
     s.byPalettePiece = m_byPalettePiece;
     s.bShowRemainingPlies = m_bShowRemainingPlies;

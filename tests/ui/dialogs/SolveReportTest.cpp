@@ -354,9 +354,16 @@ TEST_F(SolveReportTest, AnAnalysisOfAProblemLeftMeanwhileLeavesItAfterTheMove)
     EXPECT_EQ(after->m_pParent, start);
     EXPECT_EQ(after->m_lastMove.m_from, 1);
     EXPECT_EQ(after->m_lastMove.m_to, 49);
-    // A move for a board the problem no longer waits at is dropped.
+    // A move the board does not allow is dropped.
     SolvingHost().MoveFoundElsewhere(first, start, TMove{63, 62, 0, 0});
     EXPECT_EQ(first.GetCurrentBoard(), after);
+    // The board the move was chosen for decides, not where the problem
+    // waits: the problem waits after the move again.
+    const TMove other{1, 9, 0, 0}; // Rb1-b2
+    SolvingHost().MoveFoundElsewhere(first, start, other);
+    after = first.GetCurrentBoard();
+    EXPECT_EQ(after->m_pParent, start);
+    EXPECT_EQ(after->m_lastMove.m_to, 9);
     m_pWindow->GoToProblem(1, true, true, 1);
     EXPECT_EQ(m_pWindow->DisplayedBoard(), after);
 }
