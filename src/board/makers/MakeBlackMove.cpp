@@ -189,11 +189,15 @@ TBlackMoveResult TChessboard::MakeBlackMove(TMove& move, bool bSkipLegality)
 // makes.
 TBlackMoveResult TChessboard::MakeBlackMove(TMove& move, bool bSkipLegality, uint64_t occupied)
 {
+    // A reply whose legality is still to be tested goes to the full maker
+    // before anything of the quiet steps is read.
+    if (!bSkipLegality)
+        return MakeBlackMoveWith<MOVE_RULES_SEARCH>(move, false, occupied);
     TPieceCode* sq = m_squares;
     const int from = move.m_from, to = move.m_to;
     const TPieceCode piece = sq[from];
     const int kind = piece & KIND_MASK;
-    if (!bSkipLegality || from == to || sq[to] != EMPTY || kind == KIND_KING || (move.m_flags & MOVE_PROMOTION_MASK) ||
+    if (from == to || sq[to] != EMPTY || kind == KIND_KING || (move.m_flags & MOVE_PROMOTION_MASK) ||
         (m_specialHeuristics & (SH_USEBLOCKBLACKPAWNSLEVEL | SH_DONTLETFIGUREUNBLOCK)) ||
         (kind == KIND_PAWN && (piece == BLOCKED_BLACK_PAWN || ((from ^ to) & 7) != 0)))
         return MakeBlackMoveWith<MOVE_RULES_SEARCH>(move, bSkipLegality, occupied);

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "board/node/MoveListUtilities.h"
 #include "board/movegen/BoardScratch.h"
@@ -275,11 +276,16 @@ private:
         m_bRepetitionPending = false;
         m_repetitionPlies = SEARCH_STACK_SLOTS - 1;
         m_bFinalRules = AreFinalPassRulesInForce(m_node);
+        // Every reply repeats over the same line above the node: it is
+        // walked once for the pass.
+        m_repetitions.emplace(m_node);
         m_bSingleMajorCheck = m_node.m_passState == PASS_FINAL && CanSingleWhiteMajorPieceCheck(m_node);
+        // Every reply is made from the node's squares: their men are read once.
+        const uint64_t occupied = geometry::OccupiedSquares(m_node.m_squares);
         for (int i = 0; i < m_count; ++i) {
             TChessboard& child = CopyToChildSlot(m_node);
             TMove made = m_moves[i];
-            const uint8_t r = child.MakeBlackMove(made, false);
+            const uint8_t r = child.MakeBlackMove(made, false, occupied);
             if (r == 0) {
                 m_moves[i].m_score = static_cast<uint8_t>(SCORE_NOT_A_CANDIDATE);
                 continue;
@@ -395,7 +401,7 @@ private:
     // the node unsettled at once, needing the earlier position's depth.
     TReplyStep RepetitionRule(TChessboard& child, TMove& reply)
     {
-        const TChessboard* x = m_bFinalRules || kHeuristic ? FindDecidingRepetition(m_node, child) : nullptr;
+        const TChessboard* x = m_bFinalRules || kHeuristic ? m_repetitions->FindDeciding(m_node, child) : nullptr;
         if (!x)
             return TReplyStep::Score;
         const int h = x->m_shPliesLeft;
@@ -678,6 +684,7 @@ private:
     bool m_bSingleMajorCheck = false; // per pass
     bool m_bRepetitionPending = false;
     int m_repetitionPlies = SEARCH_STACK_SLOTS - 1;
+    std::optional<TChildRepetitions> m_repetitions;
     int m_result = 0;
 };
 
