@@ -176,7 +176,7 @@ TNodeVerdict RegisterDefenceVerdict(TChessProblem& problem, TChessboard& node, T
 }
 
 TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFirstRefutation, TNodeKnowledge knowledge,
-                             TTemporaryRegisterSwap* pVerdictScope)
+                             TDefenceVerdictPhase* pVerdictPhase)
 {
     TBestDefence out;
     const uint16_t plies = static_cast<uint16_t>(node.m_shPliesLeft);
@@ -225,14 +225,13 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFi
         const bool bAllMated = knowledge == TNodeKnowledge::AllMated || known == TNodeVerdict::Mated || classified.m_verdict == TReplyVerdict::AllMated;
         TReplyWeighing search{problem, node, depths, bAllMated, bFirstRefutation, out};
         search.WeighAll(replies, nReplies);
-        if (pVerdictScope)
-            pVerdictScope->GiveBack();
+        if (pVerdictPhase)
+            pVerdictPhase->End();
         // The detailed choice starts from a reply; where neither the weighing
         // nor it named one, the staged elimination does, with no claim on how
         // long the reply holds out.  A stopped run ends as stopped, before
         // any reply is chosen.
-        if (out.m_move != TMove{})
-            ChooseShownDefence(problem, node, out, bAllSolutions);
+        ChooseShownDefence(problem, node, out, bAllSolutions);
         if (out.m_move == TMove{} && !out.m_bStopped)
             if (const std::optional<TEliminatedDefence> e = ChooseDefenceByElimination(problem, node, replies, nReplies)) {
                 out.m_move = e->m_survivor;

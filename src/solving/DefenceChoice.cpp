@@ -417,7 +417,7 @@ uint16_t MatePliesByShortTests(TChessboard& node, const TMove& reply)
 void ChooseShownDefence(TChessProblem& problem, TChessboard& node, TBestDefence& defence, bool bAllSolutions)
 {
     const int p = node.m_shPliesLeft;
-    if (defence.m_bRefutes || defence.m_bUndecided || defence.m_bStopped || defence.m_bNoReply ||
+    if (defence.m_move == TMove{} || defence.m_bRefutes || defence.m_bUndecided || defence.m_bStopped || defence.m_bNoReply ||
         defence.m_bUnsearched || !(p <= 8 || (p == 10 && bAllSolutions)))
         return;
     // The choice only picks among replies the search proved to hold out as

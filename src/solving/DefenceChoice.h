@@ -133,8 +133,8 @@ TMove FindBestDefenceWithShortMates(TChessProblem& problem, TChessboard& node, u
 // `defence` gets the shown reply and, as its equivalents, the rest of the
 // defence list (not the other replies proved as long); its length and
 // verdict stay as proved.  A mate the register of solved positions gave is
-// chosen among as a searched one.  Where the count names no reply,
-// `defence` stays as the search gave it.
+// chosen among as a searched one.  Where no reply was named to start from,
+// or the count names none, `defence` stays as the search gave it.
 void ChooseShownDefence(TChessProblem& problem, TChessboard& node, TBestDefence& defence, bool bAllSolutions);
 // Black to move, White mating after every reply within the plies left: the
 // plies of White's mate after the reply by the short tests, the shortest of

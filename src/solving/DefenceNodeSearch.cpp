@@ -269,14 +269,13 @@ TBestDefence RegisterMate(TChessProblem& problem, TChessboard& node, TBestDefenc
 {
     // White mates within the plies left after any reply.
     d.m_wMatePlies = static_cast<uint16_t>(node.m_shPliesLeft - 1);
+    if (problem.m_nCommand.load() != CMD_RUN)
+        return StoppedWithoutAnswer(problem, d);
     if (d.m_move != TMove{}) {
         ChooseShownDefence(problem, node, d, bAllSolutions);
         ListNamedReplies(problem, d);
         return d;
     }
-    // The elimination searches: a stop before it leaves nothing to show.
-    if (problem.m_nCommand.load() != CMD_RUN)
-        return StoppedWithoutAnswer(problem, d);
     TMove replies[MOVE_LIST_SIZE];
     const int nReplies = node.GenerateBlackMoves(replies);
     const std::optional<TEliminatedDefence> e = ChooseDefenceByElimination(problem, node, replies, nReplies);
@@ -291,6 +290,12 @@ TBestDefence RegisterMate(TChessProblem& problem, TChessboard& node, TBestDefenc
 
 TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bool bOneSolution, bool* pbRepetition)
 {
+    // A pause, a jump or a stop the user gave while a verdict was drawn
+    // without the search ends the run: no search reported a refutation, so
+    // nothing is shown.
+    const auto unlessCommanded = [&problem](const TBestDefence& d) {
+        return problem.m_nCommand.load() != CMD_RUN ? StoppedWithoutAnswer(problem, d) : d;
+    };
     if (pbRepetition)
         *pbRepetition = false;
     std::vector<TMove> tableReplies;
@@ -322,7 +327,7 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
             d.m_bUnsearched = true;
             d.m_bKnownMated = known->m_bKnownMated;
         }
-        return d;
+        return unlessCommanded(d);
     }
     // The classification proves its escapes, and where it finds every reply
     // mated it proves the mate, but its lengths are bounds: the reply it
@@ -342,11 +347,13 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
         }
     }
     if (known)
-        return std::move(*known);
-    // From here until the verdict stands the node is under the defence
-    // analysis as a whole (its look-up, its check and every search,
-    // the weighing of the replies included), not search by search.
-    TRestoreAtomicOnExit<uint8_t> analysis(problem.m_bDefenceAnalysis, 1);
+        return unlessCommanded(*known);
+    // From here until the verdict stands (its look-up, its check and every
+    // search, the weighing of the replies included) the run has the
+    // problem's temporary register to itself and the node is under the
+    // defence analysis as a whole; the problem's entries come back, and the
+    // flag goes, before the reply to show is chosen.
+    TDefenceVerdictPhase phase(problem);
     // With the window's look-up mode on, the problem's register of solved
     // positions answers where nothing before it decided (a mate the
     // classification proved did): a defence it holds is the answer, and so
@@ -365,18 +372,16 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     }
     if (stored == TNodeVerdict::Defence) {
         fromRegister.m_bRefutes = true;
-        return fromRegister;
+        return unlessCommanded(fromRegister);
     }
-    if (stored == TNodeVerdict::Mated)
+    if (stored == TNodeVerdict::Mated) {
+        phase.End();
         return RegisterMate(problem, node, fromRegister, !bOneSolution);
+    }
     // The search starts from the position as it stands, not from the
     // heuristics and flags of the line it was reached by: with no mask left,
     // the search probes the heuristics a solve of the problem would use.
     node.CheckValidity(true);
-    // The verdict's searches run with the problem's temporary register
-    // empty; its entries come back once the verdict stands, so that the
-    // choice among the longest replies (and the report) work with them.
-    TTemporaryRegisterSwap swap(problem);
     TNodeDefenceSearch whole;
     if (bClassifiedMated)
         whole.m_verdict = TNodeDefenceVerdict::Mated;
@@ -404,7 +409,7 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
         return StoppedWithoutAnswer(problem, d);
     }
     if (whole.m_verdict == TNodeDefenceVerdict::Mated) {
-        TBestDefence d = FindBestDefence(problem, node, bOneSolution, TNodeKnowledge::AllMated, &swap);
+        TBestDefence d = FindBestDefence(problem, node, bOneSolution, TNodeKnowledge::AllMated, &phase);
         if (d.m_bStopped)
             return StoppedWithoutAnswer(problem, d);
         d.m_bOnlyAvoidsShortMate = bOnlyAvoidsShortMate;
@@ -414,6 +419,7 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
         ListNamedReplies(problem, d);
         return d;
     }
+    phase.End();
     // The search found no mate against every reply: Black has a defence.
     // The replies it reported are the answer, the first of them shown; where
     // it reported none, the staged elimination names the reply.
@@ -426,7 +432,6 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
         out.m_move = whole.m_Refutations.front();
         out.m_Equivalent.assign(whole.m_Refutations.begin() + 1, whole.m_Refutations.end());
     } else {
-        swap.GiveBack();
         const std::optional<TEliminatedDefence> e = ChooseDefenceByElimination(problem, node, replies, out.m_nReplies);
         if (!e)
             return NoReply(node);

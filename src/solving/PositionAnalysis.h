@@ -10,7 +10,7 @@
 #include "search/runtime/SearchResults.h"
 
 class TChessProblem;
-class TTemporaryRegisterSwap;
+class TDefenceVerdictPhase;
 
 // Analysis of a position reached on the board, the way a solver asks about it:
 // White to move, how White mates from here and how fast; Black to move, the
@@ -265,13 +265,13 @@ struct TBestDefence {
 // What the caller already knows of the whole node: with AskRegister the
 // problem's register is asked here; with AllMated the caller proved every
 // reply mated within the plies left, so that, as with the register's
-// verdict, no reply's last depth is searched.  `pVerdictScope`, when given, gives the problem's temporary
-// register entries back once the replies are weighed, before the reply to
-// show is chosen among the longest.
+// verdict, no reply's last depth is searched.  `pVerdictPhase`, when given, is
+// ended once the replies are weighed, before the reply to show is chosen
+// among the longest.
 enum class TNodeKnowledge : uint8_t { AskRegister, AllMated };
 TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFirstRefutation = false,
                              TNodeKnowledge knowledge = TNodeKnowledge::AskRegister,
-                             TTemporaryRegisterSwap* pVerdictScope = nullptr);
+                             TDefenceVerdictPhase* pVerdictPhase = nullptr);
 
 // What the problem's register of solved positions knows of a whole
 // Black-to-move node: a defence (a reply of this position, which is put in

@@ -107,25 +107,32 @@ void ReportSolveError(TChessProblem& problem, const TFailureText& failure, TSess
     host.ShowMessage("An error occurred", text, TMessageIcon::Warning);
 }
 
-TTemporaryRegisterSwap::TTemporaryRegisterSwap(TChessProblem& problem) : m_problem(problem)
+TDefenceVerdictPhase::TDefenceVerdictPhase(TChessProblem& problem)
+    : m_problem(problem), m_bWasDefenceAnalysis(problem.m_bDefenceAnalysis.load())
 {
-    if (!problem.m_TempRegister)
-        return;
-    m_pKept = std::make_unique<TAggregatedTemporaryChessboardRegister>();
-    const TChessboard* pStart = problem.GetStartBoard();
-    m_pKept->SetHashTableSize(TemporaryRegisterHashSize(pStart ? pStart->m_shPliesAtRoot : problem.m_wPlies), true);
-    problem.m_TempRegister->SwapContents(*m_pKept);
+    if (problem.m_TempRegister) {
+        m_pKept = std::make_unique<TAggregatedTemporaryChessboardRegister>();
+        const TChessboard* pStart = problem.GetStartBoard();
+        m_pKept->SetHashTableSize(TemporaryRegisterHashSize(pStart ? pStart->m_shPliesAtRoot : problem.m_wPlies),
+                                  true);
+        problem.m_TempRegister->SwapContents(*m_pKept);
+    }
+    problem.m_bDefenceAnalysis.store(1);
 }
 
-TTemporaryRegisterSwap::~TTemporaryRegisterSwap()
+TDefenceVerdictPhase::~TDefenceVerdictPhase()
 {
-    GiveBack();
+    End();
 }
 
-void TTemporaryRegisterSwap::GiveBack()
+void TDefenceVerdictPhase::End()
 {
-    if (!m_pKept)
+    if (m_bEnded)
         return;
-    m_problem.m_TempRegister->SwapContents(*m_pKept);
-    m_pKept.reset();
+    m_bEnded = true;
+    if (m_pKept) {
+        m_problem.m_TempRegister->SwapContents(*m_pKept);
+        m_pKept.reset();
+    }
+    m_problem.m_bDefenceAnalysis.store(m_bWasDefenceAnalysis);
 }

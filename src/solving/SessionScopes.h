@@ -36,22 +36,27 @@ private:
     uint32_t m_nProblem;
 };
 
-// The problem's temporary register starts empty for the scope, so that a
-// search from a position on the board neither reads nor mixes with the
-// entries of the problem's own solve; they come back on every way out, and
-// the scope's own are dropped.
-class TTemporaryRegisterSwap {
+// The verdict phase of a best-defence run.  The problem's temporary register
+// starts empty for it, so that a search from a position on the board neither
+// reads nor mixes with the entries of the problem's own solve, and the
+// problem is under the defence analysis (its found lists are refutations,
+// its nested solves leave the progress alone).  Once the verdict stands the
+// entries come back and the flag is as it was, before the reply to show is
+// chosen; also on every way out, the phase's own entries dropped.
+class TDefenceVerdictPhase {
 public:
-    explicit TTemporaryRegisterSwap(TChessProblem& problem);
-    ~TTemporaryRegisterSwap();
-    // The problem's entries come back now, before the scope ends.
-    void GiveBack();
-    TTemporaryRegisterSwap(const TTemporaryRegisterSwap&) = delete;
-    TTemporaryRegisterSwap& operator=(const TTemporaryRegisterSwap&) = delete;
+    explicit TDefenceVerdictPhase(TChessProblem& problem);
+    ~TDefenceVerdictPhase();
+    // The verdict stands: the phase ends now, before the scope does.
+    void End();
+    TDefenceVerdictPhase(const TDefenceVerdictPhase&) = delete;
+    TDefenceVerdictPhase& operator=(const TDefenceVerdictPhase&) = delete;
 
 private:
     TChessProblem& m_problem;
     std::unique_ptr<TAggregatedTemporaryChessboardRegister> m_pKept;
+    uint8_t m_bWasDefenceAnalysis;
+    bool m_bEnded = false;
 };
 
 // The analysis of a position other than the problem's start: for its whole

@@ -135,7 +135,14 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     bool HasWindow() const override { return m_bWindow; }
-    TFoundMoveCallback RefutationSink() const override { return m_pfnRefutationSink; }
+    // The defence thread asks for the sink as it starts, once the start has
+    // set the problem's command to run.
+    TFoundMoveCallback RefutationSink() const override
+    {
+        if (m_onDefenceStart)
+            m_onDefenceStart();
+        return m_pfnRefutationSink;
+    }
     void ResetProgressThreads(uint32_t nProblem) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -168,6 +175,7 @@ public:
     const std::thread::id m_TestThread = std::this_thread::get_id();
     bool m_bWindow = false;
     TFoundMoveCallback m_pfnRefutationSink = nullptr;
+    std::function<void()> m_onDefenceStart;
     TChessProblem* m_pShown = nullptr;
     std::string m_sStatus;
     std::vector<std::string> m_Messages;
@@ -582,6 +590,44 @@ TEST_F(AnalysisThreads, AStopBeforeAnyReplyIsChosenEndsQuietly)
     EXPECT_TRUE(m_host.m_Played.empty());
     EXPECT_TRUE(m_host.m_Messages.empty()) << m_host.m_Messages.front();
     EXPECT_EQ(p.m_nCommand.load(), CMD_RUN);
+}
+
+// A stop the user gives while the defence thread is starting is not lost:
+// the run ends quietly, whether the verdict would have been drawn without a
+// search (Black's only reply) or by one (a mate in four with many replies),
+// and nothing is played or stored.
+TEST_F(AnalysisThreads, AStopGivenAsTheDefenceThreadStartsEndsItQuietly)
+{
+    struct TCase {
+        const char* name;
+        const char* source;
+        const char* key;
+    };
+    const TCase cases[] = {
+        {"only reply", kRook, "Rb1-b7"},
+        {"searched", "UTF-8\n7 #7\n{\n FEN: r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR\n}\n", "Bc4-b5"},
+    };
+    for (const TCase& c : cases) {
+        TChessProblem& p = Load(c.source, c.source == kRook ? 1 : 7);
+        TChessboard* pAfter = MakeMove(*p.GetStartBoard(), c.key);
+        ASSERT_NE(pAfter, nullptr) << c.name;
+        m_host.m_bWindow = true;
+        m_host.m_pShown = &p;
+        m_host.m_Played.clear();
+        m_host.m_Messages.clear();
+        m_host.m_onDefenceStart = [&p] { p.m_nCommand.store(CMD_STOP); };
+        ASSERT_EQ(StartSolving(p, pAfter, false, SOLVING_NORMAL), TStartResult::Started) << c.name;
+        WaitForSolvingThread(p);
+        m_host.m_onDefenceStart = nullptr;
+        m_host.m_pShown = nullptr;
+        m_host.m_bWindow = false;
+        const std::string status = m_host.Status();
+        EXPECT_EQ(status.rfind("Analysis stopped by user", 0), 0u) << c.name << ": " << status;
+        EXPECT_TRUE(m_host.m_Played.empty()) << c.name;
+        EXPECT_TRUE(m_host.m_Messages.empty()) << c.name;
+        EXPECT_EQ(p.m_nCommand.load(), CMD_RUN) << c.name;
+        EXPECT_FALSE(SolvingProblems.Contains(p.GetNumber())) << c.name;
+    }
 }
 
 // A proved analysis of 13 plies or more goes into the problem's register
@@ -1281,7 +1327,7 @@ TEST_F(AnalysisThreads, TheDefenceSearchsRegisterScopeGivesTheEntriesBack)
     ASSERT_TRUE(reg.StoreLoaded(7, planted.data(), true));
     for (const bool bThrow : {false, true}) {
         try {
-            TTemporaryRegisterSwap swap(p);
+            TDefenceVerdictPhase swap(p);
             EXPECT_EQ(reg.GetElementsCount(), 0u);
             EXPECT_NE(reg.LookUp(7, planted.data(), 0, 0), REGISTER_MATE);
             EXPECT_TRUE(reg.StoreLoaded(9, during.data(), true));

@@ -1224,16 +1224,13 @@ public:
     explicit TStatusLockHost(TChessboard& node) : m_node(node) {}
     void RunUnderStatusLock(const std::function<void()>& work) override
     {
-        m_bInside = true;
         work();
-        m_bInside = false;
         const TChessboard& child = NextNodeSlot(m_node);
         if (child.m_pParent == &m_node)
             m_Played.push_back(child.m_lastMove);
     }
     bool HasWindow() const override { return true; }
     TChessboard& m_node;
-    bool m_bInside = false;
     std::vector<TMove> m_Played;
 };
 
