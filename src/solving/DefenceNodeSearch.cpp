@@ -44,13 +44,6 @@ std::vector<TMove> ListedRefutations(TChessProblem& problem)
     return out;
 }
 
-// A run that a stop, a pause turned stop, or a jump touched proves nothing:
-// a skipped reply counts as mated there.
-bool RunWasDisturbed(const TChessProblem& problem)
-{
-    return problem.m_nCommand.load() != CMD_RUN || problem.m_bLineSkipped.load() != 0;
-}
-
 // One run of the root over every reply from a fresh defence list.
 TSearchResult RunDefenceRoot(TChessProblem& problem, TChessboard& node)
 {
@@ -75,6 +68,11 @@ std::vector<TMove> ReportedRefutations(TChessboard& node, const std::vector<TMov
 }
 
 } // namespace
+
+bool RunWasDisturbed(const TChessProblem& problem)
+{
+    return problem.m_nCommand.load() != CMD_RUN || problem.m_bLineSkipped.load() != 0;
+}
 
 TNodeDefenceSearch SearchDefenceNode(TChessProblem& problem, TChessboard& node)
 {

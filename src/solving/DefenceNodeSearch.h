@@ -33,6 +33,10 @@ struct TNodeDefenceSearch {
 // problem's defence list and its search plies.
 TNodeDefenceSearch SearchDefenceNode(TChessProblem& problem, TChessboard& node);
 
+// A run that a stop, a pause turned stop, or a jump touched proves nothing:
+// a skipped reply counts as mated there, and nothing of it is stored.
+bool RunWasDisturbed(const TChessProblem& problem);
+
 struct TBestDefence;
 
 // The best defence at a Black-to-move node as the defence thread finds it:

@@ -1333,6 +1333,12 @@ TEST(PositionAnalysis, ABestDefenceKeptInTheRegisterIsReadBackAsIt)
         TChessboard* after = PlayMove(start, c.move);
         ASSERT_NE(after, nullptr) << c.move;
         ASSERT_FALSE(IsRegisterKeyAmbiguous(*after)) << c.move;
+        const uint16_t wPlies = static_cast<uint16_t>(after->m_shPliesLeft);
+        // A run a jump touched before its verdict was stored keeps nothing.
+        problem.m_bLineSkipped.store(1);
+        FindBestDefence(problem, *after);
+        problem.m_bLineSkipped.store(0);
+        EXPECT_EQ(problem.m_Register->FindDepth(wPlies, after->m_squares, nullptr), REGISTER_UNKNOWN) << c.move;
         const TBestDefence d = FindBestDefence(problem, *after);
         ASSERT_FALSE(d.m_bUndecided || d.m_bStopped) << c.move;
         EXPECT_EQ(d.m_bRefutes, c.bRefutes) << c.move;
