@@ -248,11 +248,11 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFi
             PutHardestReplyFirst(problem, out);
     }
     // Stored as the register reads it: the defence flag set when Black holds.
-    // A verdict the register gave is its own already, and a run a command
-    // touched after its weighing (the choice of the reply shown swallows a
+    // A verdict the register gave is its own already, and a run stopped or
+    // jumped after its weighing (the choice of the reply shown swallows a
     // stop) keeps nothing either.
     const bool bFromRegister = known != TNodeVerdict::Unknown;
-    if (!bFromRegister && !out.m_bStopped && !out.m_bUndecided && !RunWasDisturbed(problem) && problem.m_Register &&
+    if (!bFromRegister && !out.m_bStopped && !out.m_bUndecided && !RunKeepsNothing(problem) && problem.m_Register &&
         plies >= kMinStoredPlies && !IsRegisterKeyAmbiguous(node))
         problem.m_Register->InsertDefence(plies, node.m_squares, out.m_bRefutes, &out.m_move, true);
     return out;

@@ -67,11 +67,18 @@ std::vector<TMove> ReportedRefutations(TChessboard& node, const std::vector<TMov
     return out;
 }
 
-} // namespace
-
+// A run that a stop, a pause turned stop, or a jump touched proves nothing:
+// a skipped reply counts as mated there.
 bool RunWasDisturbed(const TChessProblem& problem)
 {
     return problem.m_nCommand.load() != CMD_RUN || problem.m_bLineSkipped.load() != 0;
+}
+
+} // namespace
+
+bool RunKeepsNothing(const TChessProblem& problem)
+{
+    return problem.m_nCommand.load() == CMD_STOP || problem.m_bLineSkipped.load() != 0;
 }
 
 TNodeDefenceSearch SearchDefenceNode(TChessProblem& problem, TChessboard& node)
@@ -201,7 +208,7 @@ constexpr uint16_t kMinStoredDefencePlies = 13;
 void StoreProvedDefence(TChessProblem& problem, const TChessboard& node, const TBestDefence& d)
 {
     const uint16_t plies = static_cast<uint16_t>(node.m_shPliesLeft);
-    if (!problem.m_Register || plies < kMinStoredDefencePlies || RunWasDisturbed(problem) ||
+    if (!problem.m_Register || plies < kMinStoredDefencePlies || RunKeepsNothing(problem) ||
         IsRegisterKeyAmbiguous(node))
         return;
     problem.m_Register->InsertDefence(plies, node.m_squares, d.m_bRefutes, &d.m_move, true);

@@ -33,9 +33,10 @@ struct TNodeDefenceSearch {
 // problem's defence list and its search plies.
 TNodeDefenceSearch SearchDefenceNode(TChessProblem& problem, TChessboard& node);
 
-// A run that a stop, a pause turned stop, or a jump touched proves nothing:
-// a skipped reply counts as mated there, and nothing of it is stored.
-bool RunWasDisturbed(const TChessProblem& problem);
+// A run the user stopped, or one a jump made skip a line (a skipped reply
+// counts as mated there), keeps nothing in the register of solved
+// positions.  A pause alone cuts no result short.
+bool RunKeepsNothing(const TChessProblem& problem);
 
 struct TBestDefence;
 

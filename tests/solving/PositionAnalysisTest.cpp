@@ -1334,10 +1334,15 @@ TEST(PositionAnalysis, ABestDefenceKeptInTheRegisterIsReadBackAsIt)
         ASSERT_NE(after, nullptr) << c.move;
         ASSERT_FALSE(IsRegisterKeyAmbiguous(*after)) << c.move;
         const uint16_t wPlies = static_cast<uint16_t>(after->m_shPliesLeft);
-        // A run a jump touched before its verdict was stored keeps nothing.
+        // A run the user stopped, or one a jump touched, before its verdict
+        // was stored keeps nothing (here the tables settle every reply, so
+        // the weighing itself never sees the stop).
         problem.m_bLineSkipped.store(1);
         FindBestDefence(problem, *after);
         problem.m_bLineSkipped.store(0);
+        problem.m_nCommand.store(CMD_STOP);
+        FindBestDefence(problem, *after);
+        problem.m_nCommand.store(CMD_RUN);
         EXPECT_EQ(problem.m_Register->FindDepth(wPlies, after->m_squares, nullptr), REGISTER_UNKNOWN) << c.move;
         const TBestDefence d = FindBestDefence(problem, *after);
         ASSERT_FALSE(d.m_bUndecided || d.m_bStopped) << c.move;
