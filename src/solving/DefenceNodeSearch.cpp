@@ -127,11 +127,12 @@ TNodeDefenceSearch SearchDefenceNode(TChessProblem& problem, TChessboard& node)
         node.m_specialHeuristics = ProbeHeuristics(problem, &st);
         node.m_heurParams = ComputeHeurParams(node);
     }
-    // One run; true when it ends the search: a mate, or a disturbed run.
+    // One run; true when it ends the search: a mate, or a run stopped or
+    // jumped (a pause holds the search where it is, and it goes on after).
     TSearchResult v = SR_NO_MATE;
     auto runEnds = [&] {
         v = RunDefenceRoot(problem, node);
-        const bool bDisturbed = RunWasDisturbed(problem);
+        const bool bDisturbed = RunKeepsNothing(problem);
         if (v == SR_MATE && !bDisturbed)
             out.m_verdict = TNodeDefenceVerdict::Mated;
         // What the user saw reported before the stop is what the stopped
@@ -339,6 +340,7 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     // names first need not hold out longest, so each reply's length is
     // still found (without a search of the whole node).
     bool bClassifiedMated = false;
+    bool bClassifiedEscape = false;
     if (!known) {
         known = ClassifiedDefence(problem, node, bOneSolution);
         if (known && !known->m_bRefutes) {
@@ -346,13 +348,19 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
             known.reset();
         }
         if (known) {
+            bClassifiedEscape = true;
             known->m_bOnlyAvoidsShortMate = bOnlyAvoidsShortMate;
             problem.SetMoveMark(known->m_move, false);
-            StoreProvedDefence(problem, node, *known);
         }
     }
-    if (known)
-        return unlessCommanded(*known);
+    if (known) {
+        // A run a command ended keeps nothing, the classification's proof
+        // included.
+        const TBestDefence d = unlessCommanded(*known);
+        if (bClassifiedEscape && !d.m_bStopped)
+            StoreProvedDefence(problem, node, d);
+        return d;
+    }
     // From here until the verdict stands (its look-up, its check and every
     // search, the weighing of the replies included) the run has the
     // problem's temporary register to itself and the node is under the
@@ -436,6 +444,9 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     if (!whole.m_Refutations.empty()) {
         out.m_move = whole.m_Refutations.front();
         out.m_Equivalent.assign(whole.m_Refutations.begin() + 1, whole.m_Refutations.end());
+        // A pause still in force as the search ends: its refutations are
+        // shown as those of a run the user held.
+        out.m_bStopped = problem.m_nCommand.load() != CMD_RUN;
     } else {
         const std::optional<TEliminatedDefence> e = ChooseDefenceByElimination(problem, node, replies, out.m_nReplies);
         if (!e)
