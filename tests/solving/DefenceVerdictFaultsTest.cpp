@@ -133,12 +133,15 @@ TEST(DefenceVerdictFaults, ARunAJumpTouchedStoresNoVerdict)
 // heuristics through: the relaxation step leaves its mask as it was.  The
 // search drops the heuristics there and settles the node without them (the
 // rook move that Black survives); a loop that waited for the mask to empty
-// would search for ever, and is stopped here after a minute.
+// would search for ever, and is stopped here after a minute.  The rook's
+// position as a mate in two keeps the search itself short.
 TEST(DefenceVerdictFaults, ANodeWithoutALineAboveItStillEndsItsRelaxation)
 {
-    TRookDefence rook;
-    TChessProblem& problem = rook.problem;
-    TChessboard* after = rook.After();
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #2\n{\n  FEN: 7k/r7/6K1/7p/8/8/PPP4P/1R6\n}\n");
+    TChessboard& start = PreparedStart(collection, 1);
+    TChessProblem& problem = *collection.Find(1);
+    TChessboard* after = Play(start, TRookDefence::kMove, true);
     ASSERT_NE(after, nullptr);
     TChessboard* const pLine = after->m_pParent;
     after->m_pParent = nullptr;
