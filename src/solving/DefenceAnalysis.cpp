@@ -225,8 +225,14 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFi
         const bool bAllMated = knowledge == TNodeKnowledge::AllMated || known == TNodeVerdict::Mated || classified.m_verdict == TReplyVerdict::AllMated;
         TReplyWeighing search{problem, node, depths, bAllMated, bFirstRefutation, out};
         search.WeighAll(replies, nReplies);
-        if (pVerdictPhase)
+        if (pVerdictPhase) {
             pVerdictPhase->End();
+            // The verdict stands: a command the user gave meanwhile ends the
+            // run here, quietly (every reply is mated, so none was reported),
+            // before a reply is chosen or anything kept.
+            if (problem.m_nCommand.load() != CMD_RUN)
+                out.m_bStopped = true;
+        }
         // The detailed choice starts from a reply; where neither the weighing
         // nor it named one, the staged elimination does, with no claim on how
         // long the reply holds out.  A stopped run ends as stopped, before
