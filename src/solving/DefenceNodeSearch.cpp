@@ -67,11 +67,10 @@ std::vector<TMove> ReportedRefutations(TChessboard& node, const std::vector<TMov
     return out;
 }
 
-// A run that a stop, a pause turned stop, or a jump touched proves nothing:
-// a skipped reply counts as mated there.
+// Any command in force (a pause included) or a line a jump skipped.
 bool RunWasDisturbed(const TChessProblem& problem)
 {
-    return problem.m_nCommand.load() != CMD_RUN || problem.m_bLineSkipped.load() != 0;
+    return problem.m_nCommand.load() != CMD_RUN || RunKeepsNothing(problem);
 }
 
 } // namespace
@@ -340,7 +339,6 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     // names first need not hold out longest, so each reply's length is
     // still found (without a search of the whole node).
     bool bClassifiedMated = false;
-    bool bClassifiedEscape = false;
     if (!known) {
         known = ClassifiedDefence(problem, node, bOneSolution);
         if (known && !known->m_bRefutes) {
@@ -348,19 +346,18 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
             known.reset();
         }
         if (known) {
-            bClassifiedEscape = true;
             known->m_bOnlyAvoidsShortMate = bOnlyAvoidsShortMate;
             problem.SetMoveMark(known->m_move, false);
+            // A run a command ended keeps nothing, the classification's
+            // proof included.
+            const TBestDefence d = unlessCommanded(*known);
+            if (!d.m_bStopped)
+                StoreProvedDefence(problem, node, d);
+            return d;
         }
     }
-    if (known) {
-        // A run a command ended keeps nothing, the classification's proof
-        // included.
-        const TBestDefence d = unlessCommanded(*known);
-        if (bClassifiedEscape && !d.m_bStopped)
-            StoreProvedDefence(problem, node, d);
-        return d;
-    }
+    if (known)
+        return unlessCommanded(*known);
     // From here until the verdict stands (its look-up, its check and every
     // search, the weighing of the replies included) the run has the
     // problem's temporary register to itself and the node is under the

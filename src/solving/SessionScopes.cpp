@@ -107,8 +107,7 @@ void ReportSolveError(TChessProblem& problem, const TFailureText& failure, TSess
     host.ShowMessage("An error occurred", text, TMessageIcon::Warning);
 }
 
-TDefenceVerdictPhase::TDefenceVerdictPhase(TChessProblem& problem)
-    : m_problem(problem), m_bWasDefenceAnalysis(problem.m_bDefenceAnalysis.load())
+TDefenceVerdictPhase::TDefenceVerdictPhase(TChessProblem& problem) : m_problem(problem)
 {
     if (problem.m_TempRegister) {
         m_pKept = std::make_unique<TAggregatedTemporaryChessboardRegister>();
@@ -117,7 +116,7 @@ TDefenceVerdictPhase::TDefenceVerdictPhase(TChessProblem& problem)
                                   true);
         problem.m_TempRegister->SwapContents(*m_pKept);
     }
-    problem.m_bDefenceAnalysis.store(1);
+    m_analysis.emplace(problem.m_bDefenceAnalysis, uint8_t{1});
 }
 
 TDefenceVerdictPhase::~TDefenceVerdictPhase()
@@ -127,12 +126,9 @@ TDefenceVerdictPhase::~TDefenceVerdictPhase()
 
 void TDefenceVerdictPhase::End()
 {
-    if (m_bEnded)
-        return;
-    m_bEnded = true;
     if (m_pKept) {
         m_problem.m_TempRegister->SwapContents(*m_pKept);
         m_pKept.reset();
     }
-    m_problem.m_bDefenceAnalysis.store(m_bWasDefenceAnalysis);
+    m_analysis.reset();
 }

@@ -1,7 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "solving/ScopedRestore.h"
 
 class TChessProblem;
 class TAggregatedTemporaryChessboardRegister;
@@ -55,8 +58,7 @@ public:
 private:
     TChessProblem& m_problem;
     std::unique_ptr<TAggregatedTemporaryChessboardRegister> m_pKept;
-    uint8_t m_bWasDefenceAnalysis;
-    bool m_bEnded = false;
+    std::optional<TRestoreAtomicOnExit<uint8_t>> m_analysis;
 };
 
 // The analysis of a position other than the problem's start: for its whole

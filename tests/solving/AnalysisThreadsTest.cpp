@@ -601,14 +601,15 @@ TEST_F(AnalysisThreads, AStopGivenAsTheDefenceThreadStartsEndsItQuietly)
     struct TCase {
         const char* name;
         const char* source;
+        uint32_t number;
         const char* key;
     };
     const TCase cases[] = {
-        {"only reply", kRook, "Rb1-b7"},
-        {"searched", "UTF-8\n7 #7\n{\n FEN: r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR\n}\n", "Bc4-b5"},
+        {"only reply", kRook, 1, "Rb1-b7"},
+        {"searched", "UTF-8\n7 #7\n{\n FEN: r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR\n}\n", 7, "Bc4-b5"},
     };
     for (const TCase& c : cases) {
-        TChessProblem& p = Load(c.source, c.source == kRook ? 1 : 7);
+        TChessProblem& p = Load(c.source, c.number);
         TChessboard* pAfter = MakeMove(*p.GetStartBoard(), c.key);
         ASSERT_NE(pAfter, nullptr) << c.name;
         m_host.m_bWindow = true;

@@ -137,11 +137,9 @@ TEST(DefenceVerdictFaults, ARunAJumpTouchedStoresNoVerdict)
 // position as a mate in two keeps the search itself short.
 TEST(DefenceVerdictFaults, ANodeWithoutALineAboveItStillEndsItsRelaxation)
 {
-    TProblemCollection collection;
-    LoadText(collection, "UTF-8\n1 #2\n{\n  FEN: 7k/r7/6K1/7p/8/8/PPP4P/1R6\n}\n");
-    TChessboard& start = PreparedStart(collection, 1);
-    TChessProblem& problem = *collection.Find(1);
-    TChessboard* after = Play(start, TRookDefence::kMove, true);
+    TRookDefence rook(2);
+    TChessProblem& problem = rook.problem;
+    TChessboard* after = rook.After();
     ASSERT_NE(after, nullptr);
     TChessboard* const pLine = after->m_pParent;
     after->m_pParent = nullptr;

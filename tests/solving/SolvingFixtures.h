@@ -187,17 +187,19 @@ inline TChessboard* Play(TChessboard& node, const TMove& m, bool bWhite)
     return &child;
 }
 
-// The #8 whose 1. Rb1-b7 Black survives (the rook on a7 takes or checks),
-// with more men than the precalculated tables hold, prepared for a
-// one-thread solve.  After() plays the rook move: Black to move, 14 plies.
+// The #8 (or as many moves as asked) whose 1. Rb1-b7 Black survives (the
+// rook on a7 takes or checks), with more men than the precalculated tables
+// hold, prepared for a one-thread solve.  After() plays the rook move: Black
+// to move, 14 plies in the #8.
 struct TRookDefence {
     TProblemCollection collection;
     TChessboard& start;
     TChessProblem& problem;
     static constexpr TMove kMove = PackMove(1, 49);
 
-    TRookDefence()
-        : start((LoadText(collection, "UTF-8\n1 #8\n{\n  FEN: 7k/r7/6K1/7p/8/8/PPP4P/1R6\n}\n"),
+    explicit TRookDefence(int moves = 8)
+        : start((LoadText(collection, "UTF-8\n1 #" + std::to_string(moves) +
+                                          "\n{\n  FEN: 7k/r7/6K1/7p/8/8/PPP4P/1R6\n}\n"),
                  PreparedStart(collection, 1))),
           problem(*collection.Find(1))
     {

@@ -277,8 +277,11 @@ private:
         m_repetitionPlies = SEARCH_STACK_SLOTS - 1;
         m_bFinalRules = AreFinalPassRulesInForce(m_node);
         // Every reply repeats over the same line above the node: it is
-        // walked once for the pass.
-        m_repetitions.emplace(m_node);
+        // walked once for the pass, where the pass asks for repetitions.
+        if (m_bFinalRules || kHeuristic)
+            m_repetitions.emplace(m_node);
+        else
+            m_repetitions.reset();
         m_bSingleMajorCheck = m_node.m_passState == PASS_FINAL && CanSingleWhiteMajorPieceCheck(m_node);
         // Every reply is made from the node's squares: their men are read once.
         const uint64_t occupied = geometry::OccupiedSquares(m_node.m_squares);
@@ -401,7 +404,7 @@ private:
     // the node unsettled at once, needing the earlier position's depth.
     TReplyStep RepetitionRule(TChessboard& child, TMove& reply)
     {
-        const TChessboard* x = m_bFinalRules || kHeuristic ? m_repetitions->FindDeciding(m_node, child) : nullptr;
+        const TChessboard* x = m_repetitions ? m_repetitions->FindDeciding(m_node, child) : nullptr;
         if (!x)
             return TReplyStep::Score;
         const int h = x->m_shPliesLeft;
