@@ -233,21 +233,22 @@ bool PackSquaresWithoutWideVectors(const TPieceCode* squares, TPackedSquares& pa
 
 namespace {
 
-// Up to 2^17 cache lines of two entries: 8 MB a thread.  The hits keep
-// growing with the table (on the slowest problems, 65 % of the probes at 64K
-// entries, 77 % at 256K, 90 % at 1M), and each one saves a whole scan;
-// but with the last-level cache shared by busy neighbours a table twice
-// this size loses more to its misses than it gains.  It starts at 2 MB,
-// one large page: a short problem, or a worker thread of one node, asks for
-// a few thousand boards, and the zeroing of 8 MB for them took a fifth of
-// the time of such a problem.
-constexpr int kFirstIndexBits = 15;
-constexpr int kMaxIndexBits = 17;
+// 2^15 cache lines of two entries: 2 MB a thread, one large page.  The hits
+// grow with the table (on the slowest problems, 65 % of the probes at 64K
+// entries, 77 % at 256K, 90 % at 1M), and each one saves a whole scan; but
+// a probe whose line is in no cache stalls the search for about as long as
+// a scan takes, and with the last-level cache shared by busy neighbours the
+// larger tables lose more to those stalls than their hits gain: on a busy
+// machine, a table grown to 8 MB made the largest trees 3 to 4 % slower
+// than this one.  A short problem, or a worker thread of one node, asks
+// for a few thousand boards, and the zeroing of a larger table for them
+// took a fifth of the time of such a problem.
+constexpr int kIndexBits = 15;
 
 // The node words and the answer are the entry's low bits.
 constexpr uint64_t kMate = 1u << 12;
 
-thread_local TGrowingPackedBoardTable<kFirstIndexBits, kMaxIndexBits> t_memo;
+thread_local TGrowingPackedBoardTable<kIndexBits, kIndexBits> t_memo;
 
 // Each word's term: an odd multiple folded onto itself, a bijection of the
 // word.  The terms are summed by exclusive or, so that a Black move, which
