@@ -239,7 +239,7 @@ namespace {
 // a probe whose line is in no cache stalls the search for about as long as
 // a scan takes, and with the last-level cache shared by busy neighbours the
 // larger tables lose more to those stalls than their hits gain: on a busy
-// machine, a table grown to 8 MB made the largest trees 3 to 4 % slower
+// machine, a table of 8 MB made the largest trees 3 to 4 % slower
 // than this one.  A short problem, or a worker thread of one node, asks
 // for a few thousand boards, and the zeroing of a larger table for them
 // took a fifth of the time of such a problem.
@@ -248,7 +248,7 @@ constexpr int kIndexBits = 15;
 // The node words and the answer are the entry's low bits.
 constexpr uint64_t kMate = 1u << 12;
 
-thread_local TGrowingPackedBoardTable<kIndexBits, kIndexBits> t_memo;
+thread_local TPooledPackedBoardTable<kIndexBits> t_memo;
 
 // Each word's term: an odd multiple folded onto itself, a bijection of the
 // word.  The terms are summed by exclusive or, so that a Black move, which
@@ -277,7 +277,7 @@ inline uint64_t MixedOfTermSum(uint64_t sum) { return sum * kSumMultiplier; }
 inline uint64_t MixedFirstWord(const TPackedSquares& packed) { return MixedOfTermSum(TermSum(packed)); }
 
 // The table line of a mixed first word: its top bits.
-inline size_t LineOfMixed(uint64_t mixed) { return t_memo.LineOf(mixed); }
+inline size_t LineOfMixed(uint64_t mixed) { return PackedBoardLine<kIndexBits>(mixed); }
 
 // The shortcuts of the scan read these words; they are kept apart so that a
 // shortcut's answer stands only for its own kind of node.
@@ -474,7 +474,6 @@ inline bool ProbeMemo(TChessboard& node)
         return (entry->m_head & kMate) != 0;
     const bool bMate = FindMateInOne(node);
     bucket.Insert(head | (bMate ? kMate : 0), packed);
-    t_memo.CountInsert();
     return bMate;
 }
 

@@ -111,55 +111,36 @@ private:
     std::vector<TTable> m_tables;
 };
 
-// A table of 2^k lines as above whose k grows with its use, from
-// kFirstIndexBits up to kMaxIndexBits: it is made at its first use, and
-// doubles, its entries moved over, each time the inserts since it was made
-// reach its line count.  A thread that meets few boards (a short problem, a
-// worker of one node) so zeroes a small table, where a full-size one would
-// cost it the zeroing of every large page its probes fall on; one that meets
-// many soon has the full size.  For a cache of answers that hold in every
-// thread only: a board the smaller table dropped is one the full-size table
-// might have kept, and a thread takes over, boards and all, the table a
-// thread that ended left.
-template <int kFirstIndexBits, int kMaxIndexBits>
-class TGrowingPackedBoardTable {
-    // The line must give the top bits of the mixed word that the head lacks,
-    // so that a grown table can place the entries again.
-    static_assert(kFirstIndexBits >= kPackedBoardLowBits && kFirstIndexBits <= kMaxIndexBits);
-
+// A table of 2^kIndexBits lines as above, made at its first use; an owner
+// that ends leaves it, boards and all, to the next owner that needs one, which
+// then finds its pages mapped and zeroed already.  For a cache of answers that
+// hold in every thread only.
+template <int kIndexBits>
+class TPooledPackedBoardTable {
 public:
-    TGrowingPackedBoardTable() = default;
-    ~TGrowingPackedBoardTable()
+    TPooledPackedBoardTable() = default;
+    ~TPooledPackedBoardTable()
     {
-        if (m_pLines && !Spares().Give({m_pLines, m_nIndexBits, m_nInsertsLeft}))
-            platform::FreeLargeBlock(m_pLines, Bytes(m_nIndexBits));
+        if (m_pLines && !Spares().Give({m_pLines, kIndexBits, 0}))
+            platform::FreeLargeBlock(m_pLines, sizeof(TPackedBoardBucket) << kIndexBits);
     }
-    TGrowingPackedBoardTable(const TGrowingPackedBoardTable&) = delete;
-    TGrowingPackedBoardTable& operator=(const TGrowingPackedBoardTable&) = delete;
+    TPooledPackedBoardTable(const TPooledPackedBoardTable&) = delete;
+    TPooledPackedBoardTable& operator=(const TPooledPackedBoardTable&) = delete;
 
-    // The lines, made at the first call.  Throws std::bad_alloc when no
-    // memory can be had.
+    // The lines, made or taken over at the first call.  Throws
+    // std::bad_alloc when no memory can be had.
     TPackedBoardBucket* Lines()
     {
-        if (!m_pLines) [[unlikely]]
-            Make();
+        if (!m_pLines) [[unlikely]] {
+            TSpareTablePool::TTable spare;
+            m_pLines = Spares().Take(spare) ? spare.m_pLines : MakePackedBoardTable<kIndexBits>().release();
+        }
         return m_pLines;
     }
     // The lines, or null before the first use.
     TPackedBoardBucket* LinesIfMade() const { return m_pLines; }
-    // The line of a mixed word at the present size: its top bits.
-    size_t LineOf(uint64_t mixed) const { return static_cast<size_t>(mixed >> m_nShift); }
-    int IndexBits() const { return m_nIndexBits; }
-    // Called after each insert; may grow the table, which moves every line.
-    void CountInsert()
-    {
-        if (--m_nInsertsLeft == 0) [[unlikely]]
-            Grow();
-    }
 
 private:
-    static size_t Bytes(int nIndexBits) { return sizeof(TPackedBoardBucket) << nIndexBits; }
-
     // Never destroyed: threads may still end while the program exits.
     static TSpareTablePool& Spares()
     {
@@ -167,54 +148,5 @@ private:
         return *pSpares;
     }
 
-    void Make()
-    {
-        TSpareTablePool::TTable spare;
-        if (Spares().Take(spare)) {
-            m_pLines = spare.m_pLines;
-            m_nIndexBits = spare.m_nIndexBits;
-            m_nShift = 64 - m_nIndexBits;
-            m_nInsertsLeft = spare.m_nState;
-            return;
-        }
-        void* p = platform::AllocateLargeBlock(Bytes(kFirstIndexBits));
-        if (!p)
-            throw std::bad_alloc();
-        m_pLines = static_cast<TPackedBoardBucket*>(p);
-        m_nInsertsLeft = size_t{1} << kFirstIndexBits;
-    }
-
-    void Grow()
-    {
-        // At full size, or where no larger table can be had (a smaller one
-        // still answers rightly), the table stays as it is.
-        m_nInsertsLeft = ~size_t{0};
-        if (m_nIndexBits >= kMaxIndexBits)
-            return;
-        const int nBits = m_nIndexBits + 1;
-        auto* pLines = static_cast<TPackedBoardBucket*>(platform::AllocateLargeBlock(Bytes(nBits)));
-        if (!pLines)
-            return;
-        for (size_t line = 0; line < (size_t{1} << m_nIndexBits); ++line) {
-            // The older entry first, so that the later one stays in front.
-            for (int i = 1; i >= 0; --i) {
-                const TPackedBoardEntry& entry = m_pLines[line].m_entries[i];
-                if (!(entry.m_head & kPackedBoardWritten))
-                    continue;
-                const uint64_t mixed = (uint64_t{line} << m_nShift) | (entry.m_head >> kPackedBoardLowBits);
-                const TPackedSquares packed{{0, entry.m_words[0], entry.m_words[1], entry.m_words[2]}};
-                pLines[mixed >> (64 - nBits)].Insert(entry.m_head, packed);
-            }
-        }
-        platform::FreeLargeBlock(m_pLines, Bytes(m_nIndexBits));
-        m_pLines = pLines;
-        m_nIndexBits = nBits;
-        m_nShift = 64 - nBits;
-        m_nInsertsLeft = size_t{1} << nBits;
-    }
-
     TPackedBoardBucket* m_pLines = nullptr;
-    int m_nIndexBits = kFirstIndexBits;
-    int m_nShift = 64 - kFirstIndexBits;
-    size_t m_nInsertsLeft = 0;
 };
