@@ -44,8 +44,8 @@ struct TThreadTable {
 
     ~TThreadTable()
     {
-        if (m_pLines && !Spares().Give({m_pLines, kIndexBits, m_nGeneration}))
-            platform::FreeLargeBlock(m_pLines, kTableBytes);
+        if (m_pLines && !Spares().Give({m_pLines, m_nGeneration}))
+            TFreePackedBoardTable<kIndexBits>()(m_pLines);
     }
 
     void Make()

@@ -9,11 +9,7 @@ bool TSpareTablePool::Take(TTable& table)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_tables.empty())
         return false;
-    const auto largest = std::max_element(m_tables.begin(), m_tables.end(), [](const TTable& a, const TTable& b) {
-        return a.m_nIndexBits < b.m_nIndexBits;
-    });
-    table = *largest;
-    *largest = m_tables.back();
+    table = m_tables.back();
     m_tables.pop_back();
     return true;
 }

@@ -98,10 +98,10 @@ class TSpareTablePool {
 public:
     struct TTable {
         TPackedBoardBucket* m_pLines = nullptr;
-        int m_nIndexBits = 0;
-        uint64_t m_nState = 0; // the owner's own count, handed on with the lines
+        uint64_t m_nState = 0; // the owner's own state, handed on with the lines
     };
-    // The largest spare table; false when there is none.
+    // The spare table given last, whose lines are the likeliest still to be
+    // in a cache; false when there is none.
     bool Take(TTable& table);
     // Keeps the table; false when the pool is full, and the caller frees it.
     bool Give(const TTable& table);
@@ -121,8 +121,8 @@ public:
     TPooledPackedBoardTable() = default;
     ~TPooledPackedBoardTable()
     {
-        if (m_pLines && !Spares().Give({m_pLines, kIndexBits, 0}))
-            platform::FreeLargeBlock(m_pLines, sizeof(TPackedBoardBucket) << kIndexBits);
+        if (m_pLines && !Spares().Give({m_pLines, 0}))
+            TFreePackedBoardTable<kIndexBits>()(m_pLines);
     }
     TPooledPackedBoardTable(const TPooledPackedBoardTable&) = delete;
     TPooledPackedBoardTable& operator=(const TPooledPackedBoardTable&) = delete;

@@ -34,7 +34,7 @@ TEST(PooledPackedBoardTable, TheNextOwnerTakesOverTheTableLeft)
     {
         TPooledPackedBoardTable<kBits> first;
         EXPECT_EQ(first.LinesIfMade(), nullptr) << "nothing is made before the first use";
-        for (int n = 0; n < (1 << kBits) + 100; ++n) {
+        for (int n = 0; n < 200; ++n) {
             TBoard board{random(), {{0, random(), random(), random()}}};
             first.Lines()[PackedBoardLine<kBits>(board.mixed)].Insert(PackedBoardHead(board.mixed), board.packed);
             boards.push_back(board);
@@ -43,34 +43,32 @@ TEST(PooledPackedBoardTable, TheNextOwnerTakesOverTheTableLeft)
     TPooledPackedBoardTable<kBits> next;
     TPooledPackedBoardTable<kBits> another;
     EXPECT_EQ(next.LinesIfMade(), nullptr);
-    for (size_t i = boards.size() - 100; i < boards.size(); ++i)
+    for (size_t i = 0; i < boards.size(); ++i)
         EXPECT_NE(Find(next, boards[i]), nullptr) << i;
     // One table was left: the other new owner makes its own, empty.
     EXPECT_NE(another.Lines(), next.Lines());
     EXPECT_EQ(Find(another, boards.back()), nullptr);
 }
 
-// The pool gives back the largest table and keeps no more than it may.
-TEST(SpareTablePool, GivesTheLargestAndKeepsABoundedNumber)
+// The pool gives back the table given last, with its state, and keeps no
+// more than it may.
+TEST(SpareTablePool, GivesTheLastGivenAndKeepsABoundedNumber)
 {
     TSpareTablePool pool;
     TSpareTablePool::TTable table;
     EXPECT_FALSE(pool.Take(table));
     std::vector<TPackedBoardBucket> lines(3);
-    EXPECT_TRUE(pool.Give({&lines[0], 15, 7}));
-    EXPECT_TRUE(pool.Give({&lines[1], 17, 8}));
-    EXPECT_TRUE(pool.Give({&lines[2], 16, 9}));
-    ASSERT_TRUE(pool.Take(table));
-    EXPECT_EQ(table.m_pLines, &lines[1]);
-    EXPECT_EQ(table.m_nIndexBits, 17);
-    EXPECT_EQ(table.m_nState, 8u);
-    ASSERT_TRUE(pool.Take(table));
-    EXPECT_EQ(table.m_nIndexBits, 16);
-    ASSERT_TRUE(pool.Take(table));
-    EXPECT_EQ(table.m_nIndexBits, 15);
+    EXPECT_TRUE(pool.Give({&lines[0], 7}));
+    EXPECT_TRUE(pool.Give({&lines[1], 8}));
+    EXPECT_TRUE(pool.Give({&lines[2], 9}));
+    for (int i = 2; i >= 0; --i) {
+        ASSERT_TRUE(pool.Take(table));
+        EXPECT_EQ(table.m_pLines, &lines[i]);
+        EXPECT_EQ(table.m_nState, static_cast<uint64_t>(7 + i));
+    }
     EXPECT_FALSE(pool.Take(table));
     int kept = 0;
-    while (pool.Give({&lines[0], 15, 0}) && kept < 100000)
+    while (pool.Give({&lines[0], 0}) && kept < 100000)
         ++kept;
     EXPECT_GE(kept, 2);
     EXPECT_LT(kept, 100000);
