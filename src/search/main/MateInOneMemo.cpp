@@ -248,7 +248,12 @@ constexpr int kIndexBits = 15;
 // The node words and the answer are the entry's low bits.
 constexpr uint64_t kMate = 1u << 12;
 
-thread_local TPooledPackedBoardTable<kIndexBits> t_memo;
+// Its answers hold in every thread: a table taken over keeps its boards.
+struct TMateInOneTables {
+    static uint64_t TakeOver(TPackedBoardBucket*, uint64_t) { return 0; }
+};
+
+thread_local TPooledPackedBoardTable<kIndexBits, TMateInOneTables> t_memo;
 
 // Each word's term: an odd multiple folded onto itself, a bijection of the
 // word.  The terms are summed by exclusive or, so that a Black move, which

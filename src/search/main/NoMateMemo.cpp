@@ -30,50 +30,19 @@ static_assert(((kGenerations - 1) << kGenerationShift) < (uint64_t{1} << kPacked
 
 constexpr size_t kTableBytes = sizeof(TPackedBoardBucket) << kIndexBits;
 
-TSpareTablePool& Spares()
-{
-    // Never destroyed: threads may still end while the program exits.
-    static TSpareTablePool* pSpares = new TSpareTablePool;
-    return *pSpares;
-}
-
-struct TThreadTable {
-    TPackedBoardBucket* m_pLines = nullptr;
-    uint64_t m_nGenerationBits = 0;
-    uint64_t m_nGeneration = 0;
-
-    ~TThreadTable()
+struct TNoMateTables {
+    // The next generation, or the first again on a table zeroed.
+    static uint64_t TakeOver(TPackedBoardBucket* pLines, uint64_t nGeneration)
     {
-        if (m_pLines && !Spares().Give({m_pLines, m_nGeneration}))
-            TFreePackedBoardTable<kIndexBits>()(m_pLines);
-    }
-
-    void Make()
-    {
-        TSpareTablePool::TTable spare;
-        if (Spares().Take(spare)) {
-            m_pLines = spare.m_pLines;
-            m_nGeneration = spare.m_nState + 1;
-            if (m_nGeneration == kGenerations) {
-                std::memset(static_cast<void*>(m_pLines), 0, kTableBytes);
-                m_nGeneration = 0;
-            }
-        } else {
-            m_pLines = MakePackedBoardTable<kIndexBits>().release();
-            m_nGeneration = 0;
-        }
-        m_nGenerationBits = m_nGeneration << kGenerationShift;
+        if (++nGeneration < kGenerations)
+            return nGeneration;
+        std::memset(static_cast<void*>(pLines), 0, kTableBytes);
+        return 0;
     }
 };
 
-thread_local TThreadTable t_table;
-
-TThreadTable& ThisThreadTable()
-{
-    if (!t_table.m_pLines) [[unlikely]]
-        t_table.Make();
-    return t_table;
-}
+// The table's state is the generation of its owner.
+thread_local TPooledPackedBoardTable<kIndexBits, TNoMateTables> t_table;
 
 // The node's bucket and head (plies bits clear), false where the squares
 // hold a code the packing does not know.
@@ -82,9 +51,8 @@ bool Locate(const TChessboard& node, TPackedSquares& packed, TPackedBoardBucket*
     if (!PackSquares(node.m_squares, packed))
         return false;
     const uint64_t mixed = MixedPackedWord(packed);
-    TThreadTable& table = ThisThreadTable();
-    bucket = &table.m_pLines[PackedBoardLine<kIndexBits>(mixed)];
-    head = PackedBoardHead(mixed) | table.m_nGenerationBits;
+    bucket = &t_table.Lines()[PackedBoardLine<kIndexBits>(mixed)];
+    head = PackedBoardHead(mixed) | (t_table.State() << kGenerationShift);
     return true;
 }
 

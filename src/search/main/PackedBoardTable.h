@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -69,24 +68,24 @@ constexpr size_t PackedBoardLine(uint64_t mixed)
 }
 constexpr uint64_t PackedBoardHead(uint64_t mixed) { return (mixed << kPackedBoardLowBits) | kPackedBoardWritten; }
 
-template <int kIndexBits>
-struct TFreePackedBoardTable {
-    void operator()(TPackedBoardBucket* p) const noexcept { platform::FreeLargeBlock(p, sizeof(TPackedBoardBucket) << kIndexBits); }
-};
-template <int kIndexBits>
-using TPackedBoardTableOwner = std::unique_ptr<TPackedBoardBucket[], TFreePackedBoardTable<kIndexBits>>;
-
 // A zeroed table of 2^kIndexBits lines, its pages mapped as entries are
 // written, on large pages where the system grants them: the probes fall all
 // over the table, and small pages would cost a translation miss on most of
-// them.  Throws std::bad_alloc when no memory can be had.
+// them.  Freed with FreePackedBoardTable.  Throws std::bad_alloc when no
+// memory can be had.
 template <int kIndexBits>
-TPackedBoardTableOwner<kIndexBits> MakePackedBoardTable()
+TPackedBoardBucket* MakePackedBoardTable()
 {
     void* p = platform::AllocateLargeBlock(sizeof(TPackedBoardBucket) << kIndexBits);
     if (!p)
         throw std::bad_alloc();
-    return TPackedBoardTableOwner<kIndexBits>(static_cast<TPackedBoardBucket*>(p));
+    return static_cast<TPackedBoardBucket*>(p);
+}
+
+template <int kIndexBits>
+void FreePackedBoardTable(TPackedBoardBucket* p) noexcept
+{
+    platform::FreeLargeBlock(p, sizeof(TPackedBoardBucket) << kIndexBits);
 }
 
 // Tables of threads that ended, kept for the threads that come next, which
@@ -112,17 +111,20 @@ private:
 };
 
 // A table of 2^kIndexBits lines as above, made at its first use; an owner
-// that ends leaves it, boards and all, to the next owner that needs one, which
-// then finds its pages mapped and zeroed already.  For a cache of answers that
-// hold in every thread only.
-template <int kIndexBits>
+// that ends leaves it, boards and all, with a state of its own, to the next
+// owner of the same kind that needs one, which then finds its pages mapped and
+// zeroed already.  Each kind (TKind) has a pool of its own, since what one
+// memo's entries mean another's would misread.  TKind::TakeOver(lines, state)
+// gives the state of an owner that takes over a table left with `state`; a
+// new table's state is 0.
+template <int kIndexBits, class TKind>
 class TPooledPackedBoardTable {
 public:
     TPooledPackedBoardTable() = default;
     ~TPooledPackedBoardTable()
     {
-        if (m_pLines && !Spares().Give({m_pLines, 0}))
-            TFreePackedBoardTable<kIndexBits>()(m_pLines);
+        if (m_pLines && !Spares().Give({m_pLines, m_nState}))
+            FreePackedBoardTable<kIndexBits>(m_pLines);
     }
     TPooledPackedBoardTable(const TPooledPackedBoardTable&) = delete;
     TPooledPackedBoardTable& operator=(const TPooledPackedBoardTable&) = delete;
@@ -131,14 +133,14 @@ public:
     // std::bad_alloc when no memory can be had.
     TPackedBoardBucket* Lines()
     {
-        if (!m_pLines) [[unlikely]] {
-            TSpareTablePool::TTable spare;
-            m_pLines = Spares().Take(spare) ? spare.m_pLines : MakePackedBoardTable<kIndexBits>().release();
-        }
+        if (!m_pLines) [[unlikely]]
+            Make();
         return m_pLines;
     }
     // The lines, or null before the first use.
     TPackedBoardBucket* LinesIfMade() const { return m_pLines; }
+    // The owner's state; read after Lines().
+    uint64_t State() const { return m_nState; }
 
 private:
     // Never destroyed: threads may still end while the program exits.
@@ -148,5 +150,18 @@ private:
         return *pSpares;
     }
 
+    [[gnu::noinline]] void Make()
+    {
+        TSpareTablePool::TTable spare;
+        if (Spares().Take(spare)) {
+            m_pLines = spare.m_pLines;
+            m_nState = TKind::TakeOver(m_pLines, spare.m_nState);
+            return;
+        }
+        m_pLines = MakePackedBoardTable<kIndexBits>();
+        m_nState = 0;
+    }
+
     TPackedBoardBucket* m_pLines = nullptr;
+    uint64_t m_nState = 0;
 };

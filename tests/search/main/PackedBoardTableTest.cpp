@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -18,21 +19,39 @@ struct TBoard {
     TPackedSquares packed;
 };
 
-const TPackedBoardEntry* Find(TPooledPackedBoardTable<kBits>& table, const TBoard& board)
+// Two kinds of table: each owner that takes one over counts one more.
+template <int kTag>
+struct TCountingTables {
+    static uint64_t TakeOver(TPackedBoardBucket*, uint64_t nState) { return nState + 1; }
+};
+using TTable = TPooledPackedBoardTable<kBits, TCountingTables<0>>;
+using TOtherTable = TPooledPackedBoardTable<kBits, TCountingTables<1>>;
+
+template <class T>
+const TPackedBoardEntry* Find(T& table, const TBoard& board)
 {
     return table.Lines()[PackedBoardLine<kBits>(board.mixed)].Find(PackedBoardHead(board.mixed), board.packed, 0);
 }
 
 } // namespace
 
-// A table left by an owner that ended goes to the next one that needs a
-// table, with its boards; an owner that finds none left makes its own, empty.
+// A table left by an owner that ended goes, with its boards and its state,
+// to the next owner of its kind that needs a table; an owner that finds none
+// left makes its own, empty.
 TEST(PooledPackedBoardTable, TheNextOwnerTakesOverTheTableLeft)
 {
+    // Tables left by earlier runs in this process are taken first, and kept
+    // until the end, so that the pool starts empty: a new table's state is 0,
+    // one taken over has more.
+    std::vector<std::unique_ptr<TTable>> earlier;
+    do {
+        earlier.push_back(std::make_unique<TTable>());
+        earlier.back()->Lines();
+    } while (earlier.back()->State() != 0);
     std::mt19937_64 random(40487);
     std::vector<TBoard> boards;
     {
-        TPooledPackedBoardTable<kBits> first;
+        TTable first;
         EXPECT_EQ(first.LinesIfMade(), nullptr) << "nothing is made before the first use";
         for (int n = 0; n < 200; ++n) {
             TBoard board{random(), {{0, random(), random(), random()}}};
@@ -40,13 +59,19 @@ TEST(PooledPackedBoardTable, TheNextOwnerTakesOverTheTableLeft)
             boards.push_back(board);
         }
     }
-    TPooledPackedBoardTable<kBits> next;
-    TPooledPackedBoardTable<kBits> another;
+    TOtherTable otherKind;
+    TTable next;
+    TTable another;
     EXPECT_EQ(next.LinesIfMade(), nullptr);
+    // An owner of another kind never takes the table left.
+    EXPECT_EQ(Find(otherKind, boards.back()), nullptr);
     for (size_t i = 0; i < boards.size(); ++i)
         EXPECT_NE(Find(next, boards[i]), nullptr) << i;
+    EXPECT_EQ(next.State(), 1u) << "the taker's state comes from the one handed on";
     // One table was left: the other new owner makes its own, empty.
     EXPECT_NE(another.Lines(), next.Lines());
+    EXPECT_NE(another.Lines(), otherKind.Lines());
+    EXPECT_EQ(another.State(), 0u);
     EXPECT_EQ(Find(another, boards.back()), nullptr);
 }
 
