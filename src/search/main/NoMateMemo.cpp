@@ -28,20 +28,19 @@ constexpr uint64_t kGenerations = 32;
 static_assert((((kGenerations - 1) << kGenerationShift) & (kPliesMask | kPackedBoardWritten)) == 0);
 static_assert(((kGenerations - 1) << kGenerationShift) < (uint64_t{1} << kPackedBoardLowBits));
 
-constexpr size_t kTableBytes = sizeof(TPackedBoardBucket) << kIndexBits;
-
 struct TNoMateTables {
-    // The next generation, or the first again on a table zeroed.
-    static uint64_t TakeOver(TPackedBoardBucket* pLines, uint64_t nGeneration)
+    // The next generation's head bits, or the first's again on a table zeroed.
+    static uint64_t TakeOver(TPackedBoardBucket* pLines, uint64_t nGenerationBits)
     {
-        if (++nGeneration < kGenerations)
-            return nGeneration;
-        std::memset(static_cast<void*>(pLines), 0, kTableBytes);
+        nGenerationBits += uint64_t{1} << kGenerationShift;
+        if (nGenerationBits < (kGenerations << kGenerationShift))
+            return nGenerationBits;
+        std::memset(static_cast<void*>(pLines), 0, kPackedBoardTableBytes<kIndexBits>);
         return 0;
     }
 };
 
-// The table's state is the generation of its owner.
+// The table's state is its owner's generation, in place in the head.
 thread_local TPooledPackedBoardTable<kIndexBits, TNoMateTables> t_table;
 
 // The node's bucket and head (plies bits clear), false where the squares
@@ -52,7 +51,7 @@ bool Locate(const TChessboard& node, TPackedSquares& packed, TPackedBoardBucket*
         return false;
     const uint64_t mixed = MixedPackedWord(packed);
     bucket = &t_table.Lines()[PackedBoardLine<kIndexBits>(mixed)];
-    head = PackedBoardHead(mixed) | (t_table.State() << kGenerationShift);
+    head = PackedBoardHead(mixed) | t_table.State();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -68,6 +69,9 @@ constexpr size_t PackedBoardLine(uint64_t mixed)
 }
 constexpr uint64_t PackedBoardHead(uint64_t mixed) { return (mixed << kPackedBoardLowBits) | kPackedBoardWritten; }
 
+template <int kIndexBits>
+constexpr size_t kPackedBoardTableBytes = sizeof(TPackedBoardBucket) << kIndexBits;
+
 // A zeroed table of 2^kIndexBits lines, its pages mapped as entries are
 // written, on large pages where the system grants them: the probes fall all
 // over the table, and small pages would cost a translation miss on most of
@@ -76,7 +80,7 @@ constexpr uint64_t PackedBoardHead(uint64_t mixed) { return (mixed << kPackedBoa
 template <int kIndexBits>
 TPackedBoardBucket* MakePackedBoardTable()
 {
-    void* p = platform::AllocateLargeBlock(sizeof(TPackedBoardBucket) << kIndexBits);
+    void* p = platform::AllocateLargeBlock(kPackedBoardTableBytes<kIndexBits>);
     if (!p)
         throw std::bad_alloc();
     return static_cast<TPackedBoardBucket*>(p);
@@ -85,7 +89,7 @@ TPackedBoardBucket* MakePackedBoardTable()
 template <int kIndexBits>
 void FreePackedBoardTable(TPackedBoardBucket* p) noexcept
 {
-    platform::FreeLargeBlock(p, sizeof(TPackedBoardBucket) << kIndexBits);
+    platform::FreeLargeBlock(p, kPackedBoardTableBytes<kIndexBits>);
 }
 
 // Tables of threads that ended, kept for the threads that come next, which
@@ -139,8 +143,12 @@ public:
     }
     // The lines, or null before the first use.
     TPackedBoardBucket* LinesIfMade() const { return m_pLines; }
-    // The owner's state; read after Lines().
-    uint64_t State() const { return m_nState; }
+    // The owner's state, known once the table is: read after Lines().
+    uint64_t State() const
+    {
+        assert(m_pLines);
+        return m_nState;
+    }
 
 private:
     // Never destroyed: threads may still end while the program exits.

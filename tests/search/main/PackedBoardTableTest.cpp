@@ -45,6 +45,7 @@ TEST(PooledPackedBoardTable, TheNextOwnerTakesOverTheTableLeft)
     // one taken over has more.
     std::vector<std::unique_ptr<TTable>> earlier;
     do {
+        ASSERT_LT(earlier.size(), 1000u) << "the pool never runs dry";
         earlier.push_back(std::make_unique<TTable>());
         earlier.back()->Lines();
     } while (earlier.back()->State() != 0);
@@ -59,6 +60,11 @@ TEST(PooledPackedBoardTable, TheNextOwnerTakesOverTheTableLeft)
             boards.push_back(board);
         }
     }
+    {
+        // An owner between hands on the state it was given.
+        TTable relay;
+        EXPECT_NE(Find(relay, boards.front()), nullptr);
+    }
     TOtherTable otherKind;
     TTable next;
     TTable another;
@@ -67,7 +73,7 @@ TEST(PooledPackedBoardTable, TheNextOwnerTakesOverTheTableLeft)
     EXPECT_EQ(Find(otherKind, boards.back()), nullptr);
     for (size_t i = 0; i < boards.size(); ++i)
         EXPECT_NE(Find(next, boards[i]), nullptr) << i;
-    EXPECT_EQ(next.State(), 1u) << "the taker's state comes from the one handed on";
+    EXPECT_EQ(next.State(), 2u) << "the taker's state comes from the one handed on";
     // One table was left: the other new owner makes its own, empty.
     EXPECT_NE(another.Lines(), next.Lines());
     EXPECT_NE(another.Lines(), otherKind.Lines());
