@@ -713,6 +713,11 @@ int8_t TFirstMoveScheduler::WaitForResults(uint8_t s)
             SetSlotHold(s, false, false);
             break;
         }
+        // A stop ends the wait for the pause at once, so going back to it
+        // would spin here for good: a stopped slot's search ends by itself,
+        // parked or not, and is waited for as it is.
+        if (IsSlotStopped(s))
+            break;
     }
     const int c = GetSlotTimeFactor(s);
     int64_t budget = ScaledMs(c > 0 ? 1000 * c : c == 0 ? 300 : 100);

@@ -334,6 +334,32 @@ TEST_F(SchedulerTest, PauseAndResumeOfTheWholeScheduler)
     EXPECT_EQ(result, 1);
 }
 
+// A stop that comes while the whole scheduler is paused ends the wait for a
+// parked slot as soon as the slot's search has ended: the slot is not
+// resumed (the pause refuses that), and the wait does not go round for good.
+TEST_F(SchedulerTest, AStopDuringAPauseEndsTheWaitForAParkedSlot)
+{
+    g_script = {{kUntilReleased, 1}};
+    TFirstMoveScheduler scheduler(Root(), nullptr, 4);
+    scheduler.SetSlotSearch(&ScriptedStep);
+    ASSERT_TRUE(Submit(scheduler, 0));
+    ASSERT_TRUE(scheduler.SetHold(true));
+    ASSERT_TRUE(scheduler.IsSlotParked(0));
+    ASSERT_TRUE(m_problem.SetCommand(CMD_STOP, ALL_WORKERS));
+
+    auto wait = std::async(std::launch::async, [&] { return scheduler.WaitForResults(0); });
+    // The slot's search ends at the stop, as the real one does at its next poll.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    g_bReleased = true;
+    if (wait.wait_for(std::chrono::minutes(2)) != std::future_status::ready) {
+        std::fprintf(stderr, "AStopDuringAPauseEndsTheWaitForAParkedSlot: the wait never ended\n");
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    EXPECT_EQ(wait.get(), 1);
+    EXPECT_TRUE(scheduler.IsSlotDone(0));
+}
+
 // A slot that has its node but no thread yet holds and resumes with the
 // whole scheduler through its search node's abort level, so that its search
 // starts paused while the scheduler is.
