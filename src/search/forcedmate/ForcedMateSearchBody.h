@@ -32,6 +32,7 @@
 #include "search/runtime/ThreatKindRetry.h"
 #include "search/runtime/ShownPlyEntry.h"
 #include "search/runtime/CommandControl.h"
+#include "search/runtime/WorkerHold.h"
 #include "search/short/RegisterProbes.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
@@ -96,7 +97,7 @@ inline bool WithdrawJump(TChessboard& node)
     for (int attempt = 0;; ++attempt) {
         if (TryRestoreSavedCommand(problem))
             return true;
-        if (st.m_nAbortLevel.Get() > 1 || main_search::IsStopForWorker(problem, st))
+        if (st.m_nAbortLevel.Get() > 1 || IsStopForWorker(problem, st))
             return false;
         if (attempt >= kPatientTries)
             return true;

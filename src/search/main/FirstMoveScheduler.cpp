@@ -714,8 +714,9 @@ int8_t TFirstMoveScheduler::WaitForResults(uint8_t s)
             break;
         }
         // A stop ends the wait for the pause at once, so going back to it
-        // would spin here for good: a stopped slot's search ends by itself,
-        // parked or not, and is waited for as it is.
+        // would spin here for good.  The slot is not resumed during the
+        // pause: its search leaves at the stop when it next looks, or at the
+        // abort that the teardown above sends down, and is waited for as it is.
         if (IsSlotStopped(s))
             break;
     }

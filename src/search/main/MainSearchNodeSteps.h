@@ -24,6 +24,7 @@
 #include "search/heuristics/common/PieceChecks.h"
 #include "search/main/PromotionKindList.h"
 #include "search/main/IndicationMoves.h"
+#include "search/runtime/WorkerHold.h"
 #include "search/short/WhiteMoveScoring.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/preselection/Preselection.h"
@@ -108,15 +109,6 @@ inline bool UsesNoMateMemo(const TChessboard& node, const TSolveState& st)
     return K::LevelKind == 0 && !K::Log && node.m_pProblem && node.m_shPliesAtRoot <= 9 && node.m_shPliesLeft >= 3 &&
            !st.m_bQuickerMateMode && !st.m_bAdditionalPlies && node.OneColorPlayMode() == 0 &&
            !node.m_pProblem->m_bDefenceAnalysis.load() && IsRegisterKeyComplete(node);
-}
-
-// A stop addressed to this worker (or all), confirmed under the spin flag.
-inline bool IsStopForWorker(TSearchProblem& problem, const TSolveState& st)
-{
-    if (problem.m_nCommand.load() != CMD_STOP)
-        return false;
-    TSpinFlagGuard guard(problem.m_SpinFlag);
-    return problem.StopAppliesTo(st.m_nWorkerId);
 }
 
 // A jump or stop addressed to this worker (or all), read without the flag.
@@ -410,17 +402,5 @@ struct TNoDefenceBookkeeping {
 };
 template <class K>
 using TDefenceBookOf = std::conditional_t<K::KeepsDefenceBook, TDefenceBookkeeping, TNoDefenceBookkeeping>;
-
-// Held by the first-move scheduler: the step waits, unless aborted or
-// stopped (false: the node must leave).
-inline bool WaitWhileHeld(TSearchProblem* pProblem, const TSolveState& st)
-{
-    while (st.m_nAbortLevel.Get() != 0) {
-        if (st.m_nAbortLevel.Get() > 1 || (pProblem && IsStopForWorker(*pProblem, st)))
-            return false;
-        platform::SleepMs(10);
-    }
-    return true;
-}
 
 } // namespace main_search

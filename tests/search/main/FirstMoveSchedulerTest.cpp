@@ -347,8 +347,14 @@ TEST_F(SchedulerTest, AStopDuringAPauseEndsTheWaitForAParkedSlot)
     ASSERT_TRUE(scheduler.IsSlotParked(0));
     ASSERT_TRUE(m_problem.SetCommand(CMD_STOP, ALL_WORKERS));
 
-    auto wait = std::async(std::launch::async, [&] { return scheduler.WaitForResults(0); });
-    // The slot's search ends at the stop, as the real one does at its next poll.
+    std::atomic<bool> bWaiting{false};
+    auto wait = std::async(std::launch::async, [&] {
+        bWaiting = true;
+        return scheduler.WaitForResults(0);
+    });
+    // The slot's search ends at the stop, as the real one does at its next
+    // poll, once the wait has begun.
+    ASSERT_TRUE(Eventually([&] { return bWaiting.load(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     g_bReleased = true;
     if (wait.wait_for(std::chrono::minutes(2)) != std::future_status::ready) {
@@ -358,6 +364,7 @@ TEST_F(SchedulerTest, AStopDuringAPauseEndsTheWaitForAParkedSlot)
     }
     EXPECT_EQ(wait.get(), 1);
     EXPECT_TRUE(scheduler.IsSlotDone(0));
+    EXPECT_TRUE(scheduler.IsSlotParked(0));
 }
 
 // A slot that has its node but no thread yet holds and resumes with the

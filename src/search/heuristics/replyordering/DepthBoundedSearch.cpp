@@ -20,6 +20,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchResults.h"
+#include "search/runtime/WorkerHold.h"
 #include "search/short/RegisterProbes.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
@@ -219,11 +220,10 @@ uint8_t FindMateWithinDepthForAllReplies(TChessboard& B, uint16_t t, TBoundedHor
         return B.m_blackKingChecker != NO_CHECK && !B.CanBlackEscapeCheck() ? BOUNDED_MATE : BOUNDED_ESCAPE;
     TSolveState& st = SolveStateOf(B);
     st.m_nBoundedSearchDepth = t;
-    // A held worker waits; an abort or a stop leaves the node unsettled, so
-    // that the White step above never takes it for a mate.
-    while (st.m_nAbortLevel.Get() == 1)
-        platform::SleepMs(10);
-    if (st.m_nAbortLevel.Get() >= 2 || Poll(B) != TControlPoll::Run)
+    // A held worker waits; an abort or a stop, met while held or after,
+    // leaves the node unsettled, so that the White step above never takes it
+    // for a mate.
+    if (!WaitWhileHeld(B.m_pProblem, st) || st.m_nAbortLevel.Get() >= 2 || Poll(B) != TControlPoll::Run)
         return BOUNDED_UNSETTLED;
 
     TMove replies[MOVE_LIST_SIZE];

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <initializer_list>
 #include <random>
@@ -227,6 +231,24 @@ TEST(DepthBoundedSearch, EdgeCases)
     EXPECT_EQ(Bounded(root, 2), BOUNDED_MATE);
     v.problem.m_shSelector.store(ALL_WORKERS);
     EXPECT_EQ(Bounded(root, 2), BOUNDED_UNSETTLED);
+}
+
+// A search held by the scheduler above leaves at a stop for all, unsettled,
+// without waiting to be let go: the scheduler may never let it go.
+TEST(DepthBoundedSearch, AHeldSearchLeavesAtAStop)
+{
+    TBoundedRoot v;
+    TChessboard& node = v.Start("6k1/5ppp/8/8/8/8/8/R5K1 b - - 0 1", 4);
+    SolveStateOf(node).m_nAbortLevel.store(1);
+    v.problem.m_shSelector.store(ALL_WORKERS);
+    v.problem.m_nCommand.store(CMD_STOP);
+    auto search = std::async(std::launch::async, [&] { return FindMateWithinDepthForAllReplies(node, 3); });
+    if (search.wait_for(std::chrono::minutes(2)) != std::future_status::ready) {
+        std::fprintf(stderr, "AHeldSearchLeavesAtAStop: the held search never left\n");
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    EXPECT_EQ(search.get(), BOUNDED_UNSETTLED);
 }
 
 // Positions in which an end test judges some line after White's move
