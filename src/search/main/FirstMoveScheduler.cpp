@@ -716,7 +716,7 @@ int8_t TFirstMoveScheduler::WaitForResults(uint8_t s)
         // A stop ends the wait for the pause at once, so going back to it
         // would spin here for good.  The slot is not resumed during the
         // pause: its search leaves at the stop when it next looks, or at the
-        // abort that the teardown above sends down, and is waited for as it is.
+        // abort this scheduler's teardown sends down, and is waited for as it is.
         if (IsSlotStopped(s))
             break;
     }

@@ -8,6 +8,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/WorkerNumbers.h"
+#include "search/runtime/WorkerHold.h"
 
 bool TryRestoreSavedCommand(TSearchProblem& problem)
 {
@@ -92,7 +93,7 @@ TMovePoll PollBeforeWhiteMove(TChessboard& node, TMove* moves, uint8_t count, in
     const uint16_t p = node.m_shPliesLeft;
     while (problem.CommandAppliesTo(worker) || state.m_nAbortLevel.Get() >= 1) {
         const uint8_t command = problem.m_nCommand.load();
-        if (command == CMD_STOP && IsCommandForWorker(problem, CMD_STOP, worker))
+        if (IsStopForWorker(problem, state))
             return TMovePoll::NoMate;
         if (state.m_nAbortLevel.Get() >= 2)
             return TMovePoll::NoMate;

@@ -354,9 +354,11 @@ TEST_F(SchedulerTest, AStopDuringAPauseEndsTheWaitForAParkedSlot)
     });
     // The slot's search ends at the stop, as the real one does at its next
     // poll, once the wait has begun.
-    ASSERT_TRUE(Eventually([&] { return bWaiting.load(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const bool bStarted = Eventually([&] { return bWaiting.load(); });
+    if (bStarted)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     g_bReleased = true;
+    ASSERT_TRUE(bStarted);
     if (wait.wait_for(std::chrono::minutes(2)) != std::future_status::ready) {
         std::fprintf(stderr, "AStopDuringAPauseEndsTheWaitForAParkedSlot: the wait never ended\n");
         std::fflush(stderr);

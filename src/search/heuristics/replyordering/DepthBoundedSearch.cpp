@@ -159,6 +159,9 @@ uint8_t FindMateWithinDepth(TChessboard& W, uint16_t d, TBoundedHorizon horizon)
         return bRestricted ? BOUNDED_ESCAPE : BOUNDED_NO_MATE;
     bool bLegal = false, bSkipped = bRestricted;
     int need = 0; // the deepest ply a repetition below asked for
+    // A reply left unsettled below makes the node's no-mate uncertain even
+    // when it asked for no ply: the command that left it so may have gone.
+    bool bNeedNoted = false;
     for (int i = 0; i < n; ++i) {
         if (Poll(W) != TControlPoll::Run)
             return BOUNDED_UNSETTLED;
@@ -193,6 +196,7 @@ uint8_t FindMateWithinDepth(TChessboard& W, uint16_t d, TBoundedHorizon horizon)
             if (poll != TControlPoll::Run)
                 return BOUNDED_UNSETTLED;
             need = std::max<int>(need, st.m_NeededDepth[W.m_shPliesLeft]);
+            bNeedNoted = true;
             break;
         }
         default:
@@ -207,7 +211,7 @@ uint8_t FindMateWithinDepth(TChessboard& W, uint16_t d, TBoundedHorizon horizon)
     }
     // What was searched is a mate within d + 1 plies, not the node's plies.
     StoreWhiteResult(W, static_cast<uint16_t>(d + 1), true);
-    return bSkipped || need ? BOUNDED_ESCAPE : BOUNDED_NO_MATE;
+    return bSkipped || need || bNeedNoted ? BOUNDED_ESCAPE : BOUNDED_NO_MATE;
 }
 
 uint8_t FindMateWithinDepthForAllReplies(TChessboard& B, uint16_t t, TBoundedHorizon horizon)
@@ -220,9 +224,9 @@ uint8_t FindMateWithinDepthForAllReplies(TChessboard& B, uint16_t t, TBoundedHor
         return B.m_blackKingChecker != NO_CHECK && !B.CanBlackEscapeCheck() ? BOUNDED_MATE : BOUNDED_ESCAPE;
     TSolveState& st = SolveStateOf(B);
     st.m_nBoundedSearchDepth = t;
-    // A held worker waits; an abort or a stop, met while held or after,
-    // leaves the node unsettled, so that the White step above never takes it
-    // for a mate.
+    // A held worker waits; an abort or a stop, met while held or after, or a
+    // jump after the hold, leaves the node unsettled, so that the White step
+    // above never takes it for a mate.
     if (!WaitWhileHeld(B.m_pProblem, st) || st.m_nAbortLevel.Get() >= 2 || Poll(B) != TControlPoll::Run)
         return BOUNDED_UNSETTLED;
 

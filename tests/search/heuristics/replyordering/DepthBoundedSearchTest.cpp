@@ -233,22 +233,46 @@ TEST(DepthBoundedSearch, EdgeCases)
     EXPECT_EQ(Bounded(root, 2), BOUNDED_UNSETTLED);
 }
 
-// A search held by the scheduler above leaves at a stop for all, unsettled,
-// without waiting to be let go: the scheduler may never let it go.
-TEST(DepthBoundedSearch, AHeldSearchLeavesAtAStop)
+// A search held by the scheduler above leaves, unsettled, at a stop for its
+// worker or for all, without waiting to be let go: the scheduler may never
+// let it go.  Another worker's stop, a jump or a pause keep it held; once
+// let go it searches as any node.
+TEST(DepthBoundedSearch, AHeldSearchLeavesOnlyAtAStopForItsWorker)
 {
-    TBoundedRoot v;
-    TChessboard& node = v.Start("6k1/5ppp/8/8/8/8/8/R5K1 b - - 0 1", 4);
-    SolveStateOf(node).m_nAbortLevel.store(1);
-    v.problem.m_shSelector.store(ALL_WORKERS);
-    v.problem.m_nCommand.store(CMD_STOP);
-    auto search = std::async(std::launch::async, [&] { return FindMateWithinDepthForAllReplies(node, 3); });
-    if (search.wait_for(std::chrono::minutes(2)) != std::future_status::ready) {
-        std::fprintf(stderr, "AHeldSearchLeavesAtAStop: the held search never left\n");
-        std::fflush(stderr);
-        std::_Exit(1);
+    struct TCase {
+        uint8_t m_nCommand;
+        int16_t m_shSelector;
+        bool m_bLeaves;
+    };
+    const TCase cases[] = {
+        {CMD_STOP, ALL_WORKERS, true},  {CMD_STOP, 3, true},
+        {CMD_STOP, 2, false},           {CMD_JUMP, ALL_WORKERS, false},
+        {CMD_PAUSE, ALL_WORKERS, false},
+    };
+    for (const TCase& c : cases) {
+        TBoundedRoot v;
+        TChessboard& node = v.Start("6k1/5ppp/8/8/8/8/8/R5K1 b - - 0 1", 4);
+        TSolveState& st = SolveStateOf(node);
+        st.m_nWorkerId = 3;
+        st.m_nAbortLevel.store(1);
+        v.problem.m_shSelector.store(c.m_shSelector);
+        v.problem.m_nCommand.store(c.m_nCommand);
+        auto search = std::async(std::launch::async, [&] { return FindMateWithinDepthForAllReplies(node, 3); });
+        if (!c.m_bLeaves) {
+            EXPECT_NE(search.wait_for(std::chrono::milliseconds(100)), std::future_status::ready)
+                << int(c.m_nCommand) << " for " << c.m_shSelector;
+            // The command goes first, then the hold.
+            v.problem.m_nCommand.store(CMD_RUN);
+            st.m_nAbortLevel.store(0);
+        }
+        if (search.wait_for(std::chrono::minutes(2)) != std::future_status::ready) {
+            std::fprintf(stderr, "AHeldSearchLeavesOnlyAtAStopForItsWorker: the held search never left\n");
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+        EXPECT_EQ(search.get(), c.m_bLeaves ? BOUNDED_UNSETTLED : BOUNDED_ESCAPE)
+            << int(c.m_nCommand) << " for " << c.m_shSelector;
     }
-    EXPECT_EQ(search.get(), BOUNDED_UNSETTLED);
 }
 
 // Positions in which an end test judges some line after White's move
