@@ -73,14 +73,11 @@ static void WritePlyTables(TSolveState& state, uint16_t ply, uint8_t count, TMov
     state.m_PlyMoveList[ply].Set(moves);
 }
 
-// A command in force addressed to this worker, confirmed under the spin flag.
-static bool IsCommandForWorker(TSearchProblem& problem, uint8_t command, int16_t worker)
+// A jump addressed to this worker (or all), confirmed under the spin flag.
+static bool IsJumpForWorker(TSearchProblem& problem, int16_t worker)
 {
-    problem.LockSpin();
-    const bool mine = problem.m_nCommand.load() == command &&
-                      (problem.m_shSelector.load() == ALL_WORKERS || problem.m_shSelector.load() == worker);
-    problem.UnlockSpin();
-    return mine;
+    TSpinFlagGuard guard(problem.m_SpinFlag);
+    return problem.m_nCommand.load() == CMD_JUMP && problem.CommandAppliesTo(worker);
 }
 
 TMovePoll PollBeforeWhiteMove(TChessboard& node, TMove* moves, uint8_t count, int& g)
@@ -93,11 +90,9 @@ TMovePoll PollBeforeWhiteMove(TChessboard& node, TMove* moves, uint8_t count, in
     const uint16_t p = node.m_shPliesLeft;
     while (problem.CommandAppliesTo(worker) || state.m_nAbortLevel.Get() >= 1) {
         const uint8_t command = problem.m_nCommand.load();
-        if (IsStopForWorker(problem, state))
+        if (state.m_nAbortLevel.Get() >= 2 || IsStopForWorker(problem, state))
             return TMovePoll::NoMate;
-        if (state.m_nAbortLevel.Get() >= 2)
-            return TMovePoll::NoMate;
-        if (command == CMD_JUMP && IsCommandForWorker(problem, CMD_JUMP, worker)) {
+        if (command == CMD_JUMP && IsJumpForWorker(problem, worker)) {
             problem.LockSpin();
             const uint16_t level = problem.m_wJumpLevel;
             const uint8_t manner = problem.m_byJumpManner;

@@ -159,9 +159,6 @@ uint8_t FindMateWithinDepth(TChessboard& W, uint16_t d, TBoundedHorizon horizon)
         return bRestricted ? BOUNDED_ESCAPE : BOUNDED_NO_MATE;
     bool bLegal = false, bSkipped = bRestricted;
     int need = 0; // the deepest ply a repetition below asked for
-    // A reply left unsettled below makes the node's no-mate uncertain even
-    // when it asked for no ply: the command that left it so may have gone.
-    bool bNeedNoted = false;
     for (int i = 0; i < n; ++i) {
         if (Poll(W) != TControlPoll::Run)
             return BOUNDED_UNSETTLED;
@@ -196,7 +193,9 @@ uint8_t FindMateWithinDepth(TChessboard& W, uint16_t d, TBoundedHorizon horizon)
             if (poll != TControlPoll::Run)
                 return BOUNDED_UNSETTLED;
             need = std::max<int>(need, st.m_NeededDepth[W.m_shPliesLeft]);
-            bNeedNoted = true;
+            // Unsettled below, the move proves no no-mate even when it asked
+            // for no ply: the command that left it so may have gone.
+            bSkipped = true;
             break;
         }
         default:
@@ -211,7 +210,7 @@ uint8_t FindMateWithinDepth(TChessboard& W, uint16_t d, TBoundedHorizon horizon)
     }
     // What was searched is a mate within d + 1 plies, not the node's plies.
     StoreWhiteResult(W, static_cast<uint16_t>(d + 1), true);
-    return bSkipped || need || bNeedNoted ? BOUNDED_ESCAPE : BOUNDED_NO_MATE;
+    return bSkipped || need ? BOUNDED_ESCAPE : BOUNDED_NO_MATE;
 }
 
 uint8_t FindMateWithinDepthForAllReplies(TChessboard& B, uint16_t t, TBoundedHorizon horizon)
@@ -227,7 +226,7 @@ uint8_t FindMateWithinDepthForAllReplies(TChessboard& B, uint16_t t, TBoundedHor
     // A held worker waits; an abort or a stop, met while held or after, or a
     // jump after the hold, leaves the node unsettled, so that the White step
     // above never takes it for a mate.
-    if (!WaitWhileHeld(B.m_pProblem, st) || st.m_nAbortLevel.Get() >= 2 || Poll(B) != TControlPoll::Run)
+    if (!WaitWhileHeld(B.m_pProblem, st) || Poll(B) != TControlPoll::Run)
         return BOUNDED_UNSETTLED;
 
     TMove replies[MOVE_LIST_SIZE];
