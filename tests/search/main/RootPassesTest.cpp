@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/texts/MoveText.h"
@@ -17,7 +18,10 @@ namespace {
 
 // A mate in four whose relaxation turns on the relaxed guarded-figure list
 // after the list has left the mask: that step leaves the next pass a repeat
-// of the last, which the solve does not search again.
+// of the last, which the solve does not search again.  The solve runs on a
+// thread of its own, as the program's do: a thread that solved before keeps
+// its memos, and a pass they answer reads fewer heuristics, so the count of
+// passes would depend on what the process solved earlier.
 TEST(RootPasses, StepThatChangesNothingSearchedGetsNoPassOfItsOwn)
 {
     const std::string fen = "8/3N4/3K1p1p/3B1pbr/5k1p/2P2p1P/2P2P2/8 w - - 0 1";
@@ -29,7 +33,10 @@ TEST(RootPasses, StepThatChangesNothingSearchedGetsNoPassOfItsOwn)
     TChessboard& root = position.Root();
     root.m_pProblem = &problem;
     TMoveVector keys(true);
-    ASSERT_EQ(SolvePosition<false>(root, 7, &keys, {}), SR_MATE);
+    TSearchResult result = SR_NO_MATE;
+    std::thread solver([&] { result = SolvePosition<false>(root, 7, &keys, {}); });
+    solver.join();
+    ASSERT_EQ(result, SR_MATE);
     std::vector<std::string> texts;
     for (const TMove& key : keys)
         texts.push_back(MoveToCoordinates(key));
