@@ -22,6 +22,8 @@ std::atomic<TDisplayedStateCallback> g_pDisplayedStateCallback{nullptr};
 std::atomic<uint32_t> g_nSchedulerTasks{0};
 std::atomic<uint32_t> g_nSchedulerTaskLimit{0};
 std::atomic<uint32_t> g_nSchedulerBudgetSecondMs{1000};
+std::atomic<uint64_t> g_nAllocationFailures{0};
+std::atomic<uint32_t> g_nRefuseAwaitedEntries{0};
 
 // Never destroyed: parked threads outlive the program's static objects and
 // may still park themselves at exit.
@@ -56,7 +58,6 @@ TSchedulerWorkerPool& Pool()
     return SchedulerWorkerPool();
 }
 
-std::atomic<uint64_t> g_nAllocationFailures{0};
 std::atomic<uint64_t> g_nFailedSchedulerStarts{0};
 std::atomic<uint64_t> g_nSearchExceptions{0};
 
@@ -578,7 +579,7 @@ int TFirstMoveScheduler::SchedulerLevel() const
     return (m_nRootPlies - m_nPly - 2 * m_nMultithreadingLevels + 2) / 2 - m_nLevelOffset;
 }
 
-bool TFirstMoveScheduler::HasRunningUnparkedSlotBefore(int s) const
+bool TFirstMoveScheduler::HasRunningSlotBefore(int s) const
 {
     for (int j = 0; j < s; ++j)
         if (m_Slots[j].IsRunning())
@@ -601,7 +602,7 @@ int TFirstMoveScheduler::GetSlotTimeFactor(uint8_t s) const
         m = 1;
         f = (s < m_nBoundary || m_nRunning.load() <= 1) ? 2 : -1;
     }
-    if (m_nRunning.load() == 1 || s == 0 || !HasRunningUnparkedSlotBefore(s))
+    if (m_nRunning.load() == 1 || s == 0 || !HasRunningSlotBefore(s))
         return d;
     if (s >= m_nForcingChecks.load() && s >= m_nBoundary2)
         return f;
@@ -695,16 +696,36 @@ void TFirstMoveScheduler::ApplyJumpRule(uint8_t s)
     pProblem->UnlockSpin();
 }
 
+void TFirstMoveScheduler::AddAwaited(uint8_t s)
+{
+    for (;;) {
+        try {
+            uint32_t n = g_nRefuseAwaitedEntries.load();
+            while (n != 0 && !g_nRefuseAwaitedEntries.compare_exchange_weak(n, n - 1)) {
+            }
+            if (n != 0)
+                throw std::bad_alloc();
+            m_setAwaited.insert(s);
+            return;
+        } catch (const std::bad_alloc&) {
+            g_nAllocationFailures.fetch_add(1);
+            SleepMs(1);
+        }
+    }
+}
+
 int8_t TFirstMoveScheduler::WaitForResults(uint8_t s)
 {
     TSlot& slot = m_Slots[s];
     if (slot.m_bDone.load())
         return slot.m_nResult.load();
-    m_setAwaited.insert(s);
+    AddAwaited(s);
     const TSolveState& owner = StateOf(*m_pNode);
+    int c = 0;
     for (;;) {
         while ((m_bPaused.load() || owner.m_nAbortLevel.load() == 1) && !IsSlotStopped(s))
             SleepMs(10);
+        c = GetSlotTimeFactor(s);
         if (!slot.m_bParked.load())
             break;
         HoldRunningSlots();
@@ -720,7 +741,6 @@ int8_t TFirstMoveScheduler::WaitForResults(uint8_t s)
         if (IsSlotStopped(s))
             break;
     }
-    const int c = GetSlotTimeFactor(s);
     int64_t budget = ScaledMs(c > 0 ? 1000 * c : c == 0 ? 300 : 100);
     uint64_t tStart = platform::GetTickCount64();
     bool bDone = slot.m_pDoneEvent->Wait(static_cast<uint32_t>(budget));
@@ -730,7 +750,9 @@ int8_t TFirstMoveScheduler::WaitForResults(uint8_t s)
         if (elapsed + ScaledMs(30) >= budget) {
             SetSlotHold(s, true, false);
             slot.m_nPatience.fetch_add(c > 0 ? 10u * static_cast<uint32_t>(c) : c == 0 ? 3u : 1u);
-            if (slot.m_bDone.load())
+            // The worker stores the result before it flags the slot done: a
+            // stored result is taken, the flag is waited for below.
+            if (slot.m_nResult.load() != SR_NOT_SEARCHED)
                 break;
             HoldRunningSlots();
             ApplyJumpRule(s);

@@ -33,6 +33,12 @@ extern std::atomic<uint32_t> g_nSchedulerTasks;
 extern std::atomic<uint32_t> g_nSchedulerTaskLimit;
 extern std::atomic<uint32_t> g_nSchedulerBudgetSecondMs;
 
+// Allocations that failed and were tried again (process-wide).
+extern std::atomic<uint64_t> g_nAllocationFailures;
+// The next n entries of an owner into its set of awaited slots are refused
+// as if memory had run out, for the tests of the retry.
+extern std::atomic<uint32_t> g_nRefuseAwaitedEntries;
+
 // The idle pool threads' task records, most recently parked last.
 struct TSchedulerWorkerPool {
     std::mutex m_mutex;
@@ -144,7 +150,10 @@ private:
     void HoldRunningSlots();
     void ApplyJumpRule(uint8_t s);
     bool IsOnMainLine() const;
-    bool HasRunningUnparkedSlotBefore(int s) const;
+    bool HasRunningSlotBefore(int s) const;
+    // Enters s in the awaited set; short of memory it counts the failure
+    // and tries again.
+    void AddAwaited(uint8_t s);
     void WaitOutPause(uint8_t s, bool bUntilResult);
     // Aborts every unfinished slot and the schedulers below it, then waits a
     // short while for the slots; no lock is held while it waits.

@@ -42,6 +42,37 @@ struct TSchedulerSlotsProbe {
         scheduler.InstallSlotNode(i, node, made);
         return scheduler.m_Slots[i].m_pSearchNode;
     }
+    // Stores slot s's result as its worker does just before it flags the
+    // slot done.
+    static void StoreResultBeforeDone(TFirstMoveScheduler& scheduler, uint8_t s, int8_t result)
+    {
+        scheduler.m_Slots[s].m_nResult.store(result);
+    }
+    // Puts the scheduler at level k of a scheduler levels, with the given
+    // slots started and running and the others not started (or done).
+    static void SetLevelAndSlots(TFirstMoveScheduler& scheduler, int k, int a, const std::vector<int>& running,
+                                 const std::vector<int>& done)
+    {
+        scheduler.m_nMultithreadingLevels = 1;
+        scheduler.m_nLevelOffset = 0;
+        scheduler.m_nRootPlies = static_cast<uint16_t>(scheduler.m_nPly + 2 * k);
+        scheduler.m_nSchedulerLevels = static_cast<uint8_t>(a);
+        for (int j : running)
+            scheduler.m_Slots[j].m_bNotStarted.store(0);
+        for (int j : done) {
+            scheduler.m_Slots[j].m_bNotStarted.store(0);
+            scheduler.m_Slots[j].m_bDone.store(1);
+        }
+        scheduler.m_nRunning.store(static_cast<uint8_t>(running.size()));
+    }
+    static void SetBoundaries(TFirstMoveScheduler& scheduler, int nForcingChecks, int nBoundary, int nBoundary2)
+    {
+        scheduler.m_nForcingChecks.store(static_cast<uint8_t>(nForcingChecks));
+        scheduler.m_nBoundary = static_cast<uint8_t>(nBoundary);
+        scheduler.m_nBoundary2 = static_cast<uint8_t>(nBoundary2);
+    }
+    // No slot runs any more, so that the scheduler can go.
+    static void ClearRunning(TFirstMoveScheduler& scheduler) { scheduler.m_nRunning.store(0); }
 };
 
 namespace {
@@ -309,6 +340,118 @@ TEST_F(SchedulerTest, JumpToOwnerPlyEndsTheWait)
     EXPECT_TRUE(scheduler.IsSlotDone(0));
     EXPECT_EQ(scheduler.WaitForResults(0), SR_DOUBTFUL);
     EXPECT_EQ(m_problem.m_nCommand.load(), CMD_RUN);
+}
+
+// Short of memory for the awaited entry the wait counts the failure, tries
+// again and goes on: the slot is awaited, and PickNextSlot hands it back once
+// it is done.
+TEST_F(SchedulerTest, AnAwaitedEntryShortOfMemoryIsCountedAndTriedAgain)
+{
+    g_script = {{kUntilReleased, 1}};
+    TFirstMoveScheduler scheduler(Root(), nullptr, 4);
+    scheduler.SetSlotSearch(&ScriptedStep);
+    ASSERT_TRUE(Submit(scheduler, 0));
+    const uint64_t nBefore = g_nAllocationFailures.load();
+    g_nRefuseAwaitedEntries.store(2);
+    EXPECT_EQ(scheduler.WaitForResults(0), SR_NOT_SEARCHED);
+    EXPECT_EQ(g_nRefuseAwaitedEntries.load(), 0u);
+    EXPECT_EQ(g_nAllocationFailures.load() - nBefore, 2u);
+    g_bReleased = true;
+    // Parked, the slot finishes only once it is resumed.
+    ASSERT_TRUE(scheduler.SetSlotHold(0, false, false));
+    ASSERT_TRUE(Eventually([&] { return scheduler.IsSlotDone(0); }));
+    EXPECT_EQ(scheduler.PickNextSlot(false), 0);
+    EXPECT_EQ(scheduler.WaitForResults(0), 1);
+}
+
+namespace {
+
+std::atomic<TFirstMoveScheduler*> g_pStoringScheduler{nullptr};
+
+// A search that stores its result while its slot is being parked: the owner
+// has parked it and waits to spread the hold below (the lock this step
+// holds), and the result is in before the slot is flagged done.
+int8_t StoresItsResultWhileParkedStep(TChessboard& node)
+{
+    TSolveState& state = SolveStateOf(node);
+    state.m_csSchedulers.Enter();
+    while (state.m_nAbortLevel.load() != 1) {
+        if (state.m_nAbortLevel.load() >= 2) {
+            state.m_csSchedulers.Leave();
+            return 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    TSchedulerSlotsProbe::StoreResultBeforeDone(*g_pStoringScheduler.load(), 0, SR_MATE);
+    state.m_csSchedulers.Leave();
+    // The done flag comes a while later.
+    const auto end = Clock::now() + std::chrono::milliseconds(300);
+    while (!g_bReleased.load() && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return SR_MATE;
+}
+
+} // namespace
+
+// A result stored by the time the overrun slot is parked is the wait's
+// answer, though the slot is not yet flagged done: the wait does not end a
+// round early with no result.
+TEST_F(SchedulerTest, AResultStoredAsTheSlotIsParkedIsTaken)
+{
+    TFirstMoveScheduler scheduler(Root(), nullptr, 4);
+    g_pStoringScheduler = &scheduler;
+    scheduler.SetSlotSearch(&StoresItsResultWhileParkedStep);
+    ASSERT_TRUE(Submit(scheduler, 0));
+    const int8_t result = scheduler.WaitForResults(0);
+    g_bReleased = true;
+    EXPECT_EQ(result, SR_MATE);
+    EXPECT_TRUE(scheduler.IsSlotDone(0));
+    EXPECT_EQ(scheduler.GetSlotPatience(0), 30u);
+}
+
+// The time factor over its branches, the expected values taken from the
+// budget tables: A (the default), B (beyond the boundary) and C (the
+// multiplier), indexed by the levels below the deepest scheduler level.
+TEST_F(SchedulerTest, SlotTimeFactorFollowsTheTables)
+{
+    constexpr int kA[9] = {3, 5, 11, 17, 21, 25, 35, 55, 83};
+    constexpr int kB[9] = {-1, 0, 1, 2, 3, 5, 8, 13, 21};
+    // f x C when f > 0, 2 when f = 0, 1 when f < 0.
+    constexpr int kBelow[9] = {1, 2, 3, 4, 6, 10, 16, 26, 42};
+    struct TCase {
+        const char* m_szWhat;
+        int m_k, m_a, m_s;
+        std::vector<int> m_running, m_done;
+        int m_nForcingChecks, m_nBoundary, m_nBoundary2;
+        int m_nExpected;
+    };
+    std::vector<TCase> cases = {
+        {"slot 0 takes the default", 0, 0, 0, {0, 3}, {}, 0, 0, 0, 3},
+        {"level 2 of 5: three below the deepest", 2, 5, 0, {0, 3}, {}, 0, 0, 0, kA[3]},
+        {"one slot running takes the default", 0, 2, 3, {1}, {}, 0, 0, 0, kA[2]},
+        {"no lower slot running (one done, one not started)", 0, 4, 3, {3, 5}, {1}, 0, 0, 0, kA[4]},
+        {"at both boundaries", 0, 2, 3, {0, 3}, {}, 3, 0, 3, kB[2]},
+        {"among the forcing checks", 0, 3, 3, {0, 3}, {}, 4, 0, 0, kBelow[3]},
+        {"beyond the levels: slot 0", 1, 0, 0, {0, 3}, {}, 0, 0, 0, 6},
+        {"beyond the levels: one slot running", 3, 2, 3, {1}, {}, 0, 0, 0, 6},
+        {"beyond the levels: no lower slot running", 1, 0, 3, {3, 5}, {}, 0, 0, 0, 6},
+        {"beyond the levels, below the boundary, beyond both", 1, 0, 3, {0, 3}, {}, 0, 4, 0, 2},
+        {"beyond the levels, below the boundary, below the count", 3, 2, 3, {0, 3}, {}, 0, 4, 5, 2},
+        {"beyond the levels, at the boundary, beyond both", 1, 0, 3, {0, 3}, {}, 0, 3, 0, -1},
+        {"beyond the levels, at the boundary, below the count", 1, 0, 3, {0, 3}, {}, 0, 3, 5, 1},
+    };
+    for (int j = 0; j < 9; ++j) {
+        cases.push_back({"beyond both boundaries", 0, j, 3, {0, 3}, {}, 0, 0, 0, kB[j]});
+        cases.push_back({"below the count", 0, j, 3, {0, 3}, {}, 0, 0, 4, kBelow[j]});
+    }
+    for (const TCase& c : cases) {
+        TFirstMoveScheduler scheduler(Root(), nullptr, 4);
+        TSchedulerSlotsProbe::SetLevelAndSlots(scheduler, c.m_k, c.m_a, c.m_running, c.m_done);
+        TSchedulerSlotsProbe::SetBoundaries(scheduler, c.m_nForcingChecks, c.m_nBoundary, c.m_nBoundary2);
+        EXPECT_EQ(scheduler.GetSlotTimeFactor(static_cast<uint8_t>(c.m_s)), c.m_nExpected)
+            << c.m_szWhat << " (k " << c.m_k << ", a " << c.m_a << ", s " << c.m_s << ")";
+        TSchedulerSlotsProbe::ClearRunning(scheduler);
+    }
 }
 
 // A pause of the whole scheduler parks its running slot; the resume lets it
