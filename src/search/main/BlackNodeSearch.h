@@ -132,8 +132,7 @@ struct TBlackNodeSearch {
     // a stop, a doubt, or a repetition that may reach above the node.
     TSearchResult AnswerOfFailedOrdering(int ordered)
     {
-        if (pProblem && pProblem->m_nCommand.load() == CMD_JUMP && IsJumpOrStopForWorker(*pProblem, st) &&
-            st.m_pOrderingRoot && st.m_pOrderingRoot->m_shPliesLeft < pProblem->m_wJumpLevel)
+        if (IsJumpAboveOrderingRoot(node))
             return SR_NO_MATE;
         if constexpr (K::KeepsDefenceBook)
             book.Discard();
@@ -237,14 +236,7 @@ struct TBlackNodeSearch {
         }
         if (poll != TControlPoll::Jump)
             return false;
-        if (r < pProblem->m_wJumpLevel)
-            return true;
-        if (pProblem->m_byJumpManner != 0 && i > 0) {
-            PostponeMove(replies, count, i - 1, pProblem->m_byJumpManner);
-            --i;
-            PublishPlyList(st, r, replies, count);
-        }
-        return !ConsumeJump(node, *pProblem, st);
+        return !FollowJumpAtNode(node, replies, count, i);
     }
 
     // ---- One reply.

@@ -124,15 +124,6 @@ inline bool MustAbandon(const TSearchProblem* pProblem, const TSolveState& st)
     return st.m_nAbortLevel.Get() > 1 || (pProblem && IsJumpOrStopForWorker(*pProblem, st));
 }
 
-// Puts back the command that was in force before the jump.  A stop that
-// refuses it ends the node only when it is addressed to this worker; another
-// worker's stop is not this node's to wait for, and abandoning the node for
-// it would pass a "no mate" up that nobody proved.
-inline bool ConsumeJump(TChessboard& node, TSearchProblem& problem, const TSolveState& st)
-{
-    return RestoreCommandAfterJump(node) || !(st.m_nAbortLevel.Get() > 1 || IsStopForWorker(problem, st));
-}
-
 // The first move this worker's root solve is trying is watched, or already
 // published as a key: a stop for this worker is posted.  False when the node must leave (a stop for it is
 // in force already, or an abort).  A command that refuses the stop (another
@@ -158,28 +149,9 @@ inline bool PostStopForWatchedMove(TSearchProblem& problem, TSolveState& st)
     return true;
 }
 
-// Postpones the move at `last` after a jump: mode 1 swaps it with the next
-// one, any other mode moves it to the end of the list.
-inline void PostponeMove(TMove* moves, int count, int last, uint8_t mode)
-{
-    if (last + 1 >= count)
-        return;
-    if (mode == 1) {
-        std::swap(moves[last], moves[last + 1]);
-        return;
-    }
-    const TMove postponed = moves[last];
-    std::memmove(moves + last, moves + last + 1, sizeof(TMove) * static_cast<size_t>(count - last - 1));
-    moves[count - 1] = postponed;
-}
-
-// The progress display only polls these fields, so they are written without
-// ordering: a full fence at every move of every node costs time for nothing.
-inline void PublishPlyList(TSolveState& st, uint16_t plies, TMove* moves, int count)
-{
-    st.m_PlyMoveCount[plies].Set(static_cast<uint8_t>(count));
-    st.m_PlyMoveList[plies].Set(moves);
-}
+using ::ConsumeJump;
+using ::PostponeMove;
+using ::PublishPlyList;
 
 inline void PublishPlyIndex(TSolveState& st, uint16_t plies, int index)
 {

@@ -36,6 +36,31 @@ bool RestoreCommandAfterJump(TChessboard& node)
     }
 }
 
+bool FollowJumpAtNode(TChessboard& node, TMove* moves, int count, int& i)
+{
+    TSearchProblem& problem = *node.m_pProblem;
+    TSolveState& st = SolveStateOf(node);
+    const uint16_t plies = node.m_shPliesLeft;
+    if (plies < problem.m_wJumpLevel)
+        return false;
+    if (problem.m_byJumpManner != 0 && i > 0) {
+        PostponeMove(moves, count, i - 1, problem.m_byJumpManner);
+        --i;
+        PublishPlyList(st, plies, moves, count);
+    }
+    return ConsumeJump(node, problem, st);
+}
+
+bool IsJumpAboveOrderingRoot(const TChessboard& node)
+{
+    const TSearchProblem* pProblem = node.m_pProblem;
+    if (!pProblem || pProblem->m_nCommand.load() != CMD_JUMP)
+        return false;
+    const TSolveState& st = SolveStateOf(node);
+    return pProblem->JumpOrStopAppliesTo(st.m_nWorkerId) && st.m_pOrderingRoot &&
+           st.m_pOrderingRoot->m_shPliesLeft < pProblem->m_wJumpLevel;
+}
+
 bool WithdrawAnsweredJump(TChessboard& node)
 {
     if (!node.m_pProblem)
@@ -67,10 +92,22 @@ bool TJumpWatch::SawJump() const
            SolveStateOf(m_node).m_nAnsweredJumps != m_nAnswered;
 }
 
-static void WritePlyTables(TSolveState& state, uint16_t ply, uint8_t count, TMove* moves)
+bool ConsumeJump(TChessboard& node, TSearchProblem& problem, const TSolveState& st)
 {
-    state.m_PlyMoveCount[ply].Set(count);
-    state.m_PlyMoveList[ply].Set(moves);
+    return RestoreCommandAfterJump(node) || !(st.m_nAbortLevel.Get() > 1 || IsStopForWorker(problem, st));
+}
+
+void PostponeMove(TMove* moves, int count, int last, uint8_t mode)
+{
+    if (last + 1 >= count)
+        return;
+    if (mode == 1) {
+        std::swap(moves[last], moves[last + 1]);
+        return;
+    }
+    const TMove postponed = moves[last];
+    std::copy(moves + last + 1, moves + count, moves + last);
+    moves[count - 1] = postponed;
 }
 
 // A jump addressed to this worker (or all), confirmed under the spin flag.
@@ -100,16 +137,9 @@ TMovePoll PollBeforeWhiteMove(TChessboard& node, TMove* moves, uint8_t count, in
             if (p < level)
                 return level - p == 1 ? TMovePoll::Mate : TMovePoll::NoMate;
             if (manner != 0 && g > 0) {
-                const TMove interrupted = moves[g - 1];
-                if (manner == 1 && g < count) {
-                    moves[g - 1] = moves[g];
-                    moves[g] = interrupted;
-                } else if (manner != 1) {
-                    std::copy(moves + g, moves + count, moves + g - 1);
-                    moves[count - 1] = interrupted;
-                }
+                PostponeMove(moves, count, g - 1, manner);
                 --g;
-                WritePlyTables(state, p, count, moves);
+                PublishPlyList(state, p, moves, count);
             }
             return RestoreCommandAfterJump(node) ? TMovePoll::Go : TMovePoll::NoMate;
         }

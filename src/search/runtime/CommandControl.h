@@ -5,6 +5,7 @@
 
 class TChessboard;
 class TSearchProblem;
+class TSolveState;
 
 enum class TMovePoll : int8_t { Go, NoMate, Mate };
 
@@ -29,6 +30,29 @@ bool RestoreCommandAfterJump(TChessboard& node);
 // One try to put back the command and selector saved before a jump: false
 // while a stop refuses it.
 bool TryRestoreSavedCommand(TSearchProblem& problem);
+
+// A jump addressed to the node's worker is consumed: the command in force
+// before it is put back.  False when the node must leave instead: a stop for
+// this worker or an abort refuses it.  Another worker's stop is not this
+// node's to wait for, and abandoning the node for it would pass a "no mate"
+// up that nobody proved.
+bool ConsumeJump(TChessboard& node, TSearchProblem& problem, const TSolveState& st);
+
+// Postpones the move at `last` after a jump: mode 1 swaps it with the next
+// one, any other mode moves it to the end of the list.
+void PostponeMove(TMove* moves, int count, int last, uint8_t mode);
+
+// A jump addressed to the node's worker, met before move i of the node's
+// list of count moves: false when it ends the node (it aims above the node,
+// or a stop for this worker or an abort refuses to give the command back).
+// Otherwise the move searched last (i - 1) is postponed by the jump's manner,
+// i steps back, the list goes to the ply tables again and the jump is
+// consumed.
+bool FollowJumpAtNode(TChessboard& node, TMove* moves, int count, int& i);
+
+// A jump addressed to the node's worker aims above the root of the reply
+// ordering in progress: every search below that root is to leave.
+bool IsJumpAboveOrderingRoot(const TChessboard& node);
 
 // After the search of a Black reply below the White node: a jump aimed
 // below the node and addressed to every thread, to the node's own or to one

@@ -343,6 +343,16 @@ void AttachNewSearchContext(TChessboard& board);
 // context, owned by copy; freed with TChessboard::ReleaseSearchContext.
 void AttachClonedSearchContext(TChessboard& copy, const TChessboard& source);
 
+// The node's move list and count as the progress display and the reply
+// ordering read them.  The display only polls these fields, so they are
+// written without ordering: a full fence at every move of every node costs
+// time for nothing.
+inline void PublishPlyList(TSolveState& st, uint16_t plies, TMove* moves, int count)
+{
+    st.m_PlyMoveCount[plies].Set(static_cast<uint8_t>(count));
+    st.m_PlyMoveList[plies].Set(moves);
+}
+
 // The state whose search the progress display shows, guarded by its mutex; a
 // state that is destroyed while shown clears it.
 extern std::atomic<TSolveState*> g_pDisplayedState;

@@ -23,18 +23,8 @@ enum class TReplyVerdict { Mated, Escapes, Open };
 // open when it does not know (or knows only a longer mate).
 TReplyVerdict LookUpInRegister(TChessboard& k, uint16_t d)
 {
-    if (!MayLookUpInRegister(k))
-        return TReplyVerdict::Open;
-    TPassMarkerGuard marker(k);
-    switch (k.m_pProblem->m_TempRegister->LookUp(d, k.m_squares, k.m_specialHeuristics, k.m_heurParams)) {
-    case REGISTER_MATE: return TReplyVerdict::Mated;
-    case REGISTER_NO_MATE: return TReplyVerdict::Escapes;
-    case REGISTER_NO_MATE_UNDER_HEURISTICS:
-        // Found under heuristics: it decides only a search under the same
-        // heuristics; an exact search could still find the mate.
-        return short_solvers::MayTakeNoMateUnderHeuristics(k) ? TReplyVerdict::Escapes : TReplyVerdict::Open;
-    default: return TReplyVerdict::Open;
-    }
+    const int8_t known = LookUpChildInRegister(k, d);
+    return known > 0 ? TReplyVerdict::Mated : known == REGISTER_NOT_KNOWN ? TReplyVerdict::Open : TReplyVerdict::Escapes;
 }
 
 // A table may answer for the position: no castling or en-passant right left
@@ -97,6 +87,24 @@ int8_t CheckReplies(TChessboard& node, uint16_t plies, bool bMateInOne)
 }
 
 } // namespace
+
+int8_t LookUpChildInRegister(TChessboard& child, uint16_t depth)
+{
+    if (!MayLookUpInRegister(child))
+        return REGISTER_NOT_KNOWN;
+    TPassMarkerGuard marker(child);
+    if (!marker.IsKeyComplete())
+        return REGISTER_NOT_KNOWN;
+    switch (child.m_pProblem->m_TempRegister->LookUp(depth, child.m_squares, child.m_specialHeuristics, child.m_heurParams)) {
+    case REGISTER_MATE: return 1;
+    case REGISTER_NO_MATE: return 0;
+    case REGISTER_NO_MATE_UNDER_HEURISTICS:
+        // Found under heuristics: it decides only a search under the same
+        // heuristics; an exact search could still find the mate.
+        return short_solvers::MayTakeNoMateUnderHeuristics(child) ? -1 : REGISTER_NOT_KNOWN;
+    default: return REGISTER_NOT_KNOWN;
+    }
+}
 
 bool IsMateKnownInRegister(TChessboard& node, uint16_t plies)
 {

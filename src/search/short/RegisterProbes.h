@@ -20,6 +20,15 @@ bool IsMateInTemporaryRegister(TChessboard& node);
 // plies, and only for nodes whose squares are a complete key.
 int8_t LookUpNodeUnderHeuristics(TChessboard& node, uint16_t depth);
 
+// The temporary register's answer for a node within depth plies, under the
+// node's heuristics key: 1 mate, 0 no mate, -1 no mate under the same
+// heuristics (only while a search under a mask before the final pass may
+// take it), REGISTER_NOT_KNOWN when the register does not know it or may not
+// be asked (MayLookUpInRegister: also where en passant or castling rights
+// leave the key ambiguous).
+constexpr int8_t REGISTER_NOT_KNOWN = -2;
+int8_t LookUpChildInRegister(TChessboard& child, uint16_t depth);
+
 // The node may be looked up in its problem's temporary register: a register,
 // a root of more than 9 plies, at least 3 plies left (or a quicker-mate
 // search with additional plies) and a complete key.

@@ -21,6 +21,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchResults.h"
 #include "search/runtime/WorkerHold.h"
+#include "search/runtime/CommandControl.h"
 #include "search/short/RegisterProbes.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
@@ -52,24 +53,6 @@ void StoreWhiteResult(TChessboard& W, uint16_t plies, bool bNoMate)
         return;
     if (TAggregatedTemporaryChessboardRegister* pRegister = short_solvers::RegisterForStore(W, false))
         StoreInTemporaryRegister1(*pRegister, plies, W, W.m_specialHeuristics, W.m_heurParams, bNoMate);
-}
-
-// What the register knows of the node within `plies`: 0 mate, 1 no mate
-// (under the same heuristics only while they apply), 255 nothing.
-uint8_t Probe(TChessboard& node, uint16_t plies)
-{
-    if (!MayLookUpInRegister(node))
-        return 255;
-    TPassMarkerGuard marker(node);
-    if (!marker.IsKeyComplete())
-        return 255;
-    const TRegisterLookupResult r =
-        node.m_pProblem->m_TempRegister->LookUp(plies, node.m_squares, node.m_specialHeuristics, node.m_heurParams);
-    if (r == REGISTER_MATE)
-        return 0;
-    if (r == REGISTER_NO_MATE || (r == REGISTER_NO_MATE_UNDER_HEURISTICS && short_solvers::MayTakeNoMateUnderHeuristics(node)))
-        return 1;
-    return 255;
 }
 
 // While a move of the key figure is searched, the recorded square is the one
@@ -122,17 +105,20 @@ uint8_t FindMateWithinDepth(TChessboard& W, uint16_t d, TBoundedHorizon horizon)
 {
     if (!W.m_pContext)
         return BOUNDED_UNSETTLED;
-    // The bound never reaches below the node's own plies.
+    // The bound never reaches below the node's own plies: the per-ply tables
+    // and the child slots end there.
     if (d + 1 > W.m_shPliesLeft)
         d = W.m_shPliesLeft > 0 ? static_cast<uint16_t>(W.m_shPliesLeft - 1) : 0;
+    // Below two the Black node would be asked for d - 1 plies, which for
+    // d = 0 is none: mate in one is the whole answer.
     if (d < 2)
         return FindMateInOne(W) ? BOUNDED_MATE : BOUNDED_ESCAPE;
     TSolveState& st = SolveStateOf(W);
     st.m_nBoundedSearchDepth = d;
     if (const int16_t m = LookUpTableMateLength(W); m >= 0)
         return m == 0 || m > W.m_shPliesLeft ? BOUNDED_NO_MATE : BOUNDED_MATE;
-    if (const uint8_t known = Probe(W, W.m_shPliesLeft); known != 255)
-        return known == 0 ? BOUNDED_MATE : BOUNDED_ESCAPE;
+    if (const int8_t known = LookUpChildInRegister(W, W.m_shPliesLeft); known != REGISTER_NOT_KNOWN)
+        return known > 0 ? BOUNDED_MATE : BOUNDED_ESCAPE;
     if (MayLookUpInRegister(W)) {
         TPassMarkerGuard marker(W);
         if (marker.IsKeyComplete() &&
@@ -147,7 +133,7 @@ uint8_t FindMateWithinDepth(TChessboard& W, uint16_t d, TBoundedHorizon horizon)
     uint8_t n = bRestricted ? GenerateFFMMovesForVerification(W, moves, IsPositionRepeated(W, 8))
                             : GenerateWhiteMovesBySquare(W, moves);
     // Deeper searches try the moves that keep the black king confined first.
-    if (!bRestricted && d > 3 && n > 0)
+    if (d > 3 && n > 0)
         n = ScoreAndSortWhiteMoves(W, moves, n);
     // The key figure as this node finds it, unless an outer search holds the
     // record (a negative marker): the moves below keep it on its line.
@@ -187,11 +173,12 @@ uint8_t FindMateWithinDepth(TChessboard& W, uint16_t d, TBoundedHorizon horizon)
             bSkipped = true;
             break;
         case BOUNDED_UNSETTLED: {
-            const TControlPoll poll = Poll(W);
-            if (poll == TControlPoll::Stop)
-                PassNeedUp(st, W, W.m_shPliesAtRoot);
-            if (poll != TControlPoll::Run)
+            if (IsJumpAboveOrderingRoot(W))
                 return BOUNDED_UNSETTLED;
+            if (Poll(W) == TControlPoll::Stop) {
+                PassNeedUp(st, W, W.m_shPliesAtRoot);
+                return BOUNDED_UNSETTLED;
+            }
             need = std::max<int>(need, st.m_NeededDepth[W.m_shPliesLeft]);
             // Unsettled below, the move proves no no-mate even when it asked
             // for no ply: the command that left it so may have gone.
@@ -219,14 +206,11 @@ uint8_t FindMateWithinDepthForAllReplies(TChessboard& B, uint16_t t, TBoundedHor
         return BOUNDED_UNSETTLED;
     if (t + 1 > B.m_shPliesLeft)
         t = B.m_shPliesLeft > 0 ? static_cast<uint16_t>(B.m_shPliesLeft - 1) : 0;
-    if (t == 0)
-        return B.m_blackKingChecker != NO_CHECK && !B.CanBlackEscapeCheck() ? BOUNDED_MATE : BOUNDED_ESCAPE;
     TSolveState& st = SolveStateOf(B);
     st.m_nBoundedSearchDepth = t;
-    // A held worker waits; an abort or a stop, met while held or after, or a
-    // jump after the hold, leaves the node unsettled, so that the White step
-    // above never takes it for a mate.
-    if (!WaitWhileHeld(B.m_pProblem, st) || Poll(B) != TControlPoll::Run)
+    // A held worker waits; an abort or a stop met while held leaves the node
+    // unsettled, so that the White step above never takes it for a mate.
+    if (!WaitWhileHeld(B.m_pProblem, st))
         return BOUNDED_UNSETTLED;
 
     TMove replies[MOVE_LIST_SIZE];
@@ -257,7 +241,10 @@ uint8_t FindMateWithinDepthForAllReplies(TChessboard& B, uint16_t t, TBoundedHor
     const bool bHeuristic = IsHeuristicHorizon(B, horizon);
     bool bLegal = false;
     for (int j = 0; j < n; ++j) {
-        if (Poll(B) != TControlPoll::Run)
+        // A jump at or below this node postpones the reply searched last and
+        // is consumed here; one aimed above it, or a stop, ends the node.
+        if (const TControlPoll poll = Poll(B);
+            poll == TControlPoll::Stop || (poll == TControlPoll::Jump && !FollowJumpAtNode(B, replies, n, j)))
             return BOUNDED_UNSETTLED;
         TChessboard& child = CopyToChildSlot(B);
         TMove reply = replies[j];
@@ -284,19 +271,18 @@ uint8_t FindMateWithinDepthForAllReplies(TChessboard& B, uint16_t t, TBoundedHor
                 escape = static_cast<uint8_t>(ProvesNoMate(verdict) ? BOUNDED_NO_MATE : BOUNDED_ESCAPE);
             }
         } else {
-            // A mate the probe knows counts only when it lies within the
-            // plies searched here: it is stored as a mate within them.
-            const uint8_t known = ProbeRegisterOrShortMate(child, static_cast<uint16_t>(t - 1));
-            if (known == 1 && child.m_shPliesLeft <= t)
+            // What the register knows within the plies searched here.
+            const int8_t known = LookUpChildInRegister(child, static_cast<uint16_t>(t - 1));
+            if (known > 0)
                 continue;
-            if (known == 0) {
+            if (known != REGISTER_NOT_KNOWN) {
                 escape = BOUNDED_ESCAPE;
             } else {
                 const uint8_t r = FindMateWithinDepth(child, static_cast<uint16_t>(t - 1), horizon);
                 if (r == BOUNDED_MATE)
                     continue;
                 if (r == BOUNDED_UNSETTLED)
-                    return Poll(B) != TControlPoll::Run ? BOUNDED_UNSETTLED : SettleNeedAtBlackNode(st, B);
+                    return IsJumpAboveOrderingRoot(B) ? BOUNDED_UNSETTLED : SettleNeedAtBlackNode(st, B);
                 escape = r;
             }
         }

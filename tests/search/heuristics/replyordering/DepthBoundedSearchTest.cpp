@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,10 +22,12 @@
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/replyordering/DepthBoundedSearch.h"
 #include "search/heuristics/replyordering/ReplyOrdering.h"
+#include "search/heuristics/replyordering/VerificationNodeServices.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchResults.h"
 #include "search/runtime/SearchRoot.h"
+#include "search/runtime/SearchEntries.h"
 #include "support/TestMoves.h"
 #include "board/nodetests/RegisterKey.h"
 #include "board/makers/HeurParams.h"
@@ -64,7 +67,8 @@ uint8_t Bounded(TChessboard& node, uint16_t d)
 
 // The corpus mates in one to three within their length, none a move sooner,
 // also on a node with more plies than the bound; asked again, the stored
-// results give the same answers.
+// results give the same answers.  A node with fewer plies than the bound
+// searches only its own plies: its mate a move later is none.
 TEST(DepthBoundedSearch, CorpusMatesWithinTheirLength)
 {
     int checked = 0;
@@ -80,6 +84,10 @@ TEST(DepthBoundedSearch, CorpusMatesWithinTheirLength)
             EXPECT_NE(Bounded(root, static_cast<uint16_t>(d - 2)), BOUNDED_MATE) << e.m_fen;
             EXPECT_NE(Bounded(root, static_cast<uint16_t>(d - 2)), BOUNDED_MATE) << e.m_fen << " again";
         }
+        TBoundedRoot w;
+        TChessboard& shorter = w.Start(e.m_fen, 2 * e.m_nMoves - 3);
+        EXPECT_NE(Bounded(shorter, d), BOUNDED_MATE) << e.m_fen << " on fewer plies";
+        EXPECT_NE(Bounded(shorter, static_cast<uint16_t>(d + 4)), BOUNDED_MATE) << e.m_fen << " on fewer plies, deeper";
         ++checked;
     }
     EXPECT_GT(checked, 20);
@@ -133,6 +141,14 @@ TEST(DepthBoundedSearch, ForcedMateKindRestrictsWhiteMoves)
         TChessboard& check = x.Start("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 5);
         underKind(check, 0);
         EXPECT_EQ(Bounded(check, 2), BOUNDED_MATE) << "a checking mate stays";
+        // No candidate at all: White's moves were not tried, so no proof.
+        TBoundedRoot y;
+        TChessboard& none = y.Start("5R2/8/8/8/3n4/1RQ5/2K1k3/8 w - - 0 1", 5);
+        ASSERT_TRUE(OracleMatesWithin(none, 2));
+        underKind(none, 0);
+        TMove candidates[MOVE_LIST_SIZE];
+        ASSERT_EQ(GenerateFFMMovesForVerification(none, candidates, 0), 0);
+        EXPECT_EQ(Bounded(none, 2), BOUNDED_ESCAPE) << "no candidate is no defence";
     }
     std::mt19937 random(41);
     for (int i = 0; i < 200; ++i) {
@@ -186,7 +202,8 @@ TEST(DepthBoundedSearch, KeyFigureKeepsToItsLine)
 
 // Under heuristics a White node that finds no mate within the plies it
 // searched keeps that under its heuristics key, where a later search under
-// the same heuristics reads it; a search without heuristics stores nothing.
+// the same heuristics reads it; a search without heuristics stores nothing,
+// under no key: exact searches look up the empty mask's key.
 TEST(DepthBoundedSearch, WhiteNoMateStoredUnderHeuristicsKey)
 {
     int stored = 0;
@@ -211,9 +228,40 @@ TEST(DepthBoundedSearch, WhiteNoMateStoredUnderHeuristicsKey)
         EXPECT_EQ(w.problem.m_TempRegister->LookUp(5, exact.m_squares, root.m_specialHeuristics, root.m_heurParams),
                   REGISTER_UNKNOWN)
             << e.m_fen;
+        EXPECT_EQ(w.problem.m_TempRegister->GetSecondaryCount(), 0u) << e.m_fen;
         ++stored;
     }
     EXPECT_GE(stored, 3);
+}
+
+// The depth range asks a node again one move deeper after a search that
+// found no mate: what the first search kept holds for the plies it searched,
+// not for the node's own, or the deeper search would read it as its answer
+// and never look.  Under heuristics, on the corpus mates in three.
+TEST(DepthBoundedSearch, ADeeperSearchIsNotAnsweredByAShallowOne)
+{
+    const auto underHeuristics = [](TChessboard& root) {
+        root.m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
+        root.m_heurParams = ComputeHeurParams(root);
+        root.m_passState = PASS_HEURISTICS;
+    };
+    int deeper = 0;
+    for (const auto& e : LoadCorpus()) {
+        if (e.m_nMoves != 3)
+            continue;
+        TBoundedRoot v;
+        TChessboard& fresh = v.Start(e.m_fen, 9);
+        underHeuristics(fresh);
+        if (Bounded(fresh, 4) != BOUNDED_MATE)
+            continue;
+        TBoundedRoot w;
+        TChessboard& root = w.Start(e.m_fen, 9);
+        underHeuristics(root);
+        EXPECT_NE(Bounded(root, 2), BOUNDED_MATE) << e.m_fen;
+        EXPECT_EQ(Bounded(root, 4), BOUNDED_MATE) << e.m_fen << " after the shallower search";
+        ++deeper;
+    }
+    EXPECT_GE(deeper, 3);
 }
 
 TEST(DepthBoundedSearch, EdgeCases)
@@ -224,6 +272,8 @@ TEST(DepthBoundedSearch, EdgeCases)
     // Black without replies: mated in check, stalemated out of check.
     EXPECT_EQ(FindMateWithinDepthForAllReplies(v.Start("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 4), 1), BOUNDED_MATE);
     EXPECT_EQ(FindMateWithinDepthForAllReplies(v.Start("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 4), 1), BOUNDED_NO_MATE);
+    // On Black's last ply no White move follows: Ra8 would mate after Kg8.
+    EXPECT_EQ(FindMateWithinDepthForAllReplies(v.Start("7k/8/6K1/8/8/8/8/R7 b - - 0 1", 1), 1), BOUNDED_ESCAPE);
     // A stop for another worker ends nothing; one for all leaves it unsettled.
     TChessboard& root = v.Start("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 5);
     v.problem.m_shSelector.store(7);
@@ -412,4 +462,88 @@ TEST(DepthBoundedSearch, RepetitionsAreJudgedWhereTheRepeatedPositionStands)
     st.m_NeededDepth[4] = 0;
     EXPECT_EQ(Bounded(*w3, 2), BOUNDED_UNSETTLED);
     EXPECT_EQ(st.m_NeededDepth[4], 6);
+}
+
+
+// A jump for this worker at a Black node: one aimed above the node leaves it
+// unsettled; one at the node is consumed there (the command in force before
+// it comes back) and the search goes on, and after a reply was searched the
+// jump's manner postpones that reply and the node publishes its list again.
+// A saved command that is the jump itself keeps the jump standing, so that
+// the node meets it again before its second reply: c3-c2 is mated by Ra8,
+// f7-f6 escapes at the horizon.
+TEST(DepthBoundedSearch, AJumpAtABlackNodeIsConsumedThere)
+{
+    constexpr const char* kFen = "6k1/5ppp/8/8/8/2p5/8/R5K1 b - - 0 1";
+    constexpr uint8_t kUnpublished = 0xEE;
+    struct TCase {
+        const char* m_name;
+        uint16_t m_jumpLevel;
+        uint8_t m_manner;
+        uint8_t m_savedCommand;
+        uint8_t m_expected;
+        uint8_t m_commandAfter;
+        bool m_bPublished;
+    };
+    const TCase cases[] = {
+        {"aimed above the node", 5, 1, CMD_RUN, BOUNDED_UNSETTLED, CMD_JUMP, false},
+        {"at the node, consumed", 4, 1, CMD_RUN, BOUNDED_ESCAPE, CMD_RUN, false},
+        {"standing, swapped", 4, 1, CMD_JUMP, BOUNDED_ESCAPE, CMD_JUMP, true},
+        {"standing, to the end", 4, 2, CMD_JUMP, BOUNDED_ESCAPE, CMD_JUMP, true},
+        {"standing, order kept", 4, 0, CMD_JUMP, BOUNDED_ESCAPE, CMD_JUMP, false},
+    };
+    for (const TCase& c : cases) {
+        TBoundedRoot v;
+        TChessboard& node = v.Start(kFen, 4);
+        TSolveState& st = SolveStateOf(node);
+        st.m_nWorkerId = 3;
+        st.m_PlyMoveCount[4].Set(kUnpublished);
+        v.problem.m_wJumpLevel = c.m_jumpLevel;
+        v.problem.m_byJumpManner = c.m_manner;
+        v.problem.m_wSavedCommand = c.m_savedCommand;
+        v.problem.m_shSavedSelector = 3;
+        v.problem.m_shSelector.store(3);
+        v.problem.m_nCommand.store(CMD_JUMP);
+        EXPECT_EQ(FindMateWithinDepthForAllReplies(node, 1), c.m_expected) << c.m_name;
+        EXPECT_EQ(v.problem.m_nCommand.load(), c.m_commandAfter) << c.m_name;
+        EXPECT_EQ(st.m_PlyMoveCount[4].Get() != kUnpublished, c.m_bPublished) << c.m_name;
+    }
+}
+
+// A reply whose search a standing jump cut short (the White node below meets
+// it before its first move) leaves the Black node unsettled only when the
+// jump aims above the root of the outermost ordering in progress, whose
+// searches all leave; otherwise the node is judged by the need the levels below left: the
+// cut line counts as an escape, and no store follows while the jump stands.
+TEST(DepthBoundedSearch, AReplyCutByAJumpEndsTheNodeAboveTheOrderingRoot)
+{
+    struct TCase {
+        const char* m_name;
+        int m_orderingRootPlies; // -1: the node's own ordering is the outermost
+        uint8_t m_expected;
+    };
+    const TCase cases[] = {
+        {"the node roots the ordering", -1, BOUNDED_ESCAPE},
+        {"above the ordering root", 3, BOUNDED_UNSETTLED},
+        {"below the ordering root", 6, BOUNDED_ESCAPE},
+    };
+    for (const TCase& c : cases) {
+        TBoundedRoot v;
+        TChessboard& node = v.Start("6k1/5ppp/8/8/8/2p5/8/R5K1 b - - 0 1", 4);
+        TSolveState& st = SolveStateOf(node);
+        st.m_nWorkerId = 3;
+        TChessboard orderingRoot = node;
+        orderingRoot.m_shPliesLeft = static_cast<uint16_t>(std::max(c.m_orderingRootPlies, 0));
+        if (c.m_orderingRootPlies >= 0) {
+            st.m_pOrderingRoot = &orderingRoot;
+            node.m_pContext->Fields().m_nOrderingNesting = 1;
+        }
+        v.problem.m_wJumpLevel = 4;
+        v.problem.m_wSavedCommand = CMD_JUMP;
+        v.problem.m_shSavedSelector = 3;
+        v.problem.m_shSelector.store(3);
+        v.problem.m_nCommand.store(CMD_JUMP);
+        EXPECT_EQ(FindMateWithinDepthForAllReplies(node, 3), c.m_expected) << c.m_name;
+        EXPECT_EQ(v.problem.m_TempRegister->GetSecondaryCount(), 0u) << c.m_name;
+    }
 }
