@@ -11,6 +11,7 @@
 #include <memory>
 #include <initializer_list>
 #include <random>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,7 +28,6 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchResults.h"
 #include "search/runtime/SearchRoot.h"
-#include "search/runtime/SearchEntries.h"
 #include "support/TestMoves.h"
 #include "board/nodetests/RegisterKey.h"
 #include "board/makers/HeurParams.h"
@@ -545,5 +545,89 @@ TEST(DepthBoundedSearch, AReplyCutByAJumpEndsTheNodeAboveTheOrderingRoot)
         v.problem.m_nCommand.store(CMD_JUMP);
         EXPECT_EQ(FindMateWithinDepthForAllReplies(node, 3), c.m_expected) << c.m_name;
         EXPECT_EQ(v.problem.m_TempRegister->GetSecondaryCount(), 0u) << c.m_name;
+    }
+}
+
+// A jump that comes while the Black node below is held by the scheduler
+// (Kg1 is White's one legal move, the last of its list): the Black node,
+// below the jump's ply, leaves unsettled.  The White node leaves with it only
+// when the jump aims above the outermost ordering root; otherwise its move
+// counts as one that proves nothing, and nothing is kept while the jump
+// stands.
+TEST(DepthBoundedSearch, AJumpMetBelowEndsTheWhiteNodeAboveTheOrderingRoot)
+{
+    struct TCase {
+        const char* m_name;
+        uint16_t m_orderingRootPlies;
+        uint8_t m_expected;
+    };
+    const TCase cases[] = {
+        {"below the ordering root", 9, BOUNDED_ESCAPE},
+        {"above the ordering root", 4, BOUNDED_UNSETTLED},
+    };
+    for (const TCase& c : cases) {
+        TBoundedRoot v;
+        TChessboard& root = v.Start("k7/8/8/8/8/6p1/6P1/7K w - - 0 1", 5);
+        TSolveState& st = SolveStateOf(root);
+        st.m_nWorkerId = 3;
+        TChessboard orderingRoot = root;
+        orderingRoot.m_shPliesLeft = c.m_orderingRootPlies;
+        st.m_pOrderingRoot = &orderingRoot;
+        root.m_pContext->Fields().m_nOrderingNesting = 1;
+        st.m_nAbortLevel.store(1);
+        auto search = std::async(std::launch::async, [&] { return FindMateWithinDepth(root, 2); });
+        // Long enough for the White node to reach the held Black node.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        v.problem.m_wJumpLevel = 5;
+        v.problem.m_shSelector.store(3);
+        v.problem.m_nCommand.store(CMD_JUMP);
+        st.m_nAbortLevel.store(0);
+        if (search.wait_for(std::chrono::minutes(2)) != std::future_status::ready) {
+            std::fprintf(stderr, "AJumpMetBelowEndsTheWhiteNodeAboveTheOrderingRoot: the search never left\n");
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+        EXPECT_EQ(search.get(), c.m_expected) << c.m_name;
+        EXPECT_EQ(v.problem.m_TempRegister->GetSecondaryCount(), 0u) << c.m_name;
+    }
+}
+
+// A Black node asks the register what its replies' positions are known to
+// give within the plies it searches below them, under their heuristics key:
+// a no-mate an earlier search kept under the same heuristics lets the reply
+// escape without a search, in the pass with heuristics only.  Both replies
+// here (Ka7, Kb8) are mated in two moves.
+TEST(DepthBoundedSearch, TheRepliesAreLookedUpUnderTheirHeuristicsWithinTheSearchedPlies)
+{
+    constexpr const char* kFen = "k7/8/2K5/8/8/8/8/7R b - - 0 1";
+    constexpr uint32_t kMask = SH_KEEPKINGONTHEEDGE;
+    struct TCase {
+        uint32_t m_probeMask;
+        uint8_t m_pass;
+        uint8_t m_expected;
+    };
+    const TCase cases[] = {
+        {kMask, PASS_HEURISTICS, BOUNDED_ESCAPE},
+        {kMask, PASS_FINAL, BOUNDED_MATE},
+        {SH_DONTLOSEANYFIGURES, PASS_HEURISTICS, BOUNDED_MATE},
+    };
+    for (const TCase& c : cases) {
+        TBoundedRoot v;
+        TChessboard& node = v.Start(kFen, 6);
+        ASSERT_TRUE(OracleAllRepliesMated(node, 3));
+        v.problem.m_TempRegister->m_nMaxElements.store(1u << 30); // room for every store
+        node.m_specialHeuristics = kMask;
+        node.m_heurParams = ComputeHeurParams(node);
+        // What a search of each reply within three plies kept.
+        for (const char* reply : {"a8a7", "a8b8"}) {
+            TChessboard* child = PlayMove(node, reply);
+            ASSERT_NE(child, nullptr) << reply;
+            TPassMarkerGuard marker(*child);
+            v.problem.m_TempRegister->StoreUnderHeuristics(3, child->m_squares, child->m_specialHeuristics, child->m_heurParams);
+        }
+        node.m_specialHeuristics = c.m_probeMask;
+        node.m_heurParams = ComputeHeurParams(node);
+        node.m_passState = c.m_pass;
+        EXPECT_EQ(FindMateWithinDepthForAllReplies(node, 3), c.m_expected) << c.m_probeMask << " in pass " << int(c.m_pass);
     }
 }
