@@ -45,12 +45,11 @@ void Store(TChessboard& node, uint16_t plies, bool bNoMate)
     short_solvers::StoreUnderHeuristicsAt(node, plies, bNoMate);
 }
 
-// The White step's result, by the same store rule (nothing for a node
-// without heuristics, whose result an exact search would read back).
+// The White step's result, by the same store rule.  A node without
+// heuristics stores under the empty mask's key too, which exact searches
+// never read as a no-mate.
 void StoreWhiteResult(TChessboard& W, uint16_t plies, bool bNoMate)
 {
-    if (W.m_specialHeuristics == 0)
-        return;
     if (TAggregatedTemporaryChessboardRegister* pRegister = short_solvers::RegisterForStore(W, false))
         StoreInTemporaryRegister1(*pRegister, plies, W, W.m_specialHeuristics, W.m_heurParams, bNoMate);
 }
@@ -105,6 +104,8 @@ uint8_t FindMateWithinDepth(TChessboard& W, uint16_t d, TBoundedHorizon horizon)
 {
     if (!W.m_pContext)
         return BOUNDED_UNSETTLED;
+    TSolveState& st = SolveStateOf(W);
+    st.m_nBoundedSearchDepth = d;
     // The bound never reaches below the node's own plies: the per-ply tables
     // and the child slots end there.
     if (d + 1 > W.m_shPliesLeft)
@@ -113,8 +114,6 @@ uint8_t FindMateWithinDepth(TChessboard& W, uint16_t d, TBoundedHorizon horizon)
     // d = 0 is none: mate in one is the whole answer.
     if (d < 2)
         return FindMateInOne(W) ? BOUNDED_MATE : BOUNDED_ESCAPE;
-    TSolveState& st = SolveStateOf(W);
-    st.m_nBoundedSearchDepth = d;
     if (const int16_t m = LookUpTableMateLength(W); m >= 0)
         return m == 0 || m > W.m_shPliesLeft ? BOUNDED_NO_MATE : BOUNDED_MATE;
     if (const int8_t known = LookUpChildInRegister(W, W.m_shPliesLeft); known != REGISTER_NOT_KNOWN)
@@ -204,10 +203,10 @@ uint8_t FindMateWithinDepthForAllReplies(TChessboard& B, uint16_t t, TBoundedHor
 {
     if (!B.m_pContext)
         return BOUNDED_UNSETTLED;
-    if (t + 1 > B.m_shPliesLeft)
-        t = B.m_shPliesLeft > 0 ? static_cast<uint16_t>(B.m_shPliesLeft - 1) : 0;
     TSolveState& st = SolveStateOf(B);
     st.m_nBoundedSearchDepth = t;
+    if (t + 1 > B.m_shPliesLeft)
+        t = B.m_shPliesLeft > 0 ? static_cast<uint16_t>(B.m_shPliesLeft - 1) : 0;
     // A held worker waits; an abort or a stop met while held leaves the node
     // unsettled, so that the White step above never takes it for a mate.
     if (!WaitWhileHeld(B.m_pProblem, st))
@@ -226,13 +225,9 @@ uint8_t FindMateWithinDepthForAllReplies(TChessboard& B, uint16_t t, TBoundedHor
     if (t > 1 && n > 0) {
         const int ordered = OrderMovesByHeuristics(B, n, replies);
         // The ordering found a reply that escapes; below -2 its trials were
-        // cut short, which leaves the node unsettled while the command that
-        // cut them stands, else judged by the need the levels below left.
-        if (ordered < 0) {
-            if (ordered >= -2)
-                return BOUNDED_ESCAPE;
-            return Poll(B) != TControlPoll::Run ? BOUNDED_UNSETTLED : SettleNeedAtBlackNode(st, B);
-        }
+        // cut short, and the need the levels below left judges the node.
+        if (ordered < 0)
+            return ordered >= -2 ? BOUNDED_ESCAPE : SettleNeedAtBlackNode(st, B);
         n = static_cast<uint8_t>(ordered);
         bOrdered = true;
     }
@@ -296,6 +291,9 @@ uint8_t FindMateWithinDepthForAllReplies(TChessboard& B, uint16_t t, TBoundedHor
 void StoreInTemporaryRegister1(TAggregatedTemporaryChessboardRegister& reg, uint16_t plies, TChessboard& node, uint32_t nMask,
                                uint32_t nHeurParams, bool bNoMate)
 {
+    // A register without a limit keeps no results of the bounded search.
+    if (reg.m_nMaxElements.load(std::memory_order_relaxed) == 0)
+        return;
     TPassMarkerGuard marker(node);
     if (marker.IsKeyComplete())
         reg.InsertSection(plies, node.m_squares, nMask, nHeurParams, bNoMate);

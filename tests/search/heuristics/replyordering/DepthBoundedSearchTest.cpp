@@ -45,6 +45,7 @@ struct TBoundedRoot {
         position = std::make_unique<TSearchRoot>(fen, plies);
         problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
         problem.m_TempRegister->SetHashTableSize(1 << 12, false);
+        problem.m_TempRegister->m_nMaxElements.store(1u << 30); // room for every store
         TChessboard& root = position->Root();
         root.m_pProblem = &problem;
         root.m_shPliesAtRoot = 21;
@@ -228,10 +229,39 @@ TEST(DepthBoundedSearch, WhiteNoMateStoredUnderHeuristicsKey)
         EXPECT_EQ(w.problem.m_TempRegister->LookUp(5, exact.m_squares, root.m_specialHeuristics, root.m_heurParams),
                   REGISTER_UNKNOWN)
             << e.m_fen;
-        EXPECT_EQ(w.problem.m_TempRegister->GetSecondaryCount(), 0u) << e.m_fen;
+        // Without heuristics the no-mate is kept under the empty mask's
+        // key, where an exact search never takes it for a proof.
+        EXPECT_EQ(w.problem.m_TempRegister->LookUp(5, exact.m_squares, 0, 0), REGISTER_UNKNOWN) << e.m_fen;
         ++stored;
     }
     EXPECT_GE(stored, 3);
+}
+
+// The bounded search's store: nothing in a register without a limit, a
+// no-mate of three plies only where short results are kept, anything else
+// under its heuristics key.
+TEST(DepthBoundedSearch, StoresFollowTheRegistersLimitAndShortResults)
+{
+    struct TCase {
+        uint32_t limit;
+        bool bKeepShort;
+        uint16_t plies;
+        bool bNoMate;
+        uint32_t stored;
+    };
+    const TCase cases[] = {
+        {0, true, 5, true, 0},        {0, true, 5, false, 0},      {1u << 30, false, 3, true, 0},
+        {1u << 30, true, 3, true, 1}, {1u << 30, false, 3, false, 1}, {1u << 30, false, 5, true, 1},
+    };
+    for (const TCase& c : cases) {
+        TBoundedRoot v;
+        TChessboard& root = v.Start("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 5);
+        v.problem.m_TempRegister->m_nMaxElements.store(c.limit);
+        v.problem.m_TempRegister->m_bKeepShortResults.store(c.bKeepShort);
+        StoreInTemporaryRegister1(*v.problem.m_TempRegister, c.plies, root, SH_KEEPKINGONTHEEDGE, 7, c.bNoMate);
+        EXPECT_EQ(v.problem.m_TempRegister->GetSecondaryCount(), c.stored)
+            << "limit " << c.limit << " keep " << c.bKeepShort << " plies " << c.plies << " no-mate " << c.bNoMate;
+    }
 }
 
 // The depth range asks a node again one move deeper after a search that
@@ -280,6 +310,13 @@ TEST(DepthBoundedSearch, EdgeCases)
     v.problem.m_nCommand.store(CMD_STOP);
     EXPECT_EQ(Bounded(root, 2), BOUNDED_MATE);
     v.problem.m_shSelector.store(ALL_WORKERS);
+    EXPECT_EQ(Bounded(root, 2), BOUNDED_UNSETTLED);
+    // So do a stop for this node's worker, and a jump for all.
+    v.problem.m_shSelector.store(SolveStateOf(root).m_nWorkerId);
+    EXPECT_EQ(Bounded(root, 2), BOUNDED_UNSETTLED);
+    v.problem.m_nCommand.store(CMD_JUMP);
+    v.problem.m_shSelector.store(ALL_WORKERS);
+    v.problem.m_wJumpLevel = 7;
     EXPECT_EQ(Bounded(root, 2), BOUNDED_UNSETTLED);
 }
 
