@@ -227,7 +227,7 @@ uint8_t FindMateWithinDepthForAllReplies(TChessboard& B, uint16_t t, TBoundedHor
         // The ordering found a reply that escapes; below -2 its trials were
         // cut short, and the need the levels below left judges the node.
         if (ordered < 0)
-            return ordered >= -2 ? BOUNDED_ESCAPE : SettleNeedAtBlackNode(st, B);
+            return ordered >= -2 ? uint8_t{BOUNDED_ESCAPE} : SettleNeedAtBlackNode(st, B);
         n = static_cast<uint8_t>(ordered);
         bOrdered = true;
     }
@@ -257,14 +257,14 @@ uint8_t FindMateWithinDepthForAllReplies(TChessboard& B, uint16_t t, TBoundedHor
                 PassNeedUp(st, B, x->m_shPliesLeft);
                 return BOUNDED_UNSETTLED;
             }
-            if (!bHeuristic) {
-                escape = BOUNDED_ESCAPE;
-            } else {
-                const int8_t verdict = TestPositionByHeuristics<false>(child, &replies[j]);
-                if (verdict <= 0)
-                    continue; // refuted under the heuristics of the node
-                escape = static_cast<uint8_t>(ProvesNoMate(verdict) ? BOUNDED_NO_MATE : BOUNDED_ESCAPE);
-            }
+            // At the horizon an escape is answered at once: one ply proves
+            // too little to be worth keeping.
+            if (!bHeuristic)
+                return BOUNDED_ESCAPE;
+            const int8_t verdict = TestPositionByHeuristics<false>(child, &replies[j]);
+            if (verdict <= 0)
+                continue; // refuted under the heuristics of the node
+            return static_cast<uint8_t>(ProvesNoMate(verdict) ? BOUNDED_NO_MATE : BOUNDED_ESCAPE);
         } else {
             // What the register knows within the plies searched here.
             const int8_t known = LookUpChildInRegister(child, static_cast<uint16_t>(t - 1));
@@ -277,7 +277,7 @@ uint8_t FindMateWithinDepthForAllReplies(TChessboard& B, uint16_t t, TBoundedHor
                 if (r == BOUNDED_MATE)
                     continue;
                 if (r == BOUNDED_UNSETTLED)
-                    return IsJumpAboveOrderingRoot(B) ? BOUNDED_UNSETTLED : SettleNeedAtBlackNode(st, B);
+                    return IsJumpAboveOrderingRoot(B) ? uint8_t{BOUNDED_UNSETTLED} : SettleNeedAtBlackNode(st, B);
                 escape = r;
             }
         }

@@ -264,6 +264,18 @@ TEST(DepthBoundedSearch, StoresFollowTheRegistersLimitAndShortResults)
     }
 }
 
+// At the horizon an escape is answered, not kept: one ply proves too little.
+TEST(DepthBoundedSearch, AnEscapeAtTheHorizonIsNotStored)
+{
+    TBoundedRoot v;
+    TChessboard& root = v.Start("7k/8/8/8/8/8/8/R5K1 b - - 0 1", 6);
+    root.m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
+    root.m_heurParams = ComputeHeurParams(root);
+    root.m_passState = PASS_HEURISTICS;
+    EXPECT_EQ(FindMateWithinDepthForAllReplies(root, 1), BOUNDED_ESCAPE);
+    EXPECT_EQ(v.problem.m_TempRegister->GetSecondaryCount(), 0u);
+}
+
 // The depth range asks a node again one move deeper after a search that
 // found no mate: what the first search kept holds for the plies it searched,
 // not for the node's own, or the deeper search would read it as its answer
