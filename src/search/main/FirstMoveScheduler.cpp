@@ -24,6 +24,7 @@ std::atomic<uint32_t> g_nSchedulerTaskLimit{0};
 std::atomic<uint32_t> g_nSchedulerBudgetSecondMs{1000};
 std::atomic<uint64_t> g_nAllocationFailures{0};
 std::atomic<uint32_t> g_nRefuseAwaitedEntries{0};
+std::atomic<uint32_t> g_nRefuseChildEntries{0};
 
 // Never destroyed: parked threads outlive the program's static objects and
 // may still park themselves at exit.
@@ -60,6 +61,16 @@ TSchedulerWorkerPool& Pool()
 
 std::atomic<uint64_t> g_nFailedSchedulerStarts{0};
 std::atomic<uint64_t> g_nSearchExceptions{0};
+
+// Throws bad_alloc while the tests ask for refusals (one per call).
+void RefuseAsShortOfMemory(std::atomic<uint32_t>& nRefusals)
+{
+    uint32_t n = nRefusals.load();
+    while (n != 0 && !nRefusals.compare_exchange_weak(n, n - 1)) {
+    }
+    if (n != 0)
+        throw std::bad_alloc();
+}
 
 int64_t ScaledMs(int64_t ms)
 {
@@ -170,9 +181,20 @@ void TFirstMoveScheduler::Init(uint8_t nCount)
         m_tResume[i] = now - 500 - i;
     }
     if (m_pParent) {
-        std::lock_guard<platform::TCriticalSection> lock(g_csScheduler);
-        std::lock_guard<platform::TCriticalSection> children(m_pParent->m_csChildren);
-        m_pParent->m_Children.insert(this);
+        // Short of memory for the entry the failure is counted and the entry
+        // tried again: a child the parent does not know would miss its holds.
+        for (;;) {
+            try {
+                std::lock_guard<platform::TCriticalSection> lock(g_csScheduler);
+                std::lock_guard<platform::TCriticalSection> children(m_pParent->m_csChildren);
+                RefuseAsShortOfMemory(g_nRefuseChildEntries);
+                m_pParent->m_Children.insert(this);
+                break;
+            } catch (const std::bad_alloc&) {
+                g_nAllocationFailures.fetch_add(1);
+                std::this_thread::yield();
+            }
+        }
     }
 }
 
@@ -700,11 +722,7 @@ void TFirstMoveScheduler::AddAwaited(uint8_t s)
 {
     for (;;) {
         try {
-            uint32_t n = g_nRefuseAwaitedEntries.load();
-            while (n != 0 && !g_nRefuseAwaitedEntries.compare_exchange_weak(n, n - 1)) {
-            }
-            if (n != 0)
-                throw std::bad_alloc();
+            RefuseAsShortOfMemory(g_nRefuseAwaitedEntries);
             m_setAwaited.insert(s);
             return;
         } catch (const std::bad_alloc&) {

@@ -38,6 +38,8 @@ extern std::atomic<uint64_t> g_nAllocationFailures;
 // The next n entries of an owner into its set of awaited slots are refused
 // as if memory had run out, for the tests of the retry.
 extern std::atomic<uint32_t> g_nRefuseAwaitedEntries;
+// Likewise for the entries of schedulers into their parents' sets of children.
+extern std::atomic<uint32_t> g_nRefuseChildEntries;
 
 // The idle pool threads' task records, most recently parked last.
 struct TSchedulerWorkerPool {

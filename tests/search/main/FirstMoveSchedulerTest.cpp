@@ -71,6 +71,11 @@ struct TSchedulerSlotsProbe {
         scheduler.m_nBoundary = static_cast<uint8_t>(nBoundary);
         scheduler.m_nBoundary2 = static_cast<uint8_t>(nBoundary2);
     }
+    static bool IsChildOf(const TFirstMoveScheduler& child, const TFirstMoveScheduler& parent)
+    {
+        std::lock_guard<platform::TCriticalSection> lock(parent.m_csChildren);
+        return parent.m_Children.count(const_cast<TFirstMoveScheduler*>(&child)) != 0;
+    }
     // No slot runs any more, so that the scheduler can go.
     static void ClearRunning(TFirstMoveScheduler& scheduler) { scheduler.m_nRunning.store(0); }
 };
@@ -362,6 +367,23 @@ TEST_F(SchedulerTest, AnAwaitedEntryShortOfMemoryIsCountedAndTriedAgain)
     ASSERT_TRUE(Eventually([&] { return scheduler.IsSlotDone(0); }));
     EXPECT_EQ(scheduler.PickNextSlot(false), 0);
     EXPECT_EQ(scheduler.WaitForResults(0), 1);
+}
+
+// A scheduler short of memory for its entry in the parent's children counts
+// the failure and tries again: it is registered, so the parent's holds reach
+// it, and it leaves the parent's set when it goes.
+TEST_F(SchedulerTest, AChildEntryShortOfMemoryIsCountedAndTriedAgain)
+{
+    TFirstMoveScheduler parent(Root(), nullptr, 4);
+    const uint64_t nBefore = g_nAllocationFailures.load();
+    g_nRefuseChildEntries.store(2);
+    {
+        TFirstMoveScheduler child(Root(), &parent, 1);
+        EXPECT_EQ(g_nRefuseChildEntries.load(), 0u);
+        EXPECT_EQ(g_nAllocationFailures.load() - nBefore, 2u);
+        EXPECT_TRUE(TSchedulerSlotsProbe::IsChildOf(child, parent));
+    }
+    g_nRefuseChildEntries.store(0);
 }
 
 namespace {
