@@ -436,25 +436,21 @@ bool TFirstMoveScheduler::SubmitTask(TChessboard& node, uint8_t i, uint8_t nMove
     g_nSchedulerTasks.fetch_add(1);
     m_nLastSubmitted.store(i);
     m_nMoves.store(nMoves);
-    const auto undo = [this] {
+    // A worker is got or the failure thrown: the only submission without a
+    // thread is one that a pending stop for every thread ends.
+    try {
+        AcquireWorker(i, nMoves);
+    } catch (...) {
         m_nAttached.fetch_sub(1);
         m_nRunning.fetch_sub(1);
         g_nSchedulerTasks.fetch_sub(1);
-    };
-    bool bStarted = false;
-    try {
-        bStarted = AcquireWorker(i, nMoves);
-    } catch (...) {
-        undo();
         g_nFailedSchedulerStarts.fetch_add(1);
         throw;
     }
-    if (!bStarted)
-        undo();
-    return bStarted;
+    return true;
 }
 
-bool TFirstMoveScheduler::AcquireWorker(uint8_t i, uint8_t nMoves)
+void TFirstMoveScheduler::AcquireWorker(uint8_t i, uint8_t nMoves)
 {
     TSlot& slot = m_Slots[i];
     const int priority = m_pNode->m_pProblem ? m_pNode->m_pProblem->m_nThreadPriority : platform::THREAD_PRIORITY_NORMAL;
@@ -479,7 +475,7 @@ bool TFirstMoveScheduler::AcquireWorker(uint8_t i, uint8_t nMoves)
         assign(*pTask);
         pTask->m_thread.SetPriority(slotPriority);
         pTask->m_wake.Set();
-        return true;
+        return;
     }
     const size_t nStack = m_nRootPlies < 512 ? size_t{1} << 20 : size_t{2048} * m_nRootPlies;
     // A worker record that cannot be allocated and a thread that cannot be
@@ -500,7 +496,7 @@ bool TFirstMoveScheduler::AcquireWorker(uint8_t i, uint8_t nMoves)
         if (pTask->m_thread.Start([pTask] { SchedulerThreadProc(pTask); }, nStack, true)) {
             pTask->m_thread.SetPriority(slotPriority);
             pTask->m_thread.Resume();
-            return true;
+            return;
         }
         delete pTask;
         pTask = nullptr;

@@ -142,7 +142,9 @@ private:
     };
     bool MakeSlotNode(uint8_t i, TChessboard& node, TSlotNode& made) const;
     void InstallSlotNode(uint8_t i, TChessboard& node, TSlotNode& made);
-    bool AcquireWorker(uint8_t i, uint8_t nMoves);
+    // Hands slot i to an idle pool thread or a new one; throws only when
+    // short of memory under a pending stop for every thread.
+    void AcquireWorker(uint8_t i, uint8_t nMoves);
     void RunSlot(TSchedulerTaskParams& task);
     int64_t GetActiveTime(uint64_t tStart, int64_t budget, uint8_t s) const;
     bool IsSlotStopped(uint8_t s) const;
