@@ -697,21 +697,24 @@ void TFirstMoveScheduler::ApplyJumpRule(uint8_t s)
     if (!pProblem || !slot.m_pSearchNode || pProblem->m_nCommand.load() != CMD_JUMP)
         return;
     const int16_t nWorker = StateOf(*slot.m_pSearchNode).m_nWorkerId;
+    // The jump is taken and consumed under the spin flag alone; the slot is
+    // settled after it is released, since the spin flag comes last in the
+    // lock order and a slot lock holder may take it.
     pProblem->LockSpin();
     const bool bApplies = pProblem->m_nCommand.load() == CMD_JUMP && pProblem->CommandAppliesTo(nWorker) &&
                           pProblem->m_wJumpLevel == (slot.m_pSearchNode->m_shPliesLeft | 1);
     if (bApplies) {
-        {
-            std::lock_guard<platform::TCriticalSection> lock(m_csSlots);
-            if (!slot.m_bDone.load()) {
-                slot.m_nResult.store(SR_DOUBTFUL);
-                slot.m_bDone.store(1);
-            }
-        }
         pProblem->m_shSelector.store(pProblem->m_shSavedSelector);
         pProblem->m_nCommand.store(static_cast<uint8_t>(pProblem->m_wSavedCommand));
     }
     pProblem->UnlockSpin();
+    if (!bApplies)
+        return;
+    std::lock_guard<platform::TCriticalSection> lock(m_csSlots);
+    if (!slot.m_bDone.load()) {
+        slot.m_nResult.store(SR_DOUBTFUL);
+        slot.m_bDone.store(1);
+    }
 }
 
 void TFirstMoveScheduler::AddAwaited(uint8_t s)

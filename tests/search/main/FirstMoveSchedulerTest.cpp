@@ -76,6 +76,8 @@ struct TSchedulerSlotsProbe {
         std::lock_guard<platform::TCriticalSection> lock(parent.m_csChildren);
         return parent.m_Children.count(const_cast<TFirstMoveScheduler*>(&child)) != 0;
     }
+    static platform::TCriticalSection& SlotLock(TFirstMoveScheduler& scheduler) { return scheduler.m_csSlots; }
+    static void ApplyJumpRule(TFirstMoveScheduler& scheduler, uint8_t s) { scheduler.ApplyJumpRule(s); }
     // No slot runs any more, so that the scheduler can go.
     static void ClearRunning(TFirstMoveScheduler& scheduler) { scheduler.m_nRunning.store(0); }
 };
@@ -173,6 +175,25 @@ protected:
     {
         bool bRefused = false;
         return Submit(scheduler, i, bRefused);
+    }
+    // Slot 0 submitted under the script, and a jump for every worker to the
+    // root's ply, the owner's.
+    void StartSlotZeroAndJump(TFirstMoveScheduler& scheduler, std::vector<TScript> script)
+    {
+        g_script = std::move(script);
+        scheduler.SetSlotSearch(&ScriptedStep);
+        ASSERT_TRUE(Submit(scheduler, 0));
+        JumpToTheOwnersPly();
+    }
+    // A jump for every worker to the root's ply, the owner's.
+    void JumpToTheOwnersPly()
+    {
+        m_problem.LockSpin();
+        m_problem.m_wJumpLevel = Root().m_shPliesLeft;
+        m_problem.m_wSavedCommand = CMD_RUN;
+        m_problem.m_shSavedSelector = ALL_WORKERS;
+        m_problem.UnlockSpin();
+        ASSERT_TRUE(m_problem.SetCommand(CMD_JUMP, ALL_WORKERS));
     }
 };
 
@@ -330,21 +351,36 @@ TEST_F(SchedulerTest, TaskLimitRefusesSubmission)
 // (-1) and the jump consumed.
 TEST_F(SchedulerTest, JumpToOwnerPlyEndsTheWait)
 {
-    g_script = {{kUntilReleased, 1}};
     TFirstMoveScheduler scheduler(Root(), nullptr, 4);
-    scheduler.SetSlotSearch(&ScriptedStep);
-    ASSERT_TRUE(Submit(scheduler, 0));
-    m_problem.LockSpin();
-    m_problem.m_wJumpLevel = Root().m_shPliesLeft;
-    m_problem.m_wSavedCommand = CMD_RUN;
-    m_problem.m_shSavedSelector = ALL_WORKERS;
-    m_problem.UnlockSpin();
-    ASSERT_TRUE(m_problem.SetCommand(CMD_JUMP, ALL_WORKERS));
+    StartSlotZeroAndJump(scheduler, {{kUntilReleased, 1}});
     // The budget ends the wait; the slot is then settled without its search.
     EXPECT_EQ(scheduler.WaitForResults(0), SR_NOT_SEARCHED);
     EXPECT_TRUE(scheduler.IsSlotDone(0));
     EXPECT_EQ(scheduler.WaitForResults(0), SR_DOUBTFUL);
     EXPECT_EQ(m_problem.m_nCommand.load(), CMD_RUN);
+}
+
+// The jump is taken and consumed under the spin flag alone, and the slot
+// settled after it: a thread that holds the slot lock can take the spin
+// flag meanwhile.
+TEST_F(SchedulerTest, TheJumpRuleTakesTheSlotLockAfterTheSpinFlag)
+{
+    TFirstMoveScheduler scheduler(Root(), nullptr, 4);
+    StartSlotZeroAndJump(scheduler, {{kUntilReleased, 1}});
+    platform::TCriticalSection& slots = TSchedulerSlotsProbe::SlotLock(scheduler);
+    slots.Enter();
+    auto jump = std::async(std::launch::async, [&] { TSchedulerSlotsProbe::ApplyJumpRule(scheduler, 0); });
+    const bool bConsumed = Eventually([&] { return m_problem.m_nCommand.load() == CMD_RUN; });
+    if (bConsumed) {
+        m_problem.LockSpin();
+        m_problem.UnlockSpin();
+    }
+    slots.Leave();
+    jump.get();
+    EXPECT_TRUE(bConsumed);
+    EXPECT_TRUE(scheduler.IsSlotDone(0));
+    EXPECT_EQ(scheduler.WaitForResults(0), SR_DOUBTFUL);
+    g_bReleased = true;
 }
 
 // Short of memory for the awaited entry the wait counts the failure, tries
