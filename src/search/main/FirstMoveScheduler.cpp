@@ -280,14 +280,15 @@ bool TFirstMoveScheduler::CommandStops(int16_t nWorkerId) const
     const TSearchProblem* pProblem = m_pNode->m_pProblem;
     if (!pProblem || pProblem->m_nCommand.load() < CMD_JUMP || !pProblem->CommandAppliesTo(nWorkerId))
         return false;
-    if (pProblem->m_nCommand.load() == CMD_STOP)
-        return true;
+    // Seen outside the spin flag, the command may be half written: a stop
+    // or a jump counts once the whole block, selector too, is read under it.
     TSearchProblem& problem = *m_pNode->m_pProblem;
     problem.LockSpin();
-    const bool bBeyond = problem.m_nCommand.load() == CMD_JUMP && problem.m_wJumpLevel > (problem.m_wPlies + 1) / 2;
-    const bool bStop = problem.m_nCommand.load() == CMD_STOP;
+    const uint8_t nCommand = problem.m_nCommand.load();
+    const bool bApplies = problem.CommandAppliesTo(nWorkerId);
+    const bool bBeyond = nCommand == CMD_JUMP && problem.m_wJumpLevel > (problem.m_wPlies + 1) / 2;
     problem.UnlockSpin();
-    return bStop || bBeyond;
+    return bApplies && (nCommand == CMD_STOP || bBeyond);
 }
 
 bool TFirstMoveScheduler::IsStopRequested() const

@@ -570,6 +570,25 @@ TEST_F(SchedulerTest, AStopDuringAPauseEndsTheWaitForAParkedSlot)
     EXPECT_TRUE(scheduler.IsSlotParked(0));
 }
 
+// A stop is confirmed under the spin flag: one seen while a writer still
+// holds the flag counts only as the writer leaves the block, here
+// readdressed to another worker.
+TEST_F(SchedulerTest, AStopCountsOnlyAsConfirmedUnderTheSpinFlag)
+{
+    TFirstMoveScheduler scheduler(Root(), nullptr, 4);
+    ASSERT_FALSE(scheduler.IsStopRequested());
+    m_problem.LockSpin();
+    m_problem.m_shSelector.store(ALL_WORKERS);
+    m_problem.m_nCommand.store(CMD_STOP);
+    auto stop = std::async(std::launch::async, [&] { return scheduler.IsStopRequested(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    m_problem.m_shSelector.store(static_cast<int16_t>(SolveStateOf(Root()).m_nWorkerId + 1));
+    m_problem.UnlockSpin();
+    EXPECT_FALSE(stop.get());
+    m_problem.Cancel();
+    EXPECT_TRUE(scheduler.IsStopRequested());
+}
+
 // A slot that has its node but no thread yet holds and resumes with the
 // whole scheduler through its search node's abort level, so that its search
 // starts paused while the scheduler is.
