@@ -673,8 +673,12 @@ int64_t TFirstMoveScheduler::GetActiveTime(uint64_t tStart, int64_t budget, uint
 
 void TFirstMoveScheduler::WaitOutPause(uint8_t s, bool bUntilResult)
 {
+    const TSlot& slot = m_Slots[s];
     while (m_bPaused.load()) {
-        if (IsSlotStopped(s) || (bUntilResult && m_Slots[s].m_nResult.load() != SR_NOT_SEARCHED))
+        // A search that failed leaves no result but flags its slot done, and
+        // a held search leaves at a stop: the done flag ends the wait for a
+        // result, whoever resumes the scheduler and whenever.
+        if (bUntilResult ? slot.m_nResult.load() != SR_NOT_SEARCHED || slot.m_bDone.load() : IsSlotStopped(s))
             return;
         SleepMs(10);
     }

@@ -158,6 +158,8 @@ private:
     // Enters s in the awaited set; short of memory it counts the failure
     // and tries again.
     void AddAwaited(uint8_t s);
+    // Waits while the scheduler is paused: with bUntilResult until slot s has
+    // its result or is done, else until the slot is stopped.
     void WaitOutPause(uint8_t s, bool bUntilResult);
     // Aborts every unfinished slot and the schedulers below it, then waits a
     // short while for the slots; no lock is held while it waits.

@@ -127,6 +127,20 @@ bool Eventually(TCondition condition)
     return true;
 }
 
+// Runs f on a thread of its own; a hang is the failure, and the watchdog
+// ends the test program rather than let it wait for good.
+template <class F>
+void RunUnderWatchdog(const char* szWhat, F f)
+{
+    auto done = std::async(std::launch::async, f);
+    if (done.wait_for(std::chrono::minutes(2)) != std::future_status::ready) {
+        std::fprintf(stderr, "%s: never ended\n", szWhat);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    done.get();
+}
+
 void CountHandOver(TSolveState*, TSolveState*)
 {
     g_nDisplayHandOvers.fetch_add(1);
@@ -587,6 +601,51 @@ TEST_F(SchedulerTest, AStopCountsOnlyAsConfirmedUnderTheSpinFlag)
     EXPECT_FALSE(stop.get());
     m_problem.Cancel();
     EXPECT_TRUE(scheduler.IsStopRequested());
+}
+
+namespace {
+
+// Held, the search waits a while and then fails: the owner's budget has run
+// out by then, and the owner waits out the pause for a result.
+int8_t FailsAWhileAfterItIsHeldStep(TChessboard& node)
+{
+    const TSolveState& state = SolveStateOf(node);
+    while (state.m_nAbortLevel.load() != 1) {
+        if (state.m_nAbortLevel.load() >= 2)
+            return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    throw std::runtime_error("broken invariant");
+}
+
+} // namespace
+
+// A pause that comes early in the budget leaves most of the budget to wait
+// for once the pause is over.  The search fails meanwhile: it stores no
+// result, and the pause is never lifted, but its slot is done, and that ends
+// the wait.
+TEST_F(SchedulerTest, ASlotThatFailsDuringAPauseEndsTheWait)
+{
+    TFirstMoveScheduler scheduler(Root(), nullptr, 4);
+    scheduler.SetSlotSearch(&FailsAWhileAfterItIsHeldStep);
+    ASSERT_TRUE(Submit(scheduler, 0));
+    std::atomic<bool> bWaiting{false};
+    int8_t result = SR_MATE;
+    RunUnderWatchdog("ASlotThatFailsDuringAPauseEndsTheWait", [&] {
+        auto wait = std::async(std::launch::async, [&] {
+            bWaiting = true;
+            return scheduler.WaitForResults(0);
+        });
+        // A third into the 600 ms budget.
+        if (Eventually([&] { return bWaiting.load(); }))
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        scheduler.SetHold(true);
+        result = wait.get();
+    });
+    EXPECT_EQ(result, SR_NOT_SEARCHED);
+    EXPECT_TRUE(scheduler.IsSlotDone(0));
+    EXPECT_TRUE(m_problem.m_bSearchFailed.load());
 }
 
 // A slot that has its node but no thread yet holds and resumes with the
