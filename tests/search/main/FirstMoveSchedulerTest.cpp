@@ -362,16 +362,35 @@ TEST_F(SchedulerTest, TaskLimitRefusesSubmission)
 }
 
 // A jump aimed at the owner's ply ends the wait with the slot marked done
-// (-1) and the jump consumed.
+// (-1) and the jump consumed.  The mark stays when the slot's search ends
+// later with an answer of its own; and a slot so marked whose search still
+// runs is aborted and waited for when the scheduler goes (it is done, but
+// its worker has not finished).
 TEST_F(SchedulerTest, JumpToOwnerPlyEndsTheWait)
 {
-    TFirstMoveScheduler scheduler(Root(), nullptr, 4);
-    StartSlotZeroAndJump(scheduler, {{kUntilReleased, 1}});
+    constexpr int kUntilAborted = 1 << 30; // parked, it never gets through its work
+    auto pScheduler = std::make_unique<TFirstMoveScheduler>(Root(), nullptr, 4);
+    TFirstMoveScheduler& scheduler = *pScheduler;
+    StartSlotZeroAndJump(scheduler, {{kUntilReleased, 1}, {kUntilAborted, 1}});
     // The budget ends the wait; the slot is then settled without its search.
     EXPECT_EQ(scheduler.WaitForResults(0), SR_NOT_SEARCHED);
     EXPECT_TRUE(scheduler.IsSlotDone(0));
     EXPECT_EQ(scheduler.WaitForResults(0), SR_DOUBTFUL);
     EXPECT_EQ(m_problem.m_nCommand.load(), CMD_RUN);
+
+    // The search ends with a mate of its own: the settled slot keeps -1.
+    g_bReleased = true;
+    ASSERT_TRUE(Eventually([] { return g_nSchedulerTasks.load() == 0u; }));
+    EXPECT_EQ(scheduler.WaitForResults(0), SR_DOUBTFUL);
+    EXPECT_EQ(scheduler.m_nMatingSlot.load(), 1); // the worker did report it
+
+    ASSERT_TRUE(Submit(scheduler, 1));
+    JumpToTheOwnersPly();
+    EXPECT_EQ(scheduler.WaitForResults(1), SR_NOT_SEARCHED);
+    ASSERT_TRUE(scheduler.IsSlotDone(1));
+    EXPECT_EQ(g_nSchedulerTasks.load(), 1u);
+    RunUnderWatchdog("JumpToOwnerPlyEndsTheWait teardown", [&] { pScheduler.reset(); });
+    EXPECT_EQ(g_nSchedulerTasks.load(), 0u);
 }
 
 // The jump is taken and consumed under the spin flag alone, and the slot
