@@ -78,6 +78,11 @@ struct TSchedulerSlotsProbe {
     }
     static platform::TCriticalSection& SlotLock(TFirstMoveScheduler& scheduler) { return scheduler.m_csSlots; }
     static void ApplyJumpRule(TFirstMoveScheduler& scheduler, uint8_t s) { scheduler.ApplyJumpRule(s); }
+    static void SetPatience(TFirstMoveScheduler& scheduler, const std::vector<uint32_t>& patience)
+    {
+        for (size_t j = 0; j < patience.size(); ++j)
+            scheduler.m_Slots[j].m_nPatience.store(patience[j]);
+    }
     // No slot runs any more, so that the scheduler can go.
     static void ClearRunning(TFirstMoveScheduler& scheduler) { scheduler.m_nRunning.store(0); }
 };
@@ -542,6 +547,84 @@ TEST_F(SchedulerTest, SlotTimeFactorFollowsTheTables)
         EXPECT_EQ(scheduler.GetSlotTimeFactor(static_cast<uint8_t>(c.m_s)), c.m_nExpected)
             << c.m_szWhat << " (k " << c.m_k << ", a " << c.m_a << ", s " << c.m_s << ")";
         TSchedulerSlotsProbe::ClearRunning(scheduler);
+    }
+}
+
+// PickNextSlot over its rules: the patience threshold (10 x A by the level,
+// 60 beyond the levels) where time slicing is active, and the scan of the
+// running slots, in which a later slot replaces the choice when its patience
+// times its distance weight (its distance + 2, + 4 beyond both boundaries)
+// is below the choice's, up to the first slot that does not.
+TEST_F(SchedulerTest, PickNextSlotFollowsPatienceAndDistance)
+{
+    struct TCase {
+        const char* m_szWhat;
+        bool m_bActive, m_bPatience;
+        int m_k, m_a;
+        std::vector<int> m_running;
+        std::vector<uint32_t> m_patience;
+        int m_nForcingChecks, m_nBoundary2;
+        int m_nExpected;
+    };
+    const std::vector<TCase> cases = {
+        {"threshold 10 x A[0] reached", true, true, 0, 0, {0, 1}, {30, 40}, 0, 8, -1},
+        {"threshold 10 x A[0] not reached", true, true, 0, 0, {0, 1}, {29, 40}, 0, 8, 0},
+        {"threshold 10 x A[2] reached", true, true, 1, 3, {0, 1}, {110, 120}, 0, 8, -1},
+        {"threshold 10 x A[2] not reached", true, true, 1, 3, {0, 1}, {109, 500}, 0, 8, 0},
+        {"beyond the levels: threshold 60 reached", true, true, 1, 0, {0, 1}, {70, 60}, 0, 8, -1},
+        {"beyond the levels: threshold 60 not reached", true, true, 1, 0, {0, 1}, {59, 70}, 0, 8, 0},
+        {"no threshold without patience", true, false, 0, 0, {0, 1}, {30, 40}, 0, 8, 0},
+        {"no threshold where slicing is off", false, true, 0, 0, {0, 1}, {30, 40}, 0, 8, 0},
+        {"nothing runs", true, true, 0, 0, {}, {}, 0, 8, -1},
+        {"one slot runs", false, false, 0, 0, {3}, {0, 0, 0, 50}, 0, 8, 3},
+        {"weight 3 replaces", false, false, 0, 0, {0, 1}, {30, 9}, 0, 8, 1},
+        {"weight 3 does not replace", false, false, 0, 0, {0, 1}, {30, 10}, 0, 8, 0},
+        {"beyond both boundaries: weight 5 replaces", false, false, 0, 0, {0, 1}, {30, 5}, 0, 1, 1},
+        {"beyond both boundaries: weight 5 does not replace", false, false, 0, 0, {0, 1}, {30, 6}, 0, 1, 0},
+        {"among the forcing checks: weight 3", false, false, 0, 0, {0, 1}, {30, 6}, 2, 1, 1},
+        {"distance by index: weight 5 does not replace", false, false, 0, 0, {0, 3}, {30, 0, 0, 7}, 0, 8, 0},
+        {"distance by index: weight 5 replaces", false, false, 0, 0, {0, 3}, {30, 0, 0, 5}, 0, 8, 3},
+        {"distance from the choice", false, false, 0, 0, {0, 1, 2}, {100, 10, 3}, 0, 8, 2},
+        {"the scan ends at a slot that does not replace", false, false, 0, 0, {0, 1, 2}, {30, 20, 1}, 0, 8, 0},
+    };
+    for (const TCase& c : cases) {
+        auto pScheduler = c.m_bActive ? std::make_unique<TFirstMoveScheduler>(Root(), nullptr, 4, 0)
+                                      : std::make_unique<TFirstMoveScheduler>(Root(), nullptr, 4);
+        TSchedulerSlotsProbe::SetLevelAndSlots(*pScheduler, c.m_k, c.m_a, c.m_running, {});
+        TSchedulerSlotsProbe::SetBoundaries(*pScheduler, c.m_nForcingChecks, 0, c.m_nBoundary2);
+        TSchedulerSlotsProbe::SetPatience(*pScheduler, c.m_patience);
+        EXPECT_EQ(pScheduler->PickNextSlot(c.m_bPatience), c.m_nExpected) << c.m_szWhat;
+        TSchedulerSlotsProbe::ClearRunning(*pScheduler);
+    }
+}
+
+// A slot beyond the boundaries behind a running one overruns its short
+// budget: its patience grows by 3 at factor 0 (one scheduler level) and by 1
+// at a negative factor (none).  And the parked slot below it is not resumed
+// while it runs unparked.
+TEST_F(SchedulerTest, ShortBudgetsRaiseThePatienceByThreeAndOne)
+{
+    struct TCase {
+        uint8_t m_nLevels;
+        int m_nFactor;
+        uint32_t m_nPatience;
+    };
+    for (const TCase c : {TCase{1, 0, 3}, TCase{0, -1, 1}}) {
+        m_problem.m_bySchedulerLevels = c.m_nLevels;
+        g_script = {{kUntilReleased, 1}, {kUntilReleased, 1}};
+        g_bReleased = false;
+        TFirstMoveScheduler scheduler(Root(), nullptr, 1);
+        scheduler.SetSlotSearch(&ScriptedStep);
+        ASSERT_TRUE(Submit(scheduler, 0));
+        EXPECT_EQ(scheduler.WaitForResults(0), SR_NOT_SEARCHED);
+        ASSERT_TRUE(Submit(scheduler, 1));
+        EXPECT_FALSE(scheduler.SetSlotHold(0, false, false));
+        EXPECT_TRUE(scheduler.IsSlotParked(0));
+        EXPECT_EQ(SolveStateOf(*scheduler.GetSlotNode(0)).m_nAbortLevel.load(), 1);
+        EXPECT_EQ(scheduler.GetSlotTimeFactor(1), c.m_nFactor);
+        EXPECT_EQ(scheduler.WaitForResults(1), SR_NOT_SEARCHED);
+        EXPECT_EQ(scheduler.GetSlotPatience(1), c.m_nPatience) << "levels " << int{c.m_nLevels};
+        g_bReleased = true;
     }
 }
 
