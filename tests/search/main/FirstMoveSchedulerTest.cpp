@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "board/node/NodeStack.h"
+#include "board/texts/SquareNames.h"
 #include "platform/Ticks.h"
 #include "registers/ProblemRegisters.h"
 #include "search/main/FirstMoveScheduler.h"
@@ -83,6 +84,7 @@ struct TSchedulerSlotsProbe {
         for (size_t j = 0; j < patience.size(); ++j)
             scheduler.m_Slots[j].m_nPatience.store(patience[j]);
     }
+    static int ForcingChecks(const TFirstMoveScheduler& scheduler) { return scheduler.m_nForcingChecks.load(); }
     // No slot runs any more, so that the scheduler can go.
     static void ClearRunning(TFirstMoveScheduler& scheduler) { scheduler.m_nRunning.store(0); }
 };
@@ -625,6 +627,49 @@ TEST_F(SchedulerTest, ShortBudgetsRaiseThePatienceByThreeAndOne)
         EXPECT_EQ(scheduler.WaitForResults(1), SR_NOT_SEARCHED);
         EXPECT_EQ(scheduler.GetSlotPatience(1), c.m_nPatience) << "levels " << int{c.m_nLevels};
         g_bReleased = true;
+    }
+}
+
+// Leading double and discovered checks count as forcing; a direct check or
+// a quiet move ends the count, and a discovered check after it adds nothing.
+// The bishop on e4 screens the rook on e1 from the king on e8.
+TEST_F(SchedulerTest, LeadingDoubleAndDiscoveredChecksCountAsForcing)
+{
+    TSearchRoot position{"4k3/8/8/8/4B3/8/8/R3R1K1 w - -", 15};
+    TChessboard& root = position.Root();
+    root.m_pProblem = &m_problem;
+    SolveStateOf(root).m_pOwnerBoard = &root;
+    struct TSubmission {
+        const char* m_szMove;
+        int m_nForcingChecks; // after it
+    };
+    const std::vector<std::vector<TSubmission>> sequences = {
+        {{"e4c6", 1}, {"e4d3", 2}, {"a1a8", 2}, {"e4c2", 2}}, // double, discovered, direct, discovered
+        {{"a1a8", 0}, {"e4c6", 0}},                           // direct, double
+        {{"g1g2", 0}, {"e4d3", 0}},                           // quiet, discovered
+    };
+    g_script.assign(4, TScript{0, 0});
+    for (const auto& sequence : sequences) {
+        TFirstMoveScheduler scheduler(root, nullptr, 4);
+        scheduler.SetSlotSearch(&ScriptedStep);
+        for (uint8_t i = 0; i < sequence.size(); ++i) {
+            const std::string_view text = sequence[i].m_szMove;
+            const auto from = ParseSquareName(text.substr(0, 2)), to = ParseSquareName(text.substr(2, 2));
+            ASSERT_TRUE(from && to) << text;
+            TMove moves[MOVE_LIST_SIZE];
+            const int n = root.GenerateWhiteMovesFromSquare(*from, moves);
+            TMove* pMove = std::find_if(moves, moves + n, [&](const TMove& m) { return m.m_to == *to; });
+            ASSERT_NE(pMove, moves + n) << text;
+            TChessboard& child = CopyToChildSlot(root);
+            TMove move = *pMove;
+            ASSERT_TRUE(child.MakeWhiteMove(move));
+            child.m_lastMove.m_score = i;
+            bool bRefused = false;
+            ASSERT_TRUE(scheduler.SubmitTask(child, i, static_cast<uint8_t>(sequence.size()), bRefused));
+            EXPECT_EQ(TSchedulerSlotsProbe::ForcingChecks(scheduler), sequence[i].m_nForcingChecks) << text;
+            ASSERT_TRUE(Eventually([&] { return scheduler.IsSlotDone(i); }));
+            EXPECT_EQ(scheduler.WaitForResults(i), 0);
+        }
     }
 }
 
