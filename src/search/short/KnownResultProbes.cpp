@@ -23,7 +23,7 @@ enum class TReplyVerdict { Mated, Escapes, Open };
 // open when it does not know (or knows only a longer mate).
 TReplyVerdict LookUpInRegister(TChessboard& k, uint16_t d)
 {
-    const int8_t known = LookUpChildInRegister(k, d);
+    const int8_t known = LookUpInTemporaryRegister(k, d);
     return known > 0 ? TReplyVerdict::Mated : known == REGISTER_NOT_KNOWN ? TReplyVerdict::Open : TReplyVerdict::Escapes;
 }
 
@@ -88,20 +88,20 @@ int8_t CheckReplies(TChessboard& node, uint16_t plies, bool bMateInOne)
 
 } // namespace
 
-int8_t LookUpChildInRegister(TChessboard& child, uint16_t depth)
+int8_t LookUpInTemporaryRegister(TChessboard& node, uint16_t depth)
 {
-    if (!MayLookUpInRegister(child))
+    if (!MayLookUpInRegister(node))
         return REGISTER_NOT_KNOWN;
-    TPassMarkerGuard marker(child);
+    TPassMarkerGuard marker(node);
     if (!marker.IsKeyComplete())
         return REGISTER_NOT_KNOWN;
-    switch (child.m_pProblem->m_TempRegister->LookUp(depth, child.m_squares, child.m_specialHeuristics, child.m_heurParams)) {
+    switch (node.m_pProblem->m_TempRegister->LookUp(depth, node.m_squares, node.m_specialHeuristics, node.m_heurParams)) {
     case REGISTER_MATE: return 1;
     case REGISTER_NO_MATE: return 0;
     case REGISTER_NO_MATE_UNDER_HEURISTICS:
         // Found under heuristics: it decides only a search under the same
         // heuristics; an exact search could still find the mate.
-        return short_solvers::MayTakeNoMateUnderHeuristics(child) ? -1 : REGISTER_NOT_KNOWN;
+        return short_solvers::MayTakeNoMateUnderHeuristics(node) ? -1 : REGISTER_NOT_KNOWN;
     default: return REGISTER_NOT_KNOWN;
     }
 }

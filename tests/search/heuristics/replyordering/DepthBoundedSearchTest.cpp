@@ -641,42 +641,35 @@ TEST(DepthBoundedSearch, AJumpMetBelowEndsTheWhiteNodeAboveTheOrderingRoot)
     }
 }
 
-// A Black node asks the register what its replies' positions are known to
-// give within the plies it searches below them, under their heuristics key:
-// a no-mate an earlier search kept under the same heuristics lets the reply
-// escape without a search, in the pass with heuristics only.  Both replies
-// here (Ka7, Kb8) are mated in two moves.
-TEST(DepthBoundedSearch, TheRepliesAreLookedUpUnderTheirHeuristicsWithinTheSearchedPlies)
+// A Black node asks the table of solved positions what its replies are known
+// to give before it searches them: a known no-mate lets the reply escape
+// unsearched, a known mate refutes it unsearched.
+TEST(DepthBoundedSearch, TheRepliesAreProbedInTheTableOfSolvedPositions)
 {
-    constexpr const char* kFen = "k7/8/2K5/8/8/8/8/7R b - - 0 1";
-    constexpr uint32_t kMask = SH_KEEPKINGONTHEEDGE;
     struct TCase {
-        uint32_t m_probeMask;
-        uint8_t m_pass;
+        const char* m_fen;
+        int m_plies;
+        std::vector<const char*> m_replies;
+        uint16_t m_storedPlies;
+        bool m_bMate;
         uint8_t m_expected;
     };
     const TCase cases[] = {
-        {kMask, PASS_HEURISTICS, BOUNDED_ESCAPE},
-        {kMask, PASS_FINAL, BOUNDED_MATE},
-        {SH_DONTLOSEANYFIGURES, PASS_HEURISTICS, BOUNDED_MATE},
+        // Both replies are mated in two; a no-mate the table claims is taken.
+        {"k7/8/2K5/8/8/8/8/7R b - - 0 1", 6, {"a8a7", "a8b8"}, 5, false, BOUNDED_ESCAPE},
+        // Every reply escapes within three plies; mates the table claims are
+        // taken as they stand.
+        {"7k/8/8/8/8/8/8/R5K1 b - - 0 1", 6, {"h8h7", "h8g7", "h8g8"}, 5, true, BOUNDED_MATE},
     };
     for (const TCase& c : cases) {
         TBoundedRoot v;
-        TChessboard& node = v.Start(kFen, 6);
-        ASSERT_TRUE(OracleAllRepliesMated(node, 3));
-        v.problem.m_TempRegister->m_nMaxElements.store(1u << 30); // room for every store
-        node.m_specialHeuristics = kMask;
-        node.m_heurParams = ComputeHeurParams(node);
-        // What a search of each reply within three plies kept.
-        for (const char* reply : {"a8a7", "a8b8"}) {
+        TChessboard& node = v.Start(c.m_fen, c.m_plies);
+        for (const char* reply : c.m_replies) {
             TChessboard* child = PlayMove(node, reply);
             ASSERT_NE(child, nullptr) << reply;
             TPassMarkerGuard marker(*child);
-            v.problem.m_TempRegister->StoreUnderHeuristics(3, child->m_squares, child->m_specialHeuristics, child->m_heurParams);
+            v.problem.m_TempRegister->Store(c.m_storedPlies, *child, c.m_bMate);
         }
-        node.m_specialHeuristics = c.m_probeMask;
-        node.m_heurParams = ComputeHeurParams(node);
-        node.m_passState = c.m_pass;
-        EXPECT_EQ(FindMateWithinDepthForAllReplies(node, 3), c.m_expected) << c.m_probeMask << " in pass " << int(c.m_pass);
+        EXPECT_EQ(FindMateWithinDepthForAllReplies(node, 3), c.m_expected) << c.m_fen << " " << c.m_storedPlies;
     }
 }
