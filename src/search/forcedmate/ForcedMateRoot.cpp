@@ -133,7 +133,7 @@ int8_t ProveFirstMove(TChessboard& root, const TMove& move, const TFirstFFMRun& 
         return 0;
     TSolveState& st = SolveStateOf(root);
     const TShownPlyEntry shown(st, child.m_shPliesLeft);
-    main_search::PublishPlyList(st, child.m_shPliesLeft, replies, count);
+    PublishPlyList(st, child.m_shPliesLeft, replies, count);
     for (int i = 0; i < count; ++i) {
         TChessboard& next = CopyToChildSlot(child);
         TMove reply = replies[i];

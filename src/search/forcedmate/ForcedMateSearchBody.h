@@ -135,9 +135,9 @@ inline bool LeavesAtCommand(TChessboard& node, TMove* moves, int count, int& i, 
         return true;
     const uint8_t manner = problem.m_byJumpManner;
     if (manner != 0 && i > 0 && (bOwnList || manner == 1)) {
-        main_search::PostponeMove(moves, count, i - 1, manner);
+        PostponeMove(moves, count, i - 1, manner);
         --i;
-        main_search::PublishPlyList(st, node.m_shPliesLeft, moves, count);
+        PublishPlyList(st, node.m_shPliesLeft, moves, count);
     }
     return !WithdrawJump(node);
 }
@@ -160,7 +160,7 @@ int8_t AnswerReplies(TChessboard& child, TMove* replies, int count, F&& answer)
     TSolveState& st = SolveStateOf(child);
     const uint16_t ply = child.m_shPliesLeft;
     const TShownPlyEntry shown(st, ply);
-    main_search::PublishPlyList(st, ply, replies, count);
+    PublishPlyList(st, ply, replies, count);
     for (int i = 0; i < count; ++i) {
         TChessboard& next = CopyToChildSlot(child);
         TMove reply = replies[i];
@@ -734,7 +734,7 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
 
     // The progress display shows the node's list and the move being tried.
     const TShownPlyEntry shown(st, remaining);
-    main_search::PublishPlyList(st, remaining, candidates, count);
+    PublishPlyList(st, remaining, candidates, count);
     int index = -1;
     for (;;) {
         index = source.Next(index);

@@ -149,10 +149,6 @@ inline bool PostStopForWatchedMove(TSearchProblem& problem, TSolveState& st)
     return true;
 }
 
-using ::ConsumeJump;
-using ::PostponeMove;
-using ::PublishPlyList;
-
 inline void PublishPlyIndex(TSolveState& st, uint16_t plies, int index)
 {
     st.m_PlyMoveIndex[plies].Set(static_cast<uint8_t>(index));

@@ -21,13 +21,10 @@
 
 namespace {
 
-using main_search::ConsumeJump;
 using main_search::LookUpNode;
 using main_search::MayLookUp;
 using main_search::ProbePrecalculatedTable;
-using main_search::PostponeMove;
 using main_search::PublishPlyIndex;
-using main_search::PublishPlyList;
 
 constexpr uint8_t kNoCandidate = 0xFF;
 
@@ -86,17 +83,8 @@ TControl ObeyControl(TChessboard& node, TSolveState& st, TMove* moves, uint8_t& 
     const TControlPoll poll = PollSearchControl(*pProblem, st);
     if (poll == TControlPoll::Stop)
         return TControl::Leave;
-    if (poll == TControlPoll::Jump) {
-        if (node.m_shPliesLeft < pProblem->m_wJumpLevel)
-            return TControl::Leave;
-        if (pProblem->m_byJumpManner != 0 && i > 0) {
-            PostponeMove(moves, count, i - 1, pProblem->m_byJumpManner);
-            --i;
-            PublishPlyList(st, node.m_shPliesLeft, moves, count);
-        }
-        if (!ConsumeJump(node, *pProblem, st))
-            return TControl::Leave;
-    }
+    if (poll == TControlPoll::Jump && !FollowJumpAtNode(node, moves, count, i))
+        return TControl::Leave;
     return TControl::Go;
 }
 

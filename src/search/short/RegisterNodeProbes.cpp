@@ -29,18 +29,8 @@ enum class TProof { Proven, Unproven, Escapes };
 // tables, in that order.
 TProof ProveReply(TChessboard& child, uint16_t depth)
 {
-    if (MayLookUpInRegister(child)) {
-        TPassMarkerGuard marker(child);
-        if (marker.IsKeyComplete()) {
-            const int8_t found = static_cast<int8_t>(child.m_pProblem->m_TempRegister->LookUp(
-                depth, child.m_squares, child.m_specialHeuristics, child.m_heurParams));
-            if (found > 0)
-                return TProof::Proven;
-            if (found == REGISTER_NO_MATE ||
-                (found == static_cast<int8_t>(REGISTER_NO_MATE_UNDER_HEURISTICS) && short_solvers::MayTakeNoMateUnderHeuristics(child)))
-                return TProof::Escapes;
-        }
-    }
+    if (const int8_t known = LookUpInTemporaryRegister(child, depth); known != REGISTER_NOT_KNOWN)
+        return known > 0 ? TProof::Proven : TProof::Escapes;
     if (FindMateInOne(child))
         return TProof::Proven;
     if (!MayAskTablesAtReply(child))

@@ -22,6 +22,7 @@
 #include "search/runtime/SearchResults.h"
 #include "search/runtime/WorkerHold.h"
 #include "search/runtime/CommandControl.h"
+#include "search/runtime/ShownPlyEntry.h"
 #include "search/short/RegisterProbes.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
@@ -30,6 +31,7 @@
 #include "board/nodetests/RepetitionTest.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -110,8 +112,8 @@ uint8_t FindMateWithinDepth(TChessboard& W, uint16_t d, TBoundedHorizon horizon)
     // and the child slots end there.
     if (d + 1 > W.m_shPliesLeft)
         d = W.m_shPliesLeft > 0 ? static_cast<uint16_t>(W.m_shPliesLeft - 1) : 0;
-    // Below two the Black node would be asked for d - 1 plies, which for
-    // d = 0 is none: mate in one is the whole answer.
+    // Below two the Black node would get d - 1 plies: none at d = 1, a
+    // wrapped count at d = 0.  Mate in one is the whole answer.
     if (d < 2)
         return FindMateInOne(W) ? BOUNDED_MATE : BOUNDED_ESCAPE;
     if (const int16_t m = LookUpTableMateLength(W); m >= 0)
@@ -235,12 +237,21 @@ uint8_t FindMateWithinDepthForAllReplies(TChessboard& B, uint16_t t, TBoundedHor
         replies[n++] = PackMove(static_cast<uint8_t>(B.BlackKingSquare()), static_cast<uint8_t>(B.BlackKingSquare()));
     const bool bHeuristic = IsHeuristicHorizon(B, horizon);
     bool bLegal = false;
+    // The reply list goes to the progress display only once a jump reorders
+    // it, and the display gets its entry back when the node returns.
+    std::optional<TShownPlyEntry> shown;
     for (int j = 0; j < n; ++j) {
         // A jump at or below this node postpones the reply searched last and
         // is consumed here; one aimed above it, or a stop, ends the node.
-        if (const TControlPoll poll = Poll(B);
-            poll == TControlPoll::Stop || (poll == TControlPoll::Jump && !FollowJumpAtNode(B, replies, n, j)))
+        const TControlPoll poll = Poll(B);
+        if (poll == TControlPoll::Stop)
             return BOUNDED_UNSETTLED;
+        if (poll == TControlPoll::Jump) {
+            if (!shown)
+                shown.emplace(st, B.m_shPliesLeft);
+            if (!FollowJumpAtNode(B, replies, n, j))
+                return BOUNDED_UNSETTLED;
+        }
         TChessboard& child = CopyToChildSlot(B);
         TMove reply = replies[j];
         const TBlackMoveResult made = child.MakeBlackMove(reply, bOrdered && reply.m_from != reply.m_to);

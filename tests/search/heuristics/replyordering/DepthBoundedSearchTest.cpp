@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <future>
 #include <memory>
 #include <initializer_list>
@@ -27,6 +28,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchResults.h"
+#include "search/runtime/CommandControl.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
 #include "board/nodetests/RegisterKey.h"
@@ -203,8 +205,8 @@ TEST(DepthBoundedSearch, KeyFigureKeepsToItsLine)
 
 // Under heuristics a White node that finds no mate within the plies it
 // searched keeps that under its heuristics key, where a later search under
-// the same heuristics reads it; a search without heuristics stores nothing,
-// under no key: exact searches look up the empty mask's key.
+// the same heuristics reads it.  A search without heuristics keeps its
+// no-mate under the empty mask's key, which no exact search takes for one.
 TEST(DepthBoundedSearch, WhiteNoMateStoredUnderHeuristicsKey)
 {
     int stored = 0;
@@ -517,7 +519,8 @@ TEST(DepthBoundedSearch, RepetitionsAreJudgedWhereTheRepeatedPositionStands)
 // A jump for this worker at a Black node: one aimed above the node leaves it
 // unsettled; one at the node is consumed there (the command in force before
 // it comes back) and the search goes on, and after a reply was searched the
-// jump's manner postpones that reply and the node publishes its list again.
+// jump's manner postpones that reply and the node publishes its list again,
+// for as long as it runs: the display gets its entry back when it returns.
 // A saved command that is the jump itself keeps the jump standing, so that
 // the node meets it again before its second reply: c3-c2 is mated by Ra8,
 // f7-f6 escapes at the horizon.
@@ -532,14 +535,13 @@ TEST(DepthBoundedSearch, AJumpAtABlackNodeIsConsumedThere)
         uint8_t m_savedCommand;
         uint8_t m_expected;
         uint8_t m_commandAfter;
-        bool m_bPublished;
     };
     const TCase cases[] = {
-        {"aimed above the node", 5, 1, CMD_RUN, BOUNDED_UNSETTLED, CMD_JUMP, false},
-        {"at the node, consumed", 4, 1, CMD_RUN, BOUNDED_ESCAPE, CMD_RUN, false},
-        {"standing, swapped", 4, 1, CMD_JUMP, BOUNDED_ESCAPE, CMD_JUMP, true},
-        {"standing, to the end", 4, 2, CMD_JUMP, BOUNDED_ESCAPE, CMD_JUMP, true},
-        {"standing, order kept", 4, 0, CMD_JUMP, BOUNDED_ESCAPE, CMD_JUMP, false},
+        {"aimed above the node", 5, 1, CMD_RUN, BOUNDED_UNSETTLED, CMD_JUMP},
+        {"at the node, consumed", 4, 1, CMD_RUN, BOUNDED_ESCAPE, CMD_RUN},
+        {"standing, swapped", 4, 1, CMD_JUMP, BOUNDED_ESCAPE, CMD_JUMP},
+        {"standing, to the end", 4, 2, CMD_JUMP, BOUNDED_ESCAPE, CMD_JUMP},
+        {"standing, order kept", 4, 0, CMD_JUMP, BOUNDED_ESCAPE, CMD_JUMP},
     };
     for (const TCase& c : cases) {
         TBoundedRoot v;
@@ -555,7 +557,51 @@ TEST(DepthBoundedSearch, AJumpAtABlackNodeIsConsumedThere)
         v.problem.m_nCommand.store(CMD_JUMP);
         EXPECT_EQ(FindMateWithinDepthForAllReplies(node, 1), c.m_expected) << c.m_name;
         EXPECT_EQ(v.problem.m_nCommand.load(), c.m_commandAfter) << c.m_name;
-        EXPECT_EQ(st.m_PlyMoveCount[4].Get() != kUnpublished, c.m_bPublished) << c.m_name;
+        EXPECT_EQ(st.m_PlyMoveCount[4].Get(), kUnpublished) << c.m_name;
+    }
+}
+
+// A jump met before move i of a node's list: aimed above the node it ends
+// the node; otherwise the move searched last is postponed by the jump's
+// manner (1: swapped with the next, other: moved to the end, 0: kept), i
+// steps back, the list is published, and the jump is consumed.
+TEST(DepthBoundedSearch, AJumpPostponesTheMoveSearchedLast)
+{
+    struct TCase {
+        uint16_t m_jumpLevel;
+        uint8_t m_manner;
+        int m_index;
+        bool m_bGoesOn;
+        int m_indexAfter;
+        const char* m_order; // the list's moves by their from-squares' files
+        bool m_bPublished;
+    };
+    const TCase cases[] = {
+        {5, 1, 2, false, 2, "abcd", false}, {4, 0, 2, true, 2, "abcd", false}, {4, 1, 0, true, 0, "abcd", false},
+        {4, 1, 2, true, 1, "acbd", true},   {4, 2, 2, true, 1, "acdb", true},  {4, 1, 4, true, 3, "abcd", true},
+    };
+    for (const TCase& c : cases) {
+        TBoundedRoot v;
+        TChessboard& node = v.Start("6k1/5ppp/8/8/8/2p5/8/R5K1 b - - 0 1", 4);
+        TSolveState& st = SolveStateOf(node);
+        st.m_PlyMoveCount[4].Set(0xEE);
+        v.problem.m_wJumpLevel = c.m_jumpLevel;
+        v.problem.m_byJumpManner = c.m_manner;
+        v.problem.m_wSavedCommand = CMD_RUN;
+        v.problem.m_shSavedSelector = ALL_WORKERS;
+        v.problem.m_shSelector.store(ALL_WORKERS);
+        v.problem.m_nCommand.store(CMD_JUMP);
+        TMove moves[4] = {PackMove(0, 8), PackMove(1, 9), PackMove(2, 10), PackMove(3, 11)};
+        int i = c.m_index;
+        const std::string where = std::to_string(c.m_jumpLevel) + "/" + std::to_string(c.m_manner) + "/" + std::to_string(c.m_index);
+        EXPECT_EQ(FollowJumpAtNode(node, moves, 4, i), c.m_bGoesOn) << where;
+        EXPECT_EQ(i, c.m_indexAfter) << where;
+        std::string order;
+        for (const TMove& m : moves)
+            order += static_cast<char>('a' + m.m_from);
+        EXPECT_EQ(order, c.m_order) << where;
+        EXPECT_EQ(st.m_PlyMoveCount[4].Get() == 4, c.m_bPublished) << where;
+        EXPECT_EQ(v.problem.m_nCommand.load(), c.m_bGoesOn ? CMD_RUN : CMD_JUMP) << where;
     }
 }
 
@@ -625,8 +671,9 @@ TEST(DepthBoundedSearch, AJumpMetBelowEndsTheWhiteNodeAboveTheOrderingRoot)
         root.m_pContext->Fields().m_nOrderingNesting = 1;
         st.m_nAbortLevel.store(1);
         auto search = std::async(std::launch::async, [&] { return FindMateWithinDepth(root, 2); });
-        // Long enough for the White node to reach the held Black node.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Long enough for the White node to reach the held Black node (one
+        // move away) on a loaded machine.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
         v.problem.m_wJumpLevel = 5;
         v.problem.m_shSelector.store(3);
         v.problem.m_nCommand.store(CMD_JUMP);
