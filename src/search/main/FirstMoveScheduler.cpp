@@ -25,6 +25,7 @@ std::atomic<uint32_t> g_nSchedulerBudgetSecondMs{1000};
 std::atomic<uint64_t> g_nAllocationFailures{0};
 std::atomic<uint32_t> g_nRefuseAwaitedEntries{0};
 std::atomic<uint32_t> g_nRefuseChildEntries{0};
+std::atomic<uint32_t> g_nRefuseSlotNodes{0};
 
 // Never destroyed: parked threads outlive the program's static objects and
 // may still park themselves at exit.
@@ -323,6 +324,7 @@ bool TFirstMoveScheduler::MakeSlotNode(uint8_t i, TChessboard& node, TSlotNode& 
     // searches the move itself.
     {
         try {
+            RefuseAsShortOfMemory(g_nRefuseSlotNodes);
             auto pRoot = std::make_unique<TChessboard>(*pOwnerBoard);
             pRoot->m_pContext = &owner;
             AttachClonedSearchContext(*pRoot, *pRoot);
@@ -384,12 +386,15 @@ bool TFirstMoveScheduler::SubmitTask(TChessboard& node, uint8_t i, uint8_t nMove
     // The clone is the costly part of a submission and touches only the
     // submitting thread's own context, so it is made before the process-wide
     // lock: submissions of other schedulers do not wait for it.
+    // A node that cannot be made still ends the submission only after the
+    // move has been counted among the leading forcing checks: the owner
+    // searches it itself, and the count must not stop at it.
     TSlotNode made;
-    if (!MakeSlotNode(i, node, made))
-        return false;
+    const bool bMade = MakeSlotNode(i, node, made);
     // The slot's progress shows the plies above the node from this thread's
     // copy; they stay as they are while the node's moves are searched.
-    PublishShownPlies(SearchContextOf(node).m_state, static_cast<uint16_t>(node.m_shPliesLeft + 1));
+    if (bMade)
+        PublishShownPlies(SearchContextOf(node).m_state, static_cast<uint16_t>(node.m_shPliesLeft + 1));
     const TSolveState& nodeState = StateOf(node);
     for (;;) {
         g_csScheduler.Enter();
@@ -421,6 +426,8 @@ bool TFirstMoveScheduler::SubmitTask(TChessboard& node, uint8_t i, uint8_t nMove
         if (checker == DOUBLE_CHECK || (checker >= 0 && checker != node.m_lastMove.m_to))
             m_nForcingChecks.fetch_add(1);
     }
+    if (!bMade)
+        return false;
     TSlot& slot = m_Slots[i];
     if (slot.IsRunning() || m_bClosing.load())
         return false;

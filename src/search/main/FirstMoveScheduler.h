@@ -40,6 +40,8 @@ extern std::atomic<uint64_t> g_nAllocationFailures;
 extern std::atomic<uint32_t> g_nRefuseAwaitedEntries;
 // Likewise for the entries of schedulers into their parents' sets of children.
 extern std::atomic<uint32_t> g_nRefuseChildEntries;
+// Likewise for the slot nodes of submissions (these are not tried again).
+extern std::atomic<uint32_t> g_nRefuseSlotNodes;
 
 // The idle pool threads' task records, most recently parked last.
 struct TSchedulerWorkerPool {

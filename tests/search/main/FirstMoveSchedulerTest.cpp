@@ -632,6 +632,8 @@ TEST_F(SchedulerTest, ShortBudgetsRaiseThePatienceByThreeAndOne)
 
 // Leading double and discovered checks count as forcing; a direct check or
 // a quiet move ends the count, and a discovered check after it adds nothing.
+// A check whose slot node cannot be made (the owner searches it itself)
+// still counts, so the count goes on past it.
 // The bishop on e4 screens the rook on e1 from the king on e8.
 TEST_F(SchedulerTest, LeadingDoubleAndDiscoveredChecksCountAsForcing)
 {
@@ -642,11 +644,13 @@ TEST_F(SchedulerTest, LeadingDoubleAndDiscoveredChecksCountAsForcing)
     struct TSubmission {
         const char* m_szMove;
         int m_nForcingChecks; // after it
+        bool m_bNoSlotNode = false;
     };
     const std::vector<std::vector<TSubmission>> sequences = {
         {{"e4c6", 1}, {"e4d3", 2}, {"a1a8", 2}, {"e4c2", 2}}, // double, discovered, direct, discovered
         {{"a1a8", 0}, {"e4c6", 0}},                           // direct, double
         {{"g1g2", 0}, {"e4d3", 0}},                           // quiet, discovered
+        {{"e4c6", 1, true}, {"e4d3", 2, true}, {"e4c2", 3}},  // no node for the first two
     };
     g_script.assign(4, TScript{0, 0});
     for (const auto& sequence : sequences) {
@@ -665,8 +669,17 @@ TEST_F(SchedulerTest, LeadingDoubleAndDiscoveredChecksCountAsForcing)
             ASSERT_TRUE(child.MakeWhiteMove(move));
             child.m_lastMove.m_score = i;
             bool bRefused = false;
-            ASSERT_TRUE(scheduler.SubmitTask(child, i, static_cast<uint8_t>(sequence.size()), bRefused));
+            g_nRefuseSlotNodes.store(sequence[i].m_bNoSlotNode ? 1 : 0);
+            const bool bSubmitted = scheduler.SubmitTask(child, i, static_cast<uint8_t>(sequence.size()), bRefused);
+            g_nRefuseSlotNodes.store(0);
             EXPECT_EQ(TSchedulerSlotsProbe::ForcingChecks(scheduler), sequence[i].m_nForcingChecks) << text;
+            EXPECT_FALSE(bRefused) << text;
+            if (sequence[i].m_bNoSlotNode) {
+                EXPECT_FALSE(bSubmitted) << text;
+                EXPECT_FALSE(scheduler.IsSlotDone(i)) << text;
+                continue;
+            }
+            ASSERT_TRUE(bSubmitted) << text;
             ASSERT_TRUE(Eventually([&] { return scheduler.IsSlotDone(i); }));
             EXPECT_EQ(scheduler.WaitForResults(i), 0);
         }
