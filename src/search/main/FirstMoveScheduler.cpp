@@ -26,6 +26,7 @@ std::atomic<uint64_t> g_nAllocationFailures{0};
 std::atomic<uint32_t> g_nRefuseAwaitedEntries{0};
 std::atomic<uint32_t> g_nRefuseChildEntries{0};
 std::atomic<uint32_t> g_nRefuseSlotNodes{0};
+std::atomic<uint32_t> g_nRefuseWorkerRecords{0};
 
 // Never destroyed: parked threads outlive the program's static objects and
 // may still park themselves at exit.
@@ -449,6 +450,10 @@ bool TFirstMoveScheduler::SubmitTask(TChessboard& node, uint8_t i, uint8_t nMove
     try {
         AcquireWorker(i, nMoves);
     } catch (...) {
+        // A slot run before has its not-started flag down; left so, with
+        // its done flag cleared above, it would look running with no worker.
+        slot.m_bNotStarted.store(1);
+        slot.m_pTask = nullptr;
         m_nAttached.fetch_sub(1);
         m_nRunning.fetch_sub(1);
         g_nSchedulerTasks.fetch_sub(1);
@@ -492,6 +497,7 @@ void TFirstMoveScheduler::AcquireWorker(uint8_t i, uint8_t nMoves)
     // the system grants it, which the threads that a stop ends make room for.
     for (;;) {
         try {
+            RefuseAsShortOfMemory(g_nRefuseWorkerRecords);
             pTask = new TSchedulerTaskParams;
         } catch (const std::bad_alloc&) {
             if (IsStopForAllPending())

@@ -42,6 +42,8 @@ extern std::atomic<uint32_t> g_nRefuseAwaitedEntries;
 extern std::atomic<uint32_t> g_nRefuseChildEntries;
 // Likewise for the slot nodes of submissions (these are not tried again).
 extern std::atomic<uint32_t> g_nRefuseSlotNodes;
+// Likewise for the task records of new pool threads.
+extern std::atomic<uint32_t> g_nRefuseWorkerRecords;
 
 // The idle pool threads' task records, most recently parked last.
 struct TSchedulerWorkerPool {

@@ -85,6 +85,7 @@ struct TSchedulerSlotsProbe {
             scheduler.m_Slots[j].m_nPatience.store(patience[j]);
     }
     static int ForcingChecks(const TFirstMoveScheduler& scheduler) { return scheduler.m_nForcingChecks.load(); }
+    static bool IsRunning(const TFirstMoveScheduler& scheduler, uint8_t s) { return scheduler.m_Slots[s].IsRunning(); }
     // No slot runs any more, so that the scheduler can go.
     static void ClearRunning(TFirstMoveScheduler& scheduler) { scheduler.m_nRunning.store(0); }
 };
@@ -205,6 +206,14 @@ protected:
         scheduler.SetSlotSearch(&ScriptedStep);
         ASSERT_TRUE(Submit(scheduler, 0));
         JumpToTheOwnersPly();
+    }
+    // Slot 0 submitted under the script and its result, 0, taken.
+    void RunSlotZeroToItsEnd(TFirstMoveScheduler& scheduler)
+    {
+        scheduler.SetSlotSearch(&ScriptedStep);
+        ASSERT_TRUE(Submit(scheduler, 0));
+        ASSERT_TRUE(Eventually([&] { return scheduler.IsSlotDone(0); }));
+        EXPECT_EQ(scheduler.WaitForResults(0), 0);
     }
     // A jump for every worker to the root's ply, the owner's.
     void JumpToTheOwnersPly()
@@ -686,6 +695,29 @@ TEST_F(SchedulerTest, LeadingDoubleAndDiscoveredChecksCountAsForcing)
     }
 }
 
+// A submission that a stop for every thread ends with no worker leaves no
+// trace of a run: a slot that ran before does not look running again.
+TEST_F(SchedulerTest, ASubmissionWithNoWorkerLeavesTheSlotNotRunning)
+{
+    g_script = {{0, 0}};
+    TFirstMoveScheduler::ShutdownPool();
+    SchedulerThreadPool.store(false);
+    {
+        TFirstMoveScheduler scheduler(Root(), nullptr, 4);
+        ASSERT_NO_FATAL_FAILURE(RunSlotZeroToItsEnd(scheduler));
+        ASSERT_TRUE(Eventually([] { return g_nSchedulerTasks.load() == 0u; }));
+
+        ASSERT_TRUE(m_problem.SetCommand(CMD_STOP, ALL_WORKERS));
+        g_nRefuseWorkerRecords.store(1);
+        EXPECT_THROW(Submit(scheduler, 0), std::bad_alloc);
+        g_nRefuseWorkerRecords.store(0);
+        EXPECT_FALSE(TSchedulerSlotsProbe::IsRunning(scheduler, 0));
+        EXPECT_EQ(scheduler.FirstRunningSlot(), -1);
+        EXPECT_EQ(g_nSchedulerTasks.load(), 0u);
+    }
+    SchedulerThreadPool.store(true);
+}
+
 // A pause of the whole scheduler parks its running slot; the resume lets it
 // go on, and no submission happens while it is paused.
 TEST_F(SchedulerTest, PauseAndResumeOfTheWholeScheduler)
@@ -837,10 +869,7 @@ TEST_F(SchedulerTest, PoolReusesThreads)
     g_script = {{0, 0}, {kUntilReleased, 0}};
     {
         TFirstMoveScheduler scheduler(Root(), nullptr, 4);
-        scheduler.SetSlotSearch(&ScriptedStep);
-        ASSERT_TRUE(Submit(scheduler, 0));
-        ASSERT_TRUE(Eventually([&] { return scheduler.IsSlotDone(0); }));
-        EXPECT_EQ(scheduler.WaitForResults(0), 0);
+        ASSERT_NO_FATAL_FAILURE(RunSlotZeroToItsEnd(scheduler));
         // The thread parks itself just after it reports.
         ASSERT_TRUE(Eventually([] { return CountIdleSchedulerWorkers() == 1u; }));
         ASSERT_TRUE(Submit(scheduler, 1));
@@ -857,10 +886,7 @@ TEST_F(SchedulerTest, PoolReusesThreads)
     SchedulerThreadPool.store(false);
     {
         TFirstMoveScheduler scheduler(Root(), nullptr, 4);
-        scheduler.SetSlotSearch(&ScriptedStep);
-        ASSERT_TRUE(Submit(scheduler, 0));
-        ASSERT_TRUE(Eventually([&] { return scheduler.IsSlotDone(0); }));
-        EXPECT_EQ(scheduler.WaitForResults(0), 0);
+        ASSERT_NO_FATAL_FAILURE(RunSlotZeroToItsEnd(scheduler));
     }
     EXPECT_EQ(CountIdleSchedulerWorkers(), 0u);
     SchedulerThreadPool.store(true);
