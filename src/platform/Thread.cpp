@@ -276,4 +276,10 @@ bool TThread::SetPriority(int nThreadPriority)
     return SetThreadPriorityById(nId, nThreadPriority);
 }
 
+int TThread::GetPriority() const
+{
+    const int nPriority = m_pShared ? m_pShared->m_nPriority.load() : detail::kNoPriority;
+    return nPriority == detail::kNoPriority ? THREAD_PRIORITY_NORMAL : nPriority;
+}
+
 } // namespace platform

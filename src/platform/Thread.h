@@ -44,6 +44,10 @@ public:
     // A THREAD_PRIORITY_… value; false when the system refuses (the thread
     // then keeps the priority it has).
     bool SetPriority(int nThreadPriority);
+    // The THREAD_PRIORITY_… value last given to SetPriority, as the thread
+    // runs with it when the system granted it; THREAD_PRIORITY_NORMAL when
+    // none was given.
+    int GetPriority() const;
 
 private:
     std::shared_ptr<detail::TThreadShared> m_pShared;

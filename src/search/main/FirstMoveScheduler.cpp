@@ -377,6 +377,12 @@ bool TFirstMoveScheduler::IsOnMainLine() const
     return true;
 }
 
+int TFirstMoveScheduler::SlotThreadPriority(uint8_t s) const
+{
+    const TSchedulerTaskParams* pTask = m_Slots[s].m_pTask;
+    return pTask ? pTask->m_thread.GetPriority() : platform::THREAD_PRIORITY_NORMAL;
+}
+
 bool TFirstMoveScheduler::SubmitTask(TChessboard& node, uint8_t i, uint8_t nMoves, bool& bRefused)
 {
     if (g_nSchedulerTasks.load() >= TaskLimit()) {

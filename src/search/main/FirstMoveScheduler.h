@@ -158,6 +158,8 @@ private:
     void HoldRunningSlots();
     void ApplyJumpRule(uint8_t s);
     bool IsOnMainLine() const;
+    // The priority the thread of started slot s was given.
+    int SlotThreadPriority(uint8_t s) const;
     bool HasRunningSlotBefore(int s) const;
     // Enters s in the awaited set; short of memory it counts the failure
     // and tries again.

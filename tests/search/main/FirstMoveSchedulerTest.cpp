@@ -13,6 +13,7 @@
 
 #include "board/node/NodeStack.h"
 #include "board/texts/SquareNames.h"
+#include "platform/Scheduling.h"
 #include "platform/Ticks.h"
 #include "registers/ProblemRegisters.h"
 #include "search/main/FirstMoveScheduler.h"
@@ -86,6 +87,14 @@ struct TSchedulerSlotsProbe {
     }
     static int ForcingChecks(const TFirstMoveScheduler& scheduler) { return scheduler.m_nForcingChecks.load(); }
     static bool IsRunning(const TFirstMoveScheduler& scheduler, uint8_t s) { return scheduler.m_Slots[s].IsRunning(); }
+    static void SetParked(TFirstMoveScheduler& scheduler, uint8_t s, bool bParked)
+    {
+        scheduler.m_Slots[s].m_bParked.store(bParked ? 1 : 0);
+    }
+    static int ThreadPriority(const TFirstMoveScheduler& scheduler, uint8_t s)
+    {
+        return scheduler.SlotThreadPriority(s);
+    }
     // No slot runs any more, so that the scheduler can go.
     static void ClearRunning(TFirstMoveScheduler& scheduler) { scheduler.m_nRunning.store(0); }
 };
@@ -716,6 +725,51 @@ TEST_F(SchedulerTest, ASubmissionWithNoWorkerLeavesTheSlotNotRunning)
         EXPECT_EQ(g_nSchedulerTasks.load(), 0u);
     }
     SchedulerThreadPool.store(true);
+}
+
+// Slot 0 on the main line keeps the problem's thread priority; a later
+// slot, and slot 0 below a scheduler whose first running slot is parked,
+// run two steps lower.
+TEST_F(SchedulerTest, OnlyTheMainLineKeepsTheThreadPriority)
+{
+    using namespace platform;
+    struct TCase {
+        const char* m_szWhat;
+        int m_nProblemPriority;
+        bool m_bParent;
+        bool m_bParentFirstParked; // the parent's slot 0 (its slot 1 runs unparked)
+        int m_nSlot0, m_nSlot1;
+    };
+    const std::vector<TCase> cases = {
+        {"no parent", THREAD_PRIORITY_NORMAL, false, false, THREAD_PRIORITY_NORMAL, THREAD_PRIORITY_LOWEST},
+        {"parent on its first slot", THREAD_PRIORITY_BELOW_NORMAL, true, false, THREAD_PRIORITY_BELOW_NORMAL,
+         THREAD_PRIORITY_IDLE},
+        {"parent's first slot parked", THREAD_PRIORITY_NORMAL, true, true, THREAD_PRIORITY_LOWEST,
+         THREAD_PRIORITY_LOWEST},
+    };
+    g_script = {{kUntilReleased, 0}, {kUntilReleased, 0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.m_szWhat);
+        m_problem.m_nThreadPriority = c.m_nProblemPriority;
+        g_bReleased = false;
+        TFirstMoveScheduler parent(Root(), nullptr, 4);
+        if (c.m_bParent) {
+            TSchedulerSlotsProbe::SetLevelAndSlots(parent, 1, 0, {0, 1}, {});
+            TSchedulerSlotsProbe::SetParked(parent, 0, c.m_bParentFirstParked);
+            TSchedulerSlotsProbe::SetParked(parent, 1, !c.m_bParentFirstParked);
+        }
+        {
+            TFirstMoveScheduler scheduler(Root(), c.m_bParent ? &parent : nullptr, 4);
+            scheduler.SetSlotSearch(&ScriptedStep);
+            ASSERT_TRUE(Submit(scheduler, 0));
+            ASSERT_TRUE(Submit(scheduler, 1));
+            EXPECT_EQ(TSchedulerSlotsProbe::ThreadPriority(scheduler, 0), c.m_nSlot0);
+            EXPECT_EQ(TSchedulerSlotsProbe::ThreadPriority(scheduler, 1), c.m_nSlot1);
+            g_bReleased = true;
+            ASSERT_TRUE(Eventually([&] { return scheduler.IsSlotDone(0) && scheduler.IsSlotDone(1); }));
+        }
+        TSchedulerSlotsProbe::ClearRunning(parent);
+    }
 }
 
 // A pause of the whole scheduler parks its running slot; the resume lets it
