@@ -205,6 +205,10 @@ TFirstMoveScheduler::~TFirstMoveScheduler()
     m_bClosing.store(true);
     {
         // No whole-scheduler hold can reach this scheduler after this block.
+        // The parent's set of children is left here, not at the end: a hold
+        // from the parent's owner would otherwise park the slots whose
+        // aborts the rounds below raise, and a parked search winds down only
+        // when the next round raises its abort again.
         std::lock_guard<platform::TCriticalSection> lock(g_csScheduler);
         TSolveState& state = StateOf(*m_pNode);
         {

@@ -1055,6 +1055,79 @@ TEST_F(SchedulerTest, AStopThroughNestedSchedulersEnds)
     EXPECT_EQ(g_nSchedulerTasks.load(), 0u);
 }
 
+namespace {
+
+// A child scheduler that closes while its parent's owner parks the slot
+// whose search made it.  The child's slot records whether its abort, once
+// raised, ever fell again.
+struct TClosingChild {
+    std::atomic<TFirstMoveScheduler*> m_pParent{nullptr};
+    std::atomic<bool> m_bChildRunning{false};
+    std::atomic<bool> m_bClose{false};
+    std::atomic<bool> m_bAborted{false};
+    std::atomic<bool> m_bHeld{false};
+    std::atomic<bool> m_bLowered{false};
+    std::atomic<const TSolveState*> m_pChildSlotState{nullptr};
+};
+TClosingChild* g_pClosing = nullptr;
+
+int8_t ClosingChildSlotStep(TChessboard& node)
+{
+    const TSolveState& state = SolveStateOf(node);
+    g_pClosing->m_pChildSlotState = &state;
+    g_pClosing->m_bChildRunning = true;
+    while (state.m_nAbortLevel.load() < 2)
+        std::this_thread::yield();
+    g_pClosing->m_bAborted = true;
+    while (!g_pClosing->m_bHeld.load())
+        if (state.m_nAbortLevel.load() < 2)
+            g_pClosing->m_bLowered = true;
+    return 0;
+}
+
+int8_t ParentSlotStep(TChessboard& node)
+{
+    auto pChild = std::make_unique<TFirstMoveScheduler>(node, g_pClosing->m_pParent.load(), 1);
+    pChild->SetSlotSearch(&ClosingChildSlotStep);
+    bool bRefused = false;
+    if (!pChild->SubmitTask(PlyBelow(node), 0, 1, bRefused))
+        return -1;
+    while (!g_pClosing->m_bClose.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    pChild.reset();
+    return 0;
+}
+
+} // namespace
+
+// A closing scheduler leaves its parent's children first: a hold from the
+// parent's owner would otherwise park the closing scheduler's slots, and
+// lower the abort that the teardown has raised to a park.
+TEST_F(SchedulerTest, AParentsHoldDoesNotLowerTheAbortsOfAClosingChild)
+{
+    TClosingChild closing;
+    g_pClosing = &closing;
+    auto pParent = std::make_unique<TFirstMoveScheduler>(Root(), nullptr, 4);
+    pParent->SetSlotSearch(&ParentSlotStep);
+    g_pClosing->m_pParent = pParent.get();
+    ASSERT_TRUE(Submit(*pParent, 0));
+    ASSERT_TRUE(Eventually([] { return g_pClosing->m_bChildRunning.load(); }));
+    g_pClosing->m_bClose = true;
+    ASSERT_TRUE(Eventually([] { return g_pClosing->m_bAborted.load(); }));
+    RunUnderWatchdog("AParentsHoldDoesNotLowerTheAbortsOfAClosingChild", [&] {
+        pParent->SetSlotHold(0, true, false);
+        // Seen at once as well: the teardown raises a lowered abort again.
+        if (g_pClosing->m_pChildSlotState.load()->m_nAbortLevel.load() < 2)
+            g_pClosing->m_bLowered = true;
+        g_pClosing->m_bHeld = true;
+        ASSERT_TRUE(Eventually([&] { return pParent->IsSlotDone(0); }));
+        EXPECT_EQ(pParent->WaitForResults(0), 0);
+        pParent.reset();
+    });
+    EXPECT_FALSE(g_pClosing->m_bLowered.load());
+    EXPECT_EQ(g_nSchedulerTasks.load(), 0u);
+}
+
 // The level count from options and problems stays within the time tables.
 TEST(SchedulerLevels, ClampedToTheTables)
 {
