@@ -44,9 +44,8 @@ public:
     // A THREAD_PRIORITY_… value; false when the system refuses (the thread
     // then keeps the priority it has).
     bool SetPriority(int nThreadPriority);
-    // The THREAD_PRIORITY_… value last given to SetPriority, as the thread
-    // runs with it when the system granted it; THREAD_PRIORITY_NORMAL when
-    // none was given.
+    // The THREAD_PRIORITY_… value last asked of SetPriority, granted or not;
+    // THREAD_PRIORITY_NORMAL when none was asked.
     int GetPriority() const;
 
 private:

@@ -158,7 +158,8 @@ private:
     void HoldRunningSlots();
     void ApplyJumpRule(uint8_t s);
     bool IsOnMainLine() const;
-    // The priority the thread of started slot s was given.
+    // The priority the thread of slot s was given, while the slot runs (its
+    // task record may serve another slot, or be gone, once it reports).
     int SlotThreadPriority(uint8_t s) const;
     bool HasRunningSlotBefore(int s) const;
     // Enters s in the awaited set; short of memory it counts the failure

@@ -23,7 +23,7 @@ enum class TReplyVerdict { Mated, Escapes, Open };
 // open when it does not know (or knows only a longer mate).
 TReplyVerdict LookUpInRegister(TChessboard& k, uint16_t d)
 {
-    const int8_t known = LookUpInTemporaryRegister(k, d);
+    const int8_t known = LookUpChildInRegister(k, d);
     return known > 0 ? TReplyVerdict::Mated : known == REGISTER_NOT_KNOWN ? TReplyVerdict::Open : TReplyVerdict::Escapes;
 }
 
@@ -88,7 +88,7 @@ int8_t CheckReplies(TChessboard& node, uint16_t plies, bool bMateInOne)
 
 } // namespace
 
-int8_t LookUpInTemporaryRegister(TChessboard& node, uint16_t depth)
+int8_t LookUpChildInRegister(TChessboard& node, uint16_t depth)
 {
     if (!MayLookUpInRegister(node))
         return REGISTER_NOT_KNOWN;

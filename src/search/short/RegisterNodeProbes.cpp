@@ -29,7 +29,7 @@ enum class TProof { Proven, Unproven, Escapes };
 // tables, in that order.
 TProof ProveReply(TChessboard& child, uint16_t depth)
 {
-    if (const int8_t known = LookUpInTemporaryRegister(child, depth); known != REGISTER_NOT_KNOWN)
+    if (const int8_t known = LookUpChildInRegister(child, depth); known != REGISTER_NOT_KNOWN)
         return known > 0 ? TProof::Proven : TProof::Escapes;
     if (FindMateInOne(child))
         return TProof::Proven;

@@ -27,7 +27,7 @@ int8_t LookUpNodeUnderHeuristics(TChessboard& node, uint16_t depth);
 // be asked (MayLookUpInRegister: also where en passant or castling rights
 // leave the key ambiguous).
 constexpr int8_t REGISTER_NOT_KNOWN = -2;
-int8_t LookUpInTemporaryRegister(TChessboard& node, uint16_t depth);
+int8_t LookUpChildInRegister(TChessboard& child, uint16_t depth);
 
 // The node may be looked up in its problem's temporary register: a register,
 // a root of more than 9 plies, at least 3 plies left (or a quicker-mate

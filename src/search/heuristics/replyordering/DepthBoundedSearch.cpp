@@ -118,7 +118,7 @@ uint8_t FindMateWithinDepth(TChessboard& W, uint16_t d, TBoundedHorizon horizon)
         return FindMateInOne(W) ? BOUNDED_MATE : BOUNDED_ESCAPE;
     if (const int16_t m = LookUpTableMateLength(W); m >= 0)
         return m == 0 || m > W.m_shPliesLeft ? BOUNDED_NO_MATE : BOUNDED_MATE;
-    if (const int8_t known = LookUpInTemporaryRegister(W, W.m_shPliesLeft); known != REGISTER_NOT_KNOWN)
+    if (const int8_t known = LookUpChildInRegister(W, W.m_shPliesLeft); known != REGISTER_NOT_KNOWN)
         return known > 0 ? BOUNDED_MATE : BOUNDED_ESCAPE;
     if (MayLookUpInRegister(W)) {
         TPassMarkerGuard marker(W);
@@ -277,12 +277,12 @@ uint8_t FindMateWithinDepthForAllReplies(TChessboard& B, uint16_t t, TBoundedHor
                 continue; // refuted under the heuristics of the node
             return static_cast<uint8_t>(ProvesNoMate(verdict) ? BOUNDED_NO_MATE : BOUNDED_ESCAPE);
         } else {
-            // What the table of solved positions, or a mate in one or two,
-            // already tells of the reply.
-            const uint8_t known = ProbeRegisterOrShortMate(child, static_cast<uint16_t>(t - 1));
-            if (known == 1)
+            // What the register knows of the reply within the plies searched
+            // below it, under its heuristics key.
+            const int8_t known = LookUpChildInRegister(child, static_cast<uint16_t>(t - 1));
+            if (known > 0)
                 continue;
-            if (known == 0) {
+            if (known != REGISTER_NOT_KNOWN) {
                 escape = BOUNDED_ESCAPE;
             } else {
                 const uint8_t r = FindMateWithinDepth(child, static_cast<uint16_t>(t - 1), horizon);

@@ -289,23 +289,35 @@ TEST(DepthBoundedSearch, ADeeperSearchIsNotAnsweredByAShallowOne)
         root.m_heurParams = ComputeHeurParams(root);
         root.m_passState = PASS_HEURISTICS;
     };
-    int deeper = 0;
-    for (const auto& e : LoadCorpus()) {
-        if (e.m_nMoves != 3)
-            continue;
-        TBoundedRoot v;
-        TChessboard& fresh = v.Start(e.m_fen, 9);
-        underHeuristics(fresh);
-        if (Bounded(fresh, 4) != BOUNDED_MATE)
-            continue;
-        TBoundedRoot w;
-        TChessboard& root = w.Start(e.m_fen, 9);
-        underHeuristics(root);
-        EXPECT_NE(Bounded(root, 2), BOUNDED_MATE) << e.m_fen;
-        EXPECT_EQ(Bounded(root, 4), BOUNDED_MATE) << e.m_fen << " after the shallower search";
-        ++deeper;
+    // Mates in three asked at d = 2 and 4 keep White no-mates below them;
+    // mates in four asked at d = 4 and 6 keep Black escapes at t = 3 too.
+    struct TCase {
+        int m_nMoves;
+        uint16_t m_shallow;
+    };
+    for (const TCase c : {TCase{3, 2}, TCase{4, 4}}) {
+        const uint16_t deep = static_cast<uint16_t>(c.m_shallow + 2);
+        int deeper = 0;
+        for (const auto& e : LoadCorpus()) {
+            if (e.m_nMoves != c.m_nMoves)
+                continue;
+            TBoundedRoot v;
+            TChessboard& fresh = v.Start(e.m_fen, 11);
+            underHeuristics(fresh);
+            if (Bounded(fresh, deep) != BOUNDED_MATE)
+                continue;
+            TBoundedRoot w;
+            TChessboard& root = w.Start(e.m_fen, 11);
+            underHeuristics(root);
+            // Under heuristics the ordering may leave replies out, so that a
+            // shorter "mate" is found: that search keeps nothing to test.
+            if (Bounded(root, c.m_shallow) == BOUNDED_MATE)
+                continue;
+            EXPECT_EQ(Bounded(root, deep), BOUNDED_MATE) << e.m_fen << " after the shallower search";
+            ++deeper;
+        }
+        EXPECT_GE(deeper, 3) << "mates in " << c.m_nMoves;
     }
-    EXPECT_GE(deeper, 3);
 }
 
 TEST(DepthBoundedSearch, EdgeCases)
@@ -688,10 +700,48 @@ TEST(DepthBoundedSearch, AJumpMetBelowEndsTheWhiteNodeAboveTheOrderingRoot)
     }
 }
 
-// A Black node asks the table of solved positions what its replies are known
-// to give before it searches them: a known no-mate lets the reply escape
-// unsearched, a known mate refutes it unsearched.
-TEST(DepthBoundedSearch, TheRepliesAreProbedInTheTableOfSolvedPositions)
+// A Black node asks the register what its replies' positions are known to
+// give within the plies it searches below them, under their heuristics key:
+// a no-mate an earlier search kept under the same heuristics lets the reply
+// escape without a search, in the pass with heuristics only.  Both replies
+// here (Ka7, Kb8) are mated in two moves.
+TEST(DepthBoundedSearch, TheRepliesAreLookedUpUnderTheirHeuristicsWithinTheSearchedPlies)
+{
+    constexpr const char* kFen = "k7/8/2K5/8/8/8/8/7R b - - 0 1";
+    constexpr uint32_t kMask = SH_KEEPKINGONTHEEDGE;
+    struct TCase {
+        uint32_t m_probeMask;
+        uint8_t m_pass;
+        uint8_t m_expected;
+    };
+    const TCase cases[] = {
+        {kMask, PASS_HEURISTICS, BOUNDED_ESCAPE},
+        {kMask, PASS_FINAL, BOUNDED_MATE},
+        {SH_DONTLOSEANYFIGURES, PASS_HEURISTICS, BOUNDED_MATE},
+    };
+    for (const TCase& c : cases) {
+        TBoundedRoot v;
+        TChessboard& node = v.Start(kFen, 6);
+        ASSERT_TRUE(OracleAllRepliesMated(node, 3));
+        node.m_specialHeuristics = kMask;
+        node.m_heurParams = ComputeHeurParams(node);
+        // What a search of each reply within three plies kept.
+        for (const char* reply : {"a8a7", "a8b8"}) {
+            TChessboard* child = PlayMove(node, reply);
+            ASSERT_NE(child, nullptr) << reply;
+            TPassMarkerGuard marker(*child);
+            v.problem.m_TempRegister->StoreUnderHeuristics(3, child->m_squares, child->m_specialHeuristics, child->m_heurParams);
+        }
+        node.m_specialHeuristics = c.m_probeMask;
+        node.m_heurParams = ComputeHeurParams(node);
+        node.m_passState = c.m_pass;
+        EXPECT_EQ(FindMateWithinDepthForAllReplies(node, 3), c.m_expected) << c.m_probeMask << " in pass " << int(c.m_pass);
+    }
+}
+
+// The same look-up reads the exact results too: a no-mate within the plies
+// searched below the reply lets it escape unsearched, a mate refutes it.
+TEST(DepthBoundedSearch, TheRepliesExactResultsAreLookedUpToo)
 {
     struct TCase {
         const char* m_fen;
@@ -704,8 +754,7 @@ TEST(DepthBoundedSearch, TheRepliesAreProbedInTheTableOfSolvedPositions)
     const TCase cases[] = {
         // Both replies are mated in two; a no-mate the table claims is taken.
         {"k7/8/2K5/8/8/8/8/7R b - - 0 1", 6, {"a8a7", "a8b8"}, 5, false, BOUNDED_ESCAPE},
-        // Every reply escapes within three plies; mates the table claims are
-        // taken as they stand.
+        // Every reply escapes within three plies; the mates claimed are taken.
         {"7k/8/8/8/8/8/8/R5K1 b - - 0 1", 6, {"h8h7", "h8g7", "h8g8"}, 5, true, BOUNDED_MATE},
     };
     for (const TCase& c : cases) {
