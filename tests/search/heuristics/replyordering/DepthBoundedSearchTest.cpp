@@ -344,6 +344,9 @@ TEST(DepthBoundedSearch, EdgeCases)
     v.problem.m_shSelector.store(ALL_WORKERS);
     v.problem.m_wJumpLevel = 7;
     EXPECT_EQ(Bounded(root, 2), BOUNDED_UNSETTLED);
+    // A jump for another worker ends nothing either.
+    v.problem.m_shSelector.store(7);
+    EXPECT_EQ(Bounded(root, 2), BOUNDED_MATE);
 }
 
 // A search held by the scheduler above leaves, unsettled, at a stop for its
@@ -561,6 +564,8 @@ TEST(DepthBoundedSearch, AJumpAtABlackNodeIsConsumedThere)
         TSolveState& st = SolveStateOf(node);
         st.m_nWorkerId = 3;
         st.m_PlyMoveCount[4].Set(kUnpublished);
+        TMove shownBefore[1] = {};
+        st.m_PlyMoveList[4].Set(shownBefore);
         v.problem.m_wJumpLevel = c.m_jumpLevel;
         v.problem.m_byJumpManner = c.m_manner;
         v.problem.m_wSavedCommand = c.m_savedCommand;
@@ -570,6 +575,7 @@ TEST(DepthBoundedSearch, AJumpAtABlackNodeIsConsumedThere)
         EXPECT_EQ(FindMateWithinDepthForAllReplies(node, 1), c.m_expected) << c.m_name;
         EXPECT_EQ(v.problem.m_nCommand.load(), c.m_commandAfter) << c.m_name;
         EXPECT_EQ(st.m_PlyMoveCount[4].Get(), kUnpublished) << c.m_name;
+        EXPECT_EQ(st.m_PlyMoveList[4].Get(), shownBefore) << c.m_name;
     }
 }
 
