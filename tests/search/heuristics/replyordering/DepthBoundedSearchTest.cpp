@@ -29,6 +29,8 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchResults.h"
 #include "search/runtime/CommandControl.h"
+#include "search/FixedAnswerTable.h"
+#include "endgame/GlobalRegisterManager.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
 #include "board/nodetests/RegisterKey.h"
@@ -347,6 +349,26 @@ TEST(DepthBoundedSearch, EdgeCases)
     // A jump for another worker ends nothing either.
     v.problem.m_shSelector.store(7);
     EXPECT_EQ(Bounded(root, 2), BOUNDED_MATE);
+}
+
+// A precalculated table answers for the node by its mate length: a mate only
+// within the node's own plies, even where the bound would reach further.
+TEST(DepthBoundedSearch, ATableAnswersByTheNodesPlies)
+{
+    struct TCase {
+        uint16_t m_length;
+        uint8_t m_expected;
+    };
+    const TCase cases[] = {{5, BOUNDED_MATE}, {7, BOUNDED_NO_MATE}, {0, BOUNDED_NO_MATE}};
+    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+    for (const TCase& c : cases) {
+        TBoundedRoot v;
+        TChessboard& root = v.Start("7k/8/8/3pP3/8/8/8/K7 w - - 0 1", 5);
+        root.m_nodeFlags |= NF_PRECALCULATED;
+        manager.AddLoaded(GetPositionTypeNumberSimple(root), std::make_unique<TFixedAnswerTable>(c.m_length));
+        EXPECT_EQ(Bounded(root, 6), c.m_expected) << "length " << c.m_length;
+        manager.ReleaseAll(false);
+    }
 }
 
 // A search held by the scheduler above leaves, unsettled, at a stop for its
