@@ -9,6 +9,7 @@
 #include "board/movegen/SideMoves.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/node/SquareList.h"
+#include "board/predicates/pawns/ForcedPromotion.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "platform/Ticks.h"
 #include "registers/TemporaryRegister.h"
@@ -113,9 +114,13 @@ uint8_t FindMateWithinDepth(TChessboard& W, uint16_t d, TBoundedHorizon horizon)
     if (d + 1 > W.m_shPliesLeft)
         d = W.m_shPliesLeft > 0 ? static_cast<uint16_t>(W.m_shPliesLeft - 1) : 0;
     // Below two the Black node would get d - 1 plies: none at d = 1, a
-    // wrapped count at d = 0.  Mate in one is the whole answer.
-    if (d < 2)
-        return FindMateInOne(W) ? BOUNDED_MATE : BOUNDED_ESCAPE;
+    // wrapped count at d = 0.  Mate in one is the whole answer, and White
+    // without a legal move has nothing left untried.
+    if (d < 2) {
+        if (FindMateInOne(W))
+            return BOUNDED_MATE;
+        return HasWhiteLegalMove(W) ? BOUNDED_ESCAPE : BOUNDED_NO_MATE;
+    }
     if (const int16_t m = LookUpTableMateLength(W); m >= 0)
         return m == 0 || m > W.m_shPliesLeft ? BOUNDED_NO_MATE : BOUNDED_MATE;
     if (const int8_t known = LookUpChildInRegister(W, W.m_shPliesLeft); known != REGISTER_NOT_KNOWN)
