@@ -113,14 +113,6 @@ uint8_t FindMateWithinDepth(TChessboard& W, uint16_t d, TBoundedHorizon horizon)
     // and the child slots end there.
     if (d + 1 > W.m_shPliesLeft)
         d = W.m_shPliesLeft > 0 ? static_cast<uint16_t>(W.m_shPliesLeft - 1) : 0;
-    // Below two the Black node would get d - 1 plies: none at d = 1, a
-    // wrapped count at d = 0.  Mate in one is the whole answer, and White
-    // without a legal move has nothing left untried.
-    if (d < 2) {
-        if (FindMateInOne(W))
-            return BOUNDED_MATE;
-        return HasWhiteLegalMove(W) ? BOUNDED_ESCAPE : BOUNDED_NO_MATE;
-    }
     if (const int16_t m = LookUpTableMateLength(W); m >= 0)
         return m == 0 || m > W.m_shPliesLeft ? BOUNDED_NO_MATE : BOUNDED_MATE;
     if (const int8_t known = LookUpChildInRegister(W, W.m_shPliesLeft); known != REGISTER_NOT_KNOWN)
@@ -131,6 +123,15 @@ uint8_t FindMateWithinDepth(TChessboard& W, uint16_t d, TBoundedHorizon horizon)
             W.m_pProblem->m_TempRegister->FindShortestMateDepth(d + 1, W.m_squares, W.m_specialHeuristics, W.m_heurParams) > 0 &&
             !((W.m_specialHeuristics & SH_KEEPKINGONTHEEDGE) && !st.m_bKingOnEdgePreTry && W.BlackKingEdgeDistance() != 0))
             return BOUNDED_MATE;
+    }
+    // What the table and the register know answers first.  Below two the
+    // Black node would get d - 1 plies: none at d = 1, a wrapped count at
+    // d = 0.  Mate in one is then the whole answer, and White without a
+    // legal move has nothing left untried.
+    if (d < 2) {
+        if (FindMateInOne(W))
+            return BOUNDED_MATE;
+        return HasWhiteLegalMove(W) ? BOUNDED_ESCAPE : BOUNDED_NO_MATE;
     }
     TMove moves[MOVE_LIST_SIZE];
     // Under the forced-mate heuristic, deep enough for its kind, only the

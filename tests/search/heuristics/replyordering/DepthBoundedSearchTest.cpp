@@ -359,17 +359,20 @@ TEST(DepthBoundedSearch, EdgeCases)
 TEST(DepthBoundedSearch, ATableAnswersByTheNodesPlies)
 {
     struct TCase {
+        int m_plies;
         uint16_t m_length;
         uint8_t m_expected;
     };
-    const TCase cases[] = {{5, BOUNDED_MATE}, {7, BOUNDED_NO_MATE}, {0, BOUNDED_NO_MATE}};
+    // Two plies leave only a mate in one to search: the table answers first.
+    const TCase cases[] = {{5, 5, BOUNDED_MATE}, {5, 7, BOUNDED_NO_MATE}, {5, 0, BOUNDED_NO_MATE},
+                           {2, 1, BOUNDED_MATE}, {2, 0, BOUNDED_NO_MATE}};
     TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
     for (const TCase& c : cases) {
         TBoundedRoot v;
-        TChessboard& root = v.Start("7k/8/8/3pP3/8/8/8/K7 w - - 0 1", 5);
+        TChessboard& root = v.Start("7k/8/8/3pP3/8/8/8/K7 w - - 0 1", c.m_plies);
         root.m_nodeFlags |= NF_PRECALCULATED;
         manager.AddLoaded(GetPositionTypeNumberSimple(root), std::make_unique<TFixedAnswerTable>(c.m_length));
-        EXPECT_EQ(Bounded(root, 6), c.m_expected) << "length " << c.m_length;
+        EXPECT_EQ(Bounded(root, 6), c.m_expected) << "plies " << c.m_plies << ", length " << c.m_length;
         manager.ReleaseAll(false);
     }
 }
