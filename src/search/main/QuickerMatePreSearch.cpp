@@ -60,7 +60,7 @@ private:
 
 } // namespace
 
-uint8_t TryQuickerMate(TChessboard& node, uint8_t* pMiss)
+uint8_t TryQuickerMate(TChessboard& node, TBoundedHorizon horizon, uint8_t* pMiss)
 {
     if (pMiss)
         *pMiss = 0;
@@ -94,11 +94,11 @@ uint8_t TryQuickerMate(TChessboard& node, uint8_t* pMiss)
     if (node.m_pProblem && node.m_pProblem->m_bDefenceAnalysis.load() && bound > 4)
         bound = 4;
     st.m_shQuickerMateDepth = static_cast<uint16_t>(bound);
-    return FindMateWithinDepthRange(node, 2, static_cast<uint16_t>(bound), 0, pMiss);
+    return FindMateWithinDepthRange(node, 2, static_cast<uint16_t>(bound), 0, horizon, pMiss);
 }
 
 uint8_t FindMateWithinDepthRange(TChessboard& node, uint16_t fromDepth, uint16_t toDepth, uint8_t bMateInOneFirst,
-                                 uint8_t* pMiss)
+                                 TBoundedHorizon horizon, uint8_t* pMiss)
 {
     uint8_t miss = 0;
     if (!pMiss)
@@ -130,7 +130,7 @@ uint8_t FindMateWithinDepthRange(TChessboard& node, uint16_t fromDepth, uint16_t
         }
         // The bounded search answers from Black's side (0: no defence);
         // a search left unsettled by a stop ends the range with no mate.
-        const uint8_t r = FindMateWithinDepth(node, static_cast<uint16_t>(d));
+        const uint8_t r = FindMateWithinDepth(node, static_cast<uint16_t>(d), horizon);
         if (r == BOUNDED_MATE)
             return 1;
         *pMiss = r;

@@ -19,15 +19,24 @@ int8_t FindMateLog(TChessboard& node, char bLookUp);
 // without one).  No entry probe answers the node; the nodes below it are
 // FindMate's.
 int8_t FindMateRecordingMove(TChessboard& node);
+// How the bounded mate search counts a Black reply at its horizon that is
+// not mated in one.  Exact: as an escape, so that a mate answered is a mate.
+// Heuristic: refuted unless the position test lets Black escape; this holds
+// only for nodes under a heuristics mask in the pass with heuristics (the
+// search stays exact elsewhere), so its mates are judgements: a caller that
+// only orders replies or judges a line may take them, one that proves a
+// mate or relies on a no-mate must ask for the exact horizon.
+enum class TBoundedHorizon : uint8_t { Exact, Heuristic };
+
 // The verification search at depths fromDepth, fromDepth + 2, ... toDepth:
 // 1 at its first mate (with bMateInOneFirst a mate in one answers 1 at
-// once), 0 when none is found.  pMiss, when given, tells a 0 apart in the
-// bounded search's terms: BOUNDED_ESCAPE or BOUNDED_NO_MATE as the deepest
-// search answered, BOUNDED_UNSETTLED when a search was left unsettled (the
-// needed depth is in the per-ply table one ply above the node), and 0 when
-// nothing was searched.
+// once), 0 when none is found; its horizon is the caller's.  pMiss, when
+// given, tells a 0 apart in the bounded search's terms: BOUNDED_ESCAPE or
+// BOUNDED_NO_MATE as the deepest search answered, BOUNDED_UNSETTLED when a
+// search was left unsettled (the needed depth is in the per-ply table one
+// ply above the node), and 0 when nothing was searched.
 uint8_t FindMateWithinDepthRange(TChessboard& node, uint16_t fromDepth, uint16_t toDepth, uint8_t bMateInOneFirst,
-                                 uint8_t* pMiss = nullptr);
+                                 TBoundedHorizon horizon, uint8_t* pMiss = nullptr);
 
 // The first two short solvers (defined in short/), on a White-to-move node;
 // the search context answers the move makers' endgame steps with them.
@@ -58,7 +67,7 @@ uint8_t LookForQuickerMateSingleTry(TChessboard& node);
 // writes it to the solving state's m_shQuickerMateDepth when it searches
 // (0 there before the call tells whether it did).
 // pMiss as for FindMateWithinDepthRange (0 when no trial was made).
-uint8_t TryQuickerMate(TChessboard& node, uint8_t* pMiss = nullptr);
+uint8_t TryQuickerMate(TChessboard& node, TBoundedHorizon horizon, uint8_t* pMiss = nullptr);
 // Quicker-mate tests at White nodes (defined in main/): 1 when a mate
 // shorter than the plies left is proven.  Counters and nesting levels are
 // put back on return.

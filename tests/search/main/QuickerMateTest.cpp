@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "board/node/SpecialHeuristics.h"
 #include "board/texts/MoveText.h"
@@ -225,7 +226,7 @@ TEST(TryQuickerMate, BoundFromTheDistanceToTheRoot)
         f.Root().m_shPliesAtRoot = static_cast<uint16_t>(c.m_root);
         f.m_problem.m_bDefenceAnalysis = c.m_bDefence ? 1 : 0;
         f.State().m_shQuickerMateDepth = 99;
-        EXPECT_EQ(TryQuickerMate(f.Root()), 0);
+        EXPECT_EQ(TryQuickerMate(f.Root(), TBoundedHorizon::Exact), 0);
         EXPECT_EQ(f.State().m_shQuickerMateDepth, c.m_bound < 0 ? 99 : c.m_bound) << c.m_root << "/" << c.m_plies;
         EXPECT_EQ(f.State().m_nDepthRangeNesting, 0);
     }
@@ -234,7 +235,7 @@ TEST(TryQuickerMate, BoundFromTheDistanceToTheRoot)
     nested.Root().m_shPliesAtRoot = 31;
     nested.State().m_bQuickerMateMode = 1;
     nested.State().m_shQuickerMateDepth = 99;
-    EXPECT_EQ(TryQuickerMate(nested.Root()), 0);
+    EXPECT_EQ(TryQuickerMate(nested.Root(), TBoundedHorizon::Exact), 0);
     EXPECT_EQ(nested.State().m_shQuickerMateDepth, 99);
 }
 
@@ -242,27 +243,27 @@ TEST(TryQuickerMate, DepthRangeSearch)
 {
     TQuickFixture f(kMateInTwo, 11);
     // An empty range searches nothing.
-    EXPECT_EQ(FindMateWithinDepthRange(f.Root(), 2, 1, 0), 0);
+    EXPECT_EQ(FindMateWithinDepthRange(f.Root(), 2, 1, 0, TBoundedHorizon::Exact), 0);
     EXPECT_EQ(f.State().m_nDepthRangeNesting, 0);
     // A mate in two (three plies) is found from depth 2 on, and the nesting
     // is undone; depth 0 asks for a mate in one.
-    EXPECT_NE(FindMateWithinDepthRange(f.Root(), 2, 4, 0), 0);
+    EXPECT_NE(FindMateWithinDepthRange(f.Root(), 2, 4, 0, TBoundedHorizon::Exact), 0);
     EXPECT_EQ(f.State().m_nDepthRangeNesting, 0);
     EXPECT_EQ(f.State().m_pDepthRangeRoot, &f.Root());
-    EXPECT_NE(FindMateWithinDepthRange(f.Root(), 2, 2, 0), 0);
-    EXPECT_EQ(FindMateWithinDepthRange(f.Root(), 0, 0, 0), 0);
+    EXPECT_NE(FindMateWithinDepthRange(f.Root(), 2, 2, 0, TBoundedHorizon::Exact), 0);
+    EXPECT_EQ(FindMateWithinDepthRange(f.Root(), 0, 0, 0, TBoundedHorizon::Exact), 0);
     // Every mate answers alike: the mate in two found by the short test at
     // depth 6, and a mate in one caught by the first test.
-    EXPECT_NE(FindMateWithinDepthRange(f.Root(), 6, 6, 0), 0);
+    EXPECT_NE(FindMateWithinDepthRange(f.Root(), 6, 6, 0, TBoundedHorizon::Exact), 0);
     TQuickFixture inOne("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 11);
-    EXPECT_NE(FindMateWithinDepthRange(inOne.Root(), 4, 4, 1), 0);
+    EXPECT_NE(FindMateWithinDepthRange(inOne.Root(), 4, 4, 1, TBoundedHorizon::Exact), 0);
     EXPECT_EQ(inOne.State().m_nDepthRangeNesting, 0);
     // A nested range keeps the outer root.
     TQuickFixture inner(kMateInTwo, 11);
     TChessboard outer;
     inner.State().m_nDepthRangeNesting = 1;
     inner.State().m_pDepthRangeRoot = &outer;
-    EXPECT_NE(FindMateWithinDepthRange(inner.Root(), 2, 4, 0), 0);
+    EXPECT_NE(FindMateWithinDepthRange(inner.Root(), 2, 4, 0, TBoundedHorizon::Exact), 0);
     EXPECT_EQ(inner.State().m_pDepthRangeRoot, &outer);
     EXPECT_EQ(inner.State().m_nDepthRangeNesting, 1);
 }
@@ -275,26 +276,31 @@ TEST(TryQuickerMate, DepthCountsThePliesBeforeTheMatingMove)
         for (uint16_t d : {0, 2, 4}) {
             TQuickFixture f(fen, 11);
             TSearchRoot exact(fen, d + 1);
-            EXPECT_EQ(FindMateWithinDepthRange(f.Root(), d, d, 0) != 0, OracleMatesWithin(exact.Root(), d / 2 + 1))
+            EXPECT_EQ(FindMateWithinDepthRange(f.Root(), d, d, 0, TBoundedHorizon::Exact) != 0, OracleMatesWithin(exact.Root(), d / 2 + 1))
                 << fen << " depth " << d;
         }
     }
 }
 
 // The caller's shape: the node after a Black reply, with more plies left
-// than the bound and the mate-in-one test on.  Without heuristics the range
-// answers exactly the exhaustive search's mates within to + 1 plies, also
-// when asked again over what it stored; under a heuristics mask what it
-// calls a mate is one within the node's plies.
+// than the bound and the mate-in-one test on.  Without heuristics (the final
+// pass) the range answers exactly the exhaustive search's mates within
+// to + 1 plies at either horizon, also when asked again over what it stored.
+// Under a heuristics mask in the pass with heuristics, what the exact
+// horizon calls a mate is one within the node's plies; the heuristic
+// horizon's mates are judgements there, and some of them are no mates.
 TEST(TryQuickerMate, DepthRangeAgreesWithTheOracleAfterBlackReplies)
 {
-    int nodes = 0, mates = 0;
+    int nodes = 0, mates = 0, judged = 0;
     // The mates in two: after a move of each side five plies are left, two
     // more than the shorter bound.
     for (const auto& e : LoadCorpus()) {
         if (e.m_nMoves != 2)
             continue;
-        for (const uint32_t mask : {0u, static_cast<uint32_t>(SH_KEEPKINGONTHEEDGE)}) {
+        for (const auto& [horizon, mask] : {std::pair{TBoundedHorizon::Exact, 0u},
+                                            std::pair{TBoundedHorizon::Exact, static_cast<uint32_t>(SH_KEEPKINGONTHEEDGE)},
+                                            std::pair{TBoundedHorizon::Heuristic, 0u},
+                                            std::pair{TBoundedHorizon::Heuristic, static_cast<uint32_t>(SH_KEEPKINGONTHEEDGE)}}) {
             TSearchProblem problem;
             problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
             problem.m_TempRegister->SetHashTableSize(1 << 12, false);
@@ -319,9 +325,11 @@ TEST(TryQuickerMate, DepthRangeAgreesWithTheOracleAfterBlackReplies)
                     for (const uint16_t to : {2, 4}) {
                         const bool bOracle = MatesWithinPlies(node, static_cast<uint16_t>(to + 1));
                         for (int ask = 0; ask < 2; ++ask) {
-                            const bool bMate = FindMateWithinDepthRange(node, 2, to, 1) != 0;
+                            const bool bMate = FindMateWithinDepthRange(node, 2, to, 1, horizon) != 0;
                             if (mask == 0) {
                                 EXPECT_EQ(bMate, bOracle) << line << " to " << to << " ask " << ask;
+                            } else if (horizon == TBoundedHorizon::Heuristic) {
+                                judged += bMate && !MatesWithinPlies(node, node.m_shPliesLeft);
                             } else if (bMate && !bOracle) {
                                 EXPECT_TRUE(MatesWithinPlies(node, node.m_shPliesLeft)) << line << " to " << to << " under a mask";
                             }
@@ -336,6 +344,8 @@ TEST(TryQuickerMate, DepthRangeAgreesWithTheOracleAfterBlackReplies)
     EXPECT_GT(nodes, 1000);
     EXPECT_GT(mates, 100);
     EXPECT_GT(nodes - mates, 100);
+    // The heuristic horizon is in force under the mask.
+    EXPECT_GT(judged, 0);
 }
 
 TEST(TryQuickerMate, DeepForcedMateKinds)

@@ -39,7 +39,8 @@ bool HasBlackEscapingReply(TChessboard& node)
             return true; // refused for a heuristic, or it cuts the line
         // The test doubts the mate, or the shallowest verification search
         // finds none.
-        if (TestPositionByHeuristics<false>(child, nullptr) != PT_PASSES || FindMateWithinDepthRange(child, 2, 2, 1) == 0)
+        if (TestPositionByHeuristics<false>(child, nullptr) != PT_PASSES ||
+            FindMateWithinDepthRange(child, 2, 2, 1, TBoundedHorizon::Heuristic) == 0)
             return true;
     }
     return false;

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "search/runtime/SearchEntries.h"
+
 class TChessboard;
 class TAggregatedTemporaryChessboardRegister;
 
@@ -19,13 +21,9 @@ enum : uint8_t {
     BOUNDED_UNSETTLED = 3,
 };
 
-// How a Black reply at the horizon that is not mated in one counts.  Exact:
-// as an escape, so that a mate answered is a mate.  Heuristic: refuted
-// unless the position test lets Black escape; this applies only under a
-// heuristics mask in the pass with heuristics (elsewhere the search is
-// exact), its mates are stored only in the heuristics' sub-registers, and a
-// caller that proves mates must not take them for proofs.
-enum class TBoundedHorizon : uint8_t { Exact, Heuristic };
+// The horizon (TBoundedHorizon, beside the search's entries) is the
+// caller's: a heuristic one's mates are stored only in the heuristics'
+// sub-registers, which no look-up reads as mates.
 
 uint8_t FindMateWithinDepth(TChessboard& node, uint16_t d, TBoundedHorizon horizon = TBoundedHorizon::Exact);
 uint8_t FindMateWithinDepthForAllReplies(TChessboard& node, uint16_t t, TBoundedHorizon horizon = TBoundedHorizon::Exact);

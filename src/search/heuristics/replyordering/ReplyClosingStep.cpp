@@ -154,7 +154,10 @@ TClosingVerdict RunClosingTrials(TChessboard& node, const TMove* moves, int kept
             continue;
         st.m_shQuickerMateDepth = 0;
         uint8_t miss = 0;
-        const bool bMated = TryQuickerMate(*child, &miss) != 0;
+        // The trials only judge White's move under the node's heuristics (the
+        // exact pass searches a doubtful node again): the heuristic horizon
+        // will do.
+        const bool bMated = TryQuickerMate(*child, TBoundedHorizon::Heuristic, &miss) != 0;
         const uint16_t bound = st.m_shQuickerMateDepth;
         if (bound == 0)
             continue; // no trial here
@@ -192,7 +195,7 @@ TClosingVerdict RunClosingTrials(TChessboard& node, const TMove* moves, int kept
         if (!child || (!bEvery && !IsForcingReply(node, *child, moves[k])) || TGlobalRegisterManager::Instance().HasTableForBoard(*child))
             continue;
         uint8_t miss = 0;
-        if (!FindMateWithinDepthRange(*child, from, to, 1, &miss)) {
+        if (!FindMateWithinDepthRange(*child, from, to, 1, TBoundedHorizon::Heuristic, &miss)) {
             *pRefuting = k;
             if (onRefuted)
                 onRefuted(node, moves[k]);

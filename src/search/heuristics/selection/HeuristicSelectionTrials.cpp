@@ -133,8 +133,9 @@ uint8_t RunHeuristicTrialSearch(TChessboard& root, THeuristicTrialCache& trials,
     const auto it = trials.find(key);
     if (it != trials.end() && (it->second >> 1) >= depth)
         return it->second & 1;
-    // The verification search from two plies up, a mate in one first.
-    const uint8_t accepted = FindMateWithinDepthRange(root, 2, depth, 1) ? 0 : 1;
+    // The verification search from two plies up, a mate in one first, at
+    // the exact horizon: the root passes are planned on what it answers.
+    const uint8_t accepted = FindMateWithinDepthRange(root, 2, depth, 1, TBoundedHorizon::Exact) ? 0 : 1;
     trials[key] = static_cast<uint8_t>(depth << 1 | accepted);
     return accepted;
 }

@@ -98,6 +98,13 @@ struct TDeepNode {
         Node().m_passState = PASS_HEURISTICS;
         Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
     }
+    // The same without a mask: the short searches of the closing trials
+    // then keep their exact horizon, where a reply not mated escapes.
+    void UnderExactHorizon(int rootPlies)
+    {
+        UnderHeuristics(rootPlies);
+        Node().m_specialHeuristics = 0;
+    }
     // The node after one reply, for the register.
     TChessboard Child(const char* reply)
     {
@@ -340,11 +347,13 @@ TEST(ReplyOrderingMembers, ACheckWhiteCanOnlyMeetWithItsKingEndsTheNodeOnlyUnder
         uint32_t mask;
         int plies;
         bool bEnds;
-        // The reporting member goes on to the closing trials, which find
-        // no quick mate after e4g3 nor after e4d6: a log line each.
+        // The reporting member goes on to the closing trials.  Their
+        // horizon under the mask takes a reply that is not mated in one, and
+        // that the position test lets through, for refuted: they find their
+        // mates after e4g3 and e4d6 and log no line.
         int trialLines;
     } const cases[] = {
-        {PASS_HEURISTICS, SH_SKIPWORSTWHITEMOVES, 20, true, 2},
+        {PASS_HEURISTICS, SH_SKIPWORSTWHITEMOVES, 20, true, 0},
         // The exact pass, an empty mask and the nodes near the leaves decide by search.
         {PASS_FINAL, SH_SKIPWORSTWHITEMOVES, 20, false, 0},
         {PASS_HEURISTICS, 0, 20, false, 0},
@@ -872,22 +881,31 @@ TEST(ReplyOrderingMembers, ClosingTrialsTakeAReplyWithoutAQuickMateForARefutatio
     // King and rook against king, 12 plies left: after Kf8 White has no mate
     // in two moves, so the trial at the bound of 2 refutes White's move.
     // Reply 0 is never tried first; a short problem, few plies left, or a
-    // single reply near the leaves keep the count.
+    // single reply near the leaves keep the count.  Without a mask the
+    // trial's horizon is exact; under one it is heuristic: a Black reply not
+    // mated in one counts as refuted unless the position test lets it
+    // escape, which under a mask that tests nothing here finds a "mate" and
+    // keeps the reply, and under the edge heuristic lets the king's step off
+    // the edge escape and refutes.
     struct TCase {
         int plies, rootPlies, kept;
         reply_ordering::TClosingVerdict verdict;
+        uint32_t mask = 0;
     } const cases[] = {
         {12, 13, 2, reply_ordering::TClosingVerdict::Refuted},
         {12, 11, 2, reply_ordering::TClosingVerdict::Kept},
         {10, 13, 2, reply_ordering::TClosingVerdict::Kept},
         {12, 13, 1, reply_ordering::TClosingVerdict::Kept},
+        {12, 13, 2, reply_ordering::TClosingVerdict::Kept, SH_SKIPWORSTWHITEMOVES},
+        {12, 13, 2, reply_ordering::TClosingVerdict::Refuted, SH_KEEPKINGONTHEEDGE},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.plies << " " << c.rootPlies << " " << c.kept);
+        SCOPED_TRACE(testing::Message() << c.plies << " " << c.rootPlies << " " << c.kept << " " << c.mask);
         TDeepNode d("4k3/8/8/8/8/8/4R3/4K3 b - - 0 1", c.plies);
         d.Node().m_shPliesAtRoot = static_cast<uint16_t>(c.rootPlies);
         d.Node().m_passState = PASS_HEURISTICS;
-        d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
+        d.Node().m_specialHeuristics = c.mask;
+        d.Node().m_heurParams = ComputeHeurParams(d.Node());
         const TMove moves[2] = {MoveOf("e8d8"), MoveOf("e8f8")};
         int refuting = -1;
         EXPECT_EQ(reply_ordering::RunClosingTrials(d.Node(), moves, c.kept, &refuting), c.verdict);
@@ -900,7 +918,8 @@ TEST(ReplyOrderingMembers, ClosingTrialsTakeAReplyWithoutAQuickMateForARefutatio
     for (uint8_t pass : {PASS_HEURISTICS, PASS_FINAL}) {
         TDeepNode d("4k3/8/8/8/8/8/4R3/4K3 b - - 0 1", 12);
         d.Node().m_passState = pass;
-        d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
+        d.Node().m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
+        d.Node().m_heurParams = ComputeHeurParams(d.Node());
         TMove list[2] = {MoveOf("e8d8"), MoveOf("e8f8")};
         EXPECT_EQ(OrderMovesByHeuristics(d.Node(), 2, list), pass == PASS_FINAL ? 2 : SR_DOUBTFUL);
     }
@@ -911,7 +930,8 @@ TEST(ReplyOrderingMembers, ClosingTrialsTakeAReplyWithoutAQuickMateForARefutatio
             TTestWorkingDirectory dir;
             TDeepNode d("4k3/8/8/8/8/8/4R3/4K3 b - - 0 1", 12);
             d.Node().m_passState = pass;
-            d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
+            d.Node().m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
+            d.Node().m_heurParams = ComputeHeurParams(d.Node());
             TMove list[2] = {MoveOf("e8d8"), MoveOf("e8f8")};
             EXPECT_EQ(order(d.Node(), 2, list), 2);
             SolveStateOf(d.Node()).CloseLogFile();
@@ -940,7 +960,7 @@ TEST(ReplyOrderingMembers, ClosingTrialsAllowTheMateTheirBoundAsksFor)
         SCOPED_TRACE(plies);
         TDeepNode d(fen, plies);
         d.Node().m_passState = PASS_HEURISTICS;
-        d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
+        d.Node().m_specialHeuristics = 0;
         const TMove moves[2] = {MoveOf("b4b3"), MoveOf("c4c3")};
         int refuting = -1;
         EXPECT_EQ(reply_ordering::RunClosingTrials(d.Node(), moves, 2, &refuting), verdict);
@@ -952,21 +972,21 @@ TEST(ReplyOrderingMembers, ClosingTrialsOfTheForcingReplies)
     // 14 plies left, a single kept reply and no quick mate for White: the
     // bounded trials (2 to 6 plies) look only at forcing replies.  A guarded
     // figure's move is one; the same move of an unguarded knight is not.
-    // The trial meets the node's own position again (the knight back on d4,
-    // the rook back on a1), which leaves it unsettled.
+    // Under the edge heuristic the trial's horizon lets the black king's
+    // steps off the edge escape, so the tried reply refutes White's move.
     for (const bool bGuarded : {true, false}) {
         SCOPED_TRACE(bGuarded);
         TDeepNode d("4k3/8/8/8/3n4/8/8/R3K3 b - - 0 1", 14);
         TChessboard& node = d.Node();
         node.m_passState = PASS_HEURISTICS;
         GuardFigure(node, bGuarded ? 27 : 255);
+        node.m_specialHeuristics |= SH_KEEPKINGONTHEEDGE;
+        node.m_heurParams = ComputeHeurParams(node);
         const TMove moves[1] = {MoveOf("d4c6")};
         int refuting = -1;
         EXPECT_EQ(reply_ordering::RunClosingTrials(node, moves, 1, &refuting),
-                  bGuarded ? reply_ordering::TClosingVerdict::Unsettled : reply_ordering::TClosingVerdict::Kept);
-        if (bGuarded) {
-            EXPECT_EQ(SolveStateOf(node).m_NeededDepth[14], 14);
-        }
+                  bGuarded ? reply_ordering::TClosingVerdict::Refuted : reply_ordering::TClosingVerdict::Kept);
+        EXPECT_EQ(refuting, bGuarded ? 0 : -1);
     }
 }
 
@@ -1020,7 +1040,7 @@ TEST(ReplyOrderingMembers, AClosingTrialThatProvesNoMateRefutesWhitesMove)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.reply);
         TDeepNode d("2r1k3/8/8/8/8/p7/P7/K7 b - - 0 1", 12);
-        d.UnderHeuristics(13);
+        d.UnderExactHorizon(13);
         const TMove moves[2] = {MoveOf("e8e7"), MoveOf(c.reply)};
         int refuting = -1;
         EXPECT_EQ(reply_ordering::RunClosingTrials(d.Node(), moves, 2, &refuting), c.verdict);
@@ -1062,11 +1082,14 @@ TEST(ReplyOrderingMembers, AStopLeavesTheOrderingsSearchesAndTheNodeUnsettled)
 TEST(ReplyOrderingMembers, ACheckingPromotionWhiteCannotMateQuicklyRefutesFarFromTheLeaves)
 {
     // b2-b1=Q+ against the king on h1 (g1 taken by the queen): White can
-    // block with Rc1 but has no mate in two.  The main search's member ends
-    // the node as doubtful without a log line (the closing trials, which log,
-    // never come), with no heuristic in the mask too; the exact pass and
-    // nodes below 13 plies keep the reply.  Where White mates in two (Qxb1, then Qb8 with the black king boxed in
-    // by the rook and the knight) though not in one, the reply is kept.
+    // block with Rc1 but has no mate in two.  With no heuristic in the mask
+    // the main search's member ends the node as doubtful without a log line
+    // (the closing trials, which log, never come).  Under a mask the short
+    // search's horizon asks the position test, which sees that Qxc1 mates
+    // White: no mate can come, and the node ends as no mate.  The exact pass
+    // and nodes below 13 plies keep the reply.  Where White mates in two
+    // (Qxb1, then Qb8 with the black king boxed in by the rook and the
+    // knight) though not in one, the reply is kept.
     const char* const noMate = "k7/8/8/8/8/2R5/1p4PP/7K b - - 0 1";
     const char* const mateInTwo = "k7/2RN4/8/5Q1p/8/8/1p4PP/7K b - - 0 1";
     struct TCase {
@@ -1076,7 +1099,7 @@ TEST(ReplyOrderingMembers, ACheckingPromotionWhiteCannotMateQuicklyRefutesFarFro
         int result;
         uint32_t mask = SH_SKIPWORSTWHITEMOVES;
     } const cases[] = {
-        {noMate, 14, PASS_HEURISTICS, SR_DOUBTFUL},
+        {noMate, 14, PASS_HEURISTICS, SR_NOT_SEARCHED},
         {noMate, 14, PASS_HEURISTICS, SR_DOUBTFUL, 0},
         {noMate, 14, PASS_FINAL, 1},
         {noMate, 12, PASS_HEURISTICS, 1},
