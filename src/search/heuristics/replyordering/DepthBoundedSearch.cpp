@@ -278,10 +278,14 @@ uint8_t FindMateWithinDepthForAllReplies(TChessboard& B, uint16_t t, TBoundedHor
             // too little to be worth keeping.
             if (!bHeuristic)
                 return BOUNDED_ESCAPE;
-            const int8_t verdict = TestPositionByHeuristics<false>(child, &replies[j]);
+            // The test judges the reply as a probe does: no reply to mark,
+            // and no deadline of the line above moved.  A reply it rules out
+            // of the mate (impossible, or out of reach) is a no-mate within
+            // the bound, as a reply not mated in one already is.
+            const int8_t verdict = TestPositionByHeuristics<false>(child, nullptr);
             if (verdict <= 0)
                 continue; // refuted under the heuristics of the node
-            return static_cast<uint8_t>(ProvesNoMate(verdict) ? BOUNDED_NO_MATE : BOUNDED_ESCAPE);
+            return static_cast<uint8_t>(verdict == PT_REJECTED ? BOUNDED_ESCAPE : BOUNDED_NO_MATE);
         } else {
             // What the register knows of the reply within the plies searched
             // below it, under its heuristics key.

@@ -422,8 +422,9 @@ TEST(DepthBoundedSearch, AHeldSearchLeavesOnlyAtAStopForItsWorker)
 // Positions in which an end test judges some line after White's move
 // impossible while the oracle knows the truth: where White mates, neither
 // the reply ordering nor the bounded search may answer "no mate" for
-// certain; where the verdict is exact, they do.
-TEST(DepthBoundedSearch, OnlyAProofOfThePositionTestIsANoMate)
+// certain; where no mate follows, a reply the test rules out (impossible,
+// or out of reach) is a no-mate at the horizon.
+TEST(DepthBoundedSearch, AnEndTestRulesOutOnlyLinesWithoutAMate)
 {
     constexpr int kAny = -1;
     struct TCase {
@@ -432,7 +433,7 @@ TEST(DepthBoundedSearch, OnlyAProofOfThePositionTestIsANoMate)
         int bounded; // the bounded search's answer where it is known
         const char* why;
     } const cases[] = {
-        {"8/8/8/3k4/8/8/8/R6K w - - 0 1", 2, BOUNDED_ESCAPE, "a rook far from a central king: judged, no proof"},
+        {"8/8/8/3k4/8/8/8/R6K w - - 0 1", 2, BOUNDED_NO_MATE, "a rook far from a central king: out of reach"},
         {"4k3/8/8/8/8/8/8/3NK3 w - - 0 1", 2, BOUNDED_NO_MATE, "a lone knight never mates"},
         {"8/8/8/3k4/8/8/8/5B1K w - - 0 1", 2, BOUNDED_NO_MATE, "a lone bishop never mates"},
         {"7k/8/6K1/8/8/8/8/R7 w - - 0 1", 2, BOUNDED_MATE, "a mate in one among lines the end tests judge"},
@@ -479,6 +480,24 @@ TEST(DepthBoundedSearch, OnlyAProofOfThePositionTestIsANoMate)
         }
     }
     EXPECT_GT(proofs, 0);
+}
+
+// At the heuristic horizon the position test judges each reply as a probe:
+// a king stepping off the edge, which the edge rule would defer with a
+// deadline for the reply, leaves the line's deadline where it was.
+TEST(DepthBoundedSearch, TheHorizonsPositionTestMovesNoDeadlineOfTheLine)
+{
+    TBoundedRoot v;
+    TChessboard& B = v.Start("4k3/8/8/8/8/8/8/R3K3 b - - 0 1", 4);
+    B.m_passState = PASS_HEURISTICS;
+    B.m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
+    B.m_heurParams = ComputeHeurParams(B);
+    TSolveState& st = SolveStateOf(B);
+    st.m_shDeferCheckMoves = 2;
+    st.m_nRelaxOnCaptures = 1;
+    st.m_shDeferCheckPlies = 0;
+    FindMateWithinDepthForAllReplies(B, 1, TBoundedHorizon::Heuristic);
+    EXPECT_EQ(st.m_shDeferCheckPlies, 0);
 }
 
 namespace {
