@@ -36,10 +36,11 @@
 
 namespace {
 
-// The horizon is heuristic only where the node is searched under heuristics.
+// The horizon is heuristic where the caller judges by it, in every pass but
+// the exact one, whose bounded mates must be mates.
 bool IsHeuristicHorizon(const TChessboard& node, TBoundedHorizon horizon)
 {
-    return horizon == TBoundedHorizon::Heuristic && node.m_specialHeuristics != 0 && node.m_passState == PASS_HEURISTICS;
+    return horizon == TBoundedHorizon::Heuristic && node.m_passState != PASS_FINAL;
 }
 
 // A result at the depth searched, in the sub-register of the node's key.

@@ -98,11 +98,13 @@ struct TDeepNode {
         Node().m_passState = PASS_HEURISTICS;
         Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
     }
-    // The same without a mask: the short searches of the closing trials
-    // then keep their exact horizon, where a reply not mated escapes.
+    // The same without a mask in the exact pass: the short searches of the
+    // closing trials then keep their exact horizon, where a reply not mated
+    // escapes.
     void UnderExactHorizon(int rootPlies)
     {
         UnderHeuristics(rootPlies);
+        Node().m_passState = PASS_FINAL;
         Node().m_specialHeuristics = 0;
     }
     // The node after one reply, for the register.
@@ -881,29 +883,32 @@ TEST(ReplyOrderingMembers, ClosingTrialsTakeAReplyWithoutAQuickMateForARefutatio
     // King and rook against king, 12 plies left: after Kf8 White has no mate
     // in two moves, so the trial at the bound of 2 refutes White's move.
     // Reply 0 is never tried first; a short problem, few plies left, or a
-    // single reply near the leaves keep the count.  Without a mask the
-    // trial's horizon is exact; under one it is heuristic: a Black reply not
-    // mated in one counts as refuted unless the position test lets it
-    // escape, which under a mask that tests nothing here finds a "mate" and
-    // keeps the reply, and under the edge heuristic lets the king's step off
-    // the edge escape and refutes.
+    // single reply near the leaves keep the count.  In the exact pass the
+    // trial's horizon is exact; in a pass with heuristics it is heuristic: a
+    // Black reply not mated in one counts as refuted unless the position test
+    // lets it escape, which without a mask or under one that tests nothing
+    // here finds a "mate" and keeps the reply, and under the edge heuristic
+    // lets the king's step off the edge escape and refutes.
     struct TCase {
         int plies, rootPlies, kept;
         reply_ordering::TClosingVerdict verdict;
         uint32_t mask = 0;
+        uint8_t pass = PASS_FINAL;
     } const cases[] = {
         {12, 13, 2, reply_ordering::TClosingVerdict::Refuted},
         {12, 11, 2, reply_ordering::TClosingVerdict::Kept},
         {10, 13, 2, reply_ordering::TClosingVerdict::Kept},
         {12, 13, 1, reply_ordering::TClosingVerdict::Kept},
-        {12, 13, 2, reply_ordering::TClosingVerdict::Kept, SH_SKIPWORSTWHITEMOVES},
-        {12, 13, 2, reply_ordering::TClosingVerdict::Refuted, SH_KEEPKINGONTHEEDGE},
+        {12, 13, 2, reply_ordering::TClosingVerdict::Kept, 0, PASS_HEURISTICS},
+        {12, 13, 2, reply_ordering::TClosingVerdict::Kept, SH_SKIPWORSTWHITEMOVES, PASS_HEURISTICS},
+        {12, 13, 2, reply_ordering::TClosingVerdict::Refuted, SH_KEEPKINGONTHEEDGE, PASS_HEURISTICS},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.plies << " " << c.rootPlies << " " << c.kept << " " << c.mask);
+        SCOPED_TRACE(testing::Message() << c.plies << " " << c.rootPlies << " " << c.kept << " " << c.mask << " "
+                                        << int(c.pass));
         TDeepNode d("4k3/8/8/8/8/8/4R3/4K3 b - - 0 1", c.plies);
         d.Node().m_shPliesAtRoot = static_cast<uint16_t>(c.rootPlies);
-        d.Node().m_passState = PASS_HEURISTICS;
+        d.Node().m_passState = c.pass;
         d.Node().m_specialHeuristics = c.mask;
         d.Node().m_heurParams = ComputeHeurParams(d.Node());
         const TMove moves[2] = {MoveOf("e8d8"), MoveOf("e8f8")};
@@ -947,7 +952,8 @@ TEST(ReplyOrderingMembers, ClosingTrialsAllowTheMateTheirBoundAsksFor)
     // After Kc7 in k7/8/1PK5/8/1ppp4 White mates in three against every
     // pawn move, not in two.  Near the root of 15 plies the bound of 4 asks
     // for a mate in three and keeps the replies; in a problem of 13 plies
-    // the bound of 2 asks for a mate in two and refutes.
+    // the bound of 2 asks for a mate in two and refutes (the exact pass, at
+    // the exact horizon).
     const char* fen = "k7/2K5/1P6/8/1ppp4/8/8/8 b - - 0 1";
     for (const char* after : {"k7/2K5/1P6/8/2pp4/1p6/8/8 w - - 0 1", "k7/2K5/1P6/8/1p1p4/2p5/8/8 w - - 0 1",
                               "k7/2K5/1P6/8/1pp5/3p4/8/8 w - - 0 1"}) {
@@ -959,7 +965,7 @@ TEST(ReplyOrderingMembers, ClosingTrialsAllowTheMateTheirBoundAsksFor)
                                          std::pair{12, reply_ordering::TClosingVerdict::Refuted}}) {
         SCOPED_TRACE(plies);
         TDeepNode d(fen, plies);
-        d.Node().m_passState = PASS_HEURISTICS;
+        d.Node().m_passState = PASS_FINAL;
         d.Node().m_specialHeuristics = 0;
         const TMove moves[2] = {MoveOf("b4b3"), MoveOf("c4c3")};
         int refuting = -1;
@@ -1082,11 +1088,11 @@ TEST(ReplyOrderingMembers, AStopLeavesTheOrderingsSearchesAndTheNodeUnsettled)
 TEST(ReplyOrderingMembers, ACheckingPromotionWhiteCannotMateQuicklyRefutesFarFromTheLeaves)
 {
     // b2-b1=Q+ against the king on h1 (g1 taken by the queen): White can
-    // block with Rc1 but has no mate in two.  With no heuristic in the mask
-    // the main search's member ends the node as doubtful without a log line
-    // (the closing trials, which log, never come).  Under a mask the short
-    // search's horizon asks the position test, which sees that Qxc1 mates
-    // White: no mate can come, and the node ends as no mate.  The exact pass
+    // block with Rc1 but has no mate in two.  In a pass with heuristics,
+    // with or without a mask, the short search's horizon asks the position
+    // test, which sees that Qxc1 mates White: no mate can come, and the node
+    // ends as no mate, without a log line (the closing trials, which log,
+    // never come).  The exact pass
     // and nodes below 13 plies keep the reply.  Where White mates in two
     // (Qxb1, then Qb8 with the black king boxed in by the rook and the
     // knight) though not in one, the reply is kept.
@@ -1100,7 +1106,7 @@ TEST(ReplyOrderingMembers, ACheckingPromotionWhiteCannotMateQuicklyRefutesFarFro
         uint32_t mask = SH_SKIPWORSTWHITEMOVES;
     } const cases[] = {
         {noMate, 14, PASS_HEURISTICS, SR_NOT_SEARCHED},
-        {noMate, 14, PASS_HEURISTICS, SR_DOUBTFUL, 0},
+        {noMate, 14, PASS_HEURISTICS, SR_NOT_SEARCHED, 0},
         {noMate, 14, PASS_FINAL, 1},
         {noMate, 12, PASS_HEURISTICS, 1},
         {mateInTwo, 14, PASS_HEURISTICS, 1},
