@@ -375,6 +375,10 @@ bool TAggregatedTemporaryChessboardRegister::SaveExact(TRecordWriter& writer, ui
     // Search threads may add sub-registers meanwhile: the map is walked under the register lock.
     TSharedSpinLockGuard guard(&m_lock);
     for (auto& [key, pSub] : m_subregisters) {
+        // Marker 0 is the exact table's: what a sub-register of the empty
+        // key holds was judged, and must not come back as exact results.
+        if (key == 0)
+            continue;
         writeMarker(key);
         TSharedSpinLockGuard table(&pSub->m_tableLock);
         if (!SaveTableExact(pSub->m_hashTable, writer, nByteLimit, nCount, wDepth))
@@ -402,6 +406,8 @@ bool TAggregatedTemporaryChessboardRegister::SaveExactToMemory(uint8_t* pBuffer,
     }
     TSharedSpinLockGuard guard(&m_lock);
     for (auto& [key, pSub] : m_subregisters) {
+        if (key == 0)
+            continue; // as in SaveExact: marker 0 is the exact table's
         if (!putMarker(key))
             return false;
         TSharedSpinLockGuard table(&pSub->m_tableLock);

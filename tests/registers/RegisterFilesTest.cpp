@@ -228,6 +228,33 @@ TEST_F(RegisterFiles, SavesAndLoadsBackEqualInEveryContainer)
     EXPECT_TRUE(boxes.empty()) << "silent saves";
 }
 
+// A sub-register under the empty key holds results judged under no mask;
+// the file's marker 0 is the exact table's, so they stay out of the file
+// rather than come back as exact mates.
+TEST_F(RegisterFiles, TheEmptyKeysSubregisterDoesNotComeBackAsExactResults)
+{
+    auto reg = NewRegister();
+    std::mt19937 rng(5);
+    const TKey exact = RandomPosition(rng), judged = RandomPosition(rng), masked = RandomPosition(rng);
+    reg->StoreLoaded(7, exact.data(), true);
+    reg->InsertSection(5, judged.data(), 0, 0, false);
+    reg->InsertSection(5, masked.data(), 0x4, 7, false);
+    ASSERT_EQ(ContentsOf(*reg).count(0), 1u);
+    ASSERT_EQ(reg->m_subregisters.size(), 2u);
+    const fs::path file = "empty-key.tmpReg";
+    ASSERT_EQ(SaveTemporaryRegisterData(*reg, 15, file, false, true, 256), SAVE_DONE);
+    TPositionSetStats stats;
+    bool bValid = false;
+    auto loaded = Load(file, stats, bValid);
+    EXPECT_TRUE(bValid);
+    const TContents contents = ContentsOf(*loaded);
+    ASSERT_EQ(contents.count(0), 1u);
+    EXPECT_EQ(contents.at(0).count(exact), 1u);
+    EXPECT_EQ(contents.at(0).count(judged), 0u) << "a judged mate read back as an exact one";
+    EXPECT_EQ(loaded->m_subregisters.size(), 1u);
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(RegisterFiles, TruncatedAndCorruptFilesLoadOnlyWhatCanBeVerified)
 {
     auto reg = NewRegister();
