@@ -36,11 +36,12 @@
 
 namespace {
 
-// The horizon is heuristic where the caller judges by it, in every pass but
-// the exact one, whose bounded mates must be mates.
+// The horizon is heuristic where the caller judges by it, unless the exact
+// pass's rules are in force (that pass, or the problem's safe mode): there
+// a bounded mate must be a mate.
 bool IsHeuristicHorizon(const TChessboard& node, TBoundedHorizon horizon)
 {
-    return horizon == TBoundedHorizon::Heuristic && node.m_passState != PASS_FINAL;
+    return horizon == TBoundedHorizon::Heuristic && !AreFinalPassRulesInForce(node);
 }
 
 // A result at the depth searched, in the sub-register of the node's key.
@@ -51,7 +52,7 @@ void Store(TChessboard& node, uint16_t plies, bool bNoMate)
 
 // The White step's result, by the same store rule.  A node without
 // heuristics stores under the empty mask's key too, which exact searches
-// never read as a no-mate.
+// never read and the register file does not keep.
 void StoreWhiteResult(TChessboard& W, uint16_t plies, bool bNoMate)
 {
     if (TAggregatedTemporaryChessboardRegister* pRegister = short_solvers::RegisterForStore(W, false))
@@ -280,13 +281,13 @@ uint8_t FindMateWithinDepthForAllReplies(TChessboard& B, uint16_t t, TBoundedHor
             if (!bHeuristic)
                 return BOUNDED_ESCAPE;
             // The test judges the reply as a probe does: no reply to mark,
-            // and no deadline of the line above moved.  A reply it rules out
-            // of the mate (impossible, or out of reach) is a no-mate within
-            // the bound, as a reply not mated in one already is.
+            // and no deadline of the line above moved.  Only its proof is a
+            // no-mate: its callers take one for the whole line, and an end
+            // test's distances are a judgement.
             const int8_t verdict = TestPositionByHeuristics<false>(child, nullptr);
             if (verdict <= 0)
                 continue; // refuted under the heuristics of the node
-            return static_cast<uint8_t>(verdict == PT_REJECTED ? BOUNDED_ESCAPE : BOUNDED_NO_MATE);
+            return static_cast<uint8_t>(ProvesNoMate(verdict) ? BOUNDED_NO_MATE : BOUNDED_ESCAPE);
         } else {
             // What the register knows of the reply within the plies searched
             // below it, under its heuristics key.

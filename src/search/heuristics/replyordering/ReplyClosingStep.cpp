@@ -154,9 +154,9 @@ TClosingVerdict RunClosingTrials(TChessboard& node, const TMove* moves, int kept
             continue;
         st.m_shQuickerMateDepth = 0;
         uint8_t miss = 0;
-        // The trials only judge White's move under the node's heuristics (the
-        // exact pass searches a doubtful node again): the heuristic horizon
-        // will do.
+        // The trials only judge White's move under the node's heuristics, and
+        // the horizon's judgements only leave it doubtful: the heuristic
+        // horizon will do.
         const bool bMated = TryQuickerMate(*child, TBoundedHorizon::Heuristic, &miss) != 0;
         const uint16_t bound = st.m_shQuickerMateDepth;
         if (bound == 0)

@@ -615,8 +615,8 @@ private:
             return TReplyStep::Score;
         // In the longer-mate mode the short search does not run: no exit.
         uint8_t miss = 0;
-        // Only a refutation of the move is at stake, and the exact pass
-        // searches a doubtful node again: the heuristic horizon will do.
+        // Only a refutation of the move is at stake, and a judged one only
+        // leaves it doubtful: the heuristic horizon will do.
         if (FindMateWithinDepthRange(child, 2, 2, 1, TBoundedHorizon::Heuristic, &miss) || miss == 0)
             return TReplyStep::Score;
         if constexpr (M.bReports) {

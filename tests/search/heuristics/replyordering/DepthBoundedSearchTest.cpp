@@ -22,6 +22,7 @@
 #include "board/node/SquareList.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
+#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/replyordering/DepthBoundedSearch.h"
 #include "search/heuristics/replyordering/ReplyOrdering.h"
 #include "search/heuristics/replyordering/VerificationNodeServices.h"
@@ -422,9 +423,8 @@ TEST(DepthBoundedSearch, AHeldSearchLeavesOnlyAtAStopForItsWorker)
 // Positions in which an end test judges some line after White's move
 // impossible while the oracle knows the truth: where White mates, neither
 // the reply ordering nor the bounded search may answer "no mate" for
-// certain; where no mate follows, a reply the test rules out (impossible,
-// or out of reach) is a no-mate at the horizon.
-TEST(DepthBoundedSearch, AnEndTestRulesOutOnlyLinesWithoutAMate)
+// certain; where the verdict is exact, they do.
+TEST(DepthBoundedSearch, OnlyAProofOfThePositionTestIsANoMate)
 {
     constexpr int kAny = -1;
     struct TCase {
@@ -433,7 +433,7 @@ TEST(DepthBoundedSearch, AnEndTestRulesOutOnlyLinesWithoutAMate)
         int bounded; // the bounded search's answer where it is known
         const char* why;
     } const cases[] = {
-        {"8/8/8/3k4/8/8/8/R6K w - - 0 1", 2, BOUNDED_NO_MATE, "a rook far from a central king: out of reach"},
+        {"8/8/8/3k4/8/8/8/R6K w - - 0 1", 2, BOUNDED_ESCAPE, "a rook far from a central king: judged, no proof"},
         {"4k3/8/8/8/8/8/8/3NK3 w - - 0 1", 2, BOUNDED_NO_MATE, "a lone knight never mates"},
         {"8/8/8/3k4/8/8/8/5B1K w - - 0 1", 2, BOUNDED_NO_MATE, "a lone bishop never mates"},
         {"7k/8/6K1/8/8/8/8/R7 w - - 0 1", 2, BOUNDED_MATE, "a mate in one among lines the end tests judge"},
@@ -498,6 +498,13 @@ TEST(DepthBoundedSearch, TheHorizonsPositionTestMovesNoDeadlineOfTheLine)
     st.m_shDeferCheckPlies = 0;
     FindMateWithinDepthForAllReplies(B, 1, TBoundedHorizon::Heuristic);
     EXPECT_EQ(st.m_shDeferCheckPlies, 0);
+    // The same step judged for the reply ordering, with the reply to mark,
+    // arms the deferral.
+    TChessboard& child = CopyToChildSlot(B);
+    TMove reply = MoveOf("e8e7");
+    ASSERT_EQ(child.MakeBlackMove(reply, false), BLACK_MOVE_MADE);
+    TestPositionByHeuristics<false>(child, &reply);
+    EXPECT_NE(st.m_shDeferCheckPlies, 0);
 }
 
 namespace {
