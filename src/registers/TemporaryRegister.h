@@ -284,7 +284,8 @@ public:
     bool Load(std::FILE* pFile, uint32_t nHashSize, uint64_t nFileLength, TPositionSetStats& stats);
     bool LoadNoLog(std::FILE* pFile, uint32_t nHashSize, uint64_t nFileLength, TPositionSetStats& stats);
     // One depth pass of the whole register: a marker and the entries of each
-    // table.  False when the byte limit was reached.
+    // table but the empty key's sub-register (its marker would open the main
+    // table).  False when the byte limit was reached.
     bool SaveExact(TRecordWriter& writer, uint64_t nByteLimit, uint64_t& nCount, uint16_t wDepth);
     bool SaveExactToMemory(uint8_t* pBuffer, uint64_t nBufferSize, uint64_t& nUsed, uint16_t wDepth);
     // The sub-register of a key, or null; the caller holds the register lock.

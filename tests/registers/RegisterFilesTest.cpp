@@ -241,17 +241,24 @@ TEST_F(RegisterFiles, TheEmptyKeysSubregisterDoesNotComeBackAsExactResults)
     reg->InsertSection(5, masked.data(), 0x4, 7, false);
     ASSERT_EQ(ContentsOf(*reg).count(0), 1u);
     ASSERT_EQ(reg->m_subregisters.size(), 2u);
-    const fs::path file = "empty-key.tmpReg";
-    ASSERT_EQ(SaveTemporaryRegisterData(*reg, 15, file, false, true, 256), SAVE_DONE);
-    TPositionSetStats stats;
-    bool bValid = false;
-    auto loaded = Load(file, stats, bValid);
-    EXPECT_TRUE(bValid);
-    const TContents contents = ContentsOf(*loaded);
-    ASSERT_EQ(contents.count(0), 1u);
-    EXPECT_EQ(contents.at(0).count(exact), 1u);
-    EXPECT_EQ(contents.at(0).count(judged), 0u) << "a judged mate read back as an exact one";
-    EXPECT_EQ(loaded->m_subregisters.size(), 1u);
+    // Raw, and through the memory image that the compressed form writes.
+    for (const bool bCompress : {false, true}) {
+        SCOPED_TRACE(bCompress);
+        const fs::path file = bCompress ? "empty-key-lz4.tmpReg" : "empty-key.tmpReg";
+        ASSERT_EQ(SaveTemporaryRegisterData(*reg, 15, file, bCompress, true, 256), SAVE_DONE);
+        if (bCompress) {
+            EXPECT_EQ(Magic(file), "LZ4 ");
+        }
+        TPositionSetStats stats;
+        bool bValid = false;
+        auto loaded = Load(file, stats, bValid);
+        EXPECT_TRUE(bValid);
+        const TContents contents = ContentsOf(*loaded);
+        ASSERT_EQ(contents.count(0), 1u);
+        EXPECT_EQ(contents.at(0).count(exact), 1u);
+        EXPECT_EQ(contents.at(0).count(judged), 0u) << "a judged mate read back as an exact one";
+        EXPECT_EQ(loaded->m_subregisters.size(), 1u);
+    }
     EXPECT_TRUE(boxes.empty());
 }
 

@@ -883,8 +883,9 @@ TEST(ReplyOrderingMembers, ClosingTrialsTakeAReplyWithoutAQuickMateForARefutatio
     // King and rook against king, 12 plies left: after Kf8 White has no mate
     // in two moves, so the trial at the bound of 2 refutes White's move.
     // Reply 0 is never tried first; a short problem, few plies left, or a
-    // single reply near the leaves keep the count.  In the exact pass the
-    // trial's horizon is exact; in a pass with heuristics it is heuristic: a
+    // single reply near the leaves keep the count.  In the exact pass, or
+    // under the problem's safe mode, the trial's horizon is exact; in a pass
+    // with heuristics it is heuristic: a
     // Black reply not mated in one counts as refuted unless the position test
     // lets it escape, which without a mask or under one that tests nothing
     // here finds a "mate" and keeps the reply, and under the edge heuristic
@@ -894,19 +895,22 @@ TEST(ReplyOrderingMembers, ClosingTrialsTakeAReplyWithoutAQuickMateForARefutatio
         reply_ordering::TClosingVerdict verdict;
         uint32_t mask = 0;
         uint8_t pass = PASS_FINAL;
+        uint8_t safeMode = 0;
     } const cases[] = {
         {12, 13, 2, reply_ordering::TClosingVerdict::Refuted},
         {12, 11, 2, reply_ordering::TClosingVerdict::Kept},
         {10, 13, 2, reply_ordering::TClosingVerdict::Kept},
         {12, 13, 1, reply_ordering::TClosingVerdict::Kept},
         {12, 13, 2, reply_ordering::TClosingVerdict::Kept, 0, PASS_HEURISTICS},
+        {12, 13, 2, reply_ordering::TClosingVerdict::Refuted, 0, PASS_HEURISTICS, 1},
         {12, 13, 2, reply_ordering::TClosingVerdict::Kept, SH_SKIPWORSTWHITEMOVES, PASS_HEURISTICS},
         {12, 13, 2, reply_ordering::TClosingVerdict::Refuted, SH_KEEPKINGONTHEEDGE, PASS_HEURISTICS},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.plies << " " << c.rootPlies << " " << c.kept << " " << c.mask << " "
-                                        << int(c.pass));
+                                        << int(c.pass) << " " << int(c.safeMode));
         TDeepNode d("4k3/8/8/8/8/8/4R3/4K3 b - - 0 1", c.plies);
+        d.problem.m_bSafeMode = c.safeMode;
         d.Node().m_shPliesAtRoot = static_cast<uint16_t>(c.rootPlies);
         d.Node().m_passState = c.pass;
         d.Node().m_specialHeuristics = c.mask;
@@ -994,6 +998,17 @@ TEST(ReplyOrderingMembers, ClosingTrialsOfTheForcingReplies)
                   bGuarded ? reply_ordering::TClosingVerdict::Refuted : reply_ordering::TClosingVerdict::Kept);
         EXPECT_EQ(refuting, bGuarded ? 0 : -1);
     }
+    // At the exact horizon the same trial meets the node's own position again
+    // (the knight back on d4, the rook back on a1), which leaves it unsettled
+    // with the depth of that position passed up.
+    TDeepNode d("4k3/8/8/8/3n4/8/8/R3K3 b - - 0 1", 14);
+    TChessboard& node = d.Node();
+    node.m_passState = PASS_FINAL;
+    GuardFigure(node, 27);
+    const TMove moves[1] = {MoveOf("d4c6")};
+    int refuting = -1;
+    EXPECT_EQ(reply_ordering::RunClosingTrials(node, moves, 1, &refuting), reply_ordering::TClosingVerdict::Unsettled);
+    EXPECT_EQ(SolveStateOf(node).m_NeededDepth[14], 14);
 }
 
 TEST(ReplyOrderingMembers, AClosingTrialCutShortByAJumpSettlesNothing)
