@@ -165,7 +165,7 @@ TChessProblem::TChessProblem(const TChessProblem& other)
     m_bSuppressProgress.store(other.m_bSuppressProgress.load());
     m_wDefencePlies = other.m_wDefencePlies;
     std::copy(std::begin(other.m_PieceCounts), std::end(other.m_PieceCounts), std::begin(m_PieceCounts));
-    m_bSafeMode = other.m_bSafeMode;
+    m_bSafeMode.store(other.m_bSafeMode.load());
     m_bySchedulerLevels = other.m_bySchedulerLevels.load();
     m_bCustomScheduler = other.m_bCustomScheduler;
     m_bDefenceAnalysis.store(other.m_bDefenceAnalysis.load());

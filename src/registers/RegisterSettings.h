@@ -24,7 +24,8 @@ enum : uint8_t {
 // this record and keeps it current.
 class TRegisterSettings : public TSolvingControl {
 public:
-    uint8_t m_bSafeMode = 0;
+    // A worker's relaxation may switch it on while others read it.
+    std::atomic<uint8_t> m_bSafeMode{0};
     // Stipulation in plies: 2n - 1 for #n, 2n + 1 for s#n, 255 for none.
     uint16_t m_wPlies = 3;
     TChessboard* m_pStartBoard = nullptr; // owned by the problem, with its search context

@@ -41,7 +41,7 @@ public:
 
 private:
     TSearchProblem* m_pProblem;
-    decltype(TSearchProblem::m_bSafeMode) m_saved{};
+    uint8_t m_saved = 0;
 };
 
 using endgame_material::WhiteOfficers;
