@@ -133,9 +133,10 @@ uint8_t RunHeuristicTrialSearch(TChessboard& root, THeuristicTrialCache& trials,
     const auto it = trials.find(key);
     if (it != trials.end() && (it->second >> 1) >= depth)
         return it->second & 1;
-    // The verification search from two plies up, a mate in one first, at
-    // the exact horizon: the root passes are planned on what it answers.
-    const uint8_t accepted = FindMateWithinDepthRange(root, 2, depth, 1, TBoundedHorizon::Exact) ? 0 : 1;
+    // The verification search from two plies up, a mate in one first.  A
+    // trial only plans the passes, which prove what they find themselves:
+    // the heuristic horizon judges its leaves.
+    const uint8_t accepted = FindMateWithinDepthRange(root, 2, depth, 1, TBoundedHorizon::Heuristic) ? 0 : 1;
     trials[key] = static_cast<uint8_t>(depth << 1 | accepted);
     return accepted;
 }
