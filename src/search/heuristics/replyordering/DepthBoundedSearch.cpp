@@ -6,6 +6,7 @@
 
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
+#include "board/movegen/LegalReplies.h"
 #include "board/movegen/SideMoves.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/node/SquareList.h"
@@ -103,6 +104,19 @@ uint8_t SettleNeedAtBlackNode(TSolveState& st, const TChessboard& B)
     return BOUNDED_UNSETTLED;
 }
 
+// True also when White has no legal move.
+bool DoesEveryWhiteMoveStalemate(TChessboard& W)
+{
+    TMove moves[MOVE_LIST_SIZE];
+    const int n = GenerateWhiteMovesBySquare(W, moves);
+    for (TLegalWhiteMoves walk(W, moves, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        if (child.m_blackKingChecker != NO_CHECK || HasBlackLegalMove(child))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 uint8_t FindMateWithinDepth(TChessboard& W, uint16_t d, TBoundedHorizon horizon)
@@ -128,12 +142,13 @@ uint8_t FindMateWithinDepth(TChessboard& W, uint16_t d, TBoundedHorizon horizon)
     }
     // What the table and the register know answers first.  Below two the
     // Black node would get d - 1 plies: none at d = 1, a wrapped count at
-    // d = 0.  Mate in one is then the whole answer, and White without a
-    // legal move has nothing left untried.
+    // d = 0.  Mate in one is then the whole answer; a move that is no mate
+    // leaves Black a reply, which escapes, or stalemates, which skips
+    // nothing, as no legal move at all does.
     if (d < 2) {
         if (FindMateInOne(W))
             return BOUNDED_MATE;
-        return HasWhiteLegalMove(W) ? BOUNDED_ESCAPE : BOUNDED_NO_MATE;
+        return DoesEveryWhiteMoveStalemate(W) ? BOUNDED_NO_MATE : BOUNDED_ESCAPE;
     }
     TMove moves[MOVE_LIST_SIZE];
     // Under the forced-mate heuristic, deep enough for its kind, only the

@@ -331,6 +331,8 @@ TEST(DepthBoundedSearch, EdgeCases)
     // So it does where the node's plies leave only a mate in one to ask.
     EXPECT_EQ(Bounded(v.Start("8/8/8/8/8/1q6/8/K6k w - - 0 1", 2), 2), BOUNDED_NO_MATE);
     EXPECT_EQ(Bounded(v.Start("k7/8/8/8/8/8/8/K6R w - - 0 1", 2), 2), BOUNDED_ESCAPE);
+    // Every king move keeps Black stalemated: nothing is skipped there either.
+    EXPECT_EQ(Bounded(v.Start("7k/6pP/6P1/8/8/8/8/K7 w - - 0 1", 2), 2), BOUNDED_NO_MATE);
     // Black without replies: mated in check, stalemated out of check.
     EXPECT_EQ(FindMateWithinDepthForAllReplies(v.Start("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 4), 1), BOUNDED_MATE);
     EXPECT_EQ(FindMateWithinDepthForAllReplies(v.Start("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 4), 1), BOUNDED_NO_MATE);
