@@ -60,19 +60,20 @@ TEST(WorkerRelaxation, AKeyThatStopsTheRelaxationSendsTheOpenMovesToTheFinalPass
     EXPECT_LE(stopped.nTried, ladder.nTried + 1);
 }
 
-// The #4's relaxation turns the relaxed guarded-figure list on after the list
+// The #5's relaxation turns the relaxed guarded-figure list on after the list
 // has left the mask: that level repeats the one before move for move, and the
-// moves still open there (four) are searched at it again all the same.  With
-// a move searched by one worker at a time that makes 36 first-move searches.
+// moves still open there (15 of 17) are searched at it again all the same.
+// With a move searched by one worker at a time that makes 17 + 15 + 15 = 47
+// first-move searches, the last 15 in the pass without heuristics.
 TEST(WorkerRelaxation, ALevelThatRepeatsTheLastSearchesItsOpenMovesAgain)
 {
     const bool bSameMove = LetAnalyzeTheSameMoveInTwoThreads.exchange(false);
-    const std::string fen = "8/3N4/3K1p1p/3B1pbr/5k1p/2P2p1P/2P2P2/8";
-    const uint32_t mask = SH_DONTLETFIGUREUNBLOCK | SH_DONTLETPROMOTEDQUEENMOVE | SH_ASSERTBLACKKINGSURROUNDED | SH_3MOVESTOMATE;
-    const TRun run = Solve(fen, mask, false);
+    const std::string fen = "5K1k/7b/3P2p1/8/7R/5n2/8/8";
+    const TRun run = Solve(fen, 0, false, "#5");
     LetAnalyzeTheSameMoveInTwoThreads.store(bSameMove);
-    EXPECT_EQ(run.keys, (std::vector<std::string> {"d5a2", "d5b3", "d5c4", "d5e6", "d5f7", "d5g8"}));
-    EXPECT_EQ(run.nTried, 36u);
+    EXPECT_EQ(run.keys, (std::vector<std::string> {"d6d7"}));
+    EXPECT_EQ(run.nFirstMoves, 17u);
+    EXPECT_EQ(run.nTried, 47u);
 }
 
 // Every first move a worker takes counts towards the progress, searched or

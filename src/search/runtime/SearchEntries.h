@@ -22,8 +22,8 @@ int8_t FindMateRecordingMove(TChessboard& node);
 // How the bounded mate search counts a Black reply at its horizon that is
 // not mated in one.  Exact: as an escape, so that a mate answered is a mate.
 // Heuristic: refuted unless the position test lets Black escape; this holds
-// wherever the exact pass's rules are not in force (the search stays exact
-// there), so its mates are judgements: a caller that only orders replies or
+// in every pass but the exact one (the search stays exact there), so its
+// mates are judgements: a caller that only orders replies or
 // judges a line may take them, one that proves a mate must ask for the
 // exact horizon.  Only the test's proofs answer as a no-mate.
 enum class TBoundedHorizon : uint8_t { Exact, Heuristic };

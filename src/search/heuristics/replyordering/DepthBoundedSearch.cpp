@@ -37,12 +37,12 @@
 
 namespace {
 
-// The horizon is heuristic where the caller judges by it, unless the exact
-// pass's rules are in force (that pass, or the problem's safe mode): there
-// a bounded mate must be a mate.
+// The horizon is heuristic where the caller judges by it, except in the
+// exact pass: there a bounded mate must be a mate.  Safe mode changes how
+// repetitions count, not what the passes with heuristics judge.
 bool IsHeuristicHorizon(const TChessboard& node, TBoundedHorizon horizon)
 {
-    return horizon == TBoundedHorizon::Heuristic && !AreFinalPassRulesInForce(node);
+    return horizon == TBoundedHorizon::Heuristic && node.m_passState < PASS_FINAL;
 }
 
 // A result at the depth searched, in the sub-register of the node's key.

@@ -883,9 +883,9 @@ TEST(ReplyOrderingMembers, ClosingTrialsTakeAReplyWithoutAQuickMateForARefutatio
     // King and rook against king, 12 plies left: after Kf8 White has no mate
     // in two moves, so the trial at the bound of 2 refutes White's move.
     // Reply 0 is never tried first; a short problem, few plies left, or a
-    // single reply near the leaves keep the count.  In the exact pass, or
-    // under the problem's safe mode, the trial's horizon is exact; in a pass
-    // with heuristics it is heuristic: a
+    // single reply near the leaves keep the count.  In the exact pass the
+    // trial's horizon is exact; in a pass with heuristics it is heuristic,
+    // under the problem's safe mode too (that mode is about repetitions): a
     // Black reply not mated in one counts as refuted unless the position test
     // lets it escape, which without a mask or under one that tests nothing
     // here finds a "mate" and keeps the reply, and under the edge heuristic
@@ -902,7 +902,7 @@ TEST(ReplyOrderingMembers, ClosingTrialsTakeAReplyWithoutAQuickMateForARefutatio
         {10, 13, 2, reply_ordering::TClosingVerdict::Kept},
         {12, 13, 1, reply_ordering::TClosingVerdict::Kept},
         {12, 13, 2, reply_ordering::TClosingVerdict::Kept, 0, PASS_HEURISTICS},
-        {12, 13, 2, reply_ordering::TClosingVerdict::Refuted, 0, PASS_HEURISTICS, 1},
+        {12, 13, 2, reply_ordering::TClosingVerdict::Kept, 0, PASS_HEURISTICS, 1},
         {12, 13, 2, reply_ordering::TClosingVerdict::Kept, SH_SKIPWORSTWHITEMOVES, PASS_HEURISTICS},
         {12, 13, 2, reply_ordering::TClosingVerdict::Refuted, SH_KEEPKINGONTHEEDGE, PASS_HEURISTICS},
     };

@@ -75,39 +75,43 @@ TEST(HeuristicSelectionTrials, TrialRunsTheDepthRangeSearch)
 // A trial only plans the passes, which prove what they find themselves: in a
 // pass with heuristics it judges its leaves by the position test, as the
 // depth-range search at the heuristic horizon does, and so accepts some
-// positions that have no mate within its depth.  Under safe mode (the exact
-// pass's rules) it accepts exactly the mates within its depth.
+// positions that have no mate within its depth; under the safe mode that a
+// mask trial sets, too.  In the exact pass it accepts exactly the mates
+// within its depth.
 TEST(HeuristicSelectionTrials, TrialJudgesItsLeavesAtTheHeuristicHorizon)
 {
-    int judged = 0, trials = 0;
+    int judged = 0, judgedSafe = 0, trials = 0;
     for (const auto& e : test_support::LoadCorpus()) {
         if (e.m_nMoves < 3)
             continue;
-        for (const uint8_t safe : {0, 1}) {
-            TSearchProblem problem;
-            problem.m_bSafeMode = safe;
-            const auto start = [&](TSearchRoot& position) -> TChessboard& {
-                TChessboard& root = position.Root();
-                root.m_pProblem = &problem;
-                root.m_passState = PASS_HEURISTICS;
-                return root;
-            };
-            TSearchRoot position(e.m_fen, 2 * e.m_nMoves - 1);
-            THeuristicTrialCache memo;
-            const bool bAccepted = RunHeuristicTrialSearch(start(position), memo, 2) == 0;
-            TSearchRoot other(e.m_fen, 2 * e.m_nMoves - 1);
-            if (safe) {
-                EXPECT_FALSE(bAccepted) << e.m_fen << " under safe mode";
-            } else {
-                EXPECT_EQ(bAccepted, FindMateWithinDepthRange(start(other), 2, 2, 1, TBoundedHorizon::Heuristic) != 0) << e.m_fen;
-                judged += bAccepted;
+        for (const uint8_t pass : {PASS_HEURISTICS, PASS_FINAL}) {
+            for (const uint8_t safe : {0, 1}) {
+                TSearchProblem problem;
+                problem.m_bSafeMode = safe;
+                const auto start = [&](TSearchRoot& position) -> TChessboard& {
+                    TChessboard& root = position.Root();
+                    root.m_pProblem = &problem;
+                    root.m_passState = pass;
+                    return root;
+                };
+                TSearchRoot position(e.m_fen, 2 * e.m_nMoves - 1);
+                THeuristicTrialCache memo;
+                const bool bAccepted = RunHeuristicTrialSearch(start(position), memo, 2) == 0;
+                TSearchRoot other(e.m_fen, 2 * e.m_nMoves - 1);
+                if (pass == PASS_FINAL) {
+                    EXPECT_FALSE(bAccepted) << e.m_fen << " in the exact pass";
+                } else {
+                    EXPECT_EQ(bAccepted, FindMateWithinDepthRange(start(other), 2, 2, 1, TBoundedHorizon::Heuristic) != 0) << e.m_fen;
+                    (safe ? judgedSafe : judged) += bAccepted;
+                }
+                ++trials;
             }
-            ++trials;
         }
     }
-    EXPECT_GT(trials, 40);
+    EXPECT_GT(trials, 80);
     // Every position here is a mate in three or four: an accepted trial is a judgement.
     EXPECT_GT(judged, 0);
+    EXPECT_EQ(judgedSafe, judged);
 }
 
 TEST(HeuristicSelectionTrials, DepthFollowsMaterialAndPliesLeft)
