@@ -64,7 +64,9 @@ TEST(WorkerRelaxation, AKeyThatStopsTheRelaxationSendsTheOpenMovesToTheFinalPass
 // has left the mask: that level repeats the one before move for move, and the
 // moves still open there (15 of 17) are searched at it again all the same.
 // With a move searched by one worker at a time that makes 17 + 15 + 15 = 47
-// first-move searches, the last 15 in the pass without heuristics.
+// first-move searches, the last 15 in the pass without heuristics: three
+// levels for the three passes expected, where the root solve leaves the
+// repeated one out (RootPasses, on the same position).
 TEST(WorkerRelaxation, ALevelThatRepeatsTheLastSearchesItsOpenMovesAgain)
 {
     const bool bSameMove = LetAnalyzeTheSameMoveInTwoThreads.exchange(false);
@@ -73,6 +75,7 @@ TEST(WorkerRelaxation, ALevelThatRepeatsTheLastSearchesItsOpenMovesAgain)
     LetAnalyzeTheSameMoveInTwoThreads.store(bSameMove);
     EXPECT_EQ(run.keys, (std::vector<std::string> {"d6d7"}));
     EXPECT_EQ(run.nFirstMoves, 17u);
+    EXPECT_EQ(run.nExpectedPasses, 3u);
     EXPECT_EQ(run.nTried, 47u);
 }
 

@@ -38,8 +38,10 @@
 namespace {
 
 // The horizon is heuristic where the caller judges by it, except in the
-// exact pass: there a bounded mate must be a mate.  Safe mode changes how
-// repetitions count, not what the passes with heuristics judge.
+// exact pass: there a bounded mate must be a mate.  Outside that pass a
+// bounded mate proves nothing, so the horizon judges there under safe mode
+// too; what safe mode changes (the exact pass's repetition rules, the
+// ordering's heuristic exits) its own callers decide.
 bool IsHeuristicHorizon(const TChessboard& node, TBoundedHorizon horizon)
 {
     return horizon == TBoundedHorizon::Heuristic && node.m_passState < PASS_FINAL;

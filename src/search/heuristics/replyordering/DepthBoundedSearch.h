@@ -23,8 +23,8 @@ enum : uint8_t {
 
 // The horizon (TBoundedHorizon, beside the search's entries) is the
 // caller's: a heuristic one's mates are stored only in the heuristics'
-// sub-registers, which no look-up reads as mates and whose empty key the
-// register file leaves out.
+// sub-registers, which no look-up of the searches reads as mates and whose
+// empty key the register file leaves out.
 
 uint8_t FindMateWithinDepth(TChessboard& node, uint16_t d, TBoundedHorizon horizon = TBoundedHorizon::Exact);
 uint8_t FindMateWithinDepthForAllReplies(TChessboard& node, uint16_t t, TBoundedHorizon horizon = TBoundedHorizon::Exact);

@@ -885,7 +885,8 @@ TEST(ReplyOrderingMembers, ClosingTrialsTakeAReplyWithoutAQuickMateForARefutatio
     // Reply 0 is never tried first; a short problem, few plies left, or a
     // single reply near the leaves keep the count.  In the exact pass the
     // trial's horizon is exact; in a pass with heuristics it is heuristic,
-    // under the problem's safe mode too (that mode is about repetitions): a
+    // under the problem's safe mode too (the searches run no closing trials
+    // there, but the horizon is the bounded search's own rule): a
     // Black reply not mated in one counts as refuted unless the position test
     // lets it escape, which without a mask or under one that tests nothing
     // here finds a "mate" and keeps the reply, and under the edge heuristic
@@ -1107,7 +1108,7 @@ TEST(ReplyOrderingMembers, ACheckingPromotionWhiteCannotMateQuicklyRefutesFarFro
     // with or without a mask, the short search's horizon asks the position
     // test, which sees that Qxc1 mates White: no mate can come, and the node
     // ends as no mate, without a log line (the closing trials, which log,
-    // never come).  The exact pass
+    // never come); under the problem's safe mode as well.  The exact pass
     // and nodes below 13 plies keep the reply.  Where White mates in two
     // (Qxb1, then Qb8 with the black king boxed in by the rook and the
     // knight) though not in one, the reply is kept.
@@ -1119,17 +1120,20 @@ TEST(ReplyOrderingMembers, ACheckingPromotionWhiteCannotMateQuicklyRefutesFarFro
         uint8_t pass;
         int result;
         uint32_t mask = SH_SKIPWORSTWHITEMOVES;
+        uint8_t safeMode = 0;
     } const cases[] = {
         {noMate, 14, PASS_HEURISTICS, SR_NOT_SEARCHED},
         {noMate, 14, PASS_HEURISTICS, SR_NOT_SEARCHED, 0},
+        {noMate, 14, PASS_HEURISTICS, SR_NOT_SEARCHED, SH_SKIPWORSTWHITEMOVES, 1},
         {noMate, 14, PASS_FINAL, 1},
         {noMate, 12, PASS_HEURISTICS, 1},
         {mateInTwo, 14, PASS_HEURISTICS, 1},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.fen << " " << c.plies << " " << int(c.pass) << " " << c.mask);
+        SCOPED_TRACE(testing::Message() << c.fen << " " << c.plies << " " << int(c.pass) << " " << c.mask << " " << int(c.safeMode));
         TTestWorkingDirectory dir;
         TDeepNode d(c.fen, c.plies);
+        d.problem.m_bSafeMode = c.safeMode;
         d.Node().m_passState = c.pass;
         d.Node().m_specialHeuristics = c.mask;
         TMove list[1] = {MoveOf("b2b1q")};

@@ -96,22 +96,32 @@ TEST(HeuristicSelectionTrials, TrialJudgesItsLeavesAtTheHeuristicHorizon)
                 };
                 TSearchRoot position(e.m_fen, 2 * e.m_nMoves - 1);
                 THeuristicTrialCache memo;
-                const bool bAccepted = RunHeuristicTrialSearch(start(position), memo, 2) == 0;
+                const bool bMateFound = RunHeuristicTrialSearch(start(position), memo, 2) == 0;
                 TSearchRoot other(e.m_fen, 2 * e.m_nMoves - 1);
                 if (pass == PASS_FINAL) {
-                    EXPECT_FALSE(bAccepted) << e.m_fen << " in the exact pass";
+                    EXPECT_FALSE(bMateFound) << e.m_fen << " in the exact pass";
                 } else {
-                    EXPECT_EQ(bAccepted, FindMateWithinDepthRange(start(other), 2, 2, 1, TBoundedHorizon::Heuristic) != 0) << e.m_fen;
-                    (safe ? judgedSafe : judged) += bAccepted;
+                    EXPECT_EQ(bMateFound, FindMateWithinDepthRange(start(other), 2, 2, 1, TBoundedHorizon::Heuristic) != 0) << e.m_fen;
+                    (safe ? judgedSafe : judged) += bMateFound;
                 }
                 ++trials;
             }
         }
     }
     EXPECT_GT(trials, 80);
-    // Every position here is a mate in three or four: an accepted trial is a judgement.
+    // Every position here is a mate in three or four: a mate the trial finds is a judgement.
     EXPECT_GT(judged, 0);
     EXPECT_EQ(judgedSafe, judged);
+    // A mask trial sets safe mode for its length only.
+    for (const uint8_t safe : {0, 1}) {
+        TSearchProblem problem;
+        problem.m_bSafeMode = safe;
+        TSearchRoot position(kNoQuickMate, 11);
+        position.Root().m_pProblem = &problem;
+        THeuristicTrialCache memo;
+        EXPECT_EQ(TrialWithSpecialHeuristics(position.Root(), SH_KEEPKINGONTHEEDGE, memo, 4), 1);
+        EXPECT_EQ(problem.m_bSafeMode.load(), safe);
+    }
 }
 
 TEST(HeuristicSelectionTrials, DepthFollowsMaterialAndPliesLeft)
