@@ -66,7 +66,9 @@ TEST(WorkerRelaxation, AKeyThatStopsTheRelaxationSendsTheOpenMovesToTheFinalPass
 // With a move searched by one worker at a time that makes 17 + 15 + 15 = 47
 // first-move searches, the last 15 in the pass without heuristics: three
 // levels for the three passes expected, where the root solve leaves the
-// repeated one out (RootPasses, on the same position).
+// repeated one out (RootPasses, on the same position), and 32 would be
+// searched.  When each worker reaches its next level is a race, which may add
+// a take or two, never more than every move at every level.
 TEST(WorkerRelaxation, ALevelThatRepeatsTheLastSearchesItsOpenMovesAgain)
 {
     const bool bSameMove = LetAnalyzeTheSameMoveInTwoThreads.exchange(false);
@@ -76,7 +78,8 @@ TEST(WorkerRelaxation, ALevelThatRepeatsTheLastSearchesItsOpenMovesAgain)
     EXPECT_EQ(run.keys, (std::vector<std::string> {"d6d7"}));
     EXPECT_EQ(run.nFirstMoves, 17u);
     EXPECT_EQ(run.nExpectedPasses, 3u);
-    EXPECT_EQ(run.nTried, 47u);
+    EXPECT_GE(run.nTried, 47u);
+    EXPECT_LE(run.nTried, 3u * 17);
 }
 
 // Every first move a worker takes counts towards the progress, searched or

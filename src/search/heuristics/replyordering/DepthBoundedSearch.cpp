@@ -10,7 +10,6 @@
 #include "board/movegen/SideMoves.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/node/SquareList.h"
-#include "board/predicates/pawns/ForcedPromotion.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "platform/Ticks.h"
 #include "registers/TemporaryRegister.h"
@@ -106,14 +105,18 @@ uint8_t SettleNeedAtBlackNode(TSolveState& st, const TChessboard& B)
     return BOUNDED_UNSETTLED;
 }
 
-// True also when White has no legal move.
+// True also when White has no legal move.  Black's replies are only
+// counted, by the rules of chess (the child may have no ply left to make
+// one in), so a reply a heuristic of the move maker would refuse keeps the
+// node from counting as a stalemate.
 bool DoesEveryWhiteMoveStalemate(TChessboard& W)
 {
     TMove moves[MOVE_LIST_SIZE];
     const int n = GenerateWhiteMovesBySquare(W, moves);
     for (TLegalWhiteMoves walk(W, moves, n); walk.Next();) {
         TChessboard& child = walk.Child();
-        if (child.m_blackKingChecker != NO_CHECK || HasBlackLegalMove(child))
+        TMove replies[MOVE_LIST_SIZE];
+        if (child.m_blackKingChecker != NO_CHECK || child.OneColorPlayMode() != 0 || child.GenerateBlackMoves(replies) != 0)
             return false;
     }
     return true;
