@@ -143,7 +143,7 @@ uint8_t RunHeuristicTrialSearch(TChessboard& root, THeuristicTrialCache& trials,
 
 uint8_t TrialWithSpecialHeuristics(TChessboard& root, uint32_t mask, THeuristicTrialCache& trials, uint8_t depth)
 {
-    const uint32_t savedMask = root.m_specialHeuristics, savedParams = root.m_heurParams;
+    const uint32_t savedMask = root.m_specialHeuristics;
     const uint8_t savedMoveFlags = root.m_moveFlags;
     // The key figure stays with the edge heuristic, except at the problem's
     // root when White has a lone rook to mate with.
@@ -160,7 +160,7 @@ uint8_t TrialWithSpecialHeuristics(TChessboard& root, uint32_t mask, THeuristicT
     }
     root.m_specialHeuristics = savedMask;
     root.m_moveFlags = savedMoveFlags;
-    root.m_heurParams = savedParams;
+    root.m_heurParams = ComputeHeurParams(root);
     return answer;
 }
 
@@ -319,7 +319,7 @@ bool IsRedundantGuardedRook(TChessboard& root, const TSolveState& st, int square
 
 uint8_t PruneGuardedFigures(TChessboard& root, int index, THeuristicTrialCache& trials)
 {
-    if (!root.m_pContext || !(root.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK))
+    if (!root.m_pContext)
         return 0;
     TSolveState& st = SolveStateOf(root);
     TGuardedFigureList& list = st.m_guardedFigures;

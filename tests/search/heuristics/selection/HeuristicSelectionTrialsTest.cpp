@@ -112,6 +112,17 @@ TEST(HeuristicSelectionTrials, TrialJudgesItsLeavesAtTheHeuristicHorizon)
     // Every position here is a mate in three or four: a mate the trial finds is a judgement.
     EXPECT_GT(judged, 0);
     EXPECT_EQ(judgedSafe, judged);
+    // A mask trial gives the node its mask back with that mask's parameters,
+    // also where an earlier change left them stale.
+    {
+        TSearchRoot position(kNoQuickMate, 11);
+        TChessboard& root = position.Root();
+        root.m_heurParams = 12345;
+        THeuristicTrialCache memo;
+        TrialWithSpecialHeuristics(root, SH_KEEPKINGONTHEEDGE, memo, 4);
+        EXPECT_EQ(root.m_specialHeuristics, 0u);
+        EXPECT_EQ(root.m_heurParams, ComputeHeurParams(root));
+    }
     // A mask trial sets safe mode for its length only.
     for (const uint8_t safe : {0, 1}) {
         TSearchProblem problem;
@@ -257,6 +268,17 @@ TEST(HeuristicSelectionTrials, PruningDropsTheFiguresWhoseTrialMates)
         EXPECT_EQ(SolveStateOf(root).m_guardedFigures.m_nCount, 1);
         EXPECT_NE(root.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK, 0u);
         EXPECT_EQ(root.m_heurParams, params);
+    }
+    {
+        // The list is pruned by its own trials, whatever the node's mask holds.
+        TSearchRoot position(kMateInOne, 21);
+        TChessboard& root = position.Root();
+        ASSERT_EQ(AddDontLetFigureUnblockSquare(root, MakeSquare(2, 1)), 0);
+        root.m_specialHeuristics &= ~SH_DONTLETFIGUREUNBLOCK;
+        root.m_heurParams = ComputeHeurParams(root);
+        THeuristicTrialCache trials;
+        EXPECT_EQ(PruneGuardedFigures(root, -1, trials), 1);
+        EXPECT_EQ(SolveStateOf(root).m_guardedFigures.m_nCount, 0);
     }
 }
 
