@@ -23,6 +23,10 @@ namespace {
 constexpr size_t RECORD_BYTES = 68;
 constexpr size_t MARKER_BYTES = 12;
 
+// Marker 0 is the exact table's: what a sub-register of the empty key holds
+// was judged, and must not come back as exact results.
+bool IsSubregisterSaved(uint64_t nKey) { return nKey != 0; }
+
 struct TFreeDeleter {
     void operator()(void* p) const { std::free(p); }
 };
@@ -375,9 +379,7 @@ bool TAggregatedTemporaryChessboardRegister::SaveExact(TRecordWriter& writer, ui
     // Search threads may add sub-registers meanwhile: the map is walked under the register lock.
     TSharedSpinLockGuard guard(&m_lock);
     for (auto& [key, pSub] : m_subregisters) {
-        // Marker 0 is the exact table's: what a sub-register of the empty
-        // key holds was judged, and must not come back as exact results.
-        if (key == 0)
+        if (!IsSubregisterSaved(key))
             continue;
         writeMarker(key);
         TSharedSpinLockGuard table(&pSub->m_tableLock);
@@ -406,8 +408,8 @@ bool TAggregatedTemporaryChessboardRegister::SaveExactToMemory(uint8_t* pBuffer,
     }
     TSharedSpinLockGuard guard(&m_lock);
     for (auto& [key, pSub] : m_subregisters) {
-        if (key == 0)
-            continue; // as in SaveExact: marker 0 is the exact table's
+        if (!IsSubregisterSaved(key))
+            continue;
         if (!putMarker(key))
             return false;
         TSharedSpinLockGuard table(&pSub->m_tableLock);

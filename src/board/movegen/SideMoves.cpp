@@ -57,3 +57,11 @@ uint8_t GenerateBlackMovesBySquare(TChessboard& b, TMove* moves)
     }
     return n;
 }
+
+bool IsBlackStalematedOnBoard(TChessboard& b)
+{
+    if (b.m_blackKingChecker >= 0)
+        return false;
+    TMove replies[MOVE_LIST_SIZE];
+    return b.GenerateBlackMoves(replies) == 0;
+}

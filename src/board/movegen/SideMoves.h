@@ -15,3 +15,6 @@ uint8_t GenerateWhiteMovesBySquare(TChessboard& b, TMove* moves);
 // king's square) when the node's one-colour play lets Black pass.  Same
 // capacity rule.
 uint8_t GenerateBlackMovesBySquare(TChessboard& b, TMove* moves);
+// Black to move, not in check and without a legal move by the rules of chess
+// (a pass that one-colour play allows is not counted).
+bool IsBlackStalematedOnBoard(TChessboard& b);

@@ -78,10 +78,7 @@ bool IsStalemating(TChessboard& node, const TMove& move)
 {
     TChessboard& child = CopyToChildSlot(node);
     TMove m = move;
-    if (!child.MakeWhiteMove(m) || child.m_blackKingChecker >= 0)
-        return false;
-    TMove replies[MOVE_LIST_SIZE];
-    return child.GenerateBlackMoves(replies) == 0;
+    return child.MakeWhiteMove(m) && IsBlackStalematedOnBoard(child);
 }
 
 bool AnyStalemates(TChessboard& node, const TMove* moves, int n)

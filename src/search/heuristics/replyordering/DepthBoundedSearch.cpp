@@ -115,8 +115,7 @@ bool DoesEveryWhiteMoveStalemate(TChessboard& W)
     const int n = GenerateWhiteMovesBySquare(W, moves);
     for (TLegalWhiteMoves walk(W, moves, n); walk.Next();) {
         TChessboard& child = walk.Child();
-        TMove replies[MOVE_LIST_SIZE];
-        if (child.m_blackKingChecker != NO_CHECK || child.OneColorPlayMode() != 0 || child.GenerateBlackMoves(replies) != 0)
+        if (child.OneColorPlayMode() != 0 || !IsBlackStalematedOnBoard(child))
             return false;
     }
     return true;

@@ -117,8 +117,7 @@ void SelectMainDiagonalPin(TChessboard& root, TSolveState& st, TSelectionFacts& 
         TChessboard& child = CopyToChildSlot(root);
         if (!child.MakeWhiteMove(captures[i]))
             continue;
-        TMove replies[MAX_MOVES];
-        if (child.m_blackKingChecker >= 0 || child.GenerateBlackMoves(replies) != 0)
+        if (!IsBlackStalematedOnBoard(child))
             return;
     }
     if (bishop >= 0 && IsPointInsideRectangle(s & 7, s >> 3, kf, kr, bishop & 7, bishop >> 3)) {
