@@ -241,17 +241,14 @@ uint8_t FindMateWithinDepthForAllReplies(TChessboard& B, uint16_t t, TBoundedHor
     if (!WaitWhileHeld(B.m_pProblem, st))
         return BOUNDED_UNSETTLED;
 
+    // Black's pass, where Black may pass, is one of the replies, ordered and
+    // searched like the others.
     TMove replies[MOVE_LIST_SIZE];
     uint8_t n = GenerateBlackMovesBySquare(B, replies);
-    bool bPass = false;
-    if (n && replies[n - 1].m_from == replies[n - 1].m_to) {
-        bPass = true;
-        --n;
-    }
-    if (n == 0 && !bPass)
+    if (n == 0)
         return B.m_blackKingChecker != NO_CHECK ? BOUNDED_MATE : BOUNDED_NO_MATE;
     bool bOrdered = false;
-    if (t > 1 && n > 0) {
+    if (t > 1) {
         const int ordered = OrderMovesByHeuristics(B, n, replies);
         // The ordering found a reply that escapes; below -2 its trials were
         // cut short, and the need the levels below left judges the node.
@@ -260,8 +257,6 @@ uint8_t FindMateWithinDepthForAllReplies(TChessboard& B, uint16_t t, TBoundedHor
         n = static_cast<uint8_t>(ordered);
         bOrdered = true;
     }
-    if (bPass)
-        replies[n++] = PackMove(static_cast<uint8_t>(B.BlackKingSquare()), static_cast<uint8_t>(B.BlackKingSquare()));
     const bool bHeuristic = IsHeuristicHorizon(B, horizon);
     bool bLegal = false;
     // The reply list goes to the progress display only once a jump reorders
