@@ -44,12 +44,44 @@ bool HasBlackOfficers(const TChessboard& b)
     return b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights > 0;
 }
 
+// At White's last ply a move that neither captures nor promotes gains
+// nothing: it can succeed only when the gain so far reaches the target, or
+// through the king box.  Where neither can hold such moves are not made.
+template <TGainSearch S>
+bool CanQuietLastMoveSucceed(const TChessboard& node, int16_t gain, const TGainArgs& args)
+{
+    if (gain >= args.m_target)
+        return true;
+    if constexpr (S == TGainSearch::ForceWithoutOfficers) {
+        return false;
+    } else {
+        const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
+        return args.m_kingBox >= 2 && std::max(g_EdgeDistance[kf], g_EdgeDistance[kr]) < args.m_kingBox && gain >= 0 &&
+               node.m_shPliesLeft > 1;
+    }
+}
+
+// The moves that take a man or may promote, kept in their order.
+uint8_t KeepCapturesAndPromotions(const TChessboard& node, TMove* moves, uint8_t n)
+{
+    uint8_t kept = 0;
+    for (uint8_t i = 0; i < n; ++i) {
+        const TMove& m = moves[i];
+        const bool bPawnToLastRank = (node.m_squares[m.m_from] & KIND_MASK) == KIND_PAWN && (m.m_to >> 3) == 7;
+        if (node.m_squares[m.m_to] != EMPTY || m.PromotionKind() || bPawnToLastRank)
+            moves[kept++] = m;
+    }
+    return kept;
+}
+
 template <TGainSearch S>
 bool SearchWhiteGain(TChessboard& node, uint8_t plies, int16_t gain, const TGainArgs& args)
 {
     constexpr int kDeduction = S == TGainSearch::ForceWithoutOfficers ? 1 : 3;
     TMove moves[MOVE_LIST_SIZE];
-    const uint8_t n = GenerateWhiteMovesBySquare(node, moves);
+    uint8_t n = GenerateWhiteMovesBySquare(node, moves);
+    if (plies == 1 && !CanQuietLastMoveSucceed<S>(node, gain, args))
+        n = KeepCapturesAndPromotions(node, moves, n);
     for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
         TChessboard& child = walk.Child();
         const uint8_t promotion = walk.Move().PromotionKind();

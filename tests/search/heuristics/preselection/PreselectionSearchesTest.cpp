@@ -4,10 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/CapturedMan.h"
 #include "board/node/Chessboard.h"
 #include "board/node/SeaSnakeRecords.h"
+#include "board/predicates/pawns/PromotionValues.h"
+#include "board/predicates/reach/BlackCaptureValue.h"
+#include "search/short/BlackReplyProbes.h"
+#include "support/MateCorpus.h"
 #include "search/heuristics/preselection/WhiteKingRoute.h"
 #include "search/heuristics/seasnake/SafeShifts.h"
 #include "search/heuristics/preselection/QueenManoeuvreTree.h"
@@ -299,4 +309,129 @@ TEST(SafeShifts, BoxedAndConfined)
     TSquareList found;
     EXPECT_FALSE(Unchanged(open.Root(), [&] { return AreSafeShiftsConfined(open.Root(), Sq("d4"), found, excluded); }));
     EXPECT_GT(found.m_nCount, 0);
+}
+
+namespace {
+
+// The gain searches as a plain full-width search, every legal move made at
+// every ply: the reference for the searches' shortcuts.
+enum class TRefGain { WithoutOfficers, WithKingBox, KeepWithKingBox };
+
+bool RefGain(TChessboard& node, int plies, int gain, int target, int kingBox, TRefGain kind);
+
+bool RefWhite(TChessboard& node, int plies, int gain, int target, int kingBox, TRefGain kind)
+{
+    const int deduction = kind == TRefGain::WithoutOfficers ? 1 : 3;
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = GenerateWhiteMovesBySquare(node, moves);
+    for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        const uint8_t promotion = walk.Move().PromotionKind();
+        const int w = board_scratch::PieceValueOf(node.m_squares[walk.Move().m_to]) + (promotion ? g_PieceValue[promotion] - deduction : 0);
+        const int sum = gain + w;
+        if (sum >= target) {
+            const int risk = std::max<int>(GetBestBlackPromotionGain(child), GetBestBlackCaptureValue(child));
+            const bool bOfficers = child.m_nBlackQueens + child.m_nBlackRooks + child.m_nBlackBishops + child.m_nBlackKnights > 0;
+            const bool bKind = kind == TRefGain::WithoutOfficers ? !bOfficers : kind == TRefGain::WithKingBox ? w > 1 : true;
+            if (sum - risk >= target && bKind)
+                return true;
+        }
+        if (plies > 1) {
+            const TRefGain next = kind == TRefGain::WithKingBox && w >= 2 ? TRefGain::KeepWithKingBox : kind;
+            if (RefGain(child, plies - 1, sum, target, kingBox, next))
+                return true;
+        } else if (kind != TRefGain::WithoutOfficers) {
+            const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
+            if (kingBox >= 2 && std::max(g_EdgeDistance[kf], g_EdgeDistance[kr]) < kingBox && sum >= 0 && node.m_shPliesLeft > 1 &&
+                AreAllBlackMovesAnsweredInPreselection(child))
+                return true;
+        }
+    }
+    return false;
+}
+
+// What Black's reply takes back from White's gain.
+int BlackTakes(const TChessboard& node, const TMove& reply, bool bKingBox)
+{
+    const TPieceCode taken = CapturedByBlackMove(node, reply);
+    const bool bPawnBeforePromotion = taken == WHITE_PAWN && SquareRank(reply.m_to) == 6;
+    const int promotion = reply.PromotionKind() ? g_PieceValue[reply.PromotionKind()] - 1 : 0;
+    return (bKingBox && bPawnBeforePromotion ? 3 : board_scratch::PieceValueOf(taken)) + promotion;
+}
+
+bool RefBlack(TChessboard& node, int plies, int gain, int target, int kingBox, TRefGain kind)
+{
+    const bool bKingBox = kind != TRefGain::WithoutOfficers;
+    TMove list[MOVE_LIST_SIZE];
+    const std::vector<TMove> replies(list, list + GenerateBlackMovesBySquare(node, list));
+    bool bAnswered = false;
+    for (TMove reply : replies) {
+        // With the box, the king's steps toward the edge are not tried.
+        const int edge = std::min(g_EdgeDistance[SquareFile(reply.m_to)], g_EdgeDistance[SquareRank(reply.m_to)]);
+        if (bKingBox && kingBox >= 2 && reply.m_from == node.BlackKingSquare() && reply.m_from != reply.m_to && edge <= kingBox - 2)
+            continue;
+        TChessboard& child = board_scratch::CopyToChildSlot(node);
+        switch (child.MakeBlackMove(reply, false)) {
+        case BLACK_MOVE_REFUSED: continue;
+        case BLACK_MOVE_REFUTES: return false;
+        default: break;
+        }
+        bAnswered = true;
+        if (!RefGain(child, plies - 1, gain - BlackTakes(node, reply, bKingBox), target, kingBox, kind))
+            return false;
+    }
+    return bAnswered || node.m_blackKingChecker >= 0;
+}
+
+bool RefGain(TChessboard& node, int plies, int gain, int target, int kingBox, TRefGain kind)
+{
+    if (plies == 0)
+        return false;
+    return (plies & 1) ? RefWhite(node, plies, gain, target, kingBox, kind) : RefBlack(node, plies, gain, target, kingBox, kind);
+}
+
+} // namespace
+
+// The searches answer as the full-width reference does, on the corpus's
+// positions and on every position one move into them, for the gains and
+// boxes the preselection asks for.
+TEST(MaterialGainSearches, AgreeWithTheFullWidthSearch)
+{
+    int agreed = 0, held = 0;
+    const auto compare = [&](TChessboard& node, int plies) {
+        for (const int target : {1, 3, 6}) {
+            for (const int gain : {0, 2}) {
+                EXPECT_EQ(CanWhiteForceMaterialGain(node, static_cast<uint8_t>(plies), static_cast<int16_t>(target), static_cast<int16_t>(gain)),
+                          RefGain(node, plies, gain, target, -1, TRefGain::WithoutOfficers))
+                    << target << " " << gain;
+                for (const int box : {-1, 3}) {
+                    const bool bRef = RefGain(node, plies, gain, target, box, TRefGain::WithKingBox);
+                    EXPECT_EQ(CanWhiteForceGainWithKingBox(node, static_cast<uint8_t>(plies), static_cast<int16_t>(target),
+                                                           static_cast<int16_t>(gain), static_cast<int8_t>(box)),
+                              bRef)
+                        << target << " " << gain << " box " << box;
+                    EXPECT_EQ(CanWhiteKeepMaterialGain(node, static_cast<uint8_t>(plies), static_cast<int16_t>(target),
+                                                       static_cast<int16_t>(gain), static_cast<int8_t>(box)),
+                              RefGain(node, plies, gain, target, box, TRefGain::KeepWithKingBox))
+                        << target << " " << gain << " box " << box;
+                    held += bRef;
+                    ++agreed;
+                }
+            }
+        }
+    };
+    for (const auto& e : LoadCorpus()) {
+        // Plies enough for the searches' slots below the position.
+        TSearchRoot position(e.m_fen, 9);
+        TChessboard& root = position.Root();
+        SCOPED_TRACE(e.m_fen);
+        for (const int plies : {1, 3})
+            compare(root, plies);
+        TMove moves[MOVE_LIST_SIZE];
+        const uint8_t n = GenerateWhiteMovesBySquare(root, moves);
+        for (TLegalWhiteMoves walk(root, moves, n); walk.Next();)
+            compare(walk.Child(), 2);
+    }
+    EXPECT_GT(held, 0);
+    EXPECT_GT(agreed, held);
 }
