@@ -98,14 +98,16 @@ int8_t TestThreeMovesToMate(TChessboard& node, TMove*, bool&)
                 return PT_CONTINUE;
             return !node.m_nWhitePawns || promotion() > n + 1 ? PT_REJECTED : PT_CONTINUE;
         }
-        if (CountBlackPiecesNextToKing(node) > 1 || CountInBox(node, WHITE_PAWN, -2, 2, -2, 1, 1, 6) > 1 || FlightCount(node) < 5)
+        // The cheap tests first: the ring two squares out is counted last.
+        if (n > kings + d - 2 || CountBlackPiecesNextToKing(node) > 1 || CountInBox(node, WHITE_PAWN, -2, 2, -2, 1, 1, 6) > 1 ||
+            FlightCount(node) < 5)
             return PT_CONTINUE;
         int outer;
         {
             board_scratch::TSquareOverride lifted(node, node.BlackKingSquare(), EMPTY);
             outer = CountFreeSquaresTwoFromBlackKing(node);
         }
-        if (outer < 12 || n > kings + d - 2)
+        if (outer < 12)
             return PT_CONTINUE;
         return !node.m_nWhitePawns || n < promotion() + 3 ? PT_REJECTED : PT_CONTINUE;
     }
