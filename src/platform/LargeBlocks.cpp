@@ -13,7 +13,7 @@ constexpr size_t kLargePage = size_t{2} << 20;
 
 } // namespace
 
-void* AllocateLargeBlock(size_t nBytes)
+void* AllocateLargeBlock(size_t nBytes, bool bLargePages)
 {
     if (nBytes == 0)
         return nullptr;
@@ -22,7 +22,7 @@ void* AllocateLargeBlock(size_t nBytes)
     // A block of a large page or more starts on a large-page boundary, so
     // that the whole of it can be backed by large pages: the spare head and
     // tail of the mapping are given back.
-    const size_t slack = length >= kLargePage ? kLargePage : 0;
+    const size_t slack = bLargePages && length >= kLargePage ? kLargePage : 0;
     void* p = mmap(nullptr, length + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         return nullptr;
@@ -32,9 +32,14 @@ void* AllocateLargeBlock(size_t nBytes)
         munmap(p, block - start);
     if (start + length + slack > block + length)
         munmap(reinterpret_cast<void*>(block + length), start + length + slack - (block + length));
-#ifdef MADV_HUGEPAGE
     // Only advice: a system without large pages keeps the ordinary ones.
-    madvise(reinterpret_cast<void*>(block), length, MADV_HUGEPAGE);
+#ifdef MADV_HUGEPAGE
+    if (bLargePages)
+        madvise(reinterpret_cast<void*>(block), length, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_NOHUGEPAGE
+    if (!bLargePages)
+        madvise(reinterpret_cast<void*>(block), length, MADV_NOHUGEPAGE);
 #endif
     return reinterpret_cast<void*>(block);
 }

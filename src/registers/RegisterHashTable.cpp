@@ -404,9 +404,10 @@ namespace {
 static_assert(sizeof(TRegisterBucketWord) == sizeof(uint64_t) && std::is_standard_layout_v<TRegisterBucketWord>);
 static_assert(std::atomic<uint64_t>::is_always_lock_free);
 
-TRegisterBucketWord* AllocateBucketArray(uint32_t nBuckets)
+TRegisterBucketWord* AllocateBucketArray(uint32_t nBuckets, bool bLargePages)
 {
-    return static_cast<TRegisterBucketWord*>(platform::AllocateLargeBlock(size_t{nBuckets} * sizeof(TRegisterBucketWord)));
+    return static_cast<TRegisterBucketWord*>(
+        platform::AllocateLargeBlock(size_t{nBuckets} * sizeof(TRegisterBucketWord), bLargePages));
 }
 
 void FreeBucketArray(TRegisterBucketWord* pWords, uint32_t nBuckets) noexcept
@@ -438,7 +439,7 @@ void THashedRegister::SetSize(uint32_t nBuckets, bool bKeep)
         Clear(false, nullptr, nullptr, false, KEEP_ALL_STORAGE);
     if (nBuckets == 0)
         return;
-    m_pBuckets = AllocateBucketArray(nBuckets);
+    m_pBuckets = AllocateBucketArray(nBuckets, m_bLargePages);
     if (!m_pBuckets) {
         m_nBuckets = 0;
         throw std::bad_alloc();
@@ -451,7 +452,7 @@ bool THashedRegister::Rehash(uint32_t nBuckets)
 {
     if (nBuckets == 0)
         return false;
-    TRegisterBucketWord* pNew = AllocateBucketArray(nBuckets);
+    TRegisterBucketWord* pNew = AllocateBucketArray(nBuckets, m_bLargePages);
     if (!pNew)
         return false;
     // Entries are copied; the old buckets are emptied only once every entry

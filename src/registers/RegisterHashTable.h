@@ -331,6 +331,11 @@ public:
     // resized without a walk over its buckets.  Set under the table lock held
     // shared, read under it held either way.
     mutable std::atomic<bool> m_bMayHoldEntries{false};
+    // Whether the bucket arrays ask for large pages (platform::
+    // AllocateLargeBlock): a table that fills up does, one that keeps a few
+    // entries scattered over its buckets does not.  Set before the first
+    // SetSize.
+    bool m_bLargePages = true;
 
     bool HasBuckets() const { return m_pBuckets != nullptr; }
     // The bucket of a hash, for a probe or a store.

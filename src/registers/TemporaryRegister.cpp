@@ -243,6 +243,9 @@ template <int N>
 TTemporaryChessboardRegister<N>::TTemporaryChessboardRegister()
 {
     m_bTemporary = 1;
+    // A heuristics sub-register is sized like its main register and holds
+    // a small part of its entries.
+    m_hashTable.m_bLargePages = N == 0;
 }
 
 template <int N>
