@@ -88,11 +88,14 @@ bool SearchWhiteGain(TChessboard& node, uint8_t plies, int16_t gain, const TGain
         const int w = ValueOf(node.m_squares[walk.Move().m_to]) + (promotion ? g_PieceValue[promotion] - kDeduction : 0);
         const int sum = gain + w;
         if (sum >= args.m_target) {
-            const int risk = std::max<int>(GetBestBlackPromotionGain(child), GetBestBlackCaptureValue(child));
+            // The gain holds when the kind fits and neither Black's best
+            // promotion nor his best capture takes it back below the target;
+            // the cheaper tests are made first.
             const bool bKind = S == TGainSearch::ForceWithoutOfficers ? !HasBlackOfficers(child)
                                : S == TGainSearch::ForceWithKingBox   ? w > 1
                                                                       : true;
-            if (sum - risk >= args.m_target && bKind)
+            if (bKind && sum - GetBestBlackPromotionGain(child) >= args.m_target &&
+                sum - GetBestBlackCaptureValue(child) >= args.m_target)
                 return true;
         }
         if (plies > 1) {
