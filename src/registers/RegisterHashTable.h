@@ -334,7 +334,8 @@ public:
     // Whether the bucket arrays ask for large pages (platform::
     // AllocateLargeBlock): a table that fills up does, one that keeps a few
     // entries scattered over its buckets does not.  Set before the first
-    // SetSize.
+    // SetSize; it belongs to the table object and stays when Swap trades
+    // arrays (only tables of one kind are swapped).
     bool m_bLargePages = true;
 
     bool HasBuckets() const { return m_pBuckets != nullptr; }

@@ -2,11 +2,10 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/LargeBlocks.h"
+#include "support/PageAdvice.h"
 
 // Blocks below, at and above a large page: each comes zeroed and may be
 // written from its first byte to its last (the trimmed mapping keeps the whole
@@ -30,37 +29,12 @@ TEST(LargeBlocks, ZeroedWritableToTheEndAndLargeOnesAligned)
     EXPECT_EQ(platform::AllocateLargeBlock(0), nullptr);
 }
 
-namespace {
-
-// The flags the kernel keeps for the mapping that holds p ("hg": large pages
-// asked for, "nh": refused), from /proc/self/smaps; empty when not found.
-std::string MappingFlags(const void* p)
-{
-    std::ifstream smaps("/proc/self/smaps");
-    const auto at = reinterpret_cast<uintptr_t>(p);
-    bool bInside = false;
-    for (std::string line; std::getline(smaps, line);) {
-        uintptr_t from = 0, to = 0;
-        char dash = 0;
-        std::istringstream range(line);
-        if (range >> std::hex >> from >> dash >> to && dash == '-' && line.find(':') > line.find(' ')) {
-            bInside = from <= at && at < to;
-            continue;
-        }
-        if (bInside && line.rfind("VmFlags:", 0) == 0)
-            return line;
-    }
-    return {};
-}
-
-} // namespace
-
 // A block for a table that stays sparse asks for ordinary pages, one for a
 // table that fills up for large ones; both come zeroed and writable.
 TEST(LargeBlocks, TheBlockAsksForThePagesItsTableNeeds)
 {
-    if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"))
-        GTEST_SKIP() << "the system has no large pages to ask for";
+    if (!test_support::IsPageAdviceRecorded())
+        GTEST_SKIP() << "the system does not record page advice";
     constexpr size_t n = 3 * (size_t{2} << 20) + 12345;
     for (const bool bLargePages : {true, false}) {
         SCOPED_TRACE(bLargePages);
@@ -69,7 +43,7 @@ TEST(LargeBlocks, TheBlockAsksForThePagesItsTableNeeds)
         EXPECT_EQ(p[n - 1], 0);
         std::memset(p, 0xCD, n);
         EXPECT_EQ(p[n / 3], 0xCD);
-        const std::string flags = MappingFlags(p + n / 2);
+        const std::string flags = test_support::MappingFlags(p + n / 2);
         ASSERT_FALSE(flags.empty());
         EXPECT_NE(flags.find(bLargePages ? " hg" : " nh"), std::string::npos) << flags;
         EXPECT_EQ(flags.find(bLargePages ? " nh" : " hg"), std::string::npos) << flags;

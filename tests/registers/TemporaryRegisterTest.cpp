@@ -13,6 +13,7 @@
 #include "registers/TemporaryRegister.h"
 #include "platform/TestTempDirectory.h"
 #include "settings/Options.h"
+#include "support/PageAdvice.h"
 
 namespace {
 
@@ -515,4 +516,27 @@ TEST_F(Register, TheInfoLogDoesNotFollowALink)
     reg.LogRegisterInfo("a message", 1, 2);
     RegisterInfoLog.store(bWas);
     EXPECT_EQ(ReadTextFile(dir.Path() / "victim"), "keep\n");
+}
+
+// The main table fills up and asks for large pages; a heuristics
+// sub-register, sized like it but holding a few of its entries, asks for
+// ordinary ones, which a first store does not have to clear two megabytes
+// of.  So it stays when the register is sized anew with its entries kept.
+TEST_F(Register, OnlyTheMainTableAsksForLargePages)
+{
+    if (!test_support::IsPageAdviceRecorded())
+        GTEST_SKIP() << "the system does not record page advice";
+    for (const uint32_t nBuckets : {1u << 19, 1u << 20}) {
+        SCOPED_TRACE(nBuckets);
+        reg.SetHashTableSize(nBuckets, true);
+        reg.InsertSection(10, MakePosition(1).m_squares, 0x10, 2, true);
+        TSubRegister* pSub = Sub(0x10, 2);
+        ASSERT_NE(pSub, nullptr);
+        const std::string main = test_support::MappingFlags(reg.m_hashTable.m_pBuckets);
+        const std::string sub = test_support::MappingFlags(pSub->m_hashTable.m_pBuckets);
+        EXPECT_NE(main.find(" hg"), std::string::npos) << main;
+        EXPECT_NE(sub.find(" nh"), std::string::npos) << sub;
+        EXPECT_EQ(sub.find(" hg"), std::string::npos) << sub;
+        EXPECT_EQ(LookUp(1, 10, 0x10, 2), REGISTER_NO_MATE_UNDER_HEURISTICS);
+    }
 }

@@ -44,33 +44,36 @@ bool HasBlackOfficers(const TChessboard& b)
     return b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights > 0;
 }
 
-// At White's last ply a move that neither captures nor promotes gains
-// nothing: it can succeed only when the gain so far reaches the target, or
-// through the king box.  Where neither can hold such moves are not made.
+// At White's last ply a move that leaves Black's king in its box (away
+// from the edge) counts once every black reply is answered, where White has
+// not lost on balance.
+bool IsKingBoxInReach(const TChessboard& node, int sum, const TGainArgs& args)
+{
+    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
+    return args.m_kingBox >= 2 && std::max(g_EdgeDistance[kf], g_EdgeDistance[kr]) < args.m_kingBox && sum >= 0 &&
+           node.m_shPliesLeft > 1;
+}
+
+// At White's last ply a move that takes nothing and does not promote gains
+// nothing (en passant is valued at nothing too): it can succeed only where
+// the gain so far reaches the target and the search does not ask for a
+// capture, or through the king box.  Where neither can hold, such moves
+// are not made.
 template <TGainSearch S>
 bool CanQuietLastMoveSucceed(const TChessboard& node, int16_t gain, const TGainArgs& args)
 {
-    if (gain >= args.m_target)
+    if (S != TGainSearch::ForceWithKingBox && gain >= args.m_target)
         return true;
-    if constexpr (S == TGainSearch::ForceWithoutOfficers) {
-        return false;
-    } else {
-        const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
-        return args.m_kingBox >= 2 && std::max(g_EdgeDistance[kf], g_EdgeDistance[kr]) < args.m_kingBox && gain >= 0 &&
-               node.m_shPliesLeft > 1;
-    }
+    return S != TGainSearch::ForceWithoutOfficers && IsKingBoxInReach(node, gain, args);
 }
 
-// The moves that take a man or may promote, kept in their order.
+// The moves onto an occupied square and the promotions, kept in their order.
 uint8_t KeepCapturesAndPromotions(const TChessboard& node, TMove* moves, uint8_t n)
 {
     uint8_t kept = 0;
-    for (uint8_t i = 0; i < n; ++i) {
-        const TMove& m = moves[i];
-        const bool bPawnToLastRank = (node.m_squares[m.m_from] & KIND_MASK) == KIND_PAWN && (m.m_to >> 3) == 7;
-        if (node.m_squares[m.m_to] != EMPTY || m.PromotionKind() || bPawnToLastRank)
-            moves[kept++] = m;
-    }
+    for (uint8_t i = 0; i < n; ++i)
+        if (node.m_squares[moves[i].m_to] != EMPTY || moves[i].PromotionKind())
+            moves[kept++] = moves[i];
     return kept;
 }
 
@@ -109,9 +112,7 @@ bool SearchWhiteGain(TChessboard& node, uint8_t plies, int16_t gain, const TGain
             if (bWins)
                 return true;
         } else if constexpr (S != TGainSearch::ForceWithoutOfficers) {
-            const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
-            if (args.m_kingBox >= 2 && std::max(g_EdgeDistance[kf], g_EdgeDistance[kr]) < args.m_kingBox && sum >= 0 &&
-                node.m_shPliesLeft > 1 && AreAllBlackMovesAnsweredInPreselection(child))
+            if (IsKingBoxInReach(node, sum, args) && AreAllBlackMovesAnsweredInPreselection(child))
                 return true;
         }
     }

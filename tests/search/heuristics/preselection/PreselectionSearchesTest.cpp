@@ -317,6 +317,13 @@ namespace {
 // every ply: the reference for the searches' shortcuts.
 enum class TRefGain { WithoutOfficers, WithKingBox, KeepWithKingBox };
 
+// How often a last-ply move that takes nothing decided a search, by the
+// gain already made and by the king box: the cases the searches' shortcut
+// must keep.
+struct TQuietLastMoves {
+    int byGain = 0, byKingBox = 0;
+} g_quiet;
+
 bool RefGain(TChessboard& node, int plies, int gain, int target, int kingBox, TRefGain kind);
 
 bool RefWhite(TChessboard& node, int plies, int gain, int target, int kingBox, TRefGain kind)
@@ -333,8 +340,10 @@ bool RefWhite(TChessboard& node, int plies, int gain, int target, int kingBox, T
             const int risk = std::max<int>(GetBestBlackPromotionGain(child), GetBestBlackCaptureValue(child));
             const bool bOfficers = child.m_nBlackQueens + child.m_nBlackRooks + child.m_nBlackBishops + child.m_nBlackKnights > 0;
             const bool bKind = kind == TRefGain::WithoutOfficers ? !bOfficers : kind == TRefGain::WithKingBox ? w > 1 : true;
-            if (sum - risk >= target && bKind)
+            if (sum - risk >= target && bKind) {
+                g_quiet.byGain += plies == 1 && w == 0;
                 return true;
+            }
         }
         if (plies > 1) {
             const TRefGain next = kind == TRefGain::WithKingBox && w >= 2 ? TRefGain::KeepWithKingBox : kind;
@@ -343,8 +352,10 @@ bool RefWhite(TChessboard& node, int plies, int gain, int target, int kingBox, T
         } else if (kind != TRefGain::WithoutOfficers) {
             const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
             if (kingBox >= 2 && std::max(g_EdgeDistance[kf], g_EdgeDistance[kr]) < kingBox && sum >= 0 && node.m_shPliesLeft > 1 &&
-                AreAllBlackMovesAnsweredInPreselection(child))
+                AreAllBlackMovesAnsweredInPreselection(child)) {
+                g_quiet.byKingBox += w == 0;
                 return true;
+            }
         }
     }
     return false;
@@ -398,13 +409,14 @@ bool RefGain(TChessboard& node, int plies, int gain, int target, int kingBox, TR
 TEST(MaterialGainSearches, AgreeWithTheFullWidthSearch)
 {
     int agreed = 0, held = 0;
+    g_quiet = {};
     const auto compare = [&](TChessboard& node, int plies) {
         for (const int target : {1, 3, 6}) {
             for (const int gain : {0, 2}) {
                 EXPECT_EQ(CanWhiteForceMaterialGain(node, static_cast<uint8_t>(plies), static_cast<int16_t>(target), static_cast<int16_t>(gain)),
                           RefGain(node, plies, gain, target, -1, TRefGain::WithoutOfficers))
                     << target << " " << gain;
-                for (const int box : {-1, 3}) {
+                for (const int box : {-1, 2, 3}) {
                     const bool bRef = RefGain(node, plies, gain, target, box, TRefGain::WithKingBox);
                     EXPECT_EQ(CanWhiteForceGainWithKingBox(node, static_cast<uint8_t>(plies), static_cast<int16_t>(target),
                                                            static_cast<int16_t>(gain), static_cast<int8_t>(box)),
@@ -434,4 +446,6 @@ TEST(MaterialGainSearches, AgreeWithTheFullWidthSearch)
     }
     EXPECT_GT(held, 0);
     EXPECT_GT(agreed, held);
+    EXPECT_GT(g_quiet.byGain, 0);
+    EXPECT_GT(g_quiet.byKingBox, 0);
 }
