@@ -831,3 +831,35 @@ TEST(DepthBoundedSearch, TheRepliesExactResultsAreLookedUpToo)
         EXPECT_EQ(FindMateWithinDepthForAllReplies(node, 3), c.m_expected) << c.m_fen << " " << c.m_storedPlies;
     }
 }
+
+// Where Black may pass, the pass is one of the replies the ordering sorts,
+// not one kept back for the end: here the ordering puts it first, and as it
+// escapes it ends the node before the other reply that escapes is searched.
+// So the pass is the escaping child stored under the node's heuristics.
+TEST(DepthBoundedSearch, APassIsOrderedWithTheReplies)
+{
+    constexpr const char* kFen = "8/8/P7/8/8/3Q4/kn5R/7K b - - 0 1";
+    TBoundedRoot v;
+    TChessboard& node = v.Start(kFen, 6);
+    node.m_moveFlags |= 1; // Black may pass
+    node.m_passState = PASS_HEURISTICS;
+    node.m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
+    node.m_heurParams = ComputeHeurParams(node);
+    ASSERT_EQ(node.m_blackKingChecker, NO_CHECK);
+    EXPECT_EQ(FindMateWithinDepthForAllReplies(node, 3), BOUNDED_ESCAPE);
+    TMove replies[MOVE_LIST_SIZE];
+    const uint8_t n = GenerateBlackMovesBySquare(node, replies);
+    int stored = 0;
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove reply = replies[i];
+        if (child.MakeBlackMove(reply, false) != BLACK_MOVE_MADE)
+            continue;
+        TPassMarkerGuard marker(child);
+        const bool bStored = v.problem.m_TempRegister->LookUp(3, child.m_squares, child.m_specialHeuristics, child.m_heurParams) ==
+                             REGISTER_NO_MATE_UNDER_HEURISTICS;
+        EXPECT_EQ(bStored, reply.m_from == reply.m_to) << MoveToCoordinates(reply);
+        stored += bStored;
+    }
+    EXPECT_EQ(stored, 1);
+}
