@@ -33,13 +33,8 @@ void* AllocateLargeBlock(size_t nBytes, bool bLargePages)
     if (start + length + slack > block + length)
         munmap(reinterpret_cast<void*>(block + length), start + length + slack - (block + length));
     // Only advice: a system without large pages keeps the ordinary ones.
-#ifdef MADV_HUGEPAGE
-    if (bLargePages)
-        madvise(reinterpret_cast<void*>(block), length, MADV_HUGEPAGE);
-#endif
-#ifdef MADV_NOHUGEPAGE
-    if (!bLargePages)
-        madvise(reinterpret_cast<void*>(block), length, MADV_NOHUGEPAGE);
+#if defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
+    madvise(reinterpret_cast<void*>(block), length, bLargePages ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
 #endif
     return reinterpret_cast<void*>(block);
 }

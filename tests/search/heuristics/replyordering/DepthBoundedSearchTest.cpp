@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "search/ShortTestSupport.h"
+#include "board/movegen/LegalReplies.h"
 #include "board/movegen/SideMoves.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/node/SquareList.h"
@@ -850,15 +851,13 @@ TEST(DepthBoundedSearch, APassIsOrderedWithTheReplies)
     TMove replies[MOVE_LIST_SIZE];
     const uint8_t n = GenerateBlackMovesBySquare(node, replies);
     int stored = 0;
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove reply = replies[i];
-        if (child.MakeBlackMove(reply, false) != BLACK_MOVE_MADE)
-            continue;
+    TLegalBlackReplies walk(node, replies, n);
+    while (walk.Next()) {
+        TChessboard& child = walk.Child();
         TPassMarkerGuard marker(child);
         const bool bStored = v.problem.m_TempRegister->LookUp(3, child.m_squares, child.m_specialHeuristics, child.m_heurParams) ==
                              REGISTER_NO_MATE_UNDER_HEURISTICS;
-        EXPECT_EQ(bStored, reply.m_from == reply.m_to) << MoveToCoordinates(reply);
+        EXPECT_EQ(bStored, walk.Reply().m_from == walk.Reply().m_to) << MoveToCoordinates(walk.Reply());
         stored += bStored;
     }
     EXPECT_EQ(stored, 1);
