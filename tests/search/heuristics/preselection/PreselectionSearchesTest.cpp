@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "board/movegen/BoardScratch.h"
@@ -432,17 +433,21 @@ TEST(MaterialGainSearches, AgreeWithTheFullWidthSearch)
             }
         }
     };
-    for (const auto& e : LoadCorpus()) {
-        // Plies enough for the searches' slots below the position.
-        TSearchRoot position(e.m_fen, 9);
-        TChessboard& root = position.Root();
-        SCOPED_TRACE(e.m_fen);
-        for (const int plies : {1, 3})
-            compare(root, plies);
-        TMove moves[MOVE_LIST_SIZE];
-        const uint8_t n = GenerateWhiteMovesBySquare(root, moves);
-        for (TLegalWhiteMoves walk(root, moves, n); walk.Next();)
-            compare(walk.Child(), 2);
+    // Roots of 9 plies leave plies enough for the searches' slots below the
+    // position; roots of 3 also bring the last ply to nodes with one or two
+    // plies left, where the king box's own condition on them decides.
+    for (const int rootPlies : {9, 3}) {
+        for (const auto& e : LoadCorpus()) {
+            TSearchRoot position(e.m_fen, rootPlies);
+            TChessboard& root = position.Root();
+            SCOPED_TRACE(e.m_fen + " plies " + std::to_string(rootPlies));
+            for (const int plies : {1, 3})
+                compare(root, plies);
+            TMove moves[MOVE_LIST_SIZE];
+            const uint8_t n = GenerateWhiteMovesBySquare(root, moves);
+            for (TLegalWhiteMoves walk(root, moves, n); walk.Next();)
+                compare(walk.Child(), 2);
+        }
     }
     EXPECT_GT(held, 0);
     EXPECT_GT(agreed, held);
