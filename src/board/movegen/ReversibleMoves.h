@@ -1,6 +1,5 @@
 #pragma once
-#include <cstring>
-
+#include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 
 // The line's moves that can be undone, for the repetition tests: a position
@@ -37,7 +36,7 @@ inline const TChessboard* ReversibleAncestor(const TChessboard& node, int plies)
 // first needed.
 inline bool RepeatsSquaresAndRights(const TChessboard& node, const TChessboard& y, uint8_t& blackRights)
 {
-    if (std::memcmp(y.m_squares, node.m_squares, sizeof node.m_squares) != 0)
+    if (!geometry::AreSquaresEqual(y.m_squares, node.m_squares))
         return false;
     if (blackRights == 255)
         blackRights = node.CastlingRightsValue(false);

@@ -139,6 +139,21 @@ inline uint64_t OccupiedSquares(const TPieceCode* squares)
 #endif
 }
 
+// Whether two boards hold the same 64 squares: the repetition walks ask it
+// of every second ancestor, where a library compare's call and its order
+// of the bytes cost more than the compare.
+inline bool AreSquaresEqual(const TPieceCode* a, const TPieceCode* b)
+{
+    uint64_t differ = 0;
+    for (int i = 0; i < 64; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        differ |= x ^ y;
+    }
+    return differ == 0;
+}
+
 // The squares holding a code with the given colour bit (0x40 or 0x80).
 inline uint64_t SquaresWithBit(const TPieceCode* squares, TPieceCode bit)
 {
