@@ -269,11 +269,13 @@ int RunProgram(int argc, char** argv)
     if (cl.m_mode == TCommandLine::TMode::Window)
         return RunWindowMode(argc, argv, cl.m_sWindowFile);
     // The program's settings in the data folder hold for a console run as
-    // for the window (the moves log among them); without the file the run
-    // keeps the built-in settings.
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(GetOptionsFilePath(), ec))
-        ReadOptions();
+    // for the window (the moves log among them).  They are read without the
+    // file too, as the window reads them: the reader gives every missing
+    // key its default and derives the memory limits from the machine's
+    // memory, and without those the temporary register would keep no result
+    // found under heuristics and the scheduler would size its task limit
+    // from nothing.
+    ReadOptions();
     // An interrupt stops the solve in progress through its solving control;
     // the run then ends as usual.
     std::signal(SIGINT, OnInterrupt);

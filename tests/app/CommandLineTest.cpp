@@ -23,7 +23,9 @@
 
 #include "app/CommandLine.h"
 #include "platform/TestTempDirectory.h"
+#include "platform/SystemInfo.h"
 #include "registers/RegisterPool.h"
+#include "settings/Options.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/search/SchedulerPool.h"
 
@@ -370,6 +372,29 @@ TEST(CommandLine, TheOptionsFileOfTheDataFolderHoldsForASolve)
             bLog = bLog || entry.path().filename().string().rfind("MovesLogger_problem", 0) == 0;
         EXPECT_EQ(bLog, bLogMoves) << out;
     }
+}
+
+// Without an options file a console run takes the settings' defaults as the
+// window does, the limits derived from the machine's memory among them: left
+// at nothing, the temporary register would keep no result found under
+// heuristics, and a long mate would take many times longer.
+TEST(CommandLine, ARunWithoutAnOptionsFileDerivesItsMemoryLimits)
+{
+    const uint32_t tempReg = TempRegMemoryLimitMB.load(), scheduler = SchedulerMemoryLimitMB.load();
+    TempRegMemoryLimitMB.store(0);
+    SchedulerMemoryLimitMB.store(0);
+    TTestTempDirectory dir;
+    WriteTextFile(dir / "m2.cp", "UTF-8\n1 #2\n{\n FEN: 2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8\n}\n");
+    std::string err;
+    EXPECT_EQ(RunTorvale({"--solve", (dir / "m2.cp").string(), "--threads", "1", "--data-dir", dir.Path().string()}, &err), 0)
+        << err;
+    ASSERT_FALSE(std::filesystem::exists(dir / "options.ini"));
+    const uint64_t total = platform::GetTotalPhysicalMemory();
+    EXPECT_GT(TempRegMemoryLimitMB.load(), 0u);
+    EXPECT_EQ(TempRegMemoryLimitMB.load(), ComputeTempRegMemoryLimitMB(total, 20));
+    EXPECT_EQ(SchedulerMemoryLimitMB.load(), ComputeSchedulerMemoryLimitMB(total));
+    TempRegMemoryLimitMB.store(tempReg);
+    SchedulerMemoryLimitMB.store(scheduler);
 }
 
 // A file far larger than any collection is refused before it is read.
