@@ -1,9 +1,9 @@
 #include "search/heuristics/movetrial/BlockedBlackFigures.h"
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "board/movegen/BoardScratch.h"
+#include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/CheckAnswers.h"
@@ -121,7 +121,7 @@ bool IsRepeatedForProbe(const TChessboard& g)
         ++distance;
         if (distance < 4 || (distance & 1))
             continue;
-        if (std::memcmp(p->m_squares, g.m_squares, 64) != 0 || BlackCastlingState(*p) != castling)
+        if (!geometry::AreSquaresEqual(p->m_squares, g.m_squares) || BlackCastlingState(*p) != castling)
             continue;
         return p->m_shPliesLeft != 0 && p->m_shPliesLeft <= plies && ((p->m_shPliesLeft ^ g.m_shPliesLeft) & 1) == 0;
     }

@@ -5,12 +5,12 @@
 #include "search/heuristics/preselection/QueenManoeuvreTree.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 
 #include "board/movegen/BoardScratch.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/movegen/SideMoves.h"
+#include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/preselection/Preselection.h"
@@ -22,7 +22,7 @@ namespace {
 
 bool SameSquares(const TChessboard& a, const TChessboard& b)
 {
-    return std::memcmp(a.m_squares, b.m_squares, sizeof a.m_squares) == 0;
+    return geometry::AreSquaresEqual(a.m_squares, b.m_squares);
 }
 
 // Black could take the white man on s: the king where White does not cover

@@ -440,7 +440,7 @@ TEST(MaterialGainSearches, AgreeWithTheFullWidthSearch)
         for (const auto& e : LoadCorpus()) {
             TSearchRoot position(e.m_fen, rootPlies);
             TChessboard& root = position.Root();
-            SCOPED_TRACE(e.m_fen + " plies " + std::to_string(rootPlies));
+            SCOPED_TRACE(e.m_fen + " root plies " + std::to_string(rootPlies));
             for (const int plies : {1, 3})
                 compare(root, plies);
             TMove moves[MOVE_LIST_SIZE];
