@@ -186,7 +186,9 @@ bool ReadAll(int fd, std::string& text)
 bool ReadWholeFile(const std::filesystem::path& file, std::string& text)
 {
     text.clear();
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: the open of a pipe would otherwise block until
+    // some program opened it for writing, before ReadAll could refuse it.
+    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool bOk = ReadAll(fd, text);
@@ -206,7 +208,7 @@ public:
     {
         for (;;) {
             m_bCreated = false;
-            m_fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            m_fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
             if (m_fd < 0 && errno == ENOENT) {
                 m_fd = OpenFileForWriting(target, EWriteOpen::Create);
                 if (m_fd < 0 && errno == EEXIST)

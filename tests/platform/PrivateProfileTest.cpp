@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -105,6 +110,35 @@ TEST(PrivateProfile, MissingFileGivesDefaults)
     EXPECT_EQ(platform::GetPrivateProfileInt("chess", "LanguageId", 1, file), 1u);
     EXPECT_EQ(platform::GetPrivateProfileString("chess", "PrecalcPath", "def", file), "def");
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// A pipe in the file's place is refused at once: a reader that waited for a
+// writer would hang the program's start.  The watcher lets such a reader go
+// on, so that the fault shows as a failure and not as a hang.
+TEST(PrivateProfile, APipeInTheFilesPlaceIsRefusedWithoutWaiting)
+{
+    TTestTempDirectory dir;
+    const std::filesystem::path fifo = dir / "options.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<bool> bLoaded{false}, bReleased{false};
+    std::thread watcher([&] {
+        for (int i = 0; i < 200 && !bLoaded.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (bLoaded.load())
+            return;
+        // Succeeds only while a reader has the pipe open, and lets it go on.
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            bReleased.store(true);
+            ::close(fd);
+        }
+    });
+    std::string error;
+    TPrivateProfile::Load(fifo, &error);
+    bLoaded.store(true);
+    watcher.join();
+    EXPECT_FALSE(bReleased.load());
+    EXPECT_EQ(error, "not a regular file");
 }
 
 TEST(PrivateProfile, StringIsCutToCodePoints)
