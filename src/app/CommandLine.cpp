@@ -272,9 +272,8 @@ int RunProgram(int argc, char** argv)
     // for the window (the moves log among them).  They are read without the
     // file too, as the window reads them: the reader gives every missing
     // key its default and derives the memory limits from the machine's
-    // memory, and without those the temporary register would keep no result
-    // found under heuristics and the scheduler would size its task limit
-    // from nothing.
+    // memory; left at nothing, the temporary register's would keep no result
+    // found under heuristics.
     ReadOptions();
     // An interrupt stops the solve in progress through its solving control;
     // the run then ends as usual.
