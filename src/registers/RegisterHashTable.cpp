@@ -272,8 +272,28 @@ TRegisterDepthWord* TRegisterBucketWord::Find(const uint8_t* squares) const
         return nullptr;
     if (IsLarge()) {
         auto& map = Large()->m_map;
-        auto it = map.find(ToPosition(squares));
-        return it == map.end() ? nullptr : &it->second;
+        if (map.empty())
+            return nullptr;
+        // A lower bound over the sorted entries that fetches both entries
+        // the next step may read while it compares this one: a large bucket
+        // spans dozens of cache lines, and a probe that misses them one
+        // after another mostly waits for memory.
+        TRegisterEntryArray::TValue* first = &*map.begin();
+        size_t len = map.size();
+        while (len > 1) {
+            const size_t half = len / 2;
+            const size_t nextHalf = (len - half) / 2;
+            __builtin_prefetch(first + nextHalf);
+            __builtin_prefetch(first + half + nextHalf);
+            if (PositionLess(first[half].first.m_squares, squares))
+                first += half;
+            len -= half;
+        }
+        if (PositionLess(first->first.m_squares, squares))
+            ++first;
+        if (first == &*map.begin() + map.size() || !PositionsEqual(first->first.m_squares, squares))
+            return nullptr;
+        return &first->second;
     }
     TRegisterBucket* b = Small();
     for (uint64_t i = 0; i < b->m_nCount; ++i)

@@ -115,6 +115,38 @@ TEST_F(OneBucket, NinthPositionPromotesToASortedArray)
     EXPECT_EQ(*Bucket().Find(Position(1000).m_squares), MakeDepthWord(3, 1));
 }
 
+TEST_F(OneBucket, ALargeBucketFindsWhatAnOrderedMapHolds)
+{
+    // Every size of sorted array up to 300 entries, probed for every stored
+    // position and for absent ones that sort before, between and after them.
+    std::mt19937 rng(7);
+    std::map<TKey, TRegisterDepthWord> oracle;
+    std::vector<uint32_t> ids(600);
+    for (uint32_t i = 0; i < ids.size(); ++i)
+        ids[i] = i * 37;
+    std::shuffle(ids.begin(), ids.end(), rng);
+    for (uint32_t n = 0; n < 300; ++n) {
+        const uint32_t id = ids[n];
+        Put(id, static_cast<uint16_t>(n + 1), 0);
+        oracle[KeyOf(Position(id).m_squares)] = MakeDepthWord(static_cast<uint16_t>(n + 1), 0);
+        if (n < 8)
+            continue;
+        ASSERT_TRUE(Bucket().IsLarge());
+        TBucketLock lock(Bucket());
+        for (uint32_t k = 0; k < ids.size(); ++k) {
+            const TRegisterPosition p = Position(ids[k]);
+            const TRegisterDepthWord* found = Bucket().Find(p.m_squares);
+            const auto it = oracle.find(KeyOf(p.m_squares));
+            if (it == oracle.end()) {
+                ASSERT_EQ(found, nullptr) << "size " << n + 1 << ", absent id " << ids[k];
+            } else {
+                ASSERT_NE(found, nullptr) << "size " << n + 1 << ", id " << ids[k];
+                ASSERT_EQ(*found, it->second);
+            }
+        }
+    }
+}
+
 TEST_F(OneBucket, RemoveByDepthsFromASmallBucketExaminesMovedEntries)
 {
     Put(1, 3, 0);
