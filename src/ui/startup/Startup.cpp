@@ -75,6 +75,11 @@ TStartupState StartProgram(const std::string& sModulePath, bool bStartPoolFiller
     }
     // The web server's message comes before the options and the window.
     ProcessServerMessagesAtStart();
+    // The settings reader warns in message boxes (the moves log, the packed
+    // tables' access): they are shown as boxes before the window exists
+    // rather than written where a desktop start shows nothing.
+    InitGuiDispatcher();
+    InstallMessageBoxHandler();
     ReadOptions();
     uint64_t nThreads = NumberOfThreads.load();
     uint8_t nLevels = MultithreadingLevels.load();

@@ -138,6 +138,19 @@ TEST_F(WindowTest, SecondInstanceFindsTheFirst)
     EXPECT_EQ(ProgressDisplay().Snapshot().sStatusText.rfind("WARNING: This is not the first instance", 0), 0u);
 }
 
+// The settings' warnings are read before the window exists and still come
+// as boxes, not as lines on a console nobody watches.
+TEST_F(WindowTest, TheSettingsWarningsAtStartAreBoxes)
+{
+    WriteFile(m_Folder / "options.ini", "[chess]\nLogMoves=1\nLanguageId=1\n");
+    platform::SetMessageBoxHandler(nullptr);
+    Script().asked.clear();
+    TStartupState state = StartProgram("torvale");
+    ASSERT_EQ(Script().asked.size(), 1u);
+    EXPECT_NE(Script().asked[0].find("log"), std::string::npos) << Script().asked[0];
+    LogMoves.store(false);
+}
+
 // Start-up has the scheduler hand the display over from a worker's state to
 // the one that takes its place, and only from the state shown.
 TEST_F(WindowTest, StartUpInstallsTheDisplayedStateHandOver)
