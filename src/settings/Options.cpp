@@ -180,8 +180,9 @@ std::vector<std::string> ReadOptions(const std::filesystem::path& file, uint64_t
     LetAnalyzeTheSameMoveInTwoThreads.store(read.Flag("LetAnalyzeTheSameMoveInTwoThreads", true), relaxed);
     CommentCompatibilityMode.store(read.Flag("CommentCompatibilityMode", false), relaxed);
     ShowMainVariant.store(read.Flag("ShowMainVariant", true), relaxed);
-    uint8_t sortIndications = read.Byte("UseMainVariantAsSortIndications", 0);
-    UseMainVariantAsSortIndications.store(sortIndications < 2 ? sortIndications : 2, relaxed);
+    // Judged on the whole number read: 256 is "another value", not 0.
+    const uint32_t sortIndications = read.Int("UseMainVariantAsSortIndications", 0);
+    UseMainVariantAsSortIndications.store(static_cast<uint8_t>(sortIndications < 2 ? sortIndications : 2), relaxed);
     LogMoves.store(read.Flag("LogMoves", false), relaxed);
     RegisterInfoLog.store(read.Flag("RegisterInfoLog", false), relaxed);
     TryRelaxSpecialHeuristicsLog.store(read.Flag("TryRelaxSpecialHeuristicsLog", false), relaxed);

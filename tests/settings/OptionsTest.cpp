@@ -115,7 +115,7 @@ TEST_F(OptionsTest, ValuesRoundTripWithTheirWriteRules)
 {
     Read("[chess]\n"
          "SchedulerLevels=5\n"
-         "UseMainVariantAsSortIndications=7\n"
+         "UseMainVariantAsSortIndications=257\n"
          "WarnAboutSecondInstanceOfProgram=5\n"
          "MultithreadingLevels=3\n"
          "LichessLevels=-1\n"
@@ -124,7 +124,7 @@ TEST_F(OptionsTest, ValuesRoundTripWithTheirWriteRules)
          "QuickMode=-3\n"
          "MaxMemRatioForTempReg=300\n");
     EXPECT_EQ(SchedulerLevels, 6);
-    EXPECT_EQ(UseMainVariantAsSortIndications, 2);
+    EXPECT_EQ(UseMainVariantAsSortIndications, 2); // any value but 0 and 1, not only its low byte
     EXPECT_EQ(WarnAboutSecondInstanceOfProgram, 5);
     EXPECT_EQ(MultithreadingLevels, 3);
     EXPECT_EQ(LichessLevels, -1);
