@@ -1,7 +1,10 @@
 #include "settings/Options.h"
 
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -243,6 +246,27 @@ TEST_F(OptionsTest, AHugeSettingsFileIsNotReadAndSaysWhy)
     EXPECT_NE(logText.find(File().string() + " cannot be read (larger than 1 MB)"), std::string::npos) << logText;
     EXPECT_FALSE(platform::WritePrivateProfileStrings("chess", {{"LanguageId", "2"}}, File()));
     EXPECT_EQ(std::filesystem::file_size(File()), 64u << 20);
+}
+
+// Read to its end, a settings file of gigabytes would take the start's
+// memory: here a sparse one of 4 GB, in a process of at most 1 GB, which a
+// whole read ends with an allocation failure.  Refused unread, it leaves
+// every default and the start goes on.
+TEST_F(OptionsTest, AFileLargerThanTheMemoryLeavesTheStartStanding)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory does not fit a bounded address space";
+#endif
+    WriteTextFile(File(), "[chess]\nLanguageId=0\nAutoSaveMB=12\n");
+    std::filesystem::resize_file(File(), uint64_t{4} << 30);
+    const auto readInOneGigabyte = [](const std::filesystem::path& file) {
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = rlim_t{1} << 30;
+        setrlimit(RLIMIT_AS, &limit);
+        ReadOptions(file, 16 * GiB);
+        std::_Exit(AutoSaveMB.load() == 256 && LanguageId.load() == 1 ? 0 : 3);
+    };
+    EXPECT_EXIT(readInOneGigabyte(File()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(OptionsTest, PrecalcPathIsCutTo254Characters)
