@@ -243,6 +243,35 @@ TEST(DepthBoundedSearch, WhiteNoMateStoredUnderHeuristicsKey)
     EXPECT_GE(stored, 3);
 }
 
+// After a jump has skipped a line, a result may rest on a move nobody
+// searched: the bounded search still answers, but keeps nothing, neither a
+// mate nor a no-mate.  The same searches without the skip keep both.
+TEST(DepthBoundedSearch, NothingIsKeptAfterALineWasSkipped)
+{
+    int kept = 0;
+    for (const auto& e : LoadCorpus()) {
+        if (e.m_nMoves < 2 || e.m_nMoves > 4)
+            continue;
+        for (const bool bSkipped : {false, true}) {
+            TBoundedRoot v;
+            TChessboard& root = v.Start(e.m_fen, 9);
+            root.m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
+            root.m_heurParams = ComputeHeurParams(root);
+            root.m_passState = PASS_HEURISTICS;
+            v.problem.m_bLineSkipped.store(bSkipped ? 1 : 0);
+            const uint8_t answer = Bounded(root, 4);
+            if (answer == BOUNDED_UNSETTLED || !IsRegisterKeyComplete(root))
+                continue;
+            const uint32_t count = v.problem.m_TempRegister->GetElementsCount();
+            if (bSkipped)
+                EXPECT_EQ(count, 0u) << e.m_fen;
+            else
+                kept += count > 0;
+        }
+    }
+    EXPECT_GE(kept, 3) << "the searches without a skip keep results";
+}
+
 // The bounded search's store: nothing in a register without a limit, a
 // no-mate of three plies only where short results are kept, anything else
 // under its heuristics key.
