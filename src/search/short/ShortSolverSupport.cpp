@@ -124,9 +124,9 @@ bool StoreNoMateUnderHeuristics(TChessboard& node)
     return StoreUnderHeuristicsAt(node, node.m_shPliesLeft, true);
 }
 
-bool StoreUnderHeuristicsAt(TChessboard& node, uint16_t plies, bool bNoMate)
+bool StoreUnderHeuristicsAt(TChessboard& node, uint16_t plies, bool bNoMate, TEmptyMask emptyMask)
 {
-    if (node.m_specialHeuristics == 0)
+    if (node.m_specialHeuristics == 0 && emptyMask == TEmptyMask::StoresNothing)
         return false;
     if (TAggregatedTemporaryChessboardRegister* pRegister = RegisterForStore(node, false)) {
         TPassMarkerGuard marker(node);

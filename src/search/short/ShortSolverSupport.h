@@ -76,9 +76,13 @@ bool IsResultFitForStore(const TChessboard& node, bool bSquaresOnly);
 TAggregatedTemporaryChessboardRegister* RegisterForStore(TChessboard& node, bool bSquaresOnly);
 // A result at `plies` in the sub-register of the node's heuristics key, by
 // the same rules; a mate stored there is never read as a proof.  A node
-// without heuristics (an empty mask) stores nothing there: its doubt has no
-// heuristics to be keyed by, and an exact search would read it back.
-bool StoreUnderHeuristicsAt(TChessboard& node, uint16_t plies, bool bNoMate);
+// without heuristics (an empty mask) stores nothing there unless asked to,
+// as the bounded search asks for its escapes (its White step keeps its
+// results under that key too); the register's look-ups never read the
+// empty mask's key back, so no search without heuristics takes such a doubt.
+enum class TEmptyMask : uint8_t { StoresNothing, StoresToo };
+bool StoreUnderHeuristicsAt(TChessboard& node, uint16_t plies, bool bNoMate,
+                            TEmptyMask emptyMask = TEmptyMask::StoresNothing);
 
 // Whether a no-mate found under the node's heuristics may decide the node:
 // only in a search under heuristics (a non-empty mask, before the final

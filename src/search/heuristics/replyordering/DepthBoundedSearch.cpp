@@ -46,10 +46,12 @@ bool IsHeuristicHorizon(const TChessboard& node, TBoundedHorizon horizon)
     return horizon == TBoundedHorizon::Heuristic && node.m_passState < PASS_FINAL;
 }
 
-// A result at the depth searched, in the sub-register of the node's key.
-void Store(TChessboard& node, uint16_t plies, bool bNoMate)
+// A Black node's escape at the depth searched, in the sub-register of the
+// node's key, the empty mask's among them, as the White step keeps its
+// results.
+void StoreEscape(TChessboard& node, uint16_t plies)
 {
-    short_solvers::StoreUnderHeuristicsAt(node, plies, bNoMate);
+    short_solvers::StoreUnderHeuristicsAt(node, plies, true, short_solvers::TEmptyMask::StoresToo);
 }
 
 // The White step's result, by the same store rule.  A node without
@@ -320,7 +322,7 @@ uint8_t FindMateWithinDepthForAllReplies(TChessboard& B, uint16_t t, TBoundedHor
             }
         }
         // The child escapes within the plies searched (t), under its key.
-        Store(child, t, true);
+        StoreEscape(child, t);
         return escape;
     }
     return bLegal || B.m_blackKingChecker != NO_CHECK ? BOUNDED_MATE : BOUNDED_NO_MATE;

@@ -311,6 +311,25 @@ TEST(DepthBoundedSearch, AnEscapeAtTheHorizonIsNotStored)
     EXPECT_EQ(v.problem.m_TempRegister->GetSecondaryCount(), 0u);
 }
 
+// Above the horizon an escape is kept under the child's key, the empty
+// mask's too, as the White step keeps its results.  Here the escape comes
+// from the exact results of the replies, so no White step below keeps one.
+TEST(DepthBoundedSearch, AnEscapeAboveTheHorizonIsKeptUnderTheEmptyMask)
+{
+    TBoundedRoot v;
+    TChessboard& node = v.Start("k7/8/2K5/8/8/8/8/7R b - - 0 1", 6);
+    v.problem.m_TempRegister->m_bKeepShortResults.store(true);
+    for (const char* reply : {"a8a7", "a8b8"}) {
+        TChessboard* child = PlayMove(node, reply);
+        ASSERT_NE(child, nullptr) << reply;
+        TPassMarkerGuard marker(*child);
+        v.problem.m_TempRegister->Store(5, *child, false);
+    }
+    ASSERT_EQ(v.problem.m_TempRegister->GetSecondaryCount(), 0u);
+    EXPECT_EQ(FindMateWithinDepthForAllReplies(node, 3), BOUNDED_ESCAPE);
+    EXPECT_EQ(v.problem.m_TempRegister->GetSecondaryCount(), 1u);
+}
+
 // The depth range asks a node again one move deeper after a search that
 // found no mate: what the first search kept holds for the plies it searched,
 // not for the node's own, or the deeper search would read it as its answer
