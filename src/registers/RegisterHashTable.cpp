@@ -276,9 +276,10 @@ TRegisterDepthWord* TRegisterBucketWord::Find(const uint8_t* squares) const
             return nullptr;
         // A lower bound over the sorted entries that fetches both entries
         // the next step may read while it compares this one: a large bucket
-        // spans dozens of cache lines, and a probe that misses them one
-        // after another mostly waits for memory.
+        // spans dozens of cache lines, which a probe would otherwise miss
+        // one after another.
         TRegisterEntryArray::TValue* first = &*map.begin();
+        TRegisterEntryArray::TValue* const end = first + map.size();
         size_t len = map.size();
         while (len > 1) {
             const size_t half = len / 2;
@@ -291,7 +292,7 @@ TRegisterDepthWord* TRegisterBucketWord::Find(const uint8_t* squares) const
         }
         if (PositionLess(first->first.m_squares, squares))
             ++first;
-        if (first == &*map.begin() + map.size() || !PositionsEqual(first->first.m_squares, squares))
+        if (first == end || !PositionsEqual(first->first.m_squares, squares))
             return nullptr;
         return &first->second;
     }

@@ -169,8 +169,7 @@ TRegisterLoadReport ResumeAutoSave(TProblemCollection& collection)
 std::unique_ptr<TMainWindow> CreateMainWindow(const TStartupState& state, const std::string& sFile,
                                               std::thread& startupThread)
 {
-    InitGuiDispatcher();
-    InstallMessageBoxHandler();
+    // The dispatcher and the message boxes are the start's (StartProgram).
     InstallKeyboardQuery();
     auto window = std::make_unique<TMainWindow>();
     window->show();
