@@ -164,9 +164,7 @@ void TChessProblem::StoreProvenPositions(const TChessboard& node)
     TChessboard copy = node;
     for (const TPositionAtPlies& key : proven) {
         std::copy(std::begin(key.m_squares), std::end(key.m_squares), copy.m_squares);
-        const uint32_t nLimit = pRegister->m_nMaxElements.load();
-        if (nLimit != 0 && pRegister->GetElementsCount() >= nLimit
-            && EmptySomeDataWhenRegisterFull(*pRegister, 0) && pRegister->GetElementsCount() >= nLimit)
+        if (!MakeRoomForStore(*pRegister))
             continue; // still full after freeing room: this key is left out
         pRegister->Store(key.m_wPlies, copy, true);
     }

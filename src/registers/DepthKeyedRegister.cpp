@@ -112,16 +112,14 @@ struct TDepthKeyedInsertion {
 
 namespace {
 
-uint32_t OwnerElementCount(TChessboardRegister& reg)
-{
-    TAggregatedTemporaryChessboardRegister* pAggregate = reg.GetAggregate();
-    return pAggregate ? pAggregate->GetElementsCount() : reg.GetElementsCount();
-}
-
+// Whether the register's owner (or the register itself) holds its limit.
 bool IsFull(TChessboardRegister& reg)
 {
     const uint32_t nMax = reg.m_nMaxElements.load();
-    return nMax != 0 && OwnerElementCount(reg) >= nMax;
+    if (nMax == 0)
+        return false;
+    TAggregatedTemporaryChessboardRegister* pAggregate = reg.GetAggregate();
+    return pAggregate ? pAggregate->HoldsAtLeast(nMax) : reg.GetElementsCount() >= nMax;
 }
 
 } // namespace

@@ -100,7 +100,7 @@ bool EmptySomeDataWhenRegisterFull(TAggregatedTemporaryChessboardRegister& reg, 
 bool MakeRoomForStore(TAggregatedTemporaryChessboardRegister& reg)
 {
     const uint32_t nMax = reg.m_nMaxElements.load();
-    if (nMax == 0 || reg.GetElementsCount() < nMax)
+    if (nMax == 0 || !reg.HoldsAtLeast(nMax))
         return true;
-    return !EmptySomeDataWhenRegisterFull(reg, 0) || reg.GetElementsCount() < nMax;
+    return !EmptySomeDataWhenRegisterFull(reg, 0) || !reg.HoldsAtLeast(nMax);
 }

@@ -129,7 +129,7 @@ bool StoreAfterChecks(TTemporaryChessboardRegister<N>& reg, uint16_t d, const ui
         return false;
     TAggregatedTemporaryChessboardRegister* pAggregate = reg.GetAggregate();
     const uint32_t nMax = reg.m_nMaxElements.load(std::memory_order_relaxed);
-    if (nMax != 0 && pAggregate && pAggregate->GetElementsCount() >= nMax)
+    if (nMax != 0 && pAggregate && pAggregate->HoldsAtLeast(nMax))
         EmptySomeDataWhenRegisterFull(*pAggregate, 0);
     if (!bCatch)
         return StoreInTable(reg, d, squares, bMate, coherence, nPassNumber, pProblem, pReport);
@@ -420,6 +420,15 @@ uint32_t TAggregatedTemporaryChessboardRegister::GetElementsCount() const
     return static_cast<uint32_t>(std::min<uint64_t>(n, 0xFFFFFFFFu));
 }
 
+bool TAggregatedTemporaryChessboardRegister::HoldsAtLeast(uint32_t n) const
+{
+    const uint64_t nOthers = uint64_t{m_nElements.load(std::memory_order_relaxed)} +
+                             m_nSubregisterElements.load(std::memory_order_relaxed);
+    if (nOthers + m_nTableElements.Bound() < n)
+        return false;
+    return GetElementsCount() >= n;
+}
+
 namespace {
 
 // Sizes a table and recounts it, also when no array of the new size could be had.
@@ -574,7 +583,7 @@ void TAggregatedTemporaryChessboardRegister::InsertSection(uint16_t wDepth, cons
 {
     // A limit of 0 is no limit (as for the mate stores), not a full register.
     const uint32_t nMax = m_nMaxElements.load(std::memory_order_relaxed);
-    if (nMax != 0 && GetElementsCount() >= nMax)
+    if (nMax != 0 && HoldsAtLeast(nMax))
         EmptySomeDataWhenRegisterFull(*this, 0);
     if (bNoMate && wDepth == 3 && !m_bKeepShortResults.load(std::memory_order_relaxed))
         return;

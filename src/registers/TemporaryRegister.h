@@ -234,6 +234,8 @@ public:
 
     void SetMemoryLimits() override;
     uint32_t GetElementsCount() const override;
+    // GetElementsCount() >= n, mostly without summing the table's shards.
+    bool HoldsAtLeast(uint32_t n) const;
     uint32_t GetSecondaryCount() const override { return m_nSubregisterElements.load(std::memory_order_relaxed); }
     uint32_t FreeUnusedSubregisters() override;
     TAggregatedTemporaryChessboardRegister* GetAggregate() override { return this; }

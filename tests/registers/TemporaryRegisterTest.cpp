@@ -228,6 +228,42 @@ TEST_F(Register, ALimitOfZeroKeepsNoNoMateUnderHeuristics)
     }
 }
 
+// The limit test answers as the count does, at every count a store on one
+// thread or many leaves: the table's, a sub-register's and their sum.
+TEST_F(Register, TheLimitTestAnswersAsTheCountDoes)
+{
+    auto expectAgrees = [this](const char* when) {
+        const uint32_t nCount = reg.GetElementsCount();
+        for (uint32_t n = nCount > 5000 ? nCount - 5000 : 0; n <= nCount + 5000; ++n)
+            ASSERT_EQ(reg.HoldsAtLeast(n), nCount >= n) << when << ", count " << nCount << ", n " << n;
+    };
+    expectAgrees("empty");
+    for (int i = 0; i < 300; ++i) {
+        Store(i, static_cast<uint16_t>(5 + i % 3), i % 2 == 0);
+        reg.InsertSection(7, MakePosition(i).m_squares, 0x10, 2, true);
+        const uint32_t nCount = reg.GetElementsCount();
+        ASSERT_FALSE(reg.HoldsAtLeast(nCount + 1)) << i;
+        ASSERT_TRUE(reg.HoldsAtLeast(nCount)) << i;
+    }
+    expectAgrees("one thread");
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 15; ++t)
+        threads.emplace_back([this, t]() {
+            for (int i = 0; i < 1000; ++i) {
+                const int k = t * 1000 + i;
+                TPosition p = MakePosition(k);
+                p.m_squares[(k / 480) % 7 + ((k / 480) % 7 >= 4)] = WHITE_ROOK;
+                p.m_squares[56 + (k / 3360) % 7 + ((k / 3360) % 7 >= 6)] = BLACK_ROOK;
+                reg.StoreSquares(7, p.m_squares, true, 1);
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    expectAgrees("fifteen threads");
+    reg.RemoveNMovers(7);
+    expectAgrees("after a removal");
+}
+
 TEST_F(Register, SubRegisterKeepsTheLongestAndCountsItsEntries)
 {
     reg.InsertSection(7, MakePosition(1).m_squares, 0x10, 2, false);

@@ -125,15 +125,35 @@ uint32_t ThisThreadShard();
 // number sees everything its number's last owner wrote before it ended.
 bool IsThisThreadShardOwned();
 
+// This thread's shard among kShards.  A thread keeps its shard for its life;
+// live threads have their own.
+template <int kShards>
+int ThisThreadShardOf()
+{
+    thread_local const int nShard = static_cast<int>(ThisThreadShard() % kShards);
+    return nShard;
+}
+
 // A count that many threads raise and lower often and few read: one shard
 // per group of threads, each on its own cache lines, so threads counting at
 // once never write one line together.  Reads sum the shards.  A store sets
 // the total and is made while no other thread counts (under a table's
 // exclusive lock).  Every operation is sequentially consistent unless told.
-template <class T, int kShardCount>
+//
+// With kBounded, a bound is kept beside the shards that is never below their
+// sum, for a caller that compares the count with a limit often: summing
+// there would read every thread's line each time, and take it from the
+// thread that writes it next.  A shard takes room under the bound in steps,
+// so the bound's line changes once in many additions, and a caller far from
+// its limit reads only that line.  Like the shards, the bound is exact when
+// no two threads count at once.
+template <class T, int kShardCount, bool kBounded = false>
 class TShardedCounter {
 public:
     static constexpr int kShards = kShardCount;
+    // The room a shard takes at once; the bound passes the sum by less than
+    // kShards * (kRoomStep + 1).
+    static constexpr T kRoomStep = 256;
 
     T load(std::memory_order order = std::memory_order_seq_cst) const
     {
@@ -144,39 +164,60 @@ public:
     }
     void store(T n)
     {
-        for (TShard& shard : m_shards)
+        for (TShard& shard : m_shards) {
             shard.m_n.store(0);
+            shard.m_nRoom.store(0);
+        }
         m_shards[0].m_n.store(n);
+        m_nBound.store(n);
     }
     void fetch_add(T n, std::memory_order order = std::memory_order_seq_cst)
     {
-        m_shards[ThreadShard()].m_n.fetch_add(n, order);
+        TShard& shard = m_shards[ThisThreadShardOf<kShards>()];
+        if constexpr (kBounded) {
+            // The bound grows before the count, so a reader never sees a
+            // count above it from this thread.
+            if (shard.m_nRoom.load(std::memory_order_relaxed) < static_cast<int64_t>(n)) {
+                m_nBound.fetch_add(uint64_t{kRoomStep} + n);
+                shard.m_nRoom.fetch_add(int64_t{kRoomStep} + n, std::memory_order_relaxed);
+            }
+            shard.m_nRoom.fetch_sub(n, std::memory_order_relaxed);
+        }
+        shard.m_n.fetch_add(n, order);
     }
+    // The bound loses what the count loses, so its room over the sum stays.
     void fetch_sub(T n, std::memory_order order = std::memory_order_seq_cst)
     {
-        m_shards[ThreadShard()].m_n.fetch_sub(n, order);
+        m_shards[ThisThreadShardOf<kShards>()].m_n.fetch_sub(n, order);
+        if constexpr (kBounded)
+            m_nBound.fetch_sub(n);
+    }
+    // Not below the sum (but for additions under way on other threads).
+    uint64_t Bound() const
+        requires kBounded
+    {
+        return m_nBound.load(std::memory_order_relaxed);
     }
 
 private:
     // Two lines a shard: the processor fetches lines in pairs.
     struct alignas(128) TShard {
         std::atomic<T> m_n{0};
+        // What the shard may still add under the bound; below 0 only while
+        // two threads that share the shard count at once.
+        std::atomic<int64_t> m_nRoom{0};
     };
-    // A thread keeps its shard for its life; live threads have their own.
-    static int ThreadShard()
-    {
-        thread_local const int nShard = static_cast<int>(ThisThreadShard() % kShards);
-        return nShard;
-    }
     TShard m_shards[kShards];
+    alignas(128) std::atomic<uint64_t> m_nBound{0};
 };
 
 // The readers inside a reader/writer lock: a reader counts itself in and
 // out on its thread's shard only, and a writer sums the shards after it has
 // raised its flag.
 using TShardedReaderCount = TShardedCounter<int32_t, 32>;
-// Entries of a register table, raised by stores on many threads.
-using TShardedCount = TShardedCounter<uint32_t, 16>;
+// Entries of a register table, raised by stores on many threads and compared
+// with the register's limit before every store.
+using TShardedCount = TShardedCounter<uint32_t, 16, true>;
 
 // A reader/writer lock that spins first and then yields.  The exclusive holder
 // may enter again, exclusively or shared; a thread that holds it shared never

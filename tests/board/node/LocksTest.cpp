@@ -328,3 +328,41 @@ TEST(LocksTest, LiveThreadsHaveShardsOfTheirOwn)
         seen[s % 16] = true;
     }
 }
+
+// The table count's bound is never below the sum of the shards and passes it
+// by less than a step a shard, whatever the threads added and took away;
+// setting the total sets the bound to it.
+TEST(LocksTest, TheCountsBoundHoldsTheSumOfTheShardsClosely)
+{
+    constexpr uint64_t kSlack = uint64_t{TShardedCount::kShards} * (TShardedCount::kRoomStep + 1);
+    TShardedCount count;
+    EXPECT_EQ(count.Bound(), 0u);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 15; ++t)
+        threads.emplace_back([&count, t]() {
+            for (int i = 0; i < 20000; ++i) {
+                count.fetch_add(1 + (i + t) % 3, std::memory_order_relaxed);
+                if (i % 1000 == 999)
+                    count.fetch_sub(700);
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    uint64_t nAdded = 0;
+    for (int t = 0; t < 15; ++t)
+        for (int i = 0; i < 20000; ++i)
+            nAdded += 1 + (i + t) % 3;
+    const uint64_t nSum = count.load();
+    EXPECT_EQ(nSum, nAdded - 15u * 20u * 700u);
+    EXPECT_GE(count.Bound(), nSum);
+    EXPECT_LT(count.Bound() - nSum, kSlack);
+
+    count.store(12345);
+    EXPECT_EQ(count.load(), 12345u);
+    EXPECT_EQ(count.Bound(), 12345u);
+    for (int i = 0; i < 1000; ++i) {
+        count.fetch_add(1);
+        ASSERT_GE(count.Bound(), count.load());
+        ASSERT_LE(count.Bound() - count.load(), TShardedCount::kRoomStep + 1);
+    }
+}
