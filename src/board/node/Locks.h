@@ -125,8 +125,8 @@ uint32_t ThisThreadShard();
 // number sees everything its number's last owner wrote before it ended.
 bool IsThisThreadShardOwned();
 
-// This thread's shard among kShards.  A thread keeps its shard for its life;
-// live threads have their own.
+// This thread's shard among kShards, kept for the thread's life; while no
+// more threads live than there are shards, each has its own.
 template <int kShards>
 int ThisThreadShardOf()
 {
@@ -166,17 +166,18 @@ public:
     {
         for (TShard& shard : m_shards) {
             shard.m_n.store(0);
-            shard.m_nRoom.store(0);
+            if constexpr (kBounded)
+                shard.m_nRoom.store(0);
         }
         m_shards[0].m_n.store(n);
-        m_nBound.store(n);
+        if constexpr (kBounded)
+            m_nBound.store(n);
     }
     void fetch_add(T n, std::memory_order order = std::memory_order_seq_cst)
     {
         TShard& shard = m_shards[ThisThreadShardOf<kShards>()];
         if constexpr (kBounded) {
-            // The bound grows before the count, so a reader never sees a
-            // count above it from this thread.
+            // The bound grows first, then the room, then the count.
             if (shard.m_nRoom.load(std::memory_order_relaxed) < static_cast<int64_t>(n)) {
                 m_nBound.fetch_add(uint64_t{kRoomStep} + n);
                 shard.m_nRoom.fetch_add(int64_t{kRoomStep} + n, std::memory_order_relaxed);
