@@ -355,17 +355,21 @@ uint32_t TTemporaryChessboardRegister<N>::RemoveNMovers(uint16_t n)
 {
     LogRegisterInfo("TTemporaryChessboardRegister::RemoveNMovers start.", n);
     uint32_t k;
+    bool bRecount;
     {
         TSharedSpinLockGuard guard(&m_tableLock);
         // Doubtful no-mate results stay two plies longer.
         const uint16_t nNoMate = N == 0 ? n : static_cast<uint16_t>(n < 2 ? 0 : n - 2);
         k = m_hashTable.RemoveByDepths(n, nNoMate);
+        // Counted down under the same guard, so that no recount (which takes
+        // the table exclusively) falls between the count and its bound.
+        bRecount = m_nTableElements.load() < k;
+        if (!bRecount)
+            m_nTableElements.fetch_sub(k);
     }
-    if (m_nTableElements.load() < k) {
+    if (bRecount) {
         TExclusiveSpinLockGuard guard(&m_tableLock);
         m_nTableElements.store(static_cast<uint32_t>(std::min<uint64_t>(m_hashTable.CountEntries(), 0xFFFFFFFFu)));
-    } else {
-        m_nTableElements.fetch_sub(k);
     }
     if (m_pOwner)
         SubtractClamped(m_pOwner->m_nSubregisterElements, k);
@@ -424,7 +428,7 @@ bool TAggregatedTemporaryChessboardRegister::HoldsAtLeast(uint32_t n) const
 {
     const uint64_t nOthers = uint64_t{m_nElements.load(std::memory_order_relaxed)} +
                              m_nSubregisterElements.load(std::memory_order_relaxed);
-    if (nOthers + m_nTableElements.Bound() < n)
+    if (nOthers < n && m_nTableElements.Bound() < n - nOthers)
         return false;
     return GetElementsCount() >= n;
 }

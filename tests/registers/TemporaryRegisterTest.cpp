@@ -251,6 +251,8 @@ TEST_F(Register, TheLimitTestAnswersAsTheCountDoes)
         threads.emplace_back([this, t]() {
             for (int i = 0; i < 1000; ++i) {
                 const int k = t * 1000 + i;
+                // Two rooks on squares the position's other men never take
+                // make every k a position of its own.
                 TPosition p = MakePosition(k);
                 p.m_squares[(k / 480) % 7 + ((k / 480) % 7 >= 4)] = WHITE_ROOK;
                 p.m_squares[56 + (k / 3360) % 7 + ((k / 3360) % 7 >= 6)] = BLACK_ROOK;

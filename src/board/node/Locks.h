@@ -151,8 +151,8 @@ template <class T, int kShardCount, bool kBounded = false>
 class TShardedCounter {
 public:
     static constexpr int kShards = kShardCount;
-    // The room a shard takes at once; the bound passes the sum by less than
-    // kShards * (kRoomStep + 1).
+    // The room a shard takes at once; once no thread counts, the bound passes
+    // the sum by less than kRoomStep plus the largest addition, a shard.
     static constexpr T kRoomStep = 256;
 
     T load(std::memory_order order = std::memory_order_seq_cst) const
@@ -177,12 +177,13 @@ public:
     {
         TShard& shard = m_shards[ThisThreadShardOf<kShards>()];
         if constexpr (kBounded) {
-            // The bound grows first, then the room, then the count.
-            if (shard.m_nRoom.load(std::memory_order_relaxed) < static_cast<int64_t>(n)) {
+            // The room is taken in one step, and a thread that takes it below
+            // 0 covers what it took, so threads sharing the shard never leave
+            // it short.  The bound grows before the count.
+            if (shard.m_nRoom.fetch_sub(n, std::memory_order_relaxed) < static_cast<int64_t>(n)) {
                 m_nBound.fetch_add(uint64_t{kRoomStep} + n);
                 shard.m_nRoom.fetch_add(int64_t{kRoomStep} + n, std::memory_order_relaxed);
             }
-            shard.m_nRoom.fetch_sub(n, std::memory_order_relaxed);
         }
         shard.m_n.fetch_add(n, order);
     }
@@ -205,7 +206,7 @@ private:
     struct alignas(128) TShard {
         std::atomic<T> m_n{0};
         // What the shard may still add under the bound; below 0 only while
-        // two threads that share the shard count at once.
+        // the thread that took it there has not covered it yet.
         std::atomic<int64_t> m_nRoom{0};
     };
     TShard m_shards[kShards];

@@ -334,7 +334,7 @@ TEST(LocksTest, LiveThreadsHaveShardsOfTheirOwn)
 // setting the total sets the bound to it.
 TEST(LocksTest, TheCountsBoundHoldsTheSumOfTheShardsClosely)
 {
-    constexpr uint64_t kSlack = uint64_t{TShardedCount::kShards} * (TShardedCount::kRoomStep + 1);
+    constexpr uint64_t kSlack = uint64_t{TShardedCount::kShards} * (TShardedCount::kRoomStep + 3);
     TShardedCount count;
     EXPECT_EQ(count.Bound(), 0u);
     std::vector<std::thread> threads;
@@ -356,6 +356,22 @@ TEST(LocksTest, TheCountsBoundHoldsTheSumOfTheShardsClosely)
     EXPECT_EQ(nSum, nAdded - 15u * 20u * 700u);
     EXPECT_GE(count.Bound(), nSum);
     EXPECT_LT(count.Bound() - nSum, kSlack);
+
+    // More threads than shards, right after the rooms were reset: threads
+    // that share a shard take its room at once.
+    for (int round = 0; round < 20; ++round) {
+        count.store(0);
+        std::vector<std::thread> many;
+        for (int t = 0; t < 40; ++t)
+            many.emplace_back([&count]() {
+                for (int i = 0; i < 300; ++i)
+                    count.fetch_add(1, std::memory_order_relaxed);
+            });
+        for (auto& th : many)
+            th.join();
+        ASSERT_EQ(count.load(), 12000u);
+        ASSERT_GE(count.Bound(), 12000u) << "round " << round;
+    }
 
     count.store(12345);
     EXPECT_EQ(count.load(), 12345u);
