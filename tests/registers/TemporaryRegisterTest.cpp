@@ -246,21 +246,25 @@ TEST_F(Register, TheLimitTestAnswersAsTheCountDoes)
         ASSERT_TRUE(reg.HoldsAtLeast(nCount)) << i;
     }
     expectAgrees("one thread");
+    const uint32_t nBefore = reg.GetElementsCount();
+    static constexpr int kBlackRookSquares[3] = {60, 61, 63};
     std::vector<std::thread> threads;
     for (int t = 0; t < 15; ++t)
         threads.emplace_back([this, t]() {
-            for (int i = 0; i < 1000; ++i) {
-                const int k = t * 1000 + i;
+            for (int i = 0; i < 600; ++i) {
+                const int k = t * 600 + i;
                 // Two rooks on squares the position's other men never take
-                // make every k a position of its own.
+                // (a1-d1, f1-h1; e8, f8, h8 beside the king on g8) make
+                // every k a position of its own.
                 TPosition p = MakePosition(k);
                 p.m_squares[(k / 480) % 7 + ((k / 480) % 7 >= 4)] = WHITE_ROOK;
-                p.m_squares[56 + (k / 3360) % 7 + ((k / 3360) % 7 >= 6)] = BLACK_ROOK;
+                p.m_squares[kBlackRookSquares[(k / 3360) % 3]] = BLACK_ROOK;
                 reg.StoreSquares(7, p.m_squares, true, 1);
             }
         });
     for (auto& th : threads)
         th.join();
+    EXPECT_EQ(reg.GetElementsCount(), nBefore + 15u * 600u);
     expectAgrees("fifteen threads");
     reg.RemoveNMovers(7);
     expectAgrees("after a removal");

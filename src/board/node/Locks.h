@@ -151,8 +151,10 @@ template <class T, int kShardCount, bool kBounded = false>
 class TShardedCounter {
 public:
     static constexpr int kShards = kShardCount;
-    // The room a shard takes at once; once no thread counts, the bound passes
-    // the sum by less than kRoomStep plus the largest addition, a shard.
+    // The room a shard takes at once.  Once no thread counts, the bound is
+    // the sum plus the rooms left: less than kRoomStep plus the largest
+    // addition a shard while each thread has a shard of its own, and a
+    // step more for each thread that covered a shard it shares.
     static constexpr T kRoomStep = 256;
 
     T load(std::memory_order order = std::memory_order_seq_cst) const
