@@ -38,6 +38,11 @@ public:
         return m_state == kPinned;
     }
 
+    // Known already (from an earlier man's test): no enemy slider stands on
+    // any of the king's lines, so no man is pinned and no en-passant capture
+    // can uncover the king.
+    bool KnowsNoEnemySliderLines() const { return m_nLines == 0; }
+
     // No move of the man on `from` can leave a pin.
     bool IsFree(int from)
     {
@@ -155,7 +160,22 @@ uint8_t FilterLegal(TChessboard& b, TMove* moves, uint8_t count, bool bSingleQue
         if (kWhite && bSingleQueenRule && (b.m_specialHeuristics & SH_SINGLEQUEENMATE) && b.m_pContext) {
             singleQueen = b.m_pContext->Fields().m_SingleQueenForbiddenSquares.Holds(king);
         }
+        auto keepsKingMove = [&](int from, int to) {
+            int df = (to & 7) - (from & 7);
+            if (df >= -1 && df <= 1)
+                return !IsAttackedBy<kWhite>(b, to) && !singleQueen;
+            return IsCastlingLegal<kWhite>(b, from, to);
+        };
         for (int i = 0; i < count; ++i) {
+            if (pins.KnowsNoEnemySliderLines()) {
+                // Only the king's own moves are left to test.
+                for (; i < count; ++i) {
+                    const TMove m = moves[i];
+                    if (m.m_from != king || keepsKingMove(m.m_from, m.m_to))
+                        moves[kept++] = m;
+                }
+                break;
+            }
             const TMove m = moves[i];
             int from = m.m_from, to = m.m_to;
             const TPieceCode code = b.m_squares[from];
@@ -169,11 +189,7 @@ uint8_t FilterLegal(TChessboard& b, TMove* moves, uint8_t count, bool bSingleQue
             }
             bool keep;
             if (code == ownKing) {
-                int df = (to & 7) - (from & 7);
-                if (df >= -1 && df <= 1)
-                    keep = !IsAttackedBy<kWhite>(b, to) && !singleQueen;
-                else
-                    keep = IsCastlingLegal<kWhite>(b, from, to);
+                keep = keepsKingMove(from, to);
             } else if (isEnPassant(from, to)) {
                 keep = !pins.IsPinned(from, to) && !exposes(m);
             } else {
