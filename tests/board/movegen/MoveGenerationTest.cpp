@@ -321,3 +321,16 @@ TEST(LegalMoveFilters, PinnedWhiteMen)
     EXPECT_EQ(Texts(moves, FilterLegalWhiteMoves(p->Root(), moves, static_cast<uint8_t>(n))), (Strings{"e2e5", "d1c3", "e1f1"}));
     EXPECT_EQ(FilterLegalWhiteMoves(p->Root(), moves, 0), 0);
 }
+
+// The pawn on the king's diagonal shows that no black slider stands on any of
+// the king's lines; the rest of the list keeps its men's moves untested, but
+// the king's step onto the pawn's square and the castling across it go.
+TEST(LegalMoveFilters, OnceTheKingsLinesAreFreeOnlyTheKingIsTested)
+{
+    auto p = Position("4k3/8/8/8/8/8/3P2p1/4K2R w K - 0 1");
+    TMove moves[MOVE_LIST_SIZE];
+    int n = 0;
+    for (const char* m : {"d2d3", "e1f1", "e1f2", "e1g1", "h1h2"})
+        moves[n++] = MoveOf(m);
+    EXPECT_EQ(Texts(moves, FilterLegalWhiteMoves(p->Root(), moves, static_cast<uint8_t>(n))), (Strings{"d2d3", "e1f2", "h1h2"}));
+}
