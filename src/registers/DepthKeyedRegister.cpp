@@ -112,14 +112,13 @@ struct TDepthKeyedInsertion {
 
 namespace {
 
-// Whether the register's owner (or the register itself) holds its limit.
+// Whether the temporary register the register is or belongs to holds its
+// limit; a plain depth-keyed register keeps growing.
 bool IsFull(TChessboardRegister& reg)
 {
     const uint32_t nMax = reg.m_nMaxElements.load();
-    if (nMax == 0)
-        return false;
     TAggregatedTemporaryChessboardRegister* pAggregate = reg.GetAggregate();
-    return pAggregate ? pAggregate->HoldsAtLeast(nMax) : reg.GetElementsCount() >= nMax;
+    return nMax != 0 && pAggregate && pAggregate->HoldsAtLeast(nMax);
 }
 
 } // namespace
@@ -128,9 +127,7 @@ void TChessboardRegister::Insert(uint16_t d, const uint8_t* squares, bool bMate,
 {
     if (!m_bKeepShortResults.load() && d <= 3)
         return;
-    // Only a register that is or belongs to a temporary register is emptied;
-    // a plain depth-keyed register keeps growing.
-    if (GetAggregate() && IsFull(*this))
+    if (IsFull(*this))
         EmptySomeDataWhenRegisterFull(*GetAggregate(), 0);
     try {
         TDepthKeyedInsertion{*this, d, squares, bMate, pMove, bWriteFile}.RunAndWrite(
@@ -147,7 +144,7 @@ void TChessboardRegister::InsertDefence(uint16_t d, const uint8_t* squares, bool
 {
     if (!m_bKeepShortResults.load() && d <= 3)
         return;
-    if (GetAggregate() && IsFull(*this)) {
+    if (IsFull(*this)) {
         if (EmptySomeDataWhenRegisterFull(*GetAggregate(), 0) && IsFull(*this))
             return;
     }

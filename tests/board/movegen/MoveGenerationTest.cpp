@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,15 @@ std::vector<std::string> Texts(const TMove* moves, int n)
 }
 
 using Strings = std::vector<std::string>;
+
+// Writes the moves into the list; their count.
+uint8_t PutMoves(TMove* out, std::initializer_list<const char*> texts)
+{
+    uint8_t n = 0;
+    for (const char* m : texts)
+        out[n++] = MoveOf(m);
+    return n;
+}
 
 std::string SquareText(int s) { return {static_cast<char>('a' + (s & 7)), static_cast<char>('1' + (s >> 3))}; }
 
@@ -309,28 +319,24 @@ TEST(LegalMoveFilters, PinnedWhiteMen)
 {
     auto p = Position("4k3/4r3/8/8/6n1/8/4R3/3NK3 w - - 0 1");
     TMove moves[MOVE_LIST_SIZE];
-    int n = 0;
-    for (const char* m : {"e2e5", "e2d2", "d1c3", "e1f1", "e1f2"})
-        moves[n++] = MoveOf(m);
+    const uint8_t n = PutMoves(moves, {"e2e5", "e2d2", "d1c3", "e1f1", "e1f2"});
     TMove copy[MOVE_LIST_SIZE];
     std::copy(moves, moves + n, copy);
     // The light filter drops only the pinned rook's move off the file.
-    EXPECT_EQ(Texts(copy, FilterPinnedWhiteMoves(p->Root(), copy, static_cast<uint8_t>(n))),
-              (Strings{"e2e5", "d1c3", "e1f1", "e1f2"}));
+    EXPECT_EQ(Texts(copy, FilterPinnedWhiteMoves(p->Root(), copy, n)), (Strings{"e2e5", "d1c3", "e1f1", "e1f2"}));
     // The full one also drops the king's step onto the knight's square, keeping the order.
-    EXPECT_EQ(Texts(moves, FilterLegalWhiteMoves(p->Root(), moves, static_cast<uint8_t>(n))), (Strings{"e2e5", "d1c3", "e1f1"}));
+    EXPECT_EQ(Texts(moves, FilterLegalWhiteMoves(p->Root(), moves, n)), (Strings{"e2e5", "d1c3", "e1f1"}));
     EXPECT_EQ(FilterLegalWhiteMoves(p->Root(), moves, 0), 0);
 }
 
 // The pawn on the king's diagonal shows that no black slider stands on any of
 // the king's lines; the rest of the list keeps its men's moves untested, but
-// the king's step onto the pawn's square and the castling across it go.
+// the king's step onto a square the black pawn covers and the castling across
+// it go.
 TEST(LegalMoveFilters, OnceTheKingsLinesAreFreeOnlyTheKingIsTested)
 {
     auto p = Position("4k3/8/8/8/8/8/3P2p1/4K2R w K - 0 1");
     TMove moves[MOVE_LIST_SIZE];
-    int n = 0;
-    for (const char* m : {"d2d3", "e1f1", "e1f2", "e1g1", "h1h2"})
-        moves[n++] = MoveOf(m);
-    EXPECT_EQ(Texts(moves, FilterLegalWhiteMoves(p->Root(), moves, static_cast<uint8_t>(n))), (Strings{"d2d3", "e1f2", "h1h2"}));
+    const uint8_t n = PutMoves(moves, {"d2d3", "e1f1", "e1f2", "e1g1", "h1h2"});
+    EXPECT_EQ(Texts(moves, FilterLegalWhiteMoves(p->Root(), moves, n)), (Strings{"d2d3", "e1f2", "h1h2"}));
 }
