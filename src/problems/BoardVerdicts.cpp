@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "board/node/BoardGeometry.h"
 #include "board/node/BoardTables.h"
 #include "board/node/PieceCodes.h"
 #include "search/runtime/SearchContext.h"
@@ -134,7 +135,7 @@ uint8_t GetMateQuality(const TChessboard& node)
         }
     }
     const int whitePieces = b.m_nWhiteKnights + b.m_nWhitePawns + b.m_nWhiteBishops + b.m_nWhiteRooks + b.m_nWhiteQueens + 1;
-    if (__builtin_popcountll(participants) == whitePieces)
+    if (geometry::CountBits(participants) == whitePieces)
         return 2;
     if (b.m_blackKingChecker == DOUBLE_CHECK)
         return 1;

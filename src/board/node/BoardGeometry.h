@@ -29,6 +29,17 @@ enum TDirection : uint8_t {
     DIR_COUNT = 8,
 };
 
+// The number of set bits.  The build targets plain x86-64, where
+// std::popcount is a call into the compiler's runtime library; the same
+// count done here is inlined into the scans that use it.
+constexpr int CountBits(uint64_t x)
+{
+    x -= (x >> 1) & 0x5555555555555555ull;
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
+
 inline constexpr int8_t kDirStep[8] = {8, -8, 1, -1, 9, -9, 7, -7};
 inline constexpr int8_t kDirFile[8] = {0, 0, 1, -1, 1, -1, -1, 1};
 inline constexpr int8_t kDirRank[8] = {1, -1, 0, 0, 1, -1, 1, -1};
@@ -85,7 +96,7 @@ constexpr std::array<std::array<uint8_t, 8>, 64> BuildRayLength()
     std::array<std::array<uint8_t, 8>, 64> t{};
     for (int sq = 0; sq < 64; ++sq)
         for (int d = 0; d < 8; ++d)
-            t[sq][d] = static_cast<uint8_t>(std::popcount(masks[sq][d]));
+            t[sq][d] = static_cast<uint8_t>(geometry::CountBits(masks[sq][d]));
     return t;
 }
 

@@ -56,7 +56,7 @@ bool HasKingFlightSquare(TChessboard& node, int kf, int kr)
 uint8_t CountBlackKingFlightSquaresAround(TChessboard& node, int sf, int sr)
 {
     TSquareOverride lifted(node, node.BlackKingSquare(), EMPTY);
-    return static_cast<uint8_t>(std::popcount(king_neighbours::BlackKingFreeNeighbours(node, sf, sr)));
+    return static_cast<uint8_t>(geometry::CountBits(king_neighbours::BlackKingFreeNeighbours(node, sf, sr)));
 }
 
 bool DoesPieceBearOnBlackKing(const TChessboard& node, int f, int r)

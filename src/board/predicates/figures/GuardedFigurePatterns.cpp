@@ -173,7 +173,7 @@ uint8_t CountWhiteMenReachingKingZone(TChessboard& node, bool bPawns)
             if (bPawns || node.m_squares[list[k] & 63] != WHITE_PAWN)
                 seen |= uint64_t{1} << (list[k] & 63);
     }
-    return static_cast<uint8_t>(__builtin_popcountll(seen));
+    return static_cast<uint8_t>(geometry::CountBits(seen));
 }
 
 } // namespace

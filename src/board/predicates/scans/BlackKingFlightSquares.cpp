@@ -17,7 +17,7 @@ using king_neighbours::IsFreeForBlackKing;
 
 uint8_t CountBlackKingFlightSquares(const TChessboard& node)
 {
-    return static_cast<uint8_t>(std::popcount(BlackKingFreeNeighbours(node, node.m_blackKingFile, node.m_blackKingRank)));
+    return static_cast<uint8_t>(geometry::CountBits(BlackKingFreeNeighbours(node, node.m_blackKingFile, node.m_blackKingRank)));
 }
 
 uint8_t CollectBlackKingFlightSquares(const TChessboard& node)
@@ -25,7 +25,7 @@ uint8_t CollectBlackKingFlightSquares(const TChessboard& node)
     const uint64_t free = BlackKingFreeNeighbours(node, node.m_blackKingFile, node.m_blackKingRank);
     if (node.m_pContext)
         return static_cast<uint8_t>(ListNeighboursIn(free, node.m_blackKingFile, node.m_blackKingRank, node.m_pContext->Fields().m_blackKingFlightSquares));
-    return static_cast<uint8_t>(std::popcount(free));
+    return static_cast<uint8_t>(geometry::CountBits(free));
 }
 
 uint8_t CountFlightSquaresWithSquareEmptied(TChessboard& node, int file, int rank, int square)

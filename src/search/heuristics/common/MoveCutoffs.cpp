@@ -166,7 +166,7 @@ bool CanRookCloseTheKingsLine(TChessboard& child, bool bFirstRookOnly)
 // freedom rating would answer only after it has scanned White's attacks.
 bool HasAtMostOpenNeighbours(const TChessboard& b, int limit)
 {
-    return std::popcount(king_neighbours::NeighboursFreeOfBlackMen(b, b.BlackKingSquare())) <= limit;
+    return geometry::CountBits(king_neighbours::NeighboursFreeOfBlackMen(b, b.BlackKingSquare())) <= limit;
 }
 
 // SH_ASSERTBLACKKINGSURROUNDED: the move must not let the black king out.

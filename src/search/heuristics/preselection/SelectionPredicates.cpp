@@ -650,7 +650,7 @@ uint8_t CountBlackRooksNearWhiteKing(TChessboard& node)
                     rooks |= uint64_t {1} << s;
             }
         }
-    return static_cast<uint8_t>(__builtin_popcountll(rooks));
+    return static_cast<uint8_t>(geometry::CountBits(rooks));
 }
 
 uint8_t GuardAllBlackFigures(TChessboard& root)

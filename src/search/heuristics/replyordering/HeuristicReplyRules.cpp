@@ -210,7 +210,7 @@ int CountLineSquaresNearSquare(const TChessboard& b, int a, int p)
             ray &= ~geometry::g_RayMask[first][d];
         seen |= ray & zone;
     }
-    return seen ? std::popcount(seen) : 0;
+    return seen ? geometry::CountBits(seen) : 0;
 }
 
 int AdjustedRank(int kind, const TChessboard& node, bool bBlackPromoPawn)

@@ -549,7 +549,7 @@ void ScoreFinalPass(const TChessboard& node, TChessboard& child, int to, int cap
     const int c = child.m_whiteKingChecker;
     if (c == NO_CHECK)
         return;
-    const int men = std::popcount(geometry::OccupiedSquares(node.m_squares));
+    const int men = geometry::CountBits(geometry::OccupiedSquares(node.m_squares));
     if (men <= 7)
         return;
     const int wk = child.WhiteKingSquare();

@@ -95,7 +95,7 @@ void ComputeKeyBishopChannel(TChessboard& b, TSeaSnakeRecord& record)
     if (record.m_sqKeyFigureTarget < 64 && record.m_sqKeyFigureTarget != record.m_sqKeyFigure)
         add(record.m_sqKeyFigureTarget);
     const int bishop = b.m_squares[record.m_sqKeyFigure] == BLACK_BISHOP ? record.m_sqKeyFigure : record.m_sqKeyFigureTarget;
-    auto count = [](uint8_t bits) { return __builtin_popcount(bits); };
+    auto count = [](uint8_t bits) { return geometry::CountBits(bits); };
     static constexpr int8_t kDiagonal[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
     for (int q = 0; q < queue.m_nCount; ++q) {
         const int x = queue.m_squares[q];
