@@ -49,23 +49,11 @@ struct TBlackNodeSearch {
     bool bMenSifted = false; // those that cannot move are out of pendingMen
     bool bMorePieces = false;
     bool bLegalReply = false;
-    // With two plies left every reply's White node asks the leaf memo, whose
-    // table misses the caches: the line of each reply is asked for ahead,
-    // from the node's packed squares and the reply alone.  These are packed
-    // at the first line asked for: many nodes have no reply to make.
-    bool bPrefetchesMemo = false;
-    bool bMemoBaseMade = false;
-    TMemoReplyBase memoBase;
     move_maker::TBlackRefusalTest refusals;
-    uint32_t aheadWord = 0; // the reply whose refusal was told ahead
-    bool bAheadKnown = false, bAheadRefused = false;
 
     TBlackNodeSearch(TChessboard& n, TSolveState& state)
         : node(n), st(state), pProblem(n.m_pProblem), r(n.m_shPliesLeft), book(n), bFull(UsesFullReplyGeneration(n)), refusals(n)
     {
-        // Where the White nodes are not decided by their squares the memo
-        // is not asked.
-        bPrefetchesMemo = r == 2 && !(n.m_moveFlags & MF_ONE_COLOR_MASK) && !(n.m_specialHeuristics & SH_SINGLEQUEENMATE);
     }
 
     // The batches in turn; the node is mated when every reply was answered.
@@ -165,55 +153,19 @@ struct TBlackNodeSearch {
                 return true;
             if (i >= count)
                 break;
-            const bool bRefused = IsRefusedUnmade(i);
-            if (bPrefetchesMemo)
-                PrefetchMemoLinesAtReply(i, bRefused);
-            if (EndsAtReply(i, bRefused, answer))
+            if (EndsAtReply(i, IsRefusedUnmade(i), answer))
                 return true;
         }
         return false;
     }
 
-    // Most of these nodes end at their first reply, so its line is asked
-    // for only as it is made, and the next reply's only once a reply was
-    // answered; from then on each reply's line is asked for while the one
-    // before it runs.
-    // A reply refused unmade asks for nothing; the next reply's refusal,
-    // told here, is kept for its turn.
-    void PrefetchMemoLinesAtReply(int i, bool bRefused)
-    {
-        if (i <= 1 && !bRefused)
-            PrefetchMemoLine(replies[i]);
-        if (i > 0 && i + 1 < count) {
-            aheadWord = replies[i + 1].AsWord();
-            bAheadKnown = true;
-            bAheadRefused = !bFull && refusals.Refuses(replies[i + 1]);
-            if (!bAheadRefused)
-                PrefetchMemoLine(replies[i + 1]);
-        }
-    }
-
-    void PrefetchMemoLine(const TMove& reply)
-    {
-        if (!bMemoBaseMade) {
-            PrepareMemoReplyBase(node.m_squares, memoBase);
-            bMemoBaseMade = true;
-        }
-        PrefetchMateInOneMemoAfterBlackMove(memoBase, node.m_squares, reply);
-    }
-
     // The piece mode's replies are made with their legality tested, and
     // near the leaves most of those the maker refuses are a pinned man's:
     // they are told from the node's own board, before the copy and the make.
-    // The full generation's replies are all legal.  A refusal told ahead
-    // is known by the reply's word, which stays right when the list changes.
+    // The full generation's replies are all legal.
     bool IsRefusedUnmade(int i)
     {
-        if (bFull)
-            return false;
-        if (bAheadKnown && replies[i].AsWord() == aheadWord)
-            return bAheadRefused;
-        return refusals.Refuses(replies[i]);
+        return !bFull && refusals.Refuses(replies[i]);
     }
 
     // The control block's poll finds nothing to do while the command is to

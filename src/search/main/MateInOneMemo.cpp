@@ -69,9 +69,7 @@ inline void StoreNibblePairs(const __m128i (&pairs)[4], TPackedSquares& packed)
 }
 #endif
 
-// The nibbles of the squares, and without kChecksCodes nothing else: the
-// check of the codes costs more than the packing.
-template <bool kChecksCodes>
+// The nibbles of the squares, and whether every square holds a node code.
 inline bool PackNibbles(const TPieceCode* squares, TPackedSquares& packed)
 {
 #if defined(__SSE2__)
@@ -82,8 +80,6 @@ inline bool PackNibbles(const TPieceCode* squares, TPackedSquares& packed)
     for (int i = 0; i < 4; ++i) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(squares + 16 * i));
         pairs[i] = NibblePairsOf(v);
-        if constexpr (!kChecksCodes)
-            continue;
         // A colour bit with no mark and a kind, the empty square, or the
         // blocked black pawn.
         const __m128i color = _mm_and_si128(v, colorBits);
@@ -99,7 +95,7 @@ inline bool PackNibbles(const TPieceCode* squares, TPackedSquares& packed)
         valid = _mm_and_si128(valid, _mm_or_si128(_mm_and_si128(oneColor, aKind), other));
     }
     StoreNibblePairs(pairs, packed);
-    return !kChecksCodes || _mm_movemask_epi8(valid) == 0xFFFF;
+    return _mm_movemask_epi8(valid) == 0xFFFF;
 #else
     unsigned invalid = 0;
     for (int w = 0; w < 4; ++w) {
@@ -111,7 +107,7 @@ inline bool PackNibbles(const TPieceCode* squares, TPackedSquares& packed)
         }
         packed.m_words[w] = word;
     }
-    return !kChecksCodes || (invalid & 0xF0u) == 0;
+    return (invalid & 0xF0u) == 0;
 #endif
 }
 
@@ -157,11 +153,10 @@ constexpr std::array<uint8_t, 16> kCodeByNibble = [] {
 }();
 
 // With 32-byte vectors the board is two loads, in half the instructions,
-// and with kChecksCodes the check of the codes a lookup the other way:
+// and the check of the codes a lookup the other way:
 // each square's nibble must give its code back.  The pack works within
 // each 16-byte half, so that its words come out as the first, third,
 // second and fourth, and are put in order.
-template <bool kChecksCodes>
 [[gnu::target("avx2")]] inline bool PackNibblesWide(const TPieceCode* squares, TPackedSquares& packed)
 {
     const __m256i multiplier = _mm256_set1_epi16(static_cast<short>(kNibbleMultiplier));
@@ -174,19 +169,17 @@ template <bool kChecksCodes>
         const __m256i even = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(v, lowBytes), multiplier), 12);
         const __m256i odd = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(v, 8), multiplier), 12);
         pairs[i] = _mm256_or_si256(even, _mm256_slli_epi16(odd, 4));
-        if constexpr (kChecksCodes) {
-            const __m256i nibbles = _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
-            valid = _mm256_and_si256(valid, _mm256_cmpeq_epi8(_mm256_shuffle_epi8(codeByNibble, nibbles), v));
-        }
+        const __m256i nibbles = _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
+        valid = _mm256_and_si256(valid, _mm256_cmpeq_epi8(_mm256_shuffle_epi8(codeByNibble, nibbles), v));
     }
     const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi16(pairs[0], pairs[1]), _MM_SHUFFLE(3, 1, 2, 0));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(packed.m_words), words);
-    return !kChecksCodes || _mm256_movemask_epi8(valid) == -1;
+    return _mm256_movemask_epi8(valid) == -1;
 }
 
 [[gnu::target("avx2")]] bool PackSquaresWide(const TPieceCode* squares, TPackedSquares& packed)
 {
-    return PackNibblesWide<true>(squares, packed);
+    return PackNibblesWide(squares, packed);
 }
 
 const bool g_bHasWideVectors = [] {
@@ -219,7 +212,7 @@ bool PackSquares(const TPieceCode* squares, TPackedSquares& packed)
 
 bool PackSquaresWithoutShuffles(const TPieceCode* squares, TPackedSquares& packed)
 {
-    return PackNibbles<true>(squares, packed);
+    return PackNibbles(squares, packed);
 }
 
 bool PackSquaresWithoutWideVectors(const TPieceCode* squares, TPackedSquares& packed)
@@ -313,155 +306,22 @@ bool IsMateInOneDecidedBySquares(const TChessboard& node)
 
 namespace {
 
-// What Black's move does to the packed squares: its man leaves `from` and
-// the nibble `nibble` stands on `to`.  False where the maker moves a second
-// man: castling moves the rook as well, an en-passant capture takes a pawn
-// from another square.
-struct TNibbleMove {
-    int from, to;
-    uint64_t nibble;
-};
-
-inline bool NibbleMoveOf(const TPieceCode* squares, const TMove& move, TNibbleMove& change)
-{
-    const int from = move.m_from, to = move.m_to;
-    const TPieceCode piece = squares[from];
-    const int kind = piece & KIND_MASK;
-    const int fileStep = (to & 7) - (from & 7);
-    if (kind == KIND_KING && (fileStep > 1 || fileStep < -1))
-        return false;
-    if (kind == KIND_PAWN && fileStep != 0 && squares[to] == EMPTY)
-        return false;
-    const int promotion = move.m_flags & MOVE_PROMOTION_MASK;
-    change = {from, to, kNibbleByCode[promotion ? (COLOR_BLACK | promotion) : piece] & 15u};
-    return true;
-}
-
-inline uint64_t NibbleMask(int square) { return uint64_t{15} << (4 * (square & 15)); }
-
-} // namespace
-
-bool PackSquaresAfterBlackMove(const TPackedSquares& packed, const TPieceCode* squares, const TMove& move, TPackedSquares& after)
-{
-    TNibbleMove change;
-    if (!NibbleMoveOf(squares, move, change))
-        return false;
-    after = packed;
-    after.m_words[change.from >> 4] &= ~NibbleMask(change.from);
-    uint64_t& target = after.m_words[change.to >> 4];
-    target = (target & ~NibbleMask(change.to)) | (change.nibble << (4 * (change.to & 15)));
-    return true;
-}
-
-namespace {
-
-// The word in a general register: left to itself the compiler makes the
-// four terms with vector multiplies of 32-bit halves, twice the
-// instructions of the scalar ones.
-inline uint64_t InGeneralRegister(uint64_t word)
-{
-#if defined(__GNUC__)
-    asm("" : "+r"(word));
-#endif
-    return word;
-}
-
-} // namespace
-
-namespace {
-
 // The packing of either width of vectors, the checked one and the other.
 template <bool kWide>
 inline bool PackChecked(const TPieceCode* squares, TPackedSquares& packed)
 {
 #if defined(TORVALE_MEMO_WIDE_VECTORS)
     if constexpr (kWide)
-        return PackNibblesWide<true>(squares, packed);
+        return PackNibblesWide(squares, packed);
 #endif
     return PackSquaresWithoutWideVectors(squares, packed);
 }
 
-template <bool kWide>
-inline void PackUnchecked(const TPieceCode* squares, TPackedSquares& packed)
-{
-#if defined(TORVALE_MEMO_WIDE_VECTORS)
-    if constexpr (kWide) {
-        PackNibblesWide<false>(squares, packed);
-        return;
-    }
-#endif
-    PackNibbles<false>(squares, packed);
-}
-
-// The reply base and the probe below are made once for each width, so
-// that the wide packing, which needs its own instruction set, is part of
-// its caller.
-template <bool kWide>
-inline void PrepareBase(const TPieceCode* squares, TMemoReplyBase& base)
-{
-    PackUnchecked<kWide>(squares, base.packed);
-    uint64_t sum = 0;
-    for (int w = 0; w < 4; ++w) {
-        base.terms[w] = TermOf(w, InGeneralRegister(base.packed.m_words[w]));
-        sum ^= base.terms[w];
-    }
-    base.sum = sum;
-}
-
-#if defined(TORVALE_MEMO_WIDE_VECTORS)
-[[gnu::target("avx2"), gnu::flatten]] void PrepareBaseWide(const TPieceCode* squares, TMemoReplyBase& base)
-{
-    PrepareBase<true>(squares, base);
-}
-#else
-void PrepareBaseWide(const TPieceCode* squares, TMemoReplyBase& base)
-{
-    PrepareBase<false>(squares, base);
-}
-#endif
-
 } // namespace
-
-void PrepareMemoReplyBase(const TPieceCode* squares, TMemoReplyBase& base)
-{
-    g_bHasWideVectors ? PrepareBaseWide(squares, base) : PrepareBase<false>(squares, base);
-}
 
 uint64_t MixedPackedWord(const TPackedSquares& packed)
 {
     return MixedFirstWord(packed);
-}
-
-size_t MemoIndexOf(const TPackedSquares& packed)
-{
-    return LineOfMixed(MixedFirstWord(packed));
-}
-
-// Only the terms of the words the move changes are made again; the words
-// are changed in registers (where the move stays in one word, the target's
-// word is the one the man left).
-bool MemoIndexAfterBlackMove(const TMemoReplyBase& base, const TPieceCode* squares, const TMove& move, size_t& index)
-{
-    TNibbleMove change;
-    if (!NibbleMoveOf(squares, move, change))
-        return false;
-    const int fromWord = change.from >> 4, toWord = change.to >> 4;
-    const bool bOneWord = fromWord == toWord;
-    const uint64_t left = base.packed.m_words[fromWord] & ~NibbleMask(change.from);
-    const uint64_t target = ((bOneWord ? left : base.packed.m_words[toWord]) & ~NibbleMask(change.to)) |
-                            (change.nibble << (4 * (change.to & 15)));
-    const uint64_t fromTerms = base.terms[fromWord] ^ TermOf(fromWord, bOneWord ? target : left);
-    const uint64_t toTerms = bOneWord ? 0 : base.terms[toWord] ^ TermOf(toWord, target);
-    index = LineOfMixed(MixedOfTermSum(base.sum ^ fromTerms ^ toTerms));
-    return true;
-}
-
-void PrefetchMateInOneMemoAfterBlackMove(const TMemoReplyBase& base, const TPieceCode* squares, const TMove& move)
-{
-    TPackedBoardBucket* memo = t_memo.LinesIfMade();
-    size_t index;
-    if (memo && MemoIndexAfterBlackMove(base, squares, move, index))
-        __builtin_prefetch(&memo[index]);
 }
 
 namespace {

@@ -34,8 +34,8 @@ bool PackSquares(const TPieceCode* squares, TPackedSquares& packed);
 // The same with the portable check of the codes, which PackSquares uses
 // only where the processor has no byte shuffles.
 bool PackSquaresWithoutShuffles(const TPieceCode* squares, TPackedSquares& packed);
-// The same with 16-byte vectors, which PackSquares (and, without the check,
-// the reply base) uses only where the processor has no 32-byte ones.
+// The same with 16-byte vectors, which PackSquares uses only where the
+// processor has no 32-byte ones.
 bool PackSquaresWithoutWideVectors(const TPieceCode* squares, TPackedSquares& packed);
 
 // The first packed word mixed with the other three: one to one for given
@@ -43,31 +43,3 @@ bool PackSquaresWithoutWideVectors(const TPieceCode* squares, TPackedSquares& pa
 // table line and the rest, with the other words, stand for the board.
 uint64_t MixedPackedWord(const TPackedSquares& packed);
 
-// The packed squares after Black's move, from the packed squares of the
-// node it is played from (its squares `squares`) by the move alone: the man
-// leaves its square and stands, or is promoted, on the target.  False where
-// the maker moves a second man (castling, an en-passant capture).  Only a
-// guess at the child: what runs after the move may still rewrite squares.
-bool PackSquaresAfterBlackMove(const TPackedSquares& packed, const TPieceCode* squares, const TMove& move, TPackedSquares& after);
-
-// The packed squares of a Black node and each word's share of the table
-// index, made once per node, from which the index after each reply follows
-// with the words the reply changes alone.
-struct TMemoReplyBase {
-    TPackedSquares packed;
-    uint64_t terms[4];
-    uint64_t sum;
-};
-void PrepareMemoReplyBase(const TPieceCode* squares, TMemoReplyBase& base);
-
-// The table line of the packed squares, and the one of the squares after
-// Black's move as PackSquaresAfterBlackMove guesses them (false where it
-// guesses none).
-size_t MemoIndexOf(const TPackedSquares& packed);
-bool MemoIndexAfterBlackMove(const TMemoReplyBase& base, const TPieceCode* squares, const TMove& move, size_t& index);
-
-// Asks for the memo's table line of the squares after Black's move, as
-// PackSquaresAfterBlackMove guesses them, ahead of their probe, so that the
-// probe does not wait for memory.  Changes no answer; does nothing until the
-// thread's first probe has made its table.
-void PrefetchMateInOneMemoAfterBlackMove(const TMemoReplyBase& base, const TPieceCode* squares, const TMove& move);

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <set>
@@ -99,18 +98,13 @@ TEST(MateInOneMemo, PacksEveryNodeCodeApartAndRefusesTheRest)
             std::memcpy(squares, background, sizeof squares);
             squares[sq] = static_cast<TPieceCode>(code);
             const bool bNodeCode = std::find(std::begin(nodeCodes), std::end(nodeCodes), code) != std::end(nodeCodes);
-            TPackedSquares packed, portable, narrow, unchecked;
+            TPackedSquares packed, portable, narrow;
             ASSERT_EQ(PackSquares(squares, packed), bNodeCode) << sq << " " << code;
             ASSERT_EQ(PackSquaresWithoutShuffles(squares, portable), bNodeCode) << sq << " " << code;
             ASSERT_EQ(PackSquaresWithoutWideVectors(squares, narrow), bNodeCode) << sq << " " << code;
-            // The reply base's packing, without the check of the codes.
-            TMemoReplyBase base;
-            PrepareMemoReplyBase(squares, base);
-            unchecked = base.packed;
             if (bNodeCode) {
-                ASSERT_EQ(std::memcmp(&packed, &unchecked, sizeof packed), 0) << sq << " " << code;
-                ASSERT_EQ(std::memcmp(&portable, &unchecked, sizeof packed), 0) << sq << " " << code;
-                ASSERT_EQ(std::memcmp(&narrow, &unchecked, sizeof packed), 0) << sq << " " << code;
+                ASSERT_EQ(std::memcmp(&packed, &portable, sizeof packed), 0) << sq << " " << code;
+                ASSERT_EQ(std::memcmp(&packed, &narrow, sizeof packed), 0) << sq << " " << code;
             }
             if (bNodeCode && code != background[sq]) {
                 forms.insert({packed.m_words[0], packed.m_words[1], packed.m_words[2], packed.m_words[3]});
@@ -151,62 +145,3 @@ TEST(MateInOneMemo, ABoardOneSquareApartIsNotAHit)
     }
 }
 
-// The squares guessed from a Black move alone, to ask for the memo line of
-// the White node below ahead of its probe, are the ones the maker leaves:
-// for captures, promotions and the pass too.  Castling and en passant,
-// which move a second man, are not guessed.  The line asked for, made
-// again from the words the move changes alone, is the one the probe of
-// the guessed squares reads.
-TEST(MateInOneMemo, SquaresGuessedAfterABlackMoveAreTheOnesTheMakerLeaves)
-{
-    uint32_t seed = 4903;
-    int compared = 0, captures = 0, promotions = 0, passes = 0, secondMen = 0;
-    for (const std::string& fen : RandomPlayStartPositions()) {
-        PlayRandomGames(fen, 8, 40, seed++, [&](TChessboard& node) {
-            TPackedSquares checked;
-            if (node.IsWhiteToMove() || !PackSquares(node.m_squares, checked))
-                return;
-            TMemoReplyBase base;
-            PrepareMemoReplyBase(node.m_squares, base);
-            const TPackedSquares& packed = base.packed;
-            std::vector<TMove> moves = MovesAcceptedByMaker(node);
-            const uint8_t king = static_cast<uint8_t>(node.BlackKingSquare());
-            moves.push_back(PackMove(king, king));
-            for (const TMove& move : moves) {
-                TPackedSquares guessed;
-                const bool bGuessed = PackSquaresAfterBlackMove(packed, node.m_squares, move, guessed);
-                size_t line = 0;
-                ASSERT_EQ(MemoIndexAfterBlackMove(base, node.m_squares, move, line), bGuessed) << fen;
-                if (bGuessed) {
-                    ASSERT_EQ(line, MemoIndexOf(guessed)) << fen << " " << int(move.m_from) << "-" << int(move.m_to);
-                }
-                const bool bCapture = node.m_squares[move.m_to] != EMPTY && move.m_from != move.m_to;
-                const bool bCastling = node.m_squares[move.m_from] == BLACK_KING &&
-                                       std::abs((move.m_to & 7) - (move.m_from & 7)) == 2;
-                TChessboard& child = CopyToChildSlot(node);
-                TMove made = move;
-                if (child.MakeBlackMove(made, false) == BLACK_MOVE_REFUSED)
-                    continue;
-                const bool bEnPassant = made.m_score == 1;
-                ASSERT_EQ(bGuessed, !bCastling && !bEnPassant) << fen;
-                if (!bGuessed) {
-                    ++secondMen;
-                    continue;
-                }
-                TPackedSquares actual;
-                ASSERT_TRUE(PackSquares(child.m_squares, actual)) << fen;
-                for (int w = 0; w < 4; ++w)
-                    ASSERT_EQ(guessed.m_words[w], actual.m_words[w]) << fen << " " << int(move.m_from) << "-" << int(move.m_to);
-                ++compared;
-                captures += bCapture;
-                promotions += (move.m_flags & MOVE_PROMOTION_MASK) != 0;
-                passes += move.m_from == move.m_to;
-            }
-        });
-    }
-    EXPECT_GT(compared, 10000);
-    EXPECT_GT(captures, 200);
-    EXPECT_GT(promotions, 20);
-    EXPECT_GT(passes, 200);
-    EXPECT_GT(secondMen, 5);
-}
