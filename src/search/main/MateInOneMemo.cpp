@@ -29,7 +29,9 @@ constexpr uint16_t kNibbleMultiplier = 5703;
 
 constexpr unsigned NibbleOf(unsigned code) { return (static_cast<uint16_t>(code * kNibbleMultiplier) >> 12) & 15u; }
 
-// Nibble of every packed code, 0xFF for the others.
+#if !defined(__SSE2__)
+// Nibble of every packed code, 0xFF for the others: the packing without
+// vectors reads it.
 constexpr std::array<uint8_t, 256> kNibbleByCode = [] {
     std::array<uint8_t, 256> table{};
     for (uint8_t& nibble : table)
@@ -38,6 +40,7 @@ constexpr std::array<uint8_t, 256> kNibbleByCode = [] {
         table[code] = static_cast<uint8_t>(NibbleOf(code));
     return table;
 }();
+#endif
 
 constexpr bool NibblesAreDistinct()
 {
@@ -249,8 +252,7 @@ struct TMateInOneTables {
 thread_local TPooledPackedBoardTable<kIndexBits, TMateInOneTables> t_memo;
 
 // Each word's term: an odd multiple folded onto itself, a bijection of the
-// word.  The terms are summed by exclusive or, so that a Black move, which
-// changes one or two words, changes only their terms.
+// word.  The terms are summed by exclusive or.
 constexpr uint64_t kWordMultipliers[4] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull,
                                           0xD6E8FEB86659FD93ull};
 constexpr uint64_t kSumMultiplier = 0xFF51AFD7ED558CCDull;
@@ -304,9 +306,14 @@ bool IsMateInOneDecidedBySquares(const TChessboard& node)
     return true;
 }
 
+uint64_t MixedPackedWord(const TPackedSquares& packed)
+{
+    return MixedFirstWord(packed);
+}
+
 namespace {
 
-// The packing of either width of vectors, the checked one and the other.
+// The packing of either width of vectors.
 template <bool kWide>
 inline bool PackChecked(const TPieceCode* squares, TPackedSquares& packed)
 {
@@ -316,15 +323,6 @@ inline bool PackChecked(const TPieceCode* squares, TPackedSquares& packed)
 #endif
     return PackSquaresWithoutWideVectors(squares, packed);
 }
-
-} // namespace
-
-uint64_t MixedPackedWord(const TPackedSquares& packed)
-{
-    return MixedFirstWord(packed);
-}
-
-namespace {
 
 template <bool kWide>
 inline bool ProbeMemo(TChessboard& node)

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
-#include "board/node/Move.h"
 #include "board/node/PieceCodes.h"
 
 class TChessboard;

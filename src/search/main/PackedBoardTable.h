@@ -141,7 +141,8 @@ public:
             Make();
         return m_pLines;
     }
-    // The lines, or null before the first use.
+    // The lines, or null before the first use (the tests of the lazy making
+    // ask it).
     TPackedBoardBucket* LinesIfMade() const { return m_pLines; }
     // The owner's state, known once the table is: read after Lines().
     uint64_t State() const
