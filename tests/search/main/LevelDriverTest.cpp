@@ -631,10 +631,12 @@ TEST(LevelDriverMainSearch, AgreesWithTheCorpus)
 
 // The best-defence families open their levels with workers of their own
 // kind: those searches count the proof nodes of the best-defence analysis,
-// which a plain worker never does.  With four workers, the counts of the
-// moves that fail are taken off one shared counter, which the other workers
-// raise meanwhile, so one position's count may come to 0 by the timing
-// alone; some position must still count.
+// which a plain worker never does.  The analysis opens no level, so only
+// here do several workers count at once: each takes the growth of the one
+// shared counter from its node's entry to its working move off again, and
+// the windows of two workers overlap, so the same counts can be taken off
+// twice and a position's count may end at 0 (or below, wrapping round) by
+// the timing alone.  Some position of each kind must still count.
 TEST(LevelDriverMainSearch, WorkersRunTheNodesOwnLevelKind)
 {
     int nChecked = 0;
