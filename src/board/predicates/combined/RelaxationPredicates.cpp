@@ -1,6 +1,7 @@
 #include "board/predicates/combined/RelaxationPredicates.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "board/movegen/BoardScratch.h"
@@ -69,15 +70,34 @@ int ListWhiteHeavyPieces(const TChessboard& b, uint8_t* out)
     return n;
 }
 
+namespace {
+
+// The squares at king distance exactly 2 from each square, on the board.
+constexpr std::array<uint64_t, 64> BuildRingsTwo()
+{
+    std::array<uint64_t, 64> rings{};
+    for (int s = 0; s < 64; ++s)
+        for (int t = 0; t < 64; ++t) {
+            const int df = std::abs((t & 7) - (s & 7)), dr = std::abs((t >> 3) - (s >> 3));
+            if ((df > dr ? df : dr) == 2)
+                rings[s] |= uint64_t{1} << t;
+        }
+    return rings;
+}
+constexpr std::array<uint64_t, 64> kRingsTwo = BuildRingsTwo();
+
+} // namespace
+
 uint8_t CountFreeSquaresTwoFromBlackKing(TChessboard& b)
 {
     const int bk = BlackKingSquareOf(b);
     // With the king lifted, a ring square behind it on a white line counts as
-    // attacked: the king cannot step back along the line it stands on.
+    // attacked: the king cannot step back along the line it stands on.  The
+    // ring's attacks are found together, each square as the one-square test
+    // answers it.
     board_scratch::TSquareOverride lifted(b, bk, EMPTY);
-    return static_cast<uint8_t>(CountInBlackKingBox(b, 2, [&](int s, TPieceCode c) {
-        return SquareDistance(s, bk) == 2 && !IsBlackPiece(c) && !IsSquareAttackedByWhite(b, s & 7, s >> 3);
-    }));
+    const uint64_t open = kRingsTwo[bk] & ~SquaresWithBit(b.m_squares, COLOR_BLACK);
+    return static_cast<uint8_t>(CountBits(open & ~SquaresAttackedByWhiteAmong(b, open)));
 }
 
 uint8_t CountWhitePiecesWithinFourOfBlackKing(const TChessboard& b)

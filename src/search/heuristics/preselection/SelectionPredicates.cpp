@@ -605,17 +605,6 @@ bool HasTwoKnightTempo(TChessboard& node, uint8_t nFlight)
     return HasPawnPromotionThreat(node, true) || (nFlight == 0 && node.m_nWhitePawns > 0);
 }
 
-uint8_t CountFreeRingSquaresKingLifted(TChessboard& node)
-{
-    board_scratch::TLiftedMan king(node, node.BlackKingSquare());
-    const int bk = MakeSquare(node.m_blackKingFile, node.m_blackKingRank);
-    uint8_t n = 0;
-    for (int s = 0; s < 64; ++s)
-        if (SquareDistance(s, bk) == 2 && !IsBlackPiece(node.m_squares[s]) && !IsSquareAttackedByWhite(node, SquareFile(s), SquareRank(s)))
-            ++n;
-    return n;
-}
-
 int CountBlackMenInBox(const TChessboard& node, int radius, TPieceCode only)
 {
     int n = 0;

@@ -101,9 +101,6 @@ bool HasQuietMateThreat(TChessboard& node);
 // lifted) and a white pawn left to move.
 bool HasTwoKnightTempo(TChessboard& node, uint8_t nFlight);
 
-// Squares two steps from the black king that hold no black man and that
-// White does not attack with the king lifted.
-uint8_t CountFreeRingSquaresKingLifted(TChessboard& node);
 // Black men in the box of the given radius around the black king (only men
 // of that code when `only` is given), the king apart.
 int CountBlackMenInBox(const TChessboard& node, int radius, TPieceCode only = 0);

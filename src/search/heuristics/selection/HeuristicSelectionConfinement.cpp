@@ -356,7 +356,7 @@ TEdgeVerdict JudgeKingOnEdge(TConfinement& c)
             TestBlackRepliesOnPlySlot(b) < 2)
             return TEdgeVerdict::Keep;
     }
-    if (f.whitePieces >= 3 && f.whiteHeavy == 0 && CountFreeRingSquaresKingLifted(b) != 0)
+    if (f.whitePieces >= 3 && f.whiteHeavy == 0 && CountFreeSquaresTwoFromBlackKing(b) != 0)
         return TEdgeVerdict::Keep;
     if (CountBlackMenInWideBox(b) == 0 && CountWhiteAttackersOfBlackKingZoneWithKing(b) >= 3)
         return TEdgeVerdict::Keep;

@@ -28,9 +28,9 @@ void DecideAssertBKSStrict(TChessboard& node)
     if (flights == 0) {
         const int around = CountBlackPiecesAroundBlackKing(node) + 1 /* the king included */, attacked = CountWhiteAttackedKingNeighbours(node, SquareFile(bk), SquareRank(bk));
         if (node.BlackKingEdgeDistance() != 0) {
-            if (around >= 4 && attacked >= 5 && (w > 2 || CountFreeRingSquaresKingLifted(node) < 7))
+            if (around >= 4 && attacked >= 5 && (w > 2 || CountFreeSquaresTwoFromBlackKing(node) < 7))
                 fields.m_bStrictSurround = 1;
-        } else if (around >= 3 && w > 2 && CountBlackKingFlightsByReach(node) >= 3 && CountFreeRingSquaresKingLifted(node) < 3) {
+        } else if (around >= 3 && w > 2 && CountBlackKingFlightsByReach(node) >= 3 && CountFreeSquaresTwoFromBlackKing(node) < 3) {
             fields.m_bStrictSurround = 1;
         }
         return;
