@@ -77,11 +77,9 @@ constexpr std::array<uint64_t, 64> BuildRingsTwo()
 {
     std::array<uint64_t, 64> rings{};
     for (int s = 0; s < 64; ++s)
-        for (int t = 0; t < 64; ++t) {
-            const int df = std::abs((t & 7) - (s & 7)), dr = std::abs((t >> 3) - (s >> 3));
-            if ((df > dr ? df : dr) == 2)
+        for (int t = 0; t < 64; ++t)
+            if (SquareDistance(s, t) == 2)
                 rings[s] |= uint64_t{1} << t;
-        }
     return rings;
 }
 constexpr std::array<uint64_t, 64> kRingsTwo = BuildRingsTwo();

@@ -1,6 +1,7 @@
 // The free squares two steps from the black king, counted with White's
 // attacks on the whole ring at once, against the ring walked square by
-// square with the one-square attack test.
+// square with the one-square attack test.  (The square behind the lifted
+// king has a fixture of its own beside the relaxation tests.)
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,10 @@ TEST(KingRingCount, EverySquareAsTheOneSquareTestAnswersIt)
         const int expected = CountRingSquareBySquare(node);
         const int counted = Unchanged(node, [&] { return CountFreeSquaresTwoFromBlackKing(node); });
         ASSERT_EQ(counted, expected) << "black king on " << node.BlackKingSquare();
+        // The sliders found from the board rather than from their tracked squares.
+        TChessboard untracked = node;
+        untracked.m_bWhitePieceSquaresValid = 0;
+        ASSERT_EQ(CountFreeSquaresTwoFromBlackKing(untracked), CountRingSquareBySquare(untracked));
         nonZero += expected > 0;
         partial += expected > 0 && expected < 16;
     };
