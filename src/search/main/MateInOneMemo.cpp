@@ -272,9 +272,7 @@ inline uint64_t TermSum(const TPackedSquares& packed)
 // The first word mixed with the other three, one to one for given other
 // words (its term is a bijection, and so is the odd multiple of the sum),
 // so that the index and the 50 kept bits together stand for it.
-inline uint64_t MixedOfTermSum(uint64_t sum) { return sum * kSumMultiplier; }
-
-inline uint64_t MixedFirstWord(const TPackedSquares& packed) { return MixedOfTermSum(TermSum(packed)); }
+inline uint64_t MixedFirstWord(const TPackedSquares& packed) { return TermSum(packed) * kSumMultiplier; }
 
 // The table line of a mixed first word: its top bits.
 inline size_t LineOfMixed(uint64_t mixed) { return PackedBoardLine<kIndexBits>(mixed); }
