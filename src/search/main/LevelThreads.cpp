@@ -275,6 +275,24 @@ struct TLevelShare {
     }
 };
 
+// Whether the level could start another worker now, counted on the problem
+// while it holds and given back on every way out.
+struct TLevelHunger {
+    TSearchProblem* m_pProblem = nullptr;
+    bool m_bHungry = false;
+    TLevelHunger() = default;
+    TLevelHunger(const TLevelHunger&) = delete;
+    TLevelHunger& operator=(const TLevelHunger&) = delete;
+    ~TLevelHunger() { Set(false); }
+    void Set(bool bHungry)
+    {
+        if (!m_pProblem || bHungry == m_bHungry)
+            return;
+        m_bHungry = bHungry;
+        m_pProblem->m_nHungryLevels.fetch_add(bHungry ? 1 : -1);
+    }
+};
+
 // What the driver gives each worker it starts: the list, the numbering, the
 // thread's stack and priority, and the record's own fields.
 template <class TRecord>
@@ -372,6 +390,8 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
     const uint8_t nWidth = ChooseThreadCount(node, moveCount, !kForcedMateLevel<TRecord>, bCoresInAnalysis);
     TLevelShare share;
     share.m_pProblem = pProblem;
+    TLevelHunger hunger;
+    hunger.m_pProblem = pProblem;
     const uint8_t n = static_cast<uint8_t>(1 + share.Claim(nWidth - 1));
     // A forced-mate level numbers its workers from the node's block of the
     // level numbering as it stands, whatever its width.
@@ -444,6 +464,7 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
             live.push_back(workers.back().get());
         }
         bGrowing = bGrowing && workers.size() < nWidth;
+        hunger.Set(bGrowing && HasMovesLeft(*pList));
     };
 
     int8_t accumulator = SR_NO_MATE;

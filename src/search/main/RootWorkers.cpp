@@ -269,16 +269,20 @@ private:
     }
 
     // Under the run's thread bound a worker that would search more than one
-    // pass ahead of the others waits, and its thread goes to the levels of
-    // the earlier passes' searches meanwhile; it takes the thread back once
-    // the bound has room again.  False when a stop reaches it.
+    // pass ahead of the others waits while a level of the earlier passes'
+    // searches could take its thread, and its thread goes to that level
+    // meanwhile; it takes the thread back once the bound has room again.
+    // With no such level it goes on: a search that runs in the first-move
+    // scheduler's slots, one at a time, has no use for the thread, which
+    // would stand idle.  False when a stop reaches it.
     bool WaitWhileAhead()
     {
-        if (m_problem.m_byThreadBound == 0 || !m_table.BeginWait(m_nLevel))
+        const auto levelWantsThread = [&] { return m_problem.m_nHungryLevels.load() > 0; };
+        if (m_problem.m_byThreadBound == 0 || !levelWantsThread() || !m_table.BeginWait(m_nLevel))
             return true;
         m_problem.m_nWaitingRootThreads.fetch_add(1);
         bool bStopped = false;
-        while (!(bStopped = m_problem.StopAppliesTo(m_nId)) && m_table.KeepsWaiting(m_nLevel))
+        while (!(bStopped = m_problem.StopAppliesTo(m_nId)) && m_table.KeepsWaiting(m_nLevel) && levelWantsThread())
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         m_table.EndWait();
         while (!bStopped && !m_problem.ResumeWaitingRootThread()) {

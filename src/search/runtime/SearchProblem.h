@@ -186,6 +186,10 @@ public:
     // Root workers that wait for the searches of earlier passes: their
     // threads are the levels' to take meanwhile.
     std::atomic<int> m_nWaitingRootThreads{0};
+    // Levels that could start another worker now: moves no worker has taken
+    // and fewer workers than their width.  A root worker lends its thread
+    // only while one of them is there to take it.
+    std::atomic<int> m_nHungryLevels{0};
     std::atomic<uint8_t> m_bLastFirstMove{0};
     std::atomic<uint8_t> m_bPassWithoutHeuristics{0};
     // A regression run had the flagged-move count returned early once.

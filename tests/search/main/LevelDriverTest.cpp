@@ -534,7 +534,8 @@ TEST_F(LevelDriver, PoolNumbersComeBackOnEveryPath)
 // Under the run's thread bound a level starts with the threads the bound
 // leaves and takes more as the root's workers end, up to the bound, while
 // moves are left; a thread that cannot be started then leaves the level
-// searching with the workers it has.
+// searching with the workers it has.  While it could take a thread it is
+// counted as wanting one, so that a root worker running ahead lends it.
 TEST_F(LevelDriver, ThreadsThatComeFreeJoinTheLevel)
 {
     for (const int failAt : {0, 4}) {
@@ -548,10 +549,15 @@ TEST_F(LevelDriver, ThreadsThatComeFreeJoinTheLevel)
         m_problem.m_byThreadBound = 4;
         m_problem.m_byFinishedThreads.store(0);
         std::atomic<int> nMostSearching{0};
+        std::atomic<int> nHungryAtStart{-1};
         std::atomic<bool> bDone{false};
         std::thread root([&] {
             // Two of the three root workers end while the level searches.
             std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (m_problem.m_nHungryLevels.load() == 0 && !bDone.load() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            nHungryAtStart.store(m_problem.m_nHungryLevels.load());
             m_problem.m_byFinishedThreads.store(2);
             while (!bDone.load()) {
                 nMostSearching.store(std::max(nMostSearching.load(), g_nSearching.load()));
@@ -566,11 +572,15 @@ TEST_F(LevelDriver, ThreadsThatComeFreeJoinTheLevel)
         EXPECT_EQ(g_WorkerIds.size(), failAt == 0 ? 4u : 3u) << failAt;
         EXPECT_LE(nMostSearching.load(), 4);
         EXPECT_EQ(m_problem.m_nExtraLevelThreads.load(), 0);
+        // Two workers of a width of eight, with most of the 24 moves left.
+        EXPECT_EQ(nHungryAtStart.load(), 1) << failAt;
+        EXPECT_EQ(m_problem.m_nHungryLevels.load(), 0) << failAt;
     }
 }
 
 // A worker that finds no move left gives its thread back at once: another
-// level may take it while the level's last move is still searched.
+// level may take it while the level's last move is still searched.  With no
+// move left to hand out the level wants no thread.
 TEST_F(LevelDriver, EndedWorkersGiveTheirThreadsBack)
 {
     m_problem.m_byThreads = 1;
@@ -581,7 +591,7 @@ TEST_F(LevelDriver, EndedWorkersGiveTheirThreadsBack)
     // Move 0's worker is held until the other three have ended and the
     // watcher has seen what they gave back (or a minute has passed).
     g_bHoldMoveZero.store(true);
-    int nExtraMeanwhile = -1;
+    int nExtraMeanwhile = -1, nHungryMeanwhile = -1;
     std::thread watcher([&] {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         auto othersEnded = [&] {
@@ -592,13 +602,48 @@ TEST_F(LevelDriver, EndedWorkersGiveTheirThreadsBack)
                !(othersEnded() && m_problem.m_nExtraLevelThreads.load() == 0))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         nExtraMeanwhile = m_problem.m_nExtraLevelThreads.load();
+        nHungryMeanwhile = m_problem.m_nHungryLevels.load();
         g_bHoldMoveZero.store(false);
     });
     EXPECT_EQ(Run(4), SR_NO_MATE);
     watcher.join();
     EXPECT_EQ(g_WorkerIds.size(), 4u);
     EXPECT_EQ(nExtraMeanwhile, 0);
+    EXPECT_EQ(nHungryMeanwhile, 0);
     EXPECT_EQ(m_problem.m_nExtraLevelThreads.load(), 0);
+}
+
+// A level narrower than its width wants a thread only while it has moves
+// to hand out: once the last one is taken, a root worker that would lend it
+// a thread has nothing to lend it for.
+TEST_F(LevelDriver, ALevelWithNoMoveLeftWantsNoThread)
+{
+    m_problem.m_byThreads = 1;
+    m_problem.m_byThreadBound = 3; // three workers for four moves
+    g_moves[0] = {1, SR_NO_MATE, 0};
+    // Move 3 waits for the first of moves 1 and 2 to end.
+    for (int i = 1; i < 4; ++i)
+        g_moves[i] = {50, SR_NO_MATE, 0};
+    g_bHoldMoveZero.store(true);
+    int nHungryWithMovesLeft = -1, nHungryAtTheEnd = -1;
+    std::thread watcher([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        auto wait = [&](auto&& done) {
+            while (std::chrono::steady_clock::now() < deadline && !done())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        wait([&] { return m_problem.m_nHungryLevels.load() == 1; });
+        nHungryWithMovesLeft = m_problem.m_nHungryLevels.load();
+        // Move 0 is held while the others end and the last move is drawn.
+        wait([&] { return g_nHandedOut[3].load() == 1 && g_nSearching.load() == 1 && m_problem.m_nHungryLevels.load() == 0; });
+        nHungryAtTheEnd = m_problem.m_nHungryLevels.load();
+        g_bHoldMoveZero.store(false);
+    });
+    EXPECT_EQ(Run(4), SR_NO_MATE);
+    watcher.join();
+    EXPECT_EQ(nHungryWithMovesLeft, 1);
+    EXPECT_EQ(nHungryAtTheEnd, 0);
+    EXPECT_EQ(m_problem.m_nHungryLevels.load(), 0);
 }
 
 // The main search's level: workers run FindMate on clones and share the
