@@ -289,6 +289,8 @@ struct TLevelHunger {
         if (!m_pProblem || bHungry == m_bHungry)
             return;
         m_bHungry = bHungry;
+        if (!bHungry)
+            m_pProblem->m_nLastHungryTick.store(platform::GetTickCount64());
         m_pProblem->m_nHungryLevels.fetch_add(bHungry ? 1 : -1);
     }
 };

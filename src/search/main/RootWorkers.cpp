@@ -14,6 +14,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/nodetests/EndgameMaterial.h"
 #include "platform/Thread.h"
+#include "platform/Ticks.h"
 #include "search/heuristics/selection/HeuristicRelaxation.h"
 #include "search/main/RootDriver.h"
 #include "search/main/RootFirstMove.h"
@@ -277,7 +278,7 @@ private:
     // would stand idle.  False when a stop reaches it.
     bool WaitWhileAhead()
     {
-        const auto levelWantsThread = [&] { return m_problem.m_nHungryLevels.load() > 0; };
+        const auto levelWantsThread = [&] { return m_problem.MayLevelTakeAThread(platform::GetTickCount64()); };
         if (m_problem.m_byThreadBound == 0 || !levelWantsThread() || !m_table.BeginWait(m_nLevel))
             return true;
         m_problem.m_nWaitingRootThreads.fetch_add(1);

@@ -187,9 +187,11 @@ public:
     // threads are the levels' to take meanwhile.
     std::atomic<int> m_nWaitingRootThreads{0};
     // Levels that could start another worker now: moves no worker has taken
-    // and fewer workers than their width.  A root worker lends its thread
-    // only while one of them is there to take it.
+    // and fewer workers than their width; and when the last of them stopped
+    // wanting one (GetTickCount64).  A root worker lends its thread only
+    // while a level may take it (MayLevelTakeAThread).
     std::atomic<int> m_nHungryLevels{0};
+    std::atomic<uint64_t> m_nLastHungryTick{0};
     std::atomic<uint8_t> m_bLastFirstMove{0};
     std::atomic<uint8_t> m_bPassWithoutHeuristics{0};
     // A regression run had the flagged-move count returned early once.
@@ -267,6 +269,10 @@ public:
     // while it has moves no worker took yet.  Every grant is given back by
     // ReturnSpareThreads (in parts when its workers end one by one).
     int ClaimSpareThreads(int wanted);
+    // Whether a level wants a thread at tick nNow, or stopped wanting one a
+    // moment before: between two levels that a search opens one after the
+    // other none is counted.
+    bool MayLevelTakeAThread(uint64_t nNow) const;
     void ReturnSpareThreads(int granted);
     // The root's workers that have not ended and do not wait (at least 1:
     // the solving thread).

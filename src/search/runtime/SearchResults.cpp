@@ -231,6 +231,12 @@ bool TSearchProblem::ResumeWaitingRootThread()
     return true;
 }
 
+bool TSearchProblem::MayLevelTakeAThread(uint64_t nNow) const
+{
+    constexpr uint64_t kGapMs = 100;
+    return m_nHungryLevels.load() > 0 || nNow - m_nLastHungryTick.load() < kGapMs;
+}
+
 int TSearchProblem::ClaimSpareThreads(int wanted)
 {
     if (wanted <= 0)

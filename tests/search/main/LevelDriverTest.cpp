@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <thread>
 
+#include "platform/Ticks.h"
 #include "search/ShortTestSupport.h"
 #include "search/main/LevelThreads.h"
 #include "search/main/MainSearchServices.h"
@@ -579,8 +580,7 @@ TEST_F(LevelDriver, ThreadsThatComeFreeJoinTheLevel)
 }
 
 // A worker that finds no move left gives its thread back at once: another
-// level may take it while the level's last move is still searched.  With no
-// move left to hand out the level wants no thread.
+// level may take it while the level's last move is still searched.
 TEST_F(LevelDriver, EndedWorkersGiveTheirThreadsBack)
 {
     m_problem.m_byThreads = 1;
@@ -591,7 +591,7 @@ TEST_F(LevelDriver, EndedWorkersGiveTheirThreadsBack)
     // Move 0's worker is held until the other three have ended and the
     // watcher has seen what they gave back (or a minute has passed).
     g_bHoldMoveZero.store(true);
-    int nExtraMeanwhile = -1, nHungryMeanwhile = -1;
+    int nExtraMeanwhile = -1;
     std::thread watcher([&] {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         auto othersEnded = [&] {
@@ -602,14 +602,12 @@ TEST_F(LevelDriver, EndedWorkersGiveTheirThreadsBack)
                !(othersEnded() && m_problem.m_nExtraLevelThreads.load() == 0))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         nExtraMeanwhile = m_problem.m_nExtraLevelThreads.load();
-        nHungryMeanwhile = m_problem.m_nHungryLevels.load();
         g_bHoldMoveZero.store(false);
     });
     EXPECT_EQ(Run(4), SR_NO_MATE);
     watcher.join();
     EXPECT_EQ(g_WorkerIds.size(), 4u);
     EXPECT_EQ(nExtraMeanwhile, 0);
-    EXPECT_EQ(nHungryMeanwhile, 0);
     EXPECT_EQ(m_problem.m_nExtraLevelThreads.load(), 0);
 }
 
@@ -626,6 +624,8 @@ TEST_F(LevelDriver, ALevelWithNoMoveLeftWantsNoThread)
         g_moves[i] = {50, SR_NO_MATE, 0};
     g_bHoldMoveZero.store(true);
     int nHungryWithMovesLeft = -1, nHungryAtTheEnd = -1;
+    uint64_t nLastHungryTick = 0;
+    const uint64_t nStart = platform::GetTickCount64();
     std::thread watcher([&] {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         auto wait = [&](auto&& done) {
@@ -637,13 +637,47 @@ TEST_F(LevelDriver, ALevelWithNoMoveLeftWantsNoThread)
         // Move 0 is held while the others end and the last move is drawn.
         wait([&] { return g_nHandedOut[3].load() == 1 && g_nSearching.load() == 1 && m_problem.m_nHungryLevels.load() == 0; });
         nHungryAtTheEnd = m_problem.m_nHungryLevels.load();
+        nLastHungryTick = m_problem.m_nLastHungryTick.load();
         g_bHoldMoveZero.store(false);
     });
     EXPECT_EQ(Run(4), SR_NO_MATE);
     watcher.join();
     EXPECT_EQ(nHungryWithMovesLeft, 1);
     EXPECT_EQ(nHungryAtTheEnd, 0);
+    // When it stopped wanting one, for the workers that wait through the
+    // gap before the next level of the same search.
+    EXPECT_GE(nLastHungryTick, nStart);
     EXPECT_EQ(m_problem.m_nHungryLevels.load(), 0);
+}
+
+// A level that ends on a mate or a stop while it still could take a thread
+// gives its count back on the way out.
+TEST_F(LevelDriver, ALevelEndingOnAMateOrAStopWantsNoMoreThreads)
+{
+    for (const bool bMate : {true, false}) {
+        SetUp();
+        m_problem.m_byThreads = 1;
+        m_problem.m_byThreadBound = 3; // three workers for a width of eight
+        for (int i = 0; i < 12; ++i)
+            g_moves[i].m_nWorkMs = kUntilStopped;
+        if (bMate)
+            g_moves[1] = {30, SR_MATE, 0};
+        int nHungry = -1;
+        std::thread watcher([&] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (m_problem.m_nHungryLevels.load() == 0 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            nHungry = m_problem.m_nHungryLevels.load();
+            if (!bMate) {
+                AwaitHandedOut(0, 2);
+                m_problem.SetCommand(CMD_STOP, 0);
+            }
+        });
+        EXPECT_EQ(Run(12), bMate ? SR_MATE : SR_NO_MATE) << bMate;
+        watcher.join();
+        EXPECT_EQ(nHungry, 1) << bMate;
+        EXPECT_EQ(m_problem.m_nHungryLevels.load(), 0) << bMate;
+    }
 }
 
 // The main search's level: workers run FindMate on clones and share the

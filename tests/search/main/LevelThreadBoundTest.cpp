@@ -77,6 +77,22 @@ TEST(LevelThreadBound, AWaitingRootWorkerGoesOnWhenTheRootAloneFillsTheBound)
     EXPECT_EQ(problem.m_nWaitingRootThreads.load(), 0);
 }
 
+// A root worker lends its thread while a level could take it, and for a
+// moment after the last one stopped wanting one: a search opens its levels
+// one after another.
+TEST(LevelThreadBound, ALevelMayTakeAThreadWhileOneWantsItOrJustDid)
+{
+    TSearchProblem problem;
+    EXPECT_FALSE(problem.MayLevelTakeAThread(5000));
+    problem.m_nHungryLevels.store(1);
+    EXPECT_TRUE(problem.MayLevelTakeAThread(5000));
+    problem.m_nHungryLevels.store(0);
+    problem.m_nLastHungryTick.store(5000);
+    EXPECT_TRUE(problem.MayLevelTakeAThread(5000));
+    EXPECT_TRUE(problem.MayLevelTakeAThread(5099));
+    EXPECT_FALSE(problem.MayLevelTakeAThread(5100));
+}
+
 TEST(LevelThreadBound, WithoutABoundEveryLevelRunsItsWidth)
 {
     TSearchProblem problem;
