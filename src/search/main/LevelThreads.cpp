@@ -276,22 +276,33 @@ struct TLevelShare {
 };
 
 // Whether the level could start another worker now, counted on the problem
-// while it holds and given back on every way out.
+// while it holds and given back on every way out.  When it stops wanting
+// one, and when a level that wanted one ends, the problem keeps the time:
+// the next level of the same search opens a moment later.
 struct TLevelHunger {
     TSearchProblem* m_pProblem = nullptr;
     bool m_bHungry = false;
+    bool m_bEverHungry = false;
     TLevelHunger() = default;
     TLevelHunger(const TLevelHunger&) = delete;
     TLevelHunger& operator=(const TLevelHunger&) = delete;
-    ~TLevelHunger() { Set(false); }
+    ~TLevelHunger() { End(); }
     void Set(bool bHungry)
     {
         if (!m_pProblem || bHungry == m_bHungry)
             return;
         m_bHungry = bHungry;
+        m_bEverHungry = m_bEverHungry || bHungry;
         if (!bHungry)
-            m_pProblem->m_nLastHungryTick.store(platform::GetTickCount64());
+            m_pProblem->NoteLevelWantedAThread(platform::GetTickCount64());
         m_pProblem->m_nHungryLevels.fetch_add(bHungry ? 1 : -1);
+    }
+    void End()
+    {
+        Set(false);
+        if (m_pProblem && m_bEverHungry)
+            m_pProblem->NoteLevelWantedAThread(platform::GetTickCount64());
+        m_bEverHungry = false;
     }
 };
 
@@ -473,6 +484,8 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
     int16_t nNeeded = 0;
     bool bStopped = false, bOwnStop = false;
     const bool bMate = SuperviseWorkers(node, workers, accumulator, nNeeded, bStopped, bOwnStop, grow);
+    // Ended, stopped or mated, the level takes no thread any more.
+    hunger.End();
     if (bMate)
         for (auto& pWorker : workers)
             AbortWorker(*pWorker);

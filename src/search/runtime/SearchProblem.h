@@ -273,6 +273,8 @@ public:
     // moment before: between two levels that a search opens one after the
     // other none is counted.
     bool MayLevelTakeAThread(uint64_t nNow) const;
+    // A level stopped wanting a thread, or one that did ended, at nNow.
+    void NoteLevelWantedAThread(uint64_t nNow);
     void ReturnSpareThreads(int granted);
     // The root's workers that have not ended and do not wait (at least 1:
     // the solving thread).

@@ -234,7 +234,18 @@ bool TSearchProblem::ResumeWaitingRootThread()
 bool TSearchProblem::MayLevelTakeAThread(uint64_t nNow) const
 {
     constexpr uint64_t kGapMs = 100;
-    return m_nHungryLevels.load() > 0 || nNow - m_nLastHungryTick.load() < kGapMs;
+    if (m_nHungryLevels.load() > 0)
+        return true;
+    // A level may have noted a later tick than the caller read.
+    const uint64_t nLast = m_nLastHungryTick.load();
+    return nNow < nLast || nNow - nLast < kGapMs;
+}
+
+void TSearchProblem::NoteLevelWantedAThread(uint64_t nNow)
+{
+    // Two levels may note their ticks out of order: the later one stays.
+    for (uint64_t nLast = m_nLastHungryTick.load(); nNow > nLast && !m_nLastHungryTick.compare_exchange_weak(nLast, nNow);) {
+    }
 }
 
 int TSearchProblem::ClaimSpareThreads(int wanted)

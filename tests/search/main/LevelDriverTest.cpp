@@ -638,15 +638,18 @@ TEST_F(LevelDriver, ALevelWithNoMoveLeftWantsNoThread)
         wait([&] { return g_nHandedOut[3].load() == 1 && g_nSearching.load() == 1 && m_problem.m_nHungryLevels.load() == 0; });
         nHungryAtTheEnd = m_problem.m_nHungryLevels.load();
         nLastHungryTick = m_problem.m_nLastHungryTick.load();
+        // The level's end notes a later time than its tail's start.
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
         g_bHoldMoveZero.store(false);
     });
     EXPECT_EQ(Run(4), SR_NO_MATE);
     watcher.join();
     EXPECT_EQ(nHungryWithMovesLeft, 1);
     EXPECT_EQ(nHungryAtTheEnd, 0);
-    // When it stopped wanting one, for the workers that wait through the
-    // gap before the next level of the same search.
+    // When it stopped wanting one, and when it ended, for the workers that
+    // wait through the gap before the next level of the same search.
     EXPECT_GE(nLastHungryTick, nStart);
+    EXPECT_GT(m_problem.m_nLastHungryTick.load(), nLastHungryTick);
     EXPECT_EQ(m_problem.m_nHungryLevels.load(), 0);
 }
 
@@ -660,15 +663,20 @@ TEST_F(LevelDriver, ALevelEndingOnAMateOrAStopWantsNoMoreThreads)
         m_problem.m_byThreadBound = 3; // three workers for a width of eight
         for (int i = 0; i < 12; ++i)
             g_moves[i].m_nWorkMs = kUntilStopped;
-        if (bMate)
-            g_moves[1] = {30, SR_MATE, 0};
+        // The mate comes once the watcher has seen the level wanting a thread.
+        if (bMate) {
+            g_moves[0] = {1, SR_MATE, 0};
+            g_bHoldMoveZero.store(true);
+        }
         int nHungry = -1;
         std::thread watcher([&] {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
             while (m_problem.m_nHungryLevels.load() == 0 && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             nHungry = m_problem.m_nHungryLevels.load();
-            if (!bMate) {
+            if (bMate) {
+                g_bHoldMoveZero.store(false);
+            } else {
                 AwaitHandedOut(0, 2);
                 m_problem.SetCommand(CMD_STOP, 0);
             }

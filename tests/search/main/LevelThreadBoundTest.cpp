@@ -87,7 +87,10 @@ TEST(LevelThreadBound, ALevelMayTakeAThreadWhileOneWantsItOrJustDid)
     problem.m_nHungryLevels.store(1);
     EXPECT_TRUE(problem.MayLevelTakeAThread(5000));
     problem.m_nHungryLevels.store(0);
-    problem.m_nLastHungryTick.store(5000);
+    problem.NoteLevelWantedAThread(5000);
+    problem.NoteLevelWantedAThread(4990); // noted late: the later tick stays
+    EXPECT_EQ(problem.m_nLastHungryTick.load(), 5000u);
+    EXPECT_TRUE(problem.MayLevelTakeAThread(4999)); // the clock read before the note
     EXPECT_TRUE(problem.MayLevelTakeAThread(5000));
     EXPECT_TRUE(problem.MayLevelTakeAThread(5099));
     EXPECT_FALSE(problem.MayLevelTakeAThread(5100));
