@@ -146,7 +146,8 @@ void PrepareWorker(TWorker<TRecord>& worker, TChessboard& node, const TChessboar
 // a stop for this thread (or an abort from above) is passed on to them.  In
 // a forced-mate level a stop for every thread is not: each worker's search
 // sees it and ends by itself, and their answers are folded as usual.
-// Between waits grow(live) may start more workers on the moves left.
+// Between waits grow(live) may start more workers on the moves left (it is
+// called on a stopped level too, which takes no thread any more).
 // True on a mate; the smallest answer and the largest needed depth of the
 // workers that ended before are kept, bStopped tells a stop, bOwnStop one
 // addressed to this thread (or an abort from above) rather than to all.
@@ -159,8 +160,7 @@ bool SuperviseWorkers(TChessboard& node, TWorkers<TRecord>& workers, int8_t& acc
         live.push_back(pWorker.get());
     bool bMate = false;
     while (!live.empty() && !bMate) {
-        if (!bStopped)
-            grow(live);
+        grow(live);
         std::vector<platform::TWaitable*> handles;
         for (TWorker<TRecord>* pWorker : live)
             handles.push_back(&pWorker->m_thread);
@@ -297,12 +297,13 @@ struct TLevelHunger {
             m_pProblem->NoteLevelWantedAThread(platform::GetTickCount64());
         m_pProblem->m_nHungryLevels.fetch_add(bHungry ? 1 : -1);
     }
+    // When the supervision ends, and again when the level has unwound,
+    // which may take a while after a mate: each notes the time.
     void End()
     {
         Set(false);
         if (m_pProblem && m_bEverHungry)
             m_pProblem->NoteLevelWantedAThread(platform::GetTickCount64());
-        m_bEverHungry = false;
     }
 };
 
@@ -464,7 +465,14 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
     // Threads that came free go to the moves no worker has taken yet; the
     // share follows the workers that still run.
     bool bGrowing = workers.size() < nWidth;
+    int8_t accumulator = SR_NO_MATE;
+    int16_t nNeeded = 0;
+    bool bStopped = false, bOwnStop = false;
     const auto grow = [&](std::vector<TWorker<TRecord>*>& live) {
+        if (bStopped) {
+            hunger.Set(false);
+            return;
+        }
         share.FitTo(live.size());
         while (bGrowing && workers.size() < nWidth && HasMovesLeft(*pList) && share.Claim(1) == 1) {
             if (!StartWorker(workers, records, static_cast<uint8_t>(workers.size()), start)) {
@@ -480,9 +488,6 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
         hunger.Set(bGrowing && HasMovesLeft(*pList));
     };
 
-    int8_t accumulator = SR_NO_MATE;
-    int16_t nNeeded = 0;
-    bool bStopped = false, bOwnStop = false;
     const bool bMate = SuperviseWorkers(node, workers, accumulator, nNeeded, bStopped, bOwnStop, grow);
     // Ended, stopped or mated, the level takes no thread any more.
     hunger.End();

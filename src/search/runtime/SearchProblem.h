@@ -187,9 +187,9 @@ public:
     // threads are the levels' to take meanwhile.
     std::atomic<int> m_nWaitingRootThreads{0};
     // Levels that could start another worker now: moves no worker has taken
-    // and fewer workers than their width; and when the last of them stopped
-    // wanting one (GetTickCount64).  A root worker lends its thread only
-    // while a level may take it (MayLevelTakeAThread).
+    // and fewer workers than their width; and the last time one of them
+    // stopped wanting one, or ended (GetTickCount64).  A root worker lends
+    // its thread only while a level may take it (MayLevelTakeAThread).
     std::atomic<int> m_nHungryLevels{0};
     std::atomic<uint64_t> m_nLastHungryTick{0};
     std::atomic<uint8_t> m_bLastFirstMove{0};

@@ -654,36 +654,43 @@ TEST_F(LevelDriver, ALevelWithNoMoveLeftWantsNoThread)
 }
 
 // A level that ends on a mate or a stop while it still could take a thread
-// gives its count back on the way out.
+// takes no thread from then on, while its workers are still unwinding.
 TEST_F(LevelDriver, ALevelEndingOnAMateOrAStopWantsNoMoreThreads)
 {
     for (const bool bMate : {true, false}) {
         SetUp();
         m_problem.m_byThreads = 1;
         m_problem.m_byThreadBound = 3; // three workers for a width of eight
-        for (int i = 0; i < 12; ++i)
+        for (int i = 0; i < 12; ++i) {
             g_moves[i].m_nWorkMs = kUntilStopped;
+            g_moves[i].m_nUnwindMs = 1000;
+        }
         // The mate comes once the watcher has seen the level wanting a thread.
         if (bMate) {
             g_moves[0] = {1, SR_MATE, 0};
             g_bHoldMoveZero.store(true);
         }
         int nHungry = -1;
+        bool bUnwinding = false;
         std::thread watcher([&] {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
             while (m_problem.m_nHungryLevels.load() == 0 && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             nHungry = m_problem.m_nHungryLevels.load();
-            if (bMate) {
+            // All three workers search before the mate or the stop comes.
+            AwaitHandedOut(0, 2);
+            if (bMate)
                 g_bHoldMoveZero.store(false);
-            } else {
-                AwaitHandedOut(0, 2);
+            else
                 m_problem.SetCommand(CMD_STOP, 0);
-            }
+            while (m_problem.m_nHungryLevels.load() != 0 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            bUnwinding = g_nSearching.load() > 0;
         });
         EXPECT_EQ(Run(12), bMate ? SR_MATE : SR_NO_MATE) << bMate;
         watcher.join();
         EXPECT_EQ(nHungry, 1) << bMate;
+        EXPECT_TRUE(bUnwinding) << bMate;
         EXPECT_EQ(m_problem.m_nHungryLevels.load(), 0) << bMate;
     }
 }
