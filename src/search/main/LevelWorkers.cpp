@@ -53,10 +53,11 @@ TSearchResult AnswerFailure(TWorkerRecord& record, const char* pszWhat)
 }
 
 // Hands a stop claimed by the worker's search to the driver, and the answer
-// with the needed depth, the state last.  The needed depth is read nDepthSlot
-// entries above the worker board's remaining plies: a forced-mate worker's
-// is one above, in its board's own slot.
-void Finish(TWorkerRecord& record, TSearchResult answer, int nDepthSlot)
+// with the needed depth, the state last.  The needed depth is the one of the
+// worker board's own slot, one above its remaining plies, where the node's
+// own steps (a repetition among its moves, the end of the node) leave it, as
+// they do when the node is searched alone.
+void Finish(TWorkerRecord& record, TSearchResult answer)
 {
     TChessboard& node = *record.m_pNode;
     TSolveState& st = SolveStateOf(node);
@@ -64,7 +65,7 @@ void Finish(TWorkerRecord& record, TSearchResult answer, int nDepthSlot)
         record.m_bStopClaimed.store(1);
         ReleaseStopClaim(st, *node.m_pProblem);
     }
-    record.m_shNeededDepth.exchange(st.m_NeededDepth[node.m_shPliesLeft + nDepthSlot]);
+    record.m_shNeededDepth.exchange(st.m_NeededDepth[node.m_shPliesLeft + 1]);
     record.m_nResult.exchange(answer);
     record.m_nState.exchange(WORKER_FINISHED);
 }
@@ -97,7 +98,7 @@ uint32_t FindMateMultithreadingLevelThreadProcFFM(TFFMThreadParams* pParams)
         return 1;
     BindToSharedList(record);
     const TSearchResult answer = RunGuarded(record, [&] { return FFMThreadProc(record); });
-    Finish(record, answer, 1);
+    Finish(record, answer);
     return 1;
 }
 
@@ -129,6 +130,6 @@ uint32_t FindMateMultithreadingLevelThreadProc(TLevelThreadParams* pParams)
             return SR_NO_MATE;
         }
     });
-    Finish(record, answer, 0);
+    Finish(record, answer);
     return 1;
 }

@@ -490,8 +490,10 @@ inline bool RunLevelHandOver(TChessboard& node, TWhiteNode& w, TSolveState& st, 
     g_nRunningSearchThreads.fetch_sub(1);
     const TSearchResult driven = RunFindMateLevelThreads(node, w.count, w.moves, bTempRegLookup, bPoolIds, kLog, kLevelKind);
     g_nRunningSearchThreads.fetch_add(1);
+    // The driver left the workers' largest need at the node's plies; the
+    // workers started from this ply's need, so the copy keeps it.
     if (driven == SR_DEPTH_PROBLEM)
-        RaiseNeededDepth(st, r + 1, st.m_NeededDepth[r]);
+        st.m_NeededDepth[r + 1] = st.m_NeededDepth[r];
     if (bExtra)
         g_nExtraLevelDrivers.fetch_sub(1);
     if (opening == TLevelOpening::LastWorker)

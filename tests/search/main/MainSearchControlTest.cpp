@@ -371,3 +371,36 @@ TEST_F(MainSearchControl, FirstMoveFoundAlreadyStopsItsWorker)
         problem.m_pFoundMovesBuffer = nullptr;
     }
 }
+
+// A multithreading level answers "needs more depth" as the node searched
+// alone does, and leaves the same need at the node's ply: its workers hand
+// over the need of their boards' own slot, where a repetition among the
+// node's moves puts it.  Also when an earlier reply of the Black node above
+// left a larger need there (a repetition of the root, 17 plies up): the
+// workers start from it.  A need lost on the way would let a node between
+// the two depths store a no-mate that rests on the cut repetition.
+TEST_F(MainSearchControl, ALevelLeavesTheNeededDepthTheNodeAloneLeaves)
+{
+    for (const int16_t earlier : {int16_t{0}, int16_t{17}}) {
+        int16_t need[2] = {};
+        for (const uint8_t levels : {uint8_t{1}, uint8_t{3}}) {
+            Start("8/8/8/8/8/p6k/P7/2K5 w - - 0 1", 17, 17, 1); // a blocked pawn each: no mate
+            problem.m_byLevels = levels;                         // 3: White's third move opens a level
+            SolveStateOf(Node()).m_nLevelThreads = 4;
+            // 1.Kd1 Kh4 2.Kc1 Kh3: at the node, 3.Kd1 repeats the position after 1.Kd1.
+            TChessboard* node = &Node();
+            for (const char* text : {"c1d1", "h3h4", "d1c1", "h4h3"}) {
+                node = test_support::PlayMove(*node, text);
+                ASSERT_TRUE(node) << text;
+            }
+            ASSERT_EQ(node->m_shPliesLeft, 13);
+            TSolveState& st = SolveStateOf(*node);
+            st.m_NeededDepth[14] = earlier;
+            EXPECT_EQ(FindMate(*node, 1), SR_DEPTH_PROBLEM) << int{levels};
+            need[levels == 3] = st.m_NeededDepth[14];
+        }
+        // The position after 1.Kd1 had 16 plies left.
+        EXPECT_EQ(need[0], earlier ? earlier : 16);
+        EXPECT_EQ(need[1], need[0]) << "earlier need " << earlier;
+    }
+}
