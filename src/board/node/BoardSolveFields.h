@@ -105,8 +105,9 @@ struct TBoardSolveFields : THeuristicState {
 
     // Read by the makers, the attack tests and the predicates of the board.
     TChessboard* m_pRootBoard = nullptr; // start of the search; reference for castling rights
-    // Depth that a refuted search would have needed, per ply; a worker hands
-    // the entry of its node's ply to its driver.
+    // Depth that a refuted search would have needed, per ply; a White node's
+    // own entry is one above its plies, and a worker hands that entry of its
+    // node to its driver.
     int16_t m_NeededDepth[SEARCH_STACK_SLOTS] = {};
     TGuardedFigureList m_guardedFigures;
     TZugzwangTriangleRecord m_zugzwangTriangle;

@@ -490,8 +490,9 @@ inline bool RunLevelHandOver(TChessboard& node, TWhiteNode& w, TSolveState& st, 
     g_nRunningSearchThreads.fetch_sub(1);
     const TSearchResult driven = RunFindMateLevelThreads(node, w.count, w.moves, bTempRegLookup, bPoolIds, kLog, kLevelKind);
     g_nRunningSearchThreads.fetch_add(1);
-    // The driver left the workers' largest need at the node's plies; the
-    // workers started from this ply's need, so the copy keeps it.
+    // The driver left the workers' largest need at the node's plies.  The
+    // workers started from the node's own need (the entry above), which their
+    // searches only raise, so the copy never lowers it.
     if (driven == SR_DEPTH_PROBLEM)
         st.m_NeededDepth[r + 1] = st.m_NeededDepth[r];
     if (bExtra)

@@ -373,34 +373,44 @@ TEST_F(MainSearchControl, FirstMoveFoundAlreadyStopsItsWorker)
 }
 
 // A multithreading level answers "needs more depth" as the node searched
-// alone does, and leaves the same need at the node's ply: its workers hand
-// over the need of their boards' own slot, where a repetition among the
-// node's moves puts it.  Also when an earlier reply of the Black node above
-// left a larger need there (a repetition of the root, 17 plies up): the
+// alone does, and leaves the same need in the node's own slot, one above its
+// plies: its workers hand over that slot of their boards, where a repetition
+// among the node's moves puts it.  Also when an earlier reply of the Black
+// node above left a larger need there (a repetition of the root): the
 // workers start from it.  A need lost on the way would let a node between
-// the two depths store a no-mate that rests on the cut repetition.
+// the two depths store a no-mate that rests on the cut repetition.  In a
+// quick pass at 13 plies, and in the pass without heuristics at 15, where a
+// repetition is cut too.
 TEST_F(MainSearchControl, ALevelLeavesTheNeededDepthTheNodeAloneLeaves)
 {
-    for (const int16_t earlier : {int16_t{0}, int16_t{17}}) {
-        int16_t need[2] = {};
-        for (const uint8_t levels : {uint8_t{1}, uint8_t{3}}) {
-            Start("8/8/8/8/8/p6k/P7/2K5 w - - 0 1", 17, 17, 1); // a blocked pawn each: no mate
-            problem.m_byLevels = levels;                         // 3: White's third move opens a level
-            SolveStateOf(Node()).m_nLevelThreads = 4;
-            // 1.Kd1 Kh4 2.Kc1 Kh3: at the node, 3.Kd1 repeats the position after 1.Kd1.
-            TChessboard* node = &Node();
-            for (const char* text : {"c1d1", "h3h4", "d1c1", "h4h3"}) {
-                node = test_support::PlayMove(*node, text);
-                ASSERT_TRUE(node) << text;
+    struct TCase {
+        uint8_t pass;
+        int plies; // at the root; the node has four fewer
+    } cases[] = {{1, 17}, {2, 19}};
+    for (const TCase& c : cases) {
+        const int r = c.plies - 4;
+        for (const int16_t earlier : {int16_t{0}, static_cast<int16_t>(c.plies)}) {
+            int16_t need[2] = {};
+            for (const uint8_t levels : {uint8_t{1}, uint8_t{3}}) {
+                Start("8/8/8/8/8/p6k/P7/2K5 w - - 0 1", c.plies, c.plies, c.pass); // a blocked pawn each: no mate
+                problem.m_byLevels = levels; // 3: White's third move opens a level
+                SolveStateOf(Node()).m_nLevelThreads = 4;
+                // 1.Kd1 Kh4 2.Kc1 Kh3: at the node, 3.Kd1 repeats the position after 1.Kd1.
+                TChessboard* node = &Node();
+                for (const char* text : {"c1d1", "h3h4", "d1c1", "h4h3"}) {
+                    node = test_support::PlayMove(*node, text);
+                    ASSERT_TRUE(node) << text;
+                }
+                ASSERT_EQ(node->m_shPliesLeft, r);
+                TSolveState& st = SolveStateOf(*node);
+                st.m_NeededDepth[r + 1] = earlier;
+                EXPECT_EQ(FindMate(*node, 1), SR_DEPTH_PROBLEM) << int{levels};
+                need[levels == 3] = st.m_NeededDepth[r + 1];
             }
-            ASSERT_EQ(node->m_shPliesLeft, 13);
-            TSolveState& st = SolveStateOf(*node);
-            st.m_NeededDepth[14] = earlier;
-            EXPECT_EQ(FindMate(*node, 1), SR_DEPTH_PROBLEM) << int{levels};
-            need[levels == 3] = st.m_NeededDepth[14];
+            const std::string where = "pass " + std::to_string(c.pass) + ", earlier need " + std::to_string(earlier);
+            // The position after 1.Kd1 had one ply fewer than the root.
+            EXPECT_EQ(need[0], earlier ? earlier : c.plies - 1) << where;
+            EXPECT_EQ(need[1], need[0]) << where;
         }
-        // The position after 1.Kd1 had 16 plies left.
-        EXPECT_EQ(need[0], earlier ? earlier : 16);
-        EXPECT_EQ(need[1], need[0]) << "earlier need " << earlier;
     }
 }
