@@ -378,15 +378,15 @@ TEST_F(MainSearchControl, FirstMoveFoundAlreadyStopsItsWorker)
 // among the node's moves puts it.  Also when an earlier reply of the Black
 // node above left a larger need there (a repetition of the root): the
 // workers start from it.  A need lost on the way would let a node between
-// the two depths store a no-mate that rests on the cut repetition.  In a
-// quick pass at 13 plies, and in the pass without heuristics at 15, where a
-// repetition is cut too.
+// the two depths store a no-mate that rests on the cut repetition.  In the
+// pass with heuristics at 13 plies, and in the pass without them at 15: there
+// a repetition decides a move only above 13 plies.
 TEST_F(MainSearchControl, ALevelLeavesTheNeededDepthTheNodeAloneLeaves)
 {
     struct TCase {
         uint8_t pass;
         int plies; // at the root; the node has four fewer
-    } cases[] = {{1, 17}, {2, 19}};
+    } cases[] = {{PASS_HEURISTICS, 17}, {PASS_FINAL, 19}};
     for (const TCase& c : cases) {
         const int r = c.plies - 4;
         for (const int16_t earlier : {int16_t{0}, static_cast<int16_t>(c.plies)}) {
@@ -406,6 +406,12 @@ TEST_F(MainSearchControl, ALevelLeavesTheNeededDepthTheNodeAloneLeaves)
                 st.m_NeededDepth[r + 1] = earlier;
                 EXPECT_EQ(FindMate(*node, 1), SR_DEPTH_PROBLEM) << int{levels};
                 need[levels == 3] = st.m_NeededDepth[r + 1];
+                // The level did open: its driver left the need at the node's
+                // plies, where the node alone leaves its children's.
+                if (levels == 3)
+                    EXPECT_EQ(st.m_NeededDepth[r], need[1]);
+                else
+                    EXPECT_NE(st.m_NeededDepth[r], need[0]);
             }
             const std::string where = "pass " + std::to_string(c.pass) + ", earlier need " + std::to_string(earlier);
             // The position after 1.Kd1 had one ply fewer than the root.
