@@ -231,6 +231,19 @@ bool TSearchProblem::ResumeWaitingRootThread()
     return true;
 }
 
+namespace {
+
+// Raises the shared value to at least v; threads racing to raise it keep
+// the largest.
+template <class T>
+void RaiseToAtLeast(std::atomic<T>& value, T v)
+{
+    for (T now = value.load(); v > now && !value.compare_exchange_weak(now, v);) {
+    }
+}
+
+} // namespace
+
 bool TSearchProblem::MayLevelTakeAThread(uint64_t nNow) const
 {
     constexpr uint64_t kGapMs = 100;
@@ -244,8 +257,7 @@ bool TSearchProblem::MayLevelTakeAThread(uint64_t nNow) const
 void TSearchProblem::NoteLevelWantedAThread(uint64_t nNow)
 {
     // Two levels may note their ticks out of order: the later one stays.
-    for (uint64_t nLast = m_nLastHungryTick.load(); nNow > nLast && !m_nLastHungryTick.compare_exchange_weak(nLast, nNow);) {
-    }
+    RaiseToAtLeast(m_nLastHungryTick, nNow);
 }
 
 int TSearchProblem::ClaimSpareThreads(int wanted)
@@ -261,8 +273,7 @@ int TSearchProblem::ClaimSpareThreads(int wanted)
         granted = std::clamp(spare, 0, wanted);
     } while (granted > 0 && !m_nExtraLevelThreads.compare_exchange_weak(extra, extra + granted));
     const int busy = BusyRootThreads() + extra + granted;
-    for (int most = m_nMostBusyThreads.load(); busy > most && !m_nMostBusyThreads.compare_exchange_weak(most, busy);) {
-    }
+    RaiseToAtLeast(m_nMostBusyThreads, busy);
     return granted;
 }
 
