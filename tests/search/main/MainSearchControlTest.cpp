@@ -270,17 +270,37 @@ TEST_F(MainSearchControl, RepetitionAndEndOfNodeStoreTable)
 // a position ten plies up, which that reply was mated without) turns the
 // escape of a later reply into "needs more depth", passed on upwards, where a
 // fresh ply answers a plain escape.
+//
+// The need goes up in the slot above the node, which the parent reads right
+// after the answer, and it overwrites what that slot held: a larger need
+// left there by another node of the same ply is no business of this parent,
+// which keeps its own earlier moves' needs in its own slot.
+//
+// The root has more plies than the thread's no-mate memo serves, so that the
+// replies are searched in every run, not answered by a no-mate that an
+// earlier run of this thread proved.
 TEST_F(MainSearchControl, ABlackNodeKeepsItsPlysNeededDepthAcrossReplies)
 {
-    for (const int16_t left : {int16_t{10}, int16_t{0}}) {
-        Start("8/8/8/3k4/8/8/8/Q3K3 w - - 0 1", 9, 9, 2); // no mate in four
+    struct TCase {
+        int16_t left;   // left at the node's ply by an earlier reply
+        int16_t above;  // left in the slot above by another node
+        TSearchResult answer;
+        int16_t passed; // the slot above afterwards
+    } const cases[] = {
+        {10, 0, SR_DEPTH_PROBLEM, 10},
+        {10, 14, SR_DEPTH_PROBLEM, 10},
+        {0, 0, SR_NO_MATE, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "left " << c.left << ", above " << c.above);
+        Start("8/8/8/3k4/8/8/8/Q3K3 w - - 0 1", 9, 11, 2); // no mate in four
         TChessboard* pNode = test_support::PlayMove(Node(), "a1a2");
         ASSERT_NE(pNode, nullptr);
         TSolveState& st = SolveStateOf(*pNode);
-        st.m_NeededDepth[8] = left;
-        st.m_NeededDepth[9] = 0;
-        EXPECT_EQ(FindMateForAllReplies<TPlainSearch>(*pNode), left ? SR_DEPTH_PROBLEM : SR_NO_MATE) << left;
-        EXPECT_EQ(st.m_NeededDepth[9], left) << left;
+        st.m_NeededDepth[8] = c.left;
+        st.m_NeededDepth[9] = c.above;
+        EXPECT_EQ(FindMateForAllReplies<TPlainSearch>(*pNode), c.answer);
+        EXPECT_EQ(st.m_NeededDepth[9], c.passed);
     }
 }
 
