@@ -195,7 +195,7 @@ bool SuperviseWorkers(TChessboard& node, TWorkers<TRecord>& workers, int8_t& acc
                 bMate = true;
                 break;
             }
-            if (r <= SR_DEPTH_PROBLEM && r != SR_NO_WORKER_THREADS)
+            if (r == SR_DEPTH_PROBLEM)
                 nNeeded = std::max(nNeeded, pWorker->m_pRecord->m_shNeededDepth.load());
             accumulator = std::min(accumulator, r);
             live.erase(std::find(live.begin(), live.end(), pWorker));
