@@ -116,12 +116,6 @@ struct TBlackNodeSearch {
         return false;
     }
 
-    // A repetition reaches above the node: its ply's need goes to the slot
-    // the parent reads right after the answer.  The slot is overwritten, not
-    // raised: what it holds is left from another node of this ply, and the
-    // parent keeps the larger need of its earlier moves in its own slot.
-    void PassNeededDepthUp() { st.m_NeededDepth[r + 1] = st.m_NeededDepth[r]; }
-
     // The ordering's own searches ended without an order: a jump above them,
     // a stop, a doubt, or a repetition that may reach above the node.
     TSearchResult AnswerOfFailedOrdering(int ordered)
@@ -141,7 +135,7 @@ struct TBlackNodeSearch {
             return SR_DOUBTFUL;
         }
         if (st.m_NeededDepth[r] > r) {
-            PassNeededDepthUp();
+            st.PassNeededDepthUp(r);
             return static_cast<TSearchResult>(ordered);
         }
         return SR_DOUBTFUL;
@@ -354,7 +348,7 @@ struct TBlackNodeSearch {
         if (result == SR_NO_MATE || result == SR_DOUBTFUL || result == SR_NOT_SEARCHED) {
             answer = result;
         } else if (st.m_NeededDepth[r] > r) {
-            PassNeededDepthUp();
+            st.PassNeededDepthUp(r);
             answer = result;
         } else {
             answer = node.m_passState == PASS_HEURISTICS ? SR_DOUBTFUL : SR_NO_MATE;

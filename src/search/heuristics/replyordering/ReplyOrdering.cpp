@@ -175,8 +175,7 @@ void RaiseNodeNeededDepth(TChessboard& node, int plies)
 // of the node's ply goes to the White node above, which learns it from there.
 void CopyNeededDepthUp(TChessboard& node)
 {
-    int16_t* words = node.m_pContext->Fields().m_NeededDepth;
-    words[node.m_shPliesLeft + 1] = words[node.m_shPliesLeft];
+    node.m_pContext->Fields().PassNeededDepthUp(node.m_shPliesLeft);
 }
 
 template <TOrderingMember M>
