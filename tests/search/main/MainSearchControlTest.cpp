@@ -304,6 +304,26 @@ TEST_F(MainSearchControl, ABlackNodeKeepsItsPlysNeededDepthAcrossReplies)
     }
 }
 
+// A reply that returns to the root's position ends the reply ordering
+// unsettled, needing the root's plies; the node hands that need up in the
+// slot above, in place of what another node left there.
+TEST_F(MainSearchControl, AnOrderingEndedByARepetitionPassesItsNeedUp)
+{
+    for (const int16_t above : {int16_t{0}, int16_t{16}}) {
+        SCOPED_TRACE(above);
+        Start("6k1/R7/5K2/8/1B6/8/8/8 w - - 0 1", 11, 11, PASS_HEURISTICS);
+        // Black's only reply, Kh8-g8, repeats the root.
+        TChessboard* pNode = test_support::PlayLine(Node(), {"b4a3", "g8h8", "a3b4"});
+        ASSERT_NE(pNode, nullptr);
+        TSolveState& st = SolveStateOf(*pNode);
+        st.m_NeededDepth[8] = 0;
+        st.m_NeededDepth[9] = above;
+        EXPECT_EQ(FindMateForAllReplies<TPlainSearch>(*pNode), SR_DEPTH_PROBLEM);
+        EXPECT_EQ(st.m_NeededDepth[8], 11);
+        EXPECT_EQ(st.m_NeededDepth[9], 11);
+    }
+}
+
 // The final pass with a heuristic in the mask: nothing restricted gives a
 // plain no-mate; a restricted candidate list (the key-figure generation)
 // gives -1, stored under the heuristics only.
