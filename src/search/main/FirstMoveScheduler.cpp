@@ -565,9 +565,10 @@ void TFirstMoveScheduler::RunSlot(TSchedulerTaskParams& task)
         m_nMatingSlot.store(static_cast<uint8_t>(i + 1));
     {
         std::lock_guard<platform::TCriticalSection> lock(m_csSlots);
-        // The Black step reports a repetition's depth one ply above its own
-        // node, where the owner reads it.
-        slot.m_wNeededDepth.exchange(static_cast<uint16_t>(state.m_NeededDepth[q.m_shPliesLeft + 1]));
+        // The need of q's own ply, which a needed-depth answer rests on.  The
+        // Black step has also copied it to the entry above, but a search that
+        // answers so without passing it up leaves that entry stale.
+        slot.m_wNeededDepth.exchange(static_cast<uint16_t>(state.m_NeededDepth[q.m_shPliesLeft]));
         if (!slot.m_bDone.load())
             slot.m_nResult.store(result);
         slot.m_bDone.store(1);

@@ -216,12 +216,17 @@ protected:
         ASSERT_TRUE(Submit(scheduler, 0));
         JumpToTheOwnersPly();
     }
+    // Slot 0 submitted under the given search, which has ended.
+    void RunSlotZeroUnder(TFirstMoveScheduler& scheduler, TSlotSearch search)
+    {
+        scheduler.SetSlotSearch(search);
+        ASSERT_TRUE(Submit(scheduler, 0));
+        ASSERT_TRUE(Eventually([&] { return scheduler.IsSlotDone(0); }));
+    }
     // Slot 0 submitted under the script and its result, 0, taken.
     void RunSlotZeroToItsEnd(TFirstMoveScheduler& scheduler)
     {
-        scheduler.SetSlotSearch(&ScriptedStep);
-        ASSERT_TRUE(Submit(scheduler, 0));
-        ASSERT_TRUE(Eventually([&] { return scheduler.IsSlotDone(0); }));
+        RunSlotZeroUnder(scheduler, &ScriptedStep);
         EXPECT_EQ(scheduler.WaitForResults(0), 0);
     }
     // A jump for every worker to the root's ply, the owner's.
@@ -363,12 +368,28 @@ int8_t ThrowingStep(TChessboard&)
 TEST_F(SchedulerTest, AThrowingSlotFailsTheSolve)
 {
     TFirstMoveScheduler scheduler(Root(), nullptr, 4);
-    scheduler.SetSlotSearch(&ThrowingStep);
-    ASSERT_TRUE(Submit(scheduler, 0));
-    ASSERT_TRUE(Eventually([&] { return scheduler.IsSlotDone(0); }));
+    RunSlotZeroUnder(scheduler, &ThrowingStep);
     EXPECT_EQ(scheduler.WaitForResults(0), SR_NOT_SEARCHED);
     EXPECT_TRUE(m_problem.m_bSearchFailed.load());
     EXPECT_TRUE(m_problem.StopsAll());
+}
+
+int8_t UnsettledStep(TChessboard& node)
+{
+    TSolveState& state = SolveStateOf(node);
+    state.m_NeededDepth[node.m_shPliesLeft] = 12;
+    state.m_NeededDepth[node.m_shPliesLeft + 1] = 15; // left by another search
+    return SR_DEPTH_PROBLEM;
+}
+
+// A slot's search that needs more depth hands the owner the need of its own
+// node's ply, whatever another search left in the entry above it.
+TEST_F(SchedulerTest, AnUnsettledSlotHandsOverTheNeedOfItsNodesPly)
+{
+    TFirstMoveScheduler scheduler(Root(), nullptr, 4);
+    RunSlotZeroUnder(scheduler, &UnsettledStep);
+    EXPECT_EQ(scheduler.WaitForResults(0), SR_DEPTH_PROBLEM);
+    EXPECT_EQ(scheduler.GetSlotNeededDepth(0), 12);
 }
 
 // At the task limit a submission is refused and says so; below it the flag
