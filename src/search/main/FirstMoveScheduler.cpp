@@ -297,6 +297,17 @@ bool TFirstMoveScheduler::CommandStops(int16_t nWorkerId) const
     return bApplies && (nCommand == CMD_STOP || bBeyond);
 }
 
+uint16_t TFirstMoveScheduler::GetSlotNeededDepth(uint8_t s) const
+{
+    const TSlot& slot = m_Slots[s];
+    if (!slot.m_bDone.load()) {
+        while (!slot.m_bDone.load()) {
+        }
+        platform::SleepMs(0);
+    }
+    return slot.m_wNeededDepth.load();
+}
+
 bool TFirstMoveScheduler::IsStopRequested() const
 {
     const TSolveState& state = StateOf(*m_pNode);

@@ -92,8 +92,10 @@ public:
     bool SetSlotHold(uint8_t s, bool bHold, bool bFromScheduler);
     // Pauses or resumes the whole scheduler and the schedulers below it.
     bool SetHold(bool bHold);
-    // The needed depth the slot's search reported; valid once it is done.
-    uint16_t GetSlotNeededDepth(uint8_t s) const { return m_Slots[s].m_wNeededDepth.load(); }
+    // The needed depth the slot's search reported.  The worker writes it
+    // before the done flag: a slot not yet done is waited for, spinning, and
+    // the thread then yields once; a done slot answers at once.
+    uint16_t GetSlotNeededDepth(uint8_t s) const;
 
     // For tests and the owner's bookkeeping.
     bool IsSlotDone(uint8_t s) const { return m_Slots[s].m_bDone.load(); }

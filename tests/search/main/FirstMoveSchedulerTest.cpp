@@ -392,6 +392,30 @@ TEST_F(SchedulerTest, AnUnsettledSlotHandsOverTheNeedOfItsNodesPly)
     EXPECT_EQ(scheduler.GetSlotNeededDepth(0), 12);
 }
 
+int8_t UnsettledWhenReleased(TChessboard& node)
+{
+    while (!g_bReleased.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return UnsettledStep(node);
+}
+
+// The need of a slot still searching is read once its search has ended: the
+// reader waits for the worker rather than taking the word the slot held.
+TEST_F(SchedulerTest, TheNeedOfARunningSlotIsReadOnceItsSearchEnded)
+{
+    TFirstMoveScheduler scheduler(Root(), nullptr, 4);
+    scheduler.SetSlotSearch(&UnsettledWhenReleased);
+    ASSERT_TRUE(Submit(scheduler, 0));
+    std::atomic<int> read{-1};
+    std::thread reader([&] { read.store(scheduler.GetSlotNeededDepth(0)); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(read.load(), -1);
+    g_bReleased.store(true);
+    reader.join();
+    EXPECT_EQ(read.load(), 12);
+    EXPECT_EQ(scheduler.WaitForResults(0), SR_DEPTH_PROBLEM);
+}
+
 // At the task limit a submission is refused and says so; below it the flag
 // is cleared.
 TEST_F(SchedulerTest, TaskLimitRefusesSubmission)
