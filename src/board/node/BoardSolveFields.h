@@ -109,12 +109,8 @@ struct TBoardSolveFields : THeuristicState {
     // own entry is one above its plies, and a worker hands that entry of its
     // node to its driver.
     int16_t m_NeededDepth[SEARCH_STACK_SLOTS] = {};
-    // A Black node that a repetition above it leaves unsettled hands its
-    // ply's need to the entry above, which its parent reads right after the
-    // answer.  The entry is overwritten, not raised: what it holds is left
-    // by a search that nobody took it from (another node of this ply, a
-    // failed first attempt, the state a slot's context was cloned from), and
-    // the parent keeps the needs of its earlier moves in its own entry.
+    // A need moves one ply up: the entry above `plies` takes the need at
+    // `plies`, overwriting what it held.
     void PassNeededDepthUp(int plies) { m_NeededDepth[plies + 1] = m_NeededDepth[plies]; }
     TGuardedFigureList m_guardedFigures;
     TZugzwangTriangleRecord m_zugzwangTriangle;

@@ -613,10 +613,8 @@ int CollectFFMCandidates(TChessboard& node, TSolveState& st, const TNodeMoveSour
 inline int8_t EndFFMThreadLevel(TChessboard& node, TSolveState& st, uint16_t remaining, TSearchResult driven,
                                 bool bFromPlyBelow = false)
 {
-    if (driven == SR_DEPTH_PROBLEM && bFromPlyBelow)
-        st.m_NeededDepth[remaining] = st.m_NeededDepth[remaining - 1];
-    else if (driven == SR_DEPTH_PROBLEM)
-        st.m_NeededDepth[remaining + 1] = st.m_NeededDepth[remaining];
+    if (driven == SR_DEPTH_PROBLEM)
+        st.PassNeededDepthUp(bFromPlyBelow ? remaining - 1 : remaining);
     // A stop, a jump or the scheduler giving the search up ended the
     // level: its workers' shares were not searched to the end, and
     // nothing is stored.

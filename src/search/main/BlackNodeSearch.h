@@ -118,6 +118,13 @@ struct TBlackNodeSearch {
 
     // The ordering's own searches ended without an order: a jump above them,
     // a stop, a doubt, or a repetition that may reach above the node.
+    //
+    // A repetition above the node hands its ply's need to the entry above,
+    // which the parent reads right after the answer.  The entry is
+    // overwritten, not raised: what it holds is left by a search that nobody
+    // took it from (another node of this ply, a failed first attempt, the
+    // state a slot's context was cloned from), and the parent keeps the needs
+    // of its earlier moves in its own entry.
     TSearchResult AnswerOfFailedOrdering(int ordered)
     {
         if (IsJumpAboveOrderingRoot(node))

@@ -494,7 +494,7 @@ inline bool RunLevelHandOver(TChessboard& node, TWhiteNode& w, TSolveState& st, 
     // workers started from the node's own need (the entry above), which their
     // searches only raise, so the copy never lowers it.
     if (driven == SR_DEPTH_PROBLEM)
-        st.m_NeededDepth[r + 1] = st.m_NeededDepth[r];
+        st.PassNeededDepthUp(r);
     if (bExtra)
         g_nExtraLevelDrivers.fetch_sub(1);
     if (opening == TLevelOpening::LastWorker)
