@@ -207,6 +207,17 @@ protected:
         bool bRefused = false;
         return Submit(scheduler, i, bRefused);
     }
+    // A scheduler of the root whose slot 0 runs `step`, made known through
+    // `published` before the slot starts; none when the slot did not start.
+    std::unique_ptr<TFirstMoveScheduler> StartSlotZero(TSlotSearch step, std::atomic<TFirstMoveScheduler*>& published)
+    {
+        auto pScheduler = std::make_unique<TFirstMoveScheduler>(Root(), nullptr, 4);
+        pScheduler->SetSlotSearch(step);
+        published = pScheduler.get();
+        if (!Submit(*pScheduler, 0))
+            return nullptr;
+        return pScheduler;
+    }
     // Slot 0 submitted under the script, and a jump for every worker to the
     // root's ply, the owner's.
     void StartSlotZeroAndJump(TFirstMoveScheduler& scheduler, std::vector<TScript> script)
@@ -1020,6 +1031,18 @@ TChessboard& PlyBelow(TChessboard& node)
     return child;
 }
 
+// A scheduler of the node's own, made as the node's search would, with
+// its slot 0 running `step` one ply below; none when the slot did not start.
+std::unique_ptr<TFirstMoveScheduler> RunOneSlotBelow(TChessboard& node, TFirstMoveScheduler* pParent, TSlotSearch step)
+{
+    auto pScheduler = std::make_unique<TFirstMoveScheduler>(node, pParent, 1);
+    pScheduler->SetSlotSearch(step);
+    bool bRefused = false;
+    if (!pScheduler->SubmitTask(PlyBelow(node), 0, 1, bRefused))
+        return nullptr;
+    return pScheduler;
+}
+
 bool MiddleIsClosing()
 {
     TSolveState& upper = *g_nested.m_pUpperSlotState.load();
@@ -1080,10 +1103,8 @@ TEST_F(SchedulerTest, AStopThroughNestedSchedulersEnds)
     g_nested.m_bLowerRunning = false;
     g_nested.m_bLowerAborted = false;
     g_nested.m_nEnded = 0;
-    auto pUpper = std::make_unique<TFirstMoveScheduler>(Root(), nullptr, 4);
-    pUpper->SetSlotSearch(&UpperSlotStep);
-    g_nested.m_pUpper = pUpper.get();
-    ASSERT_TRUE(Submit(*pUpper, 0));
+    auto pUpper = StartSlotZero(&UpperSlotStep, g_nested.m_pUpper);
+    ASSERT_TRUE(pUpper);
     ASSERT_TRUE(Eventually([] { return g_nested.m_bLowerRunning.load(); }));
     // The lower search may start before its submission has returned.
     ASSERT_TRUE(Eventually([] { return g_nested.m_bSubmitted.load(); }));
@@ -1132,10 +1153,8 @@ int8_t ClosingChildSlotStep(TChessboard& node)
 
 int8_t ParentSlotStep(TChessboard& node)
 {
-    auto pChild = std::make_unique<TFirstMoveScheduler>(node, g_pClosing->m_pParent.load(), 1);
-    pChild->SetSlotSearch(&ClosingChildSlotStep);
-    bool bRefused = false;
-    if (!pChild->SubmitTask(PlyBelow(node), 0, 1, bRefused))
+    auto pChild = RunOneSlotBelow(node, g_pClosing->m_pParent.load(), &ClosingChildSlotStep);
+    if (!pChild)
         return -1;
     while (!g_pClosing->m_bClose.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -1152,10 +1171,8 @@ TEST_F(SchedulerTest, AParentsHoldDoesNotLowerTheAbortsOfAClosingChild)
 {
     TClosingChild closing;
     g_pClosing = &closing;
-    auto pParent = std::make_unique<TFirstMoveScheduler>(Root(), nullptr, 4);
-    pParent->SetSlotSearch(&ParentSlotStep);
-    g_pClosing->m_pParent = pParent.get();
-    ASSERT_TRUE(Submit(*pParent, 0));
+    auto pParent = StartSlotZero(&ParentSlotStep, g_pClosing->m_pParent);
+    ASSERT_TRUE(pParent);
     ASSERT_TRUE(Eventually([] { return g_pClosing->m_bChildRunning.load(); }));
     g_pClosing->m_bClose = true;
     ASSERT_TRUE(Eventually([] { return g_pClosing->m_bAborted.load(); }));
@@ -1170,6 +1187,68 @@ TEST_F(SchedulerTest, AParentsHoldDoesNotLowerTheAbortsOfAClosingChild)
         pParent.reset();
     });
     EXPECT_FALSE(g_pClosing->m_bLowered.load());
+    EXPECT_EQ(g_nSchedulerTasks.load(), 0u);
+}
+
+namespace {
+
+// A slot's search that keeps a scheduler of its own one ply down, and
+// records whether that scheduler's entry in its context's table outlived
+// the abort that reached the scheduler's slot.
+struct TDeeperEntry {
+    std::atomic<TFirstMoveScheduler*> m_pUpper{nullptr};
+    std::atomic<bool> m_bRegistered{false};
+    std::atomic<bool> m_bLowerAborted{false};
+    std::atomic<int> m_nEntriesLeft{-1};
+};
+TDeeperEntry* g_pDeeper = nullptr;
+
+int8_t DeeperSlotStep(TChessboard& node)
+{
+    const TSolveState& state = SolveStateOf(node);
+    while (state.m_nAbortLevel.load() < 2)
+        std::this_thread::yield();
+    g_pDeeper->m_bLowerAborted = true;
+    return 0;
+}
+
+int8_t RegisteringSlotStep(TChessboard& node)
+{
+    TSolveState& state = SolveStateOf(node);
+    auto pLower = RunOneSlotBelow(node, g_pDeeper->m_pUpper.load(), &DeeperSlotStep);
+    if (!pLower)
+        return -1;
+    {
+        std::lock_guard<platform::TCriticalSection> lock(state.m_csSchedulers);
+        state.m_mapSchedulers[node.m_shPliesLeft] = pLower.get();
+    }
+    g_pDeeper->m_bRegistered = true;
+    while (!g_pDeeper->m_bLowerAborted.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    {
+        // The abort came down under this lock; taken now, the table shows
+        // what the teardown above left in it.
+        std::lock_guard<platform::TCriticalSection> lock(state.m_csSchedulers);
+        g_pDeeper->m_nEntriesLeft = static_cast<int>(state.m_mapSchedulers.count(node.m_shPliesLeft));
+    }
+    pLower.reset();
+    return 0;
+}
+
+} // namespace
+
+// A teardown takes the schedulers that its slots' searches keep further
+// down out of their contexts' tables as it aborts them: a hold passed down
+// later finds none of them.
+TEST_F(SchedulerTest, ATeardownTakesTheSchedulersBelowOutOfTheirTables)
+{
+    TDeeperEntry deeper;
+    g_pDeeper = &deeper;
+    auto pUpper = StartSlotZero(&RegisteringSlotStep, deeper.m_pUpper);
+    ASSERT_TRUE(pUpper);
+    ASSERT_TRUE(Eventually([&] { return deeper.m_bRegistered.load(); }));
+    RunUnderWatchdog("ATeardownTakesTheSchedulersBelowOutOfTheirTables", [&] { pUpper.reset(); });
+    EXPECT_EQ(deeper.m_nEntriesLeft.load(), 0);
     EXPECT_EQ(g_nSchedulerTasks.load(), 0u);
 }
 
