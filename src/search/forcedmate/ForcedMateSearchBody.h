@@ -608,8 +608,8 @@ int CollectFFMCandidates(TChessboard& node, TSolveState& st, const TNodeMoveSour
 // worker claimed is handed to this thread by the driver, so the stop test
 // ends the node.  A repetition answer first moves a needed depth one ply
 // up: the workers' one, which the driver left at the node's remaining
-// plies, to the caller's entry; with bFromPlyBelow the entry below the
-// node's to the node's own.
+// plies, to the entry above them that the caller reads; with bFromPlyBelow
+// the one left a ply lower to the entry at the node's remaining plies.
 inline int8_t EndFFMThreadLevel(TChessboard& node, TSolveState& st, uint16_t remaining, TSearchResult driven,
                                 bool bFromPlyBelow = false)
 {

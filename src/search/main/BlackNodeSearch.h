@@ -355,6 +355,7 @@ struct TBlackNodeSearch {
         if (result == SR_NO_MATE || result == SR_DOUBTFUL || result == SR_NOT_SEARCHED) {
             answer = result;
         } else if (st.m_NeededDepth[r] > r) {
+            // Overwritten, as after a failed ordering (AnswerOfFailedOrdering).
             st.PassNeededDepthUp(r);
             answer = result;
         } else {
