@@ -85,9 +85,12 @@ int8_t ScriptedWorker(TChessboard& node)
         }
         result = std::min<int8_t>(result, script.m_nResult);
         // One worker may draw every move (the other thread starting late):
-        // each repetition answer still raises the needed depth.
-        if (script.m_nResult == SR_DEPTH_PROBLEM)
-            s.m_NeededDepth[node.m_shPliesLeft] = std::max(s.m_NeededDepth[node.m_shPliesLeft], script.m_nNeededDepth);
+        // each repetition answer still raises the needed depth, in the
+        // node's own entry one above its plies, as the node's steps do.
+        if (script.m_nResult == SR_DEPTH_PROBLEM) {
+            int16_t& need = s.m_NeededDepth[node.m_shPliesLeft + 1];
+            need = std::max(need, script.m_nNeededDepth);
+        }
     }
     // A worker still busy after the others ended has been told so.
     if (s.m_bLastWorker.load())
@@ -111,7 +114,7 @@ uint32_t ScriptedThreadProc(TRecord* pRecord)
     if constexpr (std::is_same_v<TRecord, TLevelThreadParams>)
         s.m_nWorkerId = pRecord->m_nWorkerId;
     const int8_t result = kSearch(*pRecord->m_pNode);
-    pRecord->m_shNeededDepth.exchange(s.m_NeededDepth[pRecord->m_pNode->m_shPliesLeft]);
+    pRecord->m_shNeededDepth.exchange(s.m_NeededDepth[pRecord->m_pNode->m_shPliesLeft + 1]);
     pRecord->m_bStopClaimed.store(s.m_bStopClaimed.load());
     pRecord->m_nResult.exchange(result);
     pRecord->m_nState.exchange(WORKER_FINISHED);
