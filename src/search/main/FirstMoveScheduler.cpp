@@ -257,21 +257,15 @@ void TFirstMoveScheduler::RaiseAbort()
         // carry the byte round to 0.
         state.m_nSuppressRegisterStore.store(1);
         state.m_nAbortLevel.store(2);
-        // The schedulers that the slot's search keeps further down are
-        // aborted and leave its context's table: no hold can reach them
-        // there any more, and the search, aborted, opens no new one.  Their
-        // own teardowns, run as the search winds down, raise their slots
-        // again.
+        // The schedulers below stay in the slot's table, so that every round
+        // reaches them again: a hold passed down through their parents'
+        // children may still park one of their searches after this round,
+        // and a slot that had not started at it starts unraised.  Each
+        // leaves the table in its own teardown.
         std::lock_guard<platform::TCriticalSection> lock(state.m_csSchedulers);
-        for (auto it = state.m_mapSchedulers.begin(); it != state.m_mapSchedulers.end();) {
-            if (it->first >= m_nPly) {
-                ++it;
-                continue;
-            }
-            if (it->second)
-                it->second->RaiseAbort();
-            it = state.m_mapSchedulers.erase(it);
-        }
+        for (auto& [plies, pChild] : state.m_mapSchedulers)
+            if (plies < m_nPly && pChild)
+                pChild->RaiseAbort();
     }
 }
 

@@ -97,6 +97,8 @@ struct TSchedulerSlotsProbe {
     }
     // No slot runs any more, so that the scheduler can go.
     static void ClearRunning(TFirstMoveScheduler& scheduler) { scheduler.m_nRunning.store(0); }
+    // One round of a teardown's aborts, without its wait.
+    static void AbortRound(TFirstMoveScheduler& scheduler) { scheduler.RaiseAbort(); }
 };
 
 namespace {
@@ -1032,11 +1034,15 @@ TChessboard& PlyBelow(TChessboard& node)
 }
 
 // A scheduler of the node's own, made as the node's search would, with
-// its slot 0 running `step` one ply below; none when the slot did not start.
-std::unique_ptr<TFirstMoveScheduler> RunOneSlotBelow(TChessboard& node, TFirstMoveScheduler* pParent, TSlotSearch step)
+// its slot 0 running `step` one ply below, made known through `pPublished`
+// before the slot starts; none when the slot did not start.
+std::unique_ptr<TFirstMoveScheduler> RunOneSlotBelow(TChessboard& node, TFirstMoveScheduler* pParent, TSlotSearch step,
+                                                     std::atomic<TFirstMoveScheduler*>* pPublished = nullptr)
 {
     auto pScheduler = std::make_unique<TFirstMoveScheduler>(node, pParent, 1);
     pScheduler->SetSlotSearch(step);
+    if (pPublished)
+        *pPublished = pScheduler.get();
     bool bRefused = false;
     if (!pScheduler->SubmitTask(PlyBelow(node), 0, 1, bRefused))
         return nullptr;
@@ -1192,63 +1198,102 @@ TEST_F(SchedulerTest, AParentsHoldDoesNotLowerTheAbortsOfAClosingChild)
 
 namespace {
 
-// A slot's search that keeps a scheduler of its own one ply down, and
-// records whether that scheduler's entry in its context's table outlived
-// the abort that reached the scheduler's slot.
-struct TDeeperEntry {
+// Three schedulers, each kept by the search of the slot above: the upper at
+// the root, the middle below the upper's slot, the lower below the middle's.
+// The middle's owner parks its slot, and the hold reaches the lower
+// scheduler's slot only after a teardown's first round has aborted it.
+struct THoldAfterRound {
     std::atomic<TFirstMoveScheduler*> m_pUpper{nullptr};
-    std::atomic<bool> m_bRegistered{false};
-    std::atomic<bool> m_bLowerAborted{false};
-    std::atomic<int> m_nEntriesLeft{-1};
+    std::atomic<TFirstMoveScheduler*> m_pMiddle{nullptr};
+    std::atomic<TFirstMoveScheduler*> m_pLower{nullptr};
+    std::atomic<bool> m_bMiddleKept{false};
+    std::atomic<bool> m_bLowerAwaited{false};
+    std::atomic<bool> m_bHold{false};
+    std::atomic<bool> m_bHeld{false};
 };
-TDeeperEntry* g_pDeeper = nullptr;
+THoldAfterRound* g_pLate = nullptr;
 
-int8_t DeeperSlotStep(TChessboard& node)
+int8_t LateLowerSlotStep(TChessboard& node)
 {
     const TSolveState& state = SolveStateOf(node);
     while (state.m_nAbortLevel.load() < 2)
-        std::this_thread::yield();
-    g_pDeeper->m_bLowerAborted = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return 0;
 }
 
-int8_t RegisteringSlotStep(TChessboard& node)
+// The middle slot's search waits for its own slot as a node does, until it
+// is stopped.
+int8_t LateMiddleSlotStep(TChessboard& node)
 {
     TSolveState& state = SolveStateOf(node);
-    auto pLower = RunOneSlotBelow(node, g_pDeeper->m_pUpper.load(), &DeeperSlotStep);
+    auto pLower = RunOneSlotBelow(node, g_pLate->m_pMiddle.load(), &LateLowerSlotStep, &g_pLate->m_pLower);
     if (!pLower)
         return -1;
     {
         std::lock_guard<platform::TCriticalSection> lock(state.m_csSchedulers);
         state.m_mapSchedulers[node.m_shPliesLeft] = pLower.get();
     }
-    g_pDeeper->m_bRegistered = true;
-    while (!g_pDeeper->m_bLowerAborted.load())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    {
-        // The abort came down under this lock; taken now, the table shows
-        // what the teardown above left in it.
-        std::lock_guard<platform::TCriticalSection> lock(state.m_csSchedulers);
-        g_pDeeper->m_nEntriesLeft = static_cast<int>(state.m_mapSchedulers.count(node.m_shPliesLeft));
+    g_pLate->m_bLowerAwaited = true;
+    while (pLower->WaitForResults(0) == SR_NOT_SEARCHED && !pLower->IsStopRequested()) {
     }
     pLower.reset();
     return 0;
 }
 
+int8_t LateUpperSlotStep(TChessboard& node)
+{
+    TSolveState& state = SolveStateOf(node);
+    auto pMiddle = RunOneSlotBelow(node, g_pLate->m_pUpper.load(), &LateMiddleSlotStep, &g_pLate->m_pMiddle);
+    if (!pMiddle)
+        return -1;
+    {
+        std::lock_guard<platform::TCriticalSection> lock(state.m_csSchedulers);
+        state.m_mapSchedulers[node.m_shPliesLeft] = pMiddle.get();
+    }
+    g_pLate->m_bMiddleKept = true;
+    while (!g_pLate->m_bHold.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    pMiddle->SetSlotHold(0, true, false);
+    g_pLate->m_bHeld = true;
+    while (state.m_nAbortLevel.load() < 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    pMiddle.reset();
+    return 0;
+}
+
+bool IsProcessLockHeld()
+{
+    platform::TCriticalSection& process = TFirstMoveScheduler::ProcessLock();
+    if (!process.TryEnter())
+        return true;
+    process.Leave();
+    return false;
+}
+
 } // namespace
 
-// A teardown takes the schedulers that its slots' searches keep further
-// down out of their contexts' tables as it aborts them: a hold passed down
-// later finds none of them.
-TEST_F(SchedulerTest, ATeardownTakesTheSchedulersBelowOutOfTheirTables)
+// A teardown's aborts reach the searches below it in every round, not only
+// in its first: a hold passed down after the first round parks a search
+// there, and a later round must raise it again, or the teardown waits for
+// that search for good.
+TEST_F(SchedulerTest, ATeardownEndsWhenAHoldParksASearchBelowAfterItsFirstRound)
 {
-    TDeeperEntry deeper;
-    g_pDeeper = &deeper;
-    auto pUpper = StartSlotZero(&RegisteringSlotStep, deeper.m_pUpper);
+    THoldAfterRound late;
+    g_pLate = &late;
+    auto pUpper = StartSlotZero(&LateUpperSlotStep, late.m_pUpper);
     ASSERT_TRUE(pUpper);
-    ASSERT_TRUE(Eventually([&] { return deeper.m_bRegistered.load(); }));
-    RunUnderWatchdog("ATeardownTakesTheSchedulersBelowOutOfTheirTables", [&] { pUpper.reset(); });
-    EXPECT_EQ(deeper.m_nEntriesLeft.load(), 0);
+    ASSERT_TRUE(Eventually([&] { return late.m_bMiddleKept.load() && late.m_bLowerAwaited.load(); }));
+    // The hold comes down to the lower slot's lock and waits there while
+    // the round runs; its sender keeps the process-wide lock meanwhile.
+    platform::TCriticalSection& gate = TSchedulerSlotsProbe::SlotLock(*late.m_pLower.load());
+    gate.Enter();
+    late.m_bHold = true;
+    ASSERT_TRUE(Eventually(IsProcessLockHeld));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    TSchedulerSlotsProbe::AbortRound(*pUpper);
+    gate.Leave();
+    ASSERT_TRUE(Eventually([&] { return late.m_bHeld.load(); }));
+    RunUnderWatchdog("ATeardownEndsWhenAHoldParksASearchBelowAfterItsFirstRound", [&] { pUpper.reset(); });
     EXPECT_EQ(g_nSchedulerTasks.load(), 0u);
 }
 
