@@ -258,10 +258,11 @@ void TFirstMoveScheduler::RaiseAbort()
         state.m_nSuppressRegisterStore.store(1);
         state.m_nAbortLevel.store(2);
         // The schedulers below stay in the slot's table, so that every round
-        // reaches them again: a hold passed down through their parents'
-        // children may still park one of their searches after this round,
-        // and a slot that had not started at it starts unraised.  Each
-        // leaves the table in its own teardown.
+        // reaches them again: a hold already on its way down (found in the
+        // table before this round, or passed through a parent's children)
+        // may still park one of their searches after it, and a slot that had
+        // not started at it starts unraised.  Each leaves the table in its
+        // own teardown.
         std::lock_guard<platform::TCriticalSection> lock(state.m_csSchedulers);
         for (auto& [plies, pChild] : state.m_mapSchedulers)
             if (plies < m_nPly && pChild)
