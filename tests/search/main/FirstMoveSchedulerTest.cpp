@@ -1049,6 +1049,20 @@ std::unique_ptr<TFirstMoveScheduler> RunOneSlotBelow(TChessboard& node, TFirstMo
     return pScheduler;
 }
 
+// The same, kept in the node's context's table as a node's own scheduler
+// is once its first slot runs.
+std::unique_ptr<TFirstMoveScheduler> KeepOneSlotBelow(TChessboard& node, TFirstMoveScheduler* pParent, TSlotSearch step,
+                                                      std::atomic<TFirstMoveScheduler*>& published)
+{
+    auto pScheduler = RunOneSlotBelow(node, pParent, step, &published);
+    if (pScheduler) {
+        TSolveState& state = SolveStateOf(node);
+        std::lock_guard<platform::TCriticalSection> lock(state.m_csSchedulers);
+        state.m_mapSchedulers[node.m_shPliesLeft] = pScheduler.get();
+    }
+    return pScheduler;
+}
+
 bool MiddleIsClosing()
 {
     TSolveState& upper = *g_nested.m_pUpperSlotState.load();
@@ -1225,14 +1239,9 @@ int8_t LateLowerSlotStep(TChessboard& node)
 // is stopped.
 int8_t LateMiddleSlotStep(TChessboard& node)
 {
-    TSolveState& state = SolveStateOf(node);
-    auto pLower = RunOneSlotBelow(node, g_pLate->m_pMiddle.load(), &LateLowerSlotStep, &g_pLate->m_pLower);
+    auto pLower = KeepOneSlotBelow(node, g_pLate->m_pMiddle.load(), &LateLowerSlotStep, g_pLate->m_pLower);
     if (!pLower)
         return -1;
-    {
-        std::lock_guard<platform::TCriticalSection> lock(state.m_csSchedulers);
-        state.m_mapSchedulers[node.m_shPliesLeft] = pLower.get();
-    }
     g_pLate->m_bLowerAwaited = true;
     while (pLower->WaitForResults(0) == SR_NOT_SEARCHED && !pLower->IsStopRequested()) {
     }
@@ -1242,14 +1251,10 @@ int8_t LateMiddleSlotStep(TChessboard& node)
 
 int8_t LateUpperSlotStep(TChessboard& node)
 {
-    TSolveState& state = SolveStateOf(node);
-    auto pMiddle = RunOneSlotBelow(node, g_pLate->m_pUpper.load(), &LateMiddleSlotStep, &g_pLate->m_pMiddle);
+    const TSolveState& state = SolveStateOf(node);
+    auto pMiddle = KeepOneSlotBelow(node, g_pLate->m_pUpper.load(), &LateMiddleSlotStep, g_pLate->m_pMiddle);
     if (!pMiddle)
         return -1;
-    {
-        std::lock_guard<platform::TCriticalSection> lock(state.m_csSchedulers);
-        state.m_mapSchedulers[node.m_shPliesLeft] = pMiddle.get();
-    }
     g_pLate->m_bMiddleKept = true;
     while (!g_pLate->m_bHold.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
