@@ -27,14 +27,22 @@ struct TWhiteNodeEntry {
     // The Black steps below may retry with the black king kept on the edge.
     bool bEdgeRetryAllowed = false;
     uint8_t passMode = 0;
+    // Where the node's White moves come from.  The context's byte is taken
+    // before any entry step: the searches those steps run on this node (the
+    // king kept on the edge, the extra bishop's boards) generate their own
+    // moves, and never draw the indexes a thread level shares among its
+    // workers nor play its list on a board that is not the list's.
+    const uint8_t moveSource;
 
     TWhiteNodeEntry(TChessboard& n, char bLookup)
         : node(n), st(SolveStateOf(n)), pProblem(n.m_pProblem), bTempRegLookup(bLookup), r(n.m_shPliesLeft),
           proofCountAtEntry((K::CountsProofNodes || K::RecordsMateProofCount) && n.m_pProblem
                                 ? n.m_pProblem->m_nProofNodeCount.load()
                                 : 0),
-          level(std::min<int>(r / 2, PROOF_COUNT_LEVELS - 1)), played(static_cast<uint16_t>(n.m_shPliesAtRoot - r))
+          level(std::min<int>(r / 2, PROOF_COUNT_LEVELS - 1)), played(static_cast<uint16_t>(n.m_shPliesAtRoot - r)),
+          moveSource(st.m_nMoveSource)
     {
+        st.m_nMoveSource = 0;
     }
 
     // The entry steps in their order; true with the node's answer when one
@@ -182,7 +190,7 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
         : TWhiteNodeEntry<K>(entry), bRecorded(recorded), shownMoves(entry.st, entry.r),
           childRepetitions(entry.node), childSlot(ChildSlotOf(entry.node)), batch(node, w, st)
     {
-        w.moveSource = st.m_nMoveSource;
+        w.moveSource = entry.moveSource;
     }
 
     // The node's batches of candidate moves, each searched to its end, and

@@ -324,14 +324,12 @@ inline TSearchResult GenerateWhiteBatch(TChessboard& node, TWhiteNode& w, TSolve
         w.count = w.pShared->m_nCount;
         std::copy(w.pShared->m_Moves, w.pShared->m_Moves + w.count, w.moves);
         w.firstIndex = w.pShared->GetNextMoveIndex();
-        st.m_nMoveSource = 0;
         w.bMoreMoves = false;
         return 0;
     }
     if ((w.moveSource == 1 || w.moveSource == 2) && st.m_pPendingMoves) {
         w.count = st.m_nPendingMoveCount;
         std::copy(st.m_pPendingMoves, st.m_pPendingMoves + w.count, w.moves);
-        st.m_nMoveSource = 0;
         w.bMoreMoves = false;
         return 0;
     }
