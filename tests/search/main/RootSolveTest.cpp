@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "search/ShortTestSupport.h"
 #include "board/node/ChessException.h"
@@ -626,8 +627,16 @@ TEST(RootSolve, AKeyThatStopsTheRelaxationSendsTheOpenMovesToTheFinalPass)
         EXPECT_EQ(run.Solve(), SR_MATE);
         return TRun{run.Keys(), run.problem.m_nFirstMovesTried.load(), run.problem.m_bRelaxationStopped.load() != 0};
     };
-    const TRun ladder = solve(false);
-    const TRun stopped = solve(true);
+    // Each solve on a thread of its own: a thread keeps the no-mates it
+    // proved, and the second solve would otherwise find the first one's and
+    // try fewer first moves whatever its mode.
+    const auto solveOnNewThread = [&](bool bStopRelax) {
+        TRun result;
+        std::thread([&] { result = solve(bStopRelax); }).join();
+        return result;
+    };
+    const TRun ladder = solveOnNewThread(false);
+    const TRun stopped = solveOnNewThread(true);
     EXPECT_EQ(ladder.keys, std::vector<std::string>{"d1c3"});
     EXPECT_FALSE(ladder.bStopped);
     EXPECT_TRUE(stopped.bStopped);
