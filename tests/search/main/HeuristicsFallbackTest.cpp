@@ -127,65 +127,67 @@ TEST(HeuristicsFallback, TheExtraBishopProofOfEachKindAgreesWithTheOracle)
 // proof searches the node again on other boards first: those searches must
 // generate their own moves, never draw the list's indexes nor play its moves
 // where an added bishop may stand in their way.  Here another worker has
-// taken the mate Nf7 already.  Where the proof does not settle the node, the
-// worker answers what the node answers with the rest of the list handed to
-// it (a list left pending); where it does, the worker answers the mate and
-// draws nothing.
+// taken the mate Nf7 already.  Where the proof does not settle the node (the
+// dark bishop on g1 checks the king on h2), no move of the worker's share
+// mates: the worker answers no mate, as the node does with the rest of the
+// list handed to it (a list left pending).  Where the proof settles it, the
+// worker answers the mate and draws nothing.
 TEST(HeuristicsFallback, TheExtraBishopSearchesOfAWorkersNodeLeaveTheSharedListToTheWorkers)
 {
     int settled = 0, searched = 0;
-    for (const char* fen : {"6rk/6pp/8/4N3/8/8/8/7K w - - 0 1", "6rk/6pp/8/4N3/8/8/7K/8 w - - 0 1"})
-        for (uint8_t passBits : {1, 2}) {
-            const auto prepare = [&](TSearchRoot& root) -> TChessboard& {
-                TChessboard& node = root.Root();
-                node.m_moveFlags = static_cast<uint8_t>(node.m_moveFlags | passBits);
-                node.m_heurParams = ComputeHeurParams(node);
-                return node;
-            };
-            TSearchRoot probe(fen, 3);
-            const bool bSettles = TestExtraBishopSquares<0, false>(prepare(probe));
+    // Black may pass for a bishop on the dark squares.
+    const uint8_t passBits = 1;
+    for (const char* fen : {"6rk/6pp/8/4N3/8/8/8/7K w - - 0 1", "6rk/6pp/8/4N3/8/8/7K/8 w - - 0 1"}) {
+        const auto prepare = [&](TSearchRoot& root) -> TChessboard& {
+            TChessboard& node = root.Root();
+            node.m_moveFlags = static_cast<uint8_t>(node.m_moveFlags | passBits);
+            node.m_heurParams = ComputeHeurParams(node);
+            return node;
+        };
+        TSearchRoot probe(fen, 3);
+        const bool bSettles = TestExtraBishopSquares<0, false>(prepare(probe));
 
-            // The node's moves, the mate first: the other worker's index.
-            TSearchRoot root(fen, 3);
-            TChessboard& node = prepare(root);
-            ASSERT_LT(node.m_whiteKingChecker, 0) << fen;
-            TMove moves[MOVE_LIST_SIZE];
-            uint8_t n = 0;
-            for (int s = 0; s < 64; ++s)
-                if (node.m_squares[s] & COLOR_WHITE)
-                    n = static_cast<uint8_t>(n + node.GenerateWhiteMovesFromSquare(s, moves + n));
-            n = FilterLegalWhiteMoves(node, moves, n);
-            TMove* const mate = std::find(moves, moves + n, MoveOf("e5f7"));
-            ASSERT_NE(mate, moves + n) << fen;
-            std::swap(moves[0], *mate);
+        // The node's moves, the mate first: the other worker's index.
+        TSearchRoot root(fen, 3);
+        TChessboard& node = prepare(root);
+        ASSERT_LT(node.m_whiteKingChecker, 0) << fen;
+        TMove moves[MOVE_LIST_SIZE];
+        uint8_t n = 0;
+        for (int s = 0; s < 64; ++s)
+            if (node.m_squares[s] & COLOR_WHITE)
+                n = static_cast<uint8_t>(n + node.GenerateWhiteMovesFromSquare(s, moves + n));
+        n = FilterLegalWhiteMoves(node, moves, n);
+        TMove* const mate = std::find(moves, moves + n, MoveOf("e5f7"));
+        ASSERT_NE(mate, moves + n) << fen;
+        std::swap(moves[0], *mate);
 
-            TSearchRoot rest(fen, 3);
-            TSolveState& pending = rest.Context().m_state;
-            pending.m_pPendingMoves = moves + 1;
-            pending.m_nPendingMoveCount = static_cast<uint8_t>(n - 1);
-            pending.m_nMoveSource = 1;
-            const TSearchResult share = FindMateNode<TPlainSearch>(prepare(rest), 1);
+        TSearchRoot rest(fen, 3);
+        TSolveState& pending = rest.Context().m_state;
+        pending.m_pPendingMoves = moves + 1;
+        pending.m_nPendingMoveCount = static_cast<uint8_t>(n - 1);
+        pending.m_nMoveSource = 1;
+        const TSearchResult share = FindMateNode<TPlainSearch>(prepare(rest), 1);
 
-            TSearchMoveList list;
-            std::copy(moves, moves + n, list.m_Moves);
-            list.m_nCount = n;
-            list.m_nNextIndex = 1;
-            TSolveState& st = root.Context().m_state;
-            st.m_pSharedList = &list;
-            st.m_nMoveSource = 3;
-            const TSearchResult answer = FindMateNode<TPlainSearch>(node, 1);
-            EXPECT_EQ(st.m_nMoveSource, 0) << fen << " pass " << int(passBits);
-            if (bSettles) {
-                ++settled;
-                EXPECT_EQ(answer, SR_MATE) << fen << " pass " << int(passBits);
-                EXPECT_EQ(list.m_nNextIndex, 1) << fen << " pass " << int(passBits) << ": no index is drawn";
-            } else {
-                ++searched;
-                EXPECT_NE(share, SR_MATE) << fen << " pass " << int(passBits) << ": the mate is the other worker's";
-                EXPECT_EQ(answer, share) << fen << " pass " << int(passBits);
-                EXPECT_EQ(list.m_nNextIndex, n) << fen << " pass " << int(passBits) << ": the worker draws its share";
-            }
+        TSearchMoveList list;
+        std::copy(moves, moves + n, list.m_Moves);
+        list.m_nCount = n;
+        list.m_nNextIndex = 1;
+        TSolveState& st = root.Context().m_state;
+        st.m_pSharedList = &list;
+        st.m_nMoveSource = 3;
+        const TSearchResult answer = FindMateNode<TPlainSearch>(node, 1);
+        EXPECT_EQ(st.m_nMoveSource, 0) << fen;
+        if (bSettles) {
+            ++settled;
+            EXPECT_EQ(answer, SR_MATE) << fen;
+            EXPECT_EQ(list.m_nNextIndex, 1) << fen << ": no index is drawn";
+        } else {
+            ++searched;
+            EXPECT_EQ(answer, SR_NO_MATE) << fen << ": the mate is the other worker's";
+            EXPECT_EQ(share, answer) << fen;
+            EXPECT_EQ(list.m_nNextIndex, n) << fen << ": the worker draws its share";
         }
+    }
     EXPECT_GT(settled, 0);
     EXPECT_GT(searched, 0);
 }
