@@ -360,6 +360,11 @@ private:
             const TReplyStep step = PositionTestRule(child, reply, base);
             if (step != TReplyStep::Score)
                 return step;
+            // Once a repetition leaves the node unsettled, a later reply is
+            // still made and tested but no longer scored: the checking
+            // promotion's search belongs to the scoring.
+            if (m_bRepetitionPending)
+                return TReplyStep::NextReply;
             return CheckingPromotionRule(child, reply);
         }
         if constexpr (kGuardedKingCheck)
