@@ -608,13 +608,13 @@ int CollectFFMCandidates(TChessboard& node, TSolveState& st, const TNodeMoveSour
 // worker claimed is handed to this thread by the driver, so the stop test
 // ends the node.  A repetition answer first moves a needed depth one ply
 // up: the workers' one, which the driver left at the node's remaining
-// plies, to the entry above them that the caller reads; with bFromPlyBelow
-// the one left a ply lower to the entry at the node's remaining plies.
-inline int8_t EndFFMThreadLevel(TChessboard& node, TSolveState& st, uint16_t remaining, TSearchResult driven,
-                                bool bFromPlyBelow = false)
+// plies, to the entry above them that the caller reads.  Every member
+// takes it from there: the driver writes no other entry of this thread's
+// table, so any entry below would be what an earlier search left.
+inline int8_t EndFFMThreadLevel(TChessboard& node, TSolveState& st, uint16_t remaining, TSearchResult driven)
 {
     if (driven == SR_DEPTH_PROBLEM)
-        st.PassNeededDepthUp(bFromPlyBelow ? remaining - 1 : remaining);
+        st.PassNeededDepthUp(remaining);
     // A stop, a jump or the scheduler giving the search up ended the
     // level: its workers' shares were not searched to the end, and
     // nothing is stored.
@@ -648,12 +648,8 @@ int8_t RunFFMThreadLevel(TChessboard& node, TSolveState& st, uint16_t nMoves, in
         driven = RunLevelThreads<TFFMThreadParams>(node, static_cast<uint8_t>(count), candidates, false,
                                                    &FindMateMultithreadingLevelThreadProcFFM, &PrepareFFMRecord<kVariant>);
     }
-    // The logging look-up searches without the other heuristics and
-    // without the queen cap take their needed depth from the ply below.
-    constexpr bool kFromPlyBelow = kVariant.m_verifyHeuristics == TVerifyHeuristics::WithoutOthers && kVariant.Logs() &&
-                                   kVariant.LooksUp() && !kVariant.CapsQueenMoves() && kVariant.m_mode == TFFMMode::Search;
     if (driven != SR_NO_WORKER_THREADS)
-        return EndFFMThreadLevel(node, st, remaining, driven, kFromPlyBelow);
+        return EndFFMThreadLevel(node, st, remaining, driven);
     return -1;
 }
 

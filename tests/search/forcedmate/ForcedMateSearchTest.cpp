@@ -207,9 +207,8 @@ TEST(ForcedMateVariants, WorkersRunTheirVariantOrFailWithTheError)
 
 // A worker hands its driver the needed depth of its board's own slot (one
 // above the board's remaining plies); a level that answers a repetition
-// carries the needed depth its driver left at the node's plies one ply up
-// (the logging look-up searches without the other heuristics: the entry
-// below to the node's), and no other answer touches them.
+// carries the needed depth its driver left at the node's plies one ply up,
+// never the stale entry below, and no other answer touches them.
 TEST(ForcedMateVariants, NeededDepthBetweenWorkerDriverAndNode)
 {
     const std::string fen = "6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1";
@@ -229,13 +228,11 @@ TEST(ForcedMateVariants, NeededDepthBetweenWorkerDriverAndNode)
     // Entries r - 1, r and r + 1 afterwards, from 4, 9 and 3.
     struct TCase {
         TSearchResult driven;
-        bool bFromPlyBelow;
         int16_t below, own, above;
     } cases[] = {
-        {SR_DEPTH_PROBLEM, false, 4, 9, 9},
-        {SR_DEPTH_PROBLEM, true, 4, 4, 3},
-        {SR_DOUBTFUL, false, 4, 9, 3},
-        {SR_NO_MATE, true, 4, 9, 3},
+        {SR_DEPTH_PROBLEM, 4, 9, 9},
+        {SR_DOUBTFUL, 4, 9, 3},
+        {SR_NO_MATE, 4, 9, 3},
     };
     for (const TCase& c : cases) {
         TSearchProblem problem;
@@ -247,10 +244,10 @@ TEST(ForcedMateVariants, NeededDepthBetweenWorkerDriverAndNode)
         st.m_NeededDepth[r - 1] = 4;
         st.m_NeededDepth[r] = 9;
         st.m_NeededDepth[r + 1] = 3;
-        EXPECT_EQ(ffm_detail::EndFFMThreadLevel(node, st, r, c.driven, c.bFromPlyBelow), 0) << int(c.driven);
-        EXPECT_EQ(st.m_NeededDepth[r - 1], c.below) << int(c.driven) << c.bFromPlyBelow;
-        EXPECT_EQ(st.m_NeededDepth[r], c.own) << int(c.driven) << c.bFromPlyBelow;
-        EXPECT_EQ(st.m_NeededDepth[r + 1], c.above) << int(c.driven) << c.bFromPlyBelow;
+        EXPECT_EQ(ffm_detail::EndFFMThreadLevel(node, st, r, c.driven), 0) << int(c.driven);
+        EXPECT_EQ(st.m_NeededDepth[r - 1], c.below) << int(c.driven);
+        EXPECT_EQ(st.m_NeededDepth[r], c.own) << int(c.driven);
+        EXPECT_EQ(st.m_NeededDepth[r + 1], c.above) << int(c.driven);
     }
 }
 
