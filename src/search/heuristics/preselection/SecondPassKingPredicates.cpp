@@ -34,6 +34,7 @@
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/predicates/pawns/PromotionPath.h"
 #include "board/movegen/AttackTests.h"
+#include "search/heuristics/common/SquareGeometry.h"
 
 namespace {
 
@@ -151,6 +152,21 @@ bool CanBlackKingStepAwayFromEdge(TChessboard& board)
             if (code == EMPTY && own < std::min(std::min(f, 7 - f), std::min(r, 7 - r)))
                 return true;
         }
+    return false;
+}
+
+bool IsSquareInBlackKingReach(TChessboard& board, int square)
+{
+    const int K = board.BlackKingSquare();
+    const int d = SquareDistance(K, square);
+    if (d != 2)
+        return d < 2;
+    TSquareList common;
+    GetCommonNeighbourSquares(K, square, common);
+    board_scratch::TLiftedMan king(board, K);
+    for (int i = 0; i < common.m_nCount && i < TSquareList::CAPACITY; ++i)
+        if (!IsSquareCoveredByWhite(board, SquareFile(common.m_squares[i]), SquareRank(common.m_squares[i])))
+            return true;
     return false;
 }
 

@@ -14,7 +14,6 @@
 #include "board/node/NodeStack.h"
 #include "board/predicates/figures/FileBlockers.h"
 #include "board/predicates/reach/ChecksProbe.h"
-#include "board/predicates/scans/KingZoneCounts.h"
 #include "board/predicates/scans/PawnScans.h"
 #include "board/predicates/combined/PromotionStops.h"
 #include "search/heuristics/preselectionpredicates/BlackKingPawnRoutes.h"
@@ -301,7 +300,7 @@ void ScoreBlackPawnRace(TChessboard& node, TChessboard& child, const TSecondPass
     bool race = IsBlackKingFarFromPawnsWithRoute(child, v.watchedPawns, route) != 0;
     const bool bKingCapture = m.movedPiece == WHITE_KING && m.capturedPiece != EMPTY;
     if (!race && v.bBlackKingFarFromPawns && bKingCapture)
-        race = !(IsSquareInBlackKingReach(child, SquareFile(from), SquareRank(from)) &&
+        race = !(IsSquareInBlackKingReach(child, from) &&
                  (SquareDistance(whiteChild, node.BlackKingSquare()) <= 2 ||
                   !CanWhiteKingInterceptRoute(child, v.watchedPawns, route)));
     if (race == v.bBlackKingFarFromPawns)

@@ -69,6 +69,11 @@ int ApproachDelta(uint8_t a, uint8_t b);
 // white man, or to an empty square farther from the edge than its own
 // edge distance.
 bool CanBlackKingStepAwayFromEdge(TChessboard& board);
+// The black king reaches `square` in one or two steps: at most one square
+// away, or two with a common neighbour White does not cover (the king
+// lifted).  Not the king-zone test of the same name that takes a file and a
+// rank.
+bool IsSquareInBlackKingReach(TChessboard& board, int square);
 // How near White's reach the listed squares are: 2 as soon as one on the
 // edge passes the white king's neighbourhood test, 1 when only inner ones
 // pass, else 0.

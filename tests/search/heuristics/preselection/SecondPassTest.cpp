@@ -615,6 +615,33 @@ TEST(SecondPassPredicates, WhiteKingChecker)
     EXPECT_EQ(square, 255);
 }
 
+// One step always reaches, three never; two reach over a common neighbour
+// White does not cover once the king has left its square.
+TEST(SecondPassPredicates, TheBlackKingReachesASquareInOneOrTwoSafeSteps)
+{
+    const struct {
+        const char* fen;
+        const char* square;
+        bool bReaches;
+    } cases[] = {
+        {"8/8/8/8/4k3/8/8/7K b - - 0 1", "f5", true},
+        {"8/8/8/8/4k3/8/8/7K b - - 0 1", "g6", true},
+        {"8/8/8/8/4k3/8/8/7K b - - 0 1", "h4", false},
+        // f5, the one square between, is the bishop's once the king steps off e4.
+        {"8/8/8/8/4k3/8/2B5/7K b - - 0 1", "g6", false},
+        {"8/8/8/8/4k3/8/2B5/7K b - - 0 1", "d5", true},
+        // The rook covers d5, e5 and f5; behind the knight on d5 only d5.
+        {"8/8/8/R7/4k3/8/8/7K b - - 0 1", "e6", false},
+        {"8/8/8/R2n4/4k3/8/8/7K b - - 0 1", "e6", true},
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen);
+        const TChessboard before = n.Root();
+        EXPECT_EQ(IsSquareInBlackKingReach(n.Root(), SquareOf(c.square)), c.bReaches) << c.fen << " " << c.square;
+        EXPECT_EQ(std::memcmp(&before, &n.Root(), sizeof before), 0) << c.fen;
+    }
+}
+
 TEST(SecondPassPredicates, BlackKingStepsAndListedSquares)
 {
     const struct {
