@@ -642,23 +642,26 @@ TEST(ReplyOrdering, AReplyBackToAnEarlierPositionInTheHeuristicPasses)
 // unsettled once every reply has been made and tested.  The replies after it
 // are not scored, so a checking promotion against White's cramped king
 // starts no refutation search of its own: with or without the pawn that
-// promotes, the node answers that it needs the repeated node's depth.
+// promotes, either ordering answers that the node needs the repeated node's
+// depth.
 TEST(ReplyOrdering, APendingRepetitionLeavesTheCheckingPromotionUnsearched)
 {
-    for (const char* fen : {"4k3/8/8/4N3/2B5/1n6/1p4PP/7K w - - 0 1", "4k3/8/8/4N3/2B5/1n6/6PP/7K w - - 0 1",
-                            "4k3/8/8/4N3/8/1nQ5/1p4PP/7K w - - 0 1", "4k3/8/8/4N3/8/1nQ5/6PP/7K w - - 0 1"}) {
-        SCOPED_TRACE(fen);
-        TSearchLine line(fen, 21);
-        line.problem.m_bSafeMode = 1;
-        line.position.Root().m_passState = PASS_HEURISTICS;
-        line.position.Root().m_specialHeuristics = 0;
-        // Na1-b3 brings back the root's position.
-        ASSERT_TRUE(line.Play({"e5f3", "b3a1", "f3e5"}));
-        const int16_t& word = ClearedNeededDepth(line);
-        TMove moves[MOVE_LIST_SIZE];
-        EXPECT_EQ(OrderLast(line, moves), -3);
-        EXPECT_EQ(word, 21);
-    }
+    for (TOrdering order : kOrderings)
+        for (const char* fen : {"4k3/8/8/4N3/2B5/1n6/1p4PP/7K w - - 0 1", "4k3/8/8/4N3/2B5/1n6/6PP/7K w - - 0 1",
+                                "4k3/8/8/4N3/8/1nQ5/1p4PP/7K w - - 0 1", "4k3/8/8/4N3/8/1nQ5/6PP/7K w - - 0 1"}) {
+            SCOPED_TRACE(testing::Message() << fen << (order == &OrderMovesQuick ? " quick" : " heuristic"));
+            TSearchLine line(fen, 21);
+            line.problem.m_bSafeMode = 1;
+            line.position.Root().m_passState = PASS_HEURISTICS;
+            line.position.Root().m_specialHeuristics = 0;
+            // Na1-b3 brings back the root's position.
+            ASSERT_TRUE(line.Play({"e5f3", "b3a1", "f3e5"}));
+            const int16_t& word = ClearedNeededDepth(line);
+            TMove moves[MOVE_LIST_SIZE];
+            const int n = GenerateBlackMovesBySquare(*line.last, moves);
+            EXPECT_EQ(order(*line.last, static_cast<uint8_t>(n), moves), -3);
+            EXPECT_EQ(word, 21);
+        }
 }
 
 TEST(ReplyOrdering, TheNeededDepthIsOnlyRaised)
