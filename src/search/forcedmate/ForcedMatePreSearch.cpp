@@ -11,6 +11,7 @@
 #include "search/short/BlackDefenceTests.h"
 #include "board/movegen/AttackTests.h"
 #include "board/makers/HeurParams.h"
+#include "board/predicates/scans/KingZoneCounts.h"
 
 namespace {
 
@@ -26,9 +27,9 @@ bool IsApproach(const TChessboard& node, const TMove& move)
     const bool bRank = std::abs(tr - kr) <= 1 && tr != fr;
     if (!bFile && !bRank)
         return false;
-    if (SquareDistance(move.m_to, king) > 3 && CountObstaclesTowardBlackKing(node, tf, tr) > 2)
+    if (SquareDistance(move.m_to, king) > 3 && GetBlackKingPathCost(node, tf, tr) > 2)
         return false;
-    return !IsSquareNearBlackKingLines(node, ff, fr);
+    return !IsSquareInBlackKingReach(node, ff, fr);
 }
 
 // The arrived piece on the child cannot simply be taken: next to the king it
@@ -103,33 +104,6 @@ TFFMPreSearchHeuristics::~TFFMPreSearchHeuristics()
     m_node.m_heurParams = m_nHeurParams;
     if (m_bEdgeFlagTaken)
         EdgeFlag(m_node, m_bStrictEdge) = 1;
-}
-
-int CountObstaclesTowardBlackKing(const TChessboard& node, int file, int rank)
-{
-    const int king = node.BlackKingSquare();
-    const int kf = king & 7, kr = king >> 3;
-    if (SquareDistance(file + 8 * rank, king) <= 2)
-        return 0;
-    // One king step at a time towards the king, until next to it.
-    int count = 0;
-    for (int f = file + Sign(kf - file), r = rank + Sign(kr - rank); SquareDistance(f + 8 * r, king) > 1;
-         f += Sign(kf - f), r += Sign(kr - r)) {
-        const TPieceCode piece = node.m_squares[f + 8 * r];
-        if (piece == EMPTY)
-            continue;
-        count += (piece == WHITE_PAWN || IsBlackPiece(piece)) ? 2 : 1;
-    }
-    return count;
-}
-
-bool IsSquareNearBlackKingLines(const TChessboard& node, int file, int rank)
-{
-    const int king = node.BlackKingSquare();
-    const int kf = king & 7, kr = king >> 3;
-    if (std::abs(file - kf) > 1 && std::abs(rank - kr) > 1)
-        return false;
-    return SquareDistance(file + 8 * rank, king) <= 3 || CountObstaclesTowardBlackKing(node, file, rank) < 3;
 }
 
 bool QuickMateByRookOrQueenNearKing(TChessboard& node)

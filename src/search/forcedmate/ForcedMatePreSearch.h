@@ -56,12 +56,3 @@ private:
 // the node's child slots.
 bool QuickMateByRookOrQueenNearKing(TChessboard& node);
 
-// The weighted count of the men met on the way from (file, rank) towards the
-// black king, stopping at its neighbourhood: 0 within two king steps of the
-// king; a white pawn or a black man counts 2, any other man 1.
-int CountObstaclesTowardBlackKing(const TChessboard& node, int file, int rank);
-
-// Whether (file, rank) lies on a file or rank at most one from the black
-// king's and near it: within three king steps, or with fewer than three
-// obstacles on the way.
-bool IsSquareNearBlackKingLines(const TChessboard& node, int file, int rank);

@@ -50,21 +50,6 @@ TEST(ForcedMatePreSearch, ApproachMatesOnlyWhereTheOracleMates)
     }
 }
 
-// The men on the way to the king: none within two king steps; a black man
-// or a white pawn counts two, another man one; the king's lines reach as
-// far as three steps or past fewer than three obstacles.
-TEST(ForcedMatePreSearch, ObstaclesTowardTheBlackKing)
-{
-    TSearchRoot position("7k/6p1/5P2/4N3/8/8/8/K7 w - - 0 1", 11);
-    const TChessboard& node = position.Root();
-    EXPECT_EQ(CountObstaclesTowardBlackKing(node, 5, 5), 0);      // f6, two steps away
-    EXPECT_EQ(CountObstaclesTowardBlackKing(node, 2, 2), 2 + 1); // c3: e5 knight, f6 pawn; g7 is next to the king
-    EXPECT_EQ(CountObstaclesTowardBlackKing(node, 7, 0), 0);      // h1: the h-file is empty
-    EXPECT_TRUE(IsSquareNearBlackKingLines(node, 6, 0));          // g1: no obstacle
-    EXPECT_FALSE(IsSquareNearBlackKingLines(node, 2, 2));         // c3: off the king's files and ranks
-    EXPECT_TRUE(IsSquareNearBlackKingLines(node, 7, 5));          // h6: two steps
-}
-
 // The mask each VerifyHeuristics family's pre-search runs under, and whether
 // it takes the analysis' edge flag.
 TEST(ForcedMatePreSearch, MaskFollowsTheFamilyRule)
