@@ -628,8 +628,9 @@ TEST(RootSolve, AKeyThatStopsTheRelaxationSendsTheOpenMovesToTheFinalPass)
         return TRun{run.Keys(), run.problem.m_nFirstMovesTried.load(), run.problem.m_bRelaxationStopped.load() != 0};
     };
     // Each solve on a thread of its own: a thread keeps the no-mates it
-    // proved, and the second solve would otherwise find the first one's and
-    // try fewer first moves whatever its mode.
+    // proved, so after an earlier solve of this position on the same thread
+    // (another test, a repeat) the ladder too would try only as many first
+    // moves as the stopped run.
     const auto solveOnNewThread = [&](bool bStopRelax) {
         TRun result;
         std::thread([&] { result = solve(bStopRelax); }).join();
