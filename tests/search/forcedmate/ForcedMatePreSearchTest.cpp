@@ -34,6 +34,10 @@ TEST(ForcedMatePreSearch, ApproachMatesOnlyWhereTheOracleMates)
         {"7k/8/6K1/8/8/8/8/1R6 w - - 0 1", true},   // Rb8 mates
         {"7k/8/6K1/8/8/8/8/6R1 w - - 0 1", false},  // already on the king's lines
         {"k7/8/1K6/8/8/8/8/7Q w - - 0 1", true},    // Qh8 or Qa1 mates
+        // The pawn on g4, guarded from h5, bars the way up the g-file (a
+        // path cost of 8): the queen on g1 stands off the king's lines, so
+        // its moves onto them are approaches.
+        {"6k1/8/5K2/7p/6p1/8/8/6Q1 w - - 0 1", true},
     };
     for (const TCase& c : cases) {
         TSearchRoot position(c.fen, 11);
