@@ -12,6 +12,7 @@
 #include "board/texts/Fen.h"
 #include "board/texts/MoveText.h"
 #include "board/movegen/LegalMoveFilters.h"
+#include "board/movegen/SideMoves.h"
 #include "board/node/SpecialHeuristics.h"
 #include "search/main/MainMateSearch.h"
 #include "search/main/MainSearchServices.h"
@@ -152,11 +153,7 @@ TEST(HeuristicsFallback, TheExtraBishopSearchesOfAWorkersNodeLeaveTheSharedListT
         TChessboard& node = prepare(root);
         ASSERT_LT(node.m_whiteKingChecker, 0) << fen;
         TMove moves[MOVE_LIST_SIZE];
-        uint8_t n = 0;
-        for (int s = 0; s < 64; ++s)
-            if (node.m_squares[s] & COLOR_WHITE)
-                n = static_cast<uint8_t>(n + node.GenerateWhiteMovesFromSquare(s, moves + n));
-        n = FilterLegalWhiteMoves(node, moves, n);
+        const uint8_t n = FilterLegalWhiteMoves(node, moves, GenerateWhiteMovesBySquare(node, moves));
         TMove* const mate = std::find(moves, moves + n, MoveOf("e5f7"));
         ASSERT_NE(mate, moves + n) << fen;
         std::swap(moves[0], *mate);
