@@ -115,23 +115,6 @@ bool RuleQ(const TChessboard& b)
     return false;
 }
 
-// A black officer (not the king, not a pawn) can move next to its king.
-bool CanBlackOfficerStepBesideKing(const TChessboard& b)
-{
-    const int bk = b.BlackKingSquare();
-    TMove moves[32];
-    for (int s = 0; s < 64; ++s) {
-        const TPieceCode code = b.m_squares[s];
-        if (!(code & COLOR_BLACK) || code == BLACK_KING || (code & KIND_MASK) == KIND_PAWN)
-            continue;
-        const int n = b.GenerateBlackMovesFromSquare(s, moves);
-        for (int i = 0; i < n; ++i)
-            if (SquareDistance(moves[i].m_to, bk) == 1 && !(b.m_squares[moves[i].m_to] & COLOR_BLACK))
-                return true;
-    }
-    return false;
-}
-
 // A white queen or rook that can take control of the line of three next to
 // the king (e = +-1: the file beside it, e = +-8: the rank), at the line's
 // square level with the king: with the tracked squares the queen first, then
@@ -317,7 +300,7 @@ int RateBlackKingFreedom(TChessboard& node, int limit, uint8_t modeByte, bool bE
         const bool bThin = WhiteOfficers(node) <= 2 && HeavyWhitePieces(node) < 2;
         if (d >= 3 || bThin)
             return n;
-        if (d == 2 && (CanBlackOfficerStepBesideKing(node) || !RuleQ(node)))
+        if (d == 2 && (king_freedom::HasBlackPieceGuardNextToKing(node) || !RuleQ(node)))
             return n;
     } else if (mode != 1) {
         return n;
@@ -344,8 +327,10 @@ bool TestBlackPiecesBesideBlackKing(TChessboard& node)
         if (!(code & COLOR_BLACK) || code == BLACK_KING || IsSquareAttackedByBlackExceptKing(node, f, r))
             return false;
         uint8_t reach[64];
+        // Beside the white king a second taker is needed: the list leaves
+        // the king out, and a pinned man takes nothing.
         if (SquareDistance(wk, s) == 1)
-            return GetWhitePiecesReachingSquare2(node, f, r, reach) > 0;
+            return ListWhitePiecesReachingSquareExt(node, f, r, reach) > 0;
         const int n = GetWhitePiecesReachingSquare(node, f, r, reach);
         if (n < 2)
             return false;

@@ -62,6 +62,11 @@ TEST(BlackKingFreedom, RatingCases)
         {"8/8/8/7k/7p/8/4n3/KR6 w - - 0 1", 3, 0, 4, "the knight on e2 watches g1: nothing takes the g-file", true},
         {"7k/6n1/8/8/8/8/1B6/K5R1 w - - 0 1", 1, 0, 1, "the loose knight on g7 is off for the recount: g8 falls"},
         {"7k/6n1/8/8/8/8/1B6/K5R1 w - - 0 1", 0, 0, 1, "the recount above the limit"},
+        // Two above the limit: the knight on e6 would guard d8 and f8, but the
+        // rook on e1 pins it, so the queen two squares off sends the rating on
+        // to the onward check, which finds every flight a dead end.
+        {"2N1k3/3p4/2Q1n3/1B6/8/8/8/1N2R1RK b - - 0 1", 1, 254, 0, "a pinned knight guards nothing beside its king"},
+        {"2N1k3/3p4/2Q1n3/1B6/8/8/8/1N2R1RK b - - 0 1", 1, 1, 0, "mode 1 goes to the onward check at once"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(OnNode(c.fen, [&](TChessboard& b) { return RateBlackKingFreedom(b, c.limit, c.mode, false, c.bLineTakers); }),
@@ -82,6 +87,11 @@ TEST(BlackKingFreedom, CentralNeighboursAndLooseMenBesideTheKing)
     EXPECT_TRUE(OnNode("7k/7p/6K1/8/8/8/8/7R w - - 0 1", [](TChessboard& b) { return TestBlackPiecesBesideBlackKing(b); }));
     // The bishop on g8 defends it.
     EXPECT_FALSE(OnNode("6bk/7p/6K1/8/8/8/8/7R w - - 0 1", [](TChessboard& b) { return TestBlackPiecesBesideBlackKing(b); }));
+    // Beside the white king a man loose only to the king is not enough: another
+    // white man must take it, and a pinned one takes nothing.
+    EXPECT_FALSE(OnNode("4k3/4p3/3K4/8/8/8/8/Q7 b - - 0 1", [](TChessboard& b) { return TestBlackPiecesBesideBlackKing(b); }));
+    EXPECT_TRUE(OnNode("4k3/4p2R/3K4/8/8/8/8/8 b - - 0 1", [](TChessboard& b) { return TestBlackPiecesBesideBlackKing(b); }));
+    EXPECT_FALSE(OnNode("3rk3/3Rp3/3K4/8/8/8/8/8 b - - 0 1", [](TChessboard& b) { return TestBlackPiecesBesideBlackKing(b); }));
 }
 
 TEST(BlackKingFreedom, CornerPocket)
