@@ -18,6 +18,7 @@
 #include "board/predicates/combined/BlackKingFreedom.h"
 #include "board/predicates/pawns/ForcedPromotion.h"
 #include "board/predicates/reach/LastMovedPiece.h"
+#include "board/predicates/reach/ReachingLists.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "board/predicates/figures/PositionTestPredicates.h"
 #include "board/predicates/reach/WhiteMovesOntoSquare.h"
@@ -230,21 +231,18 @@ bool CanWhiteQueenMakeSupportedContact(TChessboard& node, int q)
     return bFound;
 }
 
-// Black men (no pawns) that can move onto the squares beside their king,
-// counted once per square reached.
-int CountBlackDefendersOfKingZone(const TChessboard& node)
+// Black men (no pawns) that reach the squares beside their king, pins
+// respected: each man counted once for every such square it reaches.
+int CountBlackDefendersOfKingZone(TChessboard& node)
 {
-    const int bk = node.BlackKingSquare();
-    TMove moves[64];
     int n = 0;
-    for (int s = 0; s < 64; ++s) {
-        const TPieceCode code = node.m_squares[s];
-        if (!IsBlackPiece(code) || code == BLACK_KING || PieceKind(code) == KIND_PAWN)
-            continue;
-        const uint8_t k = node.GenerateBlackMovesFromSquare(s, moves);
+    AnyNeighbour(node.m_blackKingFile, node.m_blackKingRank, [&](int f, int r) {
+        uint8_t men[64];
+        const uint8_t k = ListBlackPiecesReachingSquareExt(node, f, r, men);
         for (uint8_t i = 0; i < k; ++i)
-            n += SquareDistance(moves[i].m_to, bk) == 1 ? 1 : 0;
-    }
+            n += PieceKind(node.m_squares[men[i]]) == KIND_PAWN ? 0 : 1;
+        return false;
+    });
     return n;
 }
 

@@ -379,6 +379,10 @@ TEST(SurroundBlock, AQueenCaptureOnTheKingLineMustWinTheMan)
     } cases[] = {
         {"7N/8/8/4k3/8/8/1n6/Q6K w - - 0 1", PT_CONTINUE, "Qxb2 wins the knight"},
         {"7N/8/8/4k3/8/p7/1n6/Q6K w - - 0 1", PT_REJECTED, "a3 takes back on b2"},
+        // A black man that guards a square beside the king defends the
+        // king's zone even where a man of its own stands there.
+        {"7N/8/3p4/4k3/8/8/1n6/Q6K w - - 0 1", PT_CONTINUE, "the pawn on d6 alone: Qxb2 still wins the knight"},
+        {"1b5N/8/3p4/4k3/8/8/1n6/Q6K w - - 0 1", PT_REJECTED, "the bishop on b8 guards d6 beside the king"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(RunBlock(c.fen, 5, {}, SH_ASSERTBLACKKINGSURROUNDED, &TestSurroundBlock), c.verdict) << c.why;
