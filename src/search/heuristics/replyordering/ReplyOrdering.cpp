@@ -623,12 +623,12 @@ private:
         // leaves it doubtful: the heuristic horizon will do.
         if (FindMateWithinDepthRange(child, 2, 2, 1, TBoundedHorizon::Heuristic, &miss) || miss == 0)
             return TReplyStep::Score;
+        if (miss == BOUNDED_UNSETTLED)
+            CopyNeededDepthUp(m_node);
         if constexpr (M.bReports) {
             ReportRefutation(m_node, reply);
             return TReplyStep::Score;
         }
-        if (miss == BOUNDED_UNSETTLED)
-            CopyNeededDepthUp(m_node);
         m_result = miss == BOUNDED_UNSETTLED ? SR_DEPTH_PROBLEM : miss == BOUNDED_NO_MATE ? SR_NOT_SEARCHED : SR_DOUBTFUL;
         return TReplyStep::EndNode;
     }

@@ -1101,6 +1101,27 @@ TEST(ReplyOrderingMembers, AStopLeavesTheOrderingsSearchesAndTheNodeUnsettled)
     }
 }
 
+// The reporting members keep a refuted reply and go on scoring, but a short
+// search that a stop left unsettled still passes its depth up, as the
+// members that end the node do.
+TEST(ReplyOrderingMembers, AReportingMemberPassesAnUnsettledPromotionSearchsDepthUp)
+{
+    for (const TOrdering order : {&OrderReplies<om::kReports>, &OrderReplies<om::kReportsLog>}) {
+        TTestWorkingDirectory dir;
+        TDeepNode d("k7/8/8/8/8/2R5/1p4PP/7K b - - 0 1", 14);
+        d.UnderHeuristics(15);
+        d.Node().m_specialHeuristics = 0;
+        int16_t* needed = SolveStateOf(d.Node()).m_NeededDepth;
+        needed[14] = 17;
+        needed[15] = 3;
+        ASSERT_TRUE(d.problem.SetCommand(CMD_STOP, ALL_WORKERS));
+        TMove list[1] = {MoveOf("b2b1q")};
+        EXPECT_EQ(order(d.Node(), 1, list), 1);
+        EXPECT_EQ(needed[15], 17);
+        SolveStateOf(d.Node()).CloseLogFile();
+    }
+}
+
 TEST(ReplyOrderingMembers, ACheckingPromotionWhiteCannotMateQuicklyRefutesFarFromTheLeaves)
 {
     // b2-b1=Q+ against the king on h1 (g1 taken by the queen): White can
