@@ -198,6 +198,9 @@ public:
         m_a.secondPass = false;
         // The rules that end a node on a heuristic guess, not on a proof.
         m_bHeuristicExits = !AreFinalPassRulesInForce(node) && node.m_specialHeuristics != 0;
+        // The closing trials end a node only in the passes with heuristics:
+        // safe mode changes how a repetition is taken, not this step.
+        m_bClosingTrials = node.m_passState < PASS_FINAL && node.m_specialHeuristics != 0;
         if constexpr (kHeuristic)
             heuristic_rules::SetUpNodeTerms(m_node, m_terms);
         TPassEnd end = ScorePass();
@@ -228,14 +231,14 @@ public:
             TRefutedTrial log = nullptr;
             if constexpr (M.bLog)
                 log = [](TChessboard& node, const TMove& reply) { LogMoveTried(node.m_pContext->Slot(node.m_shPliesLeft), reply, true); };
-            if (kept > 0 && m_bHeuristicExits &&
+            if (kept > 0 && m_bClosingTrials &&
                 RunClosingTrials(m_node, m_moves, kept, &refuting, true, log) == TClosingVerdict::JumpedOver)
                 return SR_DEPTH_PROBLEM;
         }
         if constexpr (kHeuristic && M.variant == TOrderingVariant::VerifyHeuristics1 && !M.bReports) {
             int refuting = 0;
             const TClosingVerdict verdict =
-                kept > 0 && m_bHeuristicExits ? RunClosingTrials(m_node, m_moves, kept, &refuting) : TClosingVerdict::Kept;
+                kept > 0 && m_bClosingTrials ? RunClosingTrials(m_node, m_moves, kept, &refuting) : TClosingVerdict::Kept;
             if (verdict != TClosingVerdict::Kept) {
                 if constexpr (M.bLog)
                     LogMoveTried(m_node.m_pContext->Slot(m_node.m_shPliesLeft), m_moves[refuting], true);
@@ -689,6 +692,7 @@ private:
     int m_nReplyKingFlights = 0;
     int m_nMaxReplyFlights = 0; // over the whole call
     bool m_bHeuristicExits = false;
+    bool m_bClosingTrials = false;
     bool m_bFinalRules = false;
     bool m_bSingleMajorCheck = false; // per pass
     bool m_bRepetitionPending = false;

@@ -885,12 +885,11 @@ TEST(ReplyOrderingMembers, ClosingTrialsTakeAReplyWithoutAQuickMateForARefutatio
     // Reply 0 is never tried first; a short problem, few plies left, or a
     // single reply near the leaves keep the count.  In the exact pass the
     // trial's horizon is exact; in a pass with heuristics it is heuristic,
-    // under the problem's safe mode too (the searches run no closing trials
-    // there, but the horizon is the bounded search's own rule): a
-    // Black reply not mated in one counts as refuted unless the position test
-    // lets it escape, which without a mask or under one that tests nothing
-    // here finds a "mate" and keeps the reply, and under the edge heuristic
-    // lets the king's step off the edge escape and refutes.
+    // under the problem's safe mode too (the horizon is the bounded search's
+    // own rule): a Black reply not mated in one counts as refuted unless the
+    // position test lets it escape, which without a mask or under one that
+    // tests nothing here finds a "mate" and keeps the reply, and under the
+    // edge heuristic lets the king's step off the edge escape and refutes.
     struct TCase {
         int plies, rootPlies, kept;
         reply_ordering::TClosingVerdict verdict;
@@ -924,9 +923,12 @@ TEST(ReplyOrderingMembers, ClosingTrialsTakeAReplyWithoutAQuickMateForARefutatio
         }
     }
     // Through the main search's member: the refutation makes White's move
-    // doubtful; the exact pass keeps every reply.
-    for (uint8_t pass : {PASS_HEURISTICS, PASS_FINAL}) {
+    // doubtful, under the problem's safe mode as well (it changes how a
+    // repetition is taken, not this step); the exact pass keeps every reply.
+    for (const auto& [pass, safeMode] : {std::pair{PASS_HEURISTICS, 0}, std::pair{PASS_HEURISTICS, 1}, std::pair{PASS_FINAL, 0}}) {
+        SCOPED_TRACE(testing::Message() << int(pass) << " " << safeMode);
         TDeepNode d("4k3/8/8/8/8/8/4R3/4K3 b - - 0 1", 12);
+        d.problem.m_bSafeMode = static_cast<uint8_t>(safeMode);
         d.Node().m_passState = pass;
         d.Node().m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
         d.Node().m_heurParams = ComputeHeurParams(d.Node());
