@@ -156,10 +156,10 @@ uint8_t CountWhiteOfficersWithUsefulMoveOutOfCheck(TChessboard& node, int, TSqua
         TChessboard& child = walk.Child();
         const uint8_t i = static_cast<uint8_t>(walk.Index());
         const uint8_t r = CountWhiteOfficersWithUsefulMove(child, 0, pSet);
-        if (pSet) {
-            pSet->Remove(moves[i].m_to);
+        // The king counted from its new square stands for itself: where it
+        // counted, it is listed on the square it moves from.
+        if (pSet && pSet->Remove(moves[i].m_to))
             AddToSet(pSet, king);
-        }
         return r;
     }
     return CountUseful<false>(node, pSet);

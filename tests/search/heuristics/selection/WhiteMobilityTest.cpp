@@ -46,6 +46,14 @@ TEST(WhiteMobility, UsefulMovesAndTheOutOfCheckStart)
         EXPECT_TRUE(set.Holds(Sq("a1")));
         EXPECT_FALSE(set.Holds(Sq("b1")));
         EXPECT_FALSE(set.Holds(Sq("b2")));
+        // Kb1 is the one way out, and from b1 the king has no move: only the
+        // knight counts, and the square the king left is not listed for it.
+        TSearchRoot stuck("r1r4k/8/8/4b3/8/7r/K7/6N1 w - - 0 1", 9);
+        TSquareList64 only;
+        EXPECT_EQ(CountWhiteOfficersWithUsefulMoveOutOfCheck(stuck.Root(), 0, &only), 1);
+        EXPECT_EQ(only.m_nCount, 1);
+        EXPECT_TRUE(only.Holds(Sq("g1")));
+        EXPECT_FALSE(only.Holds(Sq("a2")));
     }
 }
 
