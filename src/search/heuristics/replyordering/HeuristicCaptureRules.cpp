@@ -478,7 +478,7 @@ int ScoreKingMove(TChessboard& node, TChessboard& child, const TReply& r, const 
     if (!t.bShallow13 && t.nBlackKingFlights > 2 && r.replyKingFlights > 2 && !t.bBlackKingCanCaptureNearWhiteKing &&
         CanBlackKingCaptureNextToWhiteKing(child))
         s.minor -= 1;
-    if (t.nPassByte == PASS_FINAL && !t.bShallow7)
+    if (t.nPassByte == PASS_FINAL)
         s.minor += (r.replyKingFlights - t.nBlackKingFlights) / -2;
     // Saving the queen or rook: a king move after which White has no check
     // Black cannot take comes first.
