@@ -75,7 +75,6 @@ struct TSolveStateFields : TBoardSolveFields {
     uint8_t m_nLastTrialDepth = 0;        // depth of the replies of the current move trial (1 to 9)
     uint8_t m_nLastSelectionTrialDepth = 0; // plies of the last quick mate trial of the heuristic selection
     TSquareList m_LooseBlackPieces;       // black officers far from their king and undefended
-    TSquareList m_BlockedFigures;          // further blocked figures found by the heuristic analysis
 
     uint8_t m_bNoFlaggedMovesReturn = 0;
     uint8_t m_bDiagonalTest = 1;

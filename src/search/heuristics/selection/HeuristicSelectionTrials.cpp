@@ -303,13 +303,13 @@ int CountOpenInnerNeighbours(TChessboard& root)
     return n;
 }
 
-// A lone rook among the further blocked figures that guards a king whose
-// every flight stays on the inner board adds nothing the edge does not.  The
-// flights are counted with the king lifted, as the inner squares are: a line
-// piece aimed at the king also covers the square behind it.
+// A rook that is the one figure guarded besides the blocked ones, beside a
+// king whose every flight stays on the inner board, adds nothing the edge
+// does not.  The flights are counted with the king lifted, as the inner
+// squares are: a line piece aimed at the king also covers the square behind it.
 bool IsRedundantGuardedRook(TChessboard& root, const TSolveState& st, int square)
 {
-    const TSquareList& further = st.m_BlockedFigures;
+    const TSquareList& further = st.m_lstExtraGuardedFigures;
     return root.m_squares[square] == BLACK_ROOK && further.m_nCount == 1 && further.m_squares[0] == square &&
            st.m_guardedFigures.m_nCount > 1 && st.m_guardedFigures.m_nCount == BlackOfficers(root) && IsStrictEdgeOn(root, st) &&
            CountBlackKingFlightSquaresAround(root, root.m_blackKingFile, root.m_blackKingRank) == CountOpenInnerNeighbours(root);

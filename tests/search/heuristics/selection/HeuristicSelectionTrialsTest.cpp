@@ -282,8 +282,9 @@ TEST(HeuristicSelectionTrials, PruningDropsTheFiguresWhoseTrialMates)
     }
 }
 
-// A guarded rook that is the only further blocked figure goes when the black
-// king's flights, counted with the king lifted, are exactly its open inner
+// A guarded rook that is the only figure guarded besides the blocked ones
+// (the root analysis's extra guarded figures) goes when the black king's
+// flights, counted with the king lifted, are exactly its open inner
 // neighbours.  Ra5 covers e5 behind the king: with the king left on d5 it
 // would count e5 as a seventh flight and keep the rook.
 TEST(HeuristicSelectionTrials, PruningCountsTheKingsFlightsWithTheKingLifted)
@@ -293,8 +294,8 @@ TEST(HeuristicSelectionTrials, PruningCountsTheKingsFlightsWithTheKingLifted)
     ASSERT_EQ(AddDontLetFigureUnblockSquare(root, MakeSquare(3, 7)), 0);
     ASSERT_EQ(AddDontLetFigureUnblockSquare(root, MakeSquare(1, 6)), 1);
     TSolveState& st = SolveStateOf(root);
-    st.m_BlockedFigures.m_squares[0] = static_cast<uint8_t>(MakeSquare(3, 7));
-    st.m_BlockedFigures.m_nCount = 1;
+    st.m_lstExtraGuardedFigures.m_squares[0] = static_cast<uint8_t>(MakeSquare(3, 7));
+    st.m_lstExtraGuardedFigures.m_nCount = 1;
     root.m_specialHeuristics |= SH_KEEPKINGONTHEEDGE;
     st.m_bKeepKingOnTheEdgeStrict = true;
     st.m_bKeepKingAlmostStrict = false;
