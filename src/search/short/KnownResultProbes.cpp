@@ -13,7 +13,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
-#include "board/nodetests/RegisterKey.h"
+#include "board/checks/NodeSafeChecks.h"
 
 namespace {
 
@@ -28,10 +28,11 @@ TReplyVerdict LookUpInRegister(TChessboard& k, uint16_t d)
 }
 
 // A table may answer for the position: no castling or en-passant right left
-// that its stored lengths ignore, no one-colour play.
+// that its stored lengths ignore, no one-colour play.  Rights the squares
+// merely agree with are still rights: a table knows none of them.
 bool CanTableAnswer(const TChessboard& k)
 {
-    return k.OneColorPlayMode() == 0 && IsRegisterKeyComplete(k);
+    return IsFreeOfCastlingAndEnPassant(k);
 }
 
 TReplyVerdict LookUpInTables(TChessboard& k, uint16_t d)

@@ -189,6 +189,29 @@ TEST(KnownResultProbes, TableAnswersAndMissingAnswers)
     EXPECT_FALSE(manager.HasLoadedTables());
 }
 
+// A table's lengths know no castling: a reply position from which White may
+// still castle is never answered by a table, even where the squares agree
+// with the right, and one whose king and rook have moved is.
+TEST(KnownResultProbes, ATableAnswersNoPositionWithACastlingRightLeft)
+{
+    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+    const struct {
+        const char* fen;
+        int8_t result;
+    } cases[] = {
+        {"7k/p7/8/8/8/8/8/4K2R b K - 0 1", REPLIES_OPEN},
+        {"7k/p7/8/8/8/8/8/4K2R b - - 0 1", 1},
+        {"7k/p7/8/8/8/8/8/5K1R b - - 0 1", 1},
+    };
+    for (const auto& c : cases) {
+        TProbeFixture f(c.fen, 10, false);
+        f.Root().m_nodeFlags |= NF_PRECALCULATED;
+        manager.AddLoaded(GetPositionTypeNumberSimple(f.Root()), std::make_unique<TFixedAnswerTable>(5));
+        EXPECT_EQ(CheckBlackRepliesInRegisters(f.Root()), c.result) << c.fen;
+        manager.ReleaseAll(false);
+    }
+}
+
 // The table's mate length at a node: only with tables at hand, outside the
 // defence analysis, and where the squares alone define the position.  An
 // en-passant capture open after a double step is not in the table's index:
