@@ -2,6 +2,7 @@
 
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
+#include "board/movegen/AttackerScan.h"
 #include "board/movegen/PieceMoves.h"
 #include "board/node/MoveWriting.h"
 
@@ -90,21 +91,23 @@ uint8_t GenerateBlackPawnMoves(const TChessboard& node, int f, int r, TMove* out
     return PawnMoves<false>(node, f, r, out);
 }
 
-// The pawn's moves that can answer the check: captures of the checker,
-// steps between a line checker and the king, and en passant of a checking
-// pawn.  Pins are left to the move maker.
+// The pawn's moves that can answer the check: captures of the checker and
+// steps between a line checker and the king by a pawn its king does not pin,
+// and en passant of a checking pawn (the maker tests that capture's pins).
 uint8_t GenerateWhitePawnMovesOutOfCheck(const TChessboard& node, int file, int rank, TMove* out)
 {
     int checker = node.m_whiteKingChecker;
     if (checker < 0 || checker >= 64)
         return 0;
     int king = node.WhiteKingSquare();
+    const int from = file + 8 * rank;
     uint8_t n = GenerateWhitePawnMovesIgnoringCheck(node, file, rank, out);
     int kept = 0;
     for (int i = 0; i < n; ++i) {
         int to = out[i].m_to;
-        bool answers = to == checker || IsSquareStrictlyBetween(to, checker, king) ||
-                       (to == checker + 8 && node.m_squares[checker] == BLACK_PAWN && node.m_squares[to] == EMPTY);
+        const bool enPassant = to == checker + 8 && node.m_squares[checker] == BLACK_PAWN && node.m_squares[to] == EMPTY;
+        bool answers = enPassant || ((to == checker || IsSquareStrictlyBetween(to, checker, king)) &&
+                                     !attacker_scan::IsPinnedFor<true>(node, from, to));
         if (answers)
             out[kept++] = out[i];
     }

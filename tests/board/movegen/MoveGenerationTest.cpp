@@ -87,6 +87,12 @@ TEST(PieceGenerators, WhitePiecesInTheirOrder)
               (Strings{"b7b8q", "b7b8r", "b7b8b", "b7b8n", "b7a8q", "b7a8r", "b7a8b", "b7a8n", "b7c8q", "b7c8r", "b7c8b", "b7c8n"}));
     auto doubleCheck = Position("4k3/8/8/8/1b6/8/3P4/r3K3 w - - 0 1");
     EXPECT_EQ(GenerateWhitePawnMoves(doubleCheck->Root(), 3, 1, m), 0);
+    // In check from the bishop on h6, f2-f4 steps between; with the rook on
+    // h2 pinning the pawn to its king it may not.
+    auto free = Position("k7/8/7b/8/8/8/3K1P2/8 w - - 0 1");
+    EXPECT_EQ(Texts(m, GenerateWhitePawnMoves(free->Root(), 5, 1, m)), (Strings{"f2f4"}));
+    auto pinned = Position("k7/8/7b/8/8/8/3K1P1r/8 w - - 0 1");
+    EXPECT_EQ(GenerateWhitePawnMoves(pinned->Root(), 5, 1, m), 0);
 }
 
 TEST(PieceGenerators, EnPassantNeedsTheDoubleStep)
