@@ -93,11 +93,10 @@ uint8_t* TChessboardId::ToSquares(uint8_t* out) const
             ++i;
             continue;
         }
-        if (i + 4 >= m_nBits)
-            throw ChessException("Wrong chessboard id");
+        // A code cut short by the end of the id reads its missing bits as 0.
         int code = 0;
         for (int b = 0; b < 4; ++b)
-            code |= GetBit(i + 1 + b) << b;
+            code |= (i + 1 + b < m_nBits && GetBit(i + 1 + b)) << b;
         if (code > 11)
             throw ChessException("Unknown figure short code");
         out[sq] = PIECE_OF_CODE[code];

@@ -59,6 +59,20 @@ TEST(ChessboardId, TextRoundTripsRandomPositions)
     EXPECT_THROW(id.AppendBit(true), ChessException);
 }
 
+// Eleven characters hold 66 bits: h8's occupied bit is the 64th, and its
+// code's four bits past the end read as 0, a white king.
+TEST(ChessboardId, ACodeCutShortByTheEndReadsItsMissingBitsAsZero)
+{
+    TChessboardId id;
+    ASSERT_TRUE(id.FromAlphanum6("00000000008"));
+    EXPECT_EQ(id.GetBitCount(), 66);
+    uint8_t out[64];
+    id.ToSquares(out);
+    for (int sq = 0; sq < 63; ++sq)
+        EXPECT_EQ(out[sq], 0) << sq;
+    EXPECT_EQ(out[63], 0x41);
+}
+
 TEST(ChessboardId, RefusesWhatItCannotRead)
 {
     TChessboardId id;
