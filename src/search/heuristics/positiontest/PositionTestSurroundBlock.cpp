@@ -277,8 +277,10 @@ bool CanTakeLoneCheckerAndPromote(TChessboard& node)
         return false;
     const int wk = node.WhiteKingSquare();
     uint8_t takers[64];
+    // The king takes only a checker Black does not guard; the other takers
+    // are the white men its own pins leave free.
     const bool bTake = (SquareDistance(checker, wk) == 1 && !node.IsSquareAttackedByBlackWithout(checker & 7, checker >> 3, wk)) ||
-                       GetWhitePiecesReachingSquare2(node, checker & 7, checker >> 3, takers) > 0;
+                       ListWhitePiecesReachingSquareExt(node, checker & 7, checker >> 3, takers) > 0;
     return bTake && IsPromotionWinAfterCapturingChecker(node, checker);
 }
 
