@@ -738,7 +738,6 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
         // its candidates were not exhausted.
         if (LeavesAtCommand(node, candidates, count, index, !pShared))
             return 0;
-        main_search::PublishPlyIndex(st, remaining, index);
         TChessboard& child = CopyToChildSlot(node);
         TMove move = candidates[index];
         if (!child.MakeWhiteMove(move))
@@ -746,6 +745,8 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
         if constexpr (kKind == 0)
             if (child.m_blackKingChecker == NO_CHECK)
                 continue;
+        // The display shows only the moves the node searches.
+        main_search::PublishPlyIndex(st, remaining, index);
         if constexpr (kLog)
             LogMoveTried(child, move, true);
         if (RepeatsEarlierPosition(child))
