@@ -40,10 +40,13 @@ bool IsQueenHeldOn(const TChessboard& child, int t)
         return false;
     if (SquareDistance(t, child.BlackKingSquare()) != 1)
         return true;
-    if constexpr (F == TQueenCheckForm::Reply)
+    if constexpr (F == TQueenCheckForm::Reply) {
         return child.ListWhitePiecesAttackingSquareExt(SquareFile(t), SquareRank(t), men) > 0;
-    else
-        return GetWhitePiecesReachingSquare2(child, SquareFile(t), SquareRank(t), men) > 0;
+    } else {
+        // Beside the king the queen needs a guard, and a man its king's pin
+        // holds off the square guards nothing.
+        return child.ListWhitePiecesAbleToCapture(SquareFile(t), SquareRank(t), men) > 0;
+    }
 }
 
 template <TQueenCheckForm F>

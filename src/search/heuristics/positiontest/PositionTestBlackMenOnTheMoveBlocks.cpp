@@ -13,6 +13,7 @@
 #include "board/nodetests/EndgameMaterial.h"
 #include "board/node/LineFromRoot.h"
 #include "board/predicates/reach/CapturePredicates.h"
+#include "board/predicates/reach/ReachingLists.h"
 #include "board/predicates/reach/WhiteCaptureTests.h"
 #include "search/heuristics/common/SquareGeometry.h"
 #include "search/runtime/SearchContext.h"
@@ -36,8 +37,10 @@ bool CanWhiteTakeManOn(TChessboard& node, int s)
     const bool bKingTakes = CanWhiteKingTakeOn(node, s);
     if (node.m_whiteKingChecker != NO_CHECK && node.m_whiteKingChecker != s)
         return bKingTakes;
+    // Beside a guarded man the king takes nothing, and a pinned man takes
+    // only along its pin: the other takers are the pin-aware list's.
     uint8_t reach[64];
-    return bKingTakes || GetWhitePiecesReachingSquare2(node, s & 7, s >> 3, reach) != 0;
+    return bKingTakes || ListWhitePiecesReachingSquareExt(node, s & 7, s >> 3, reach) != 0;
 }
 
 namespace {

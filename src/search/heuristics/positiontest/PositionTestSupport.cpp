@@ -190,8 +190,9 @@ bool InterpositionPasses(TChessboard& node)
     if (checker < 0 || checker >= 64)
         return false;
     board_scratch::TLiftedMan lifted(node, checker);
+    // A white man its king's pin holds off the square does not take there.
     uint8_t takers[64];
-    return GetWhitePiecesReachingSquare2(node, to & 7, to >> 3, takers) == 0;
+    return node.ListWhitePiecesAbleToCapture(to & 7, to >> 3, takers) == 0;
 }
 
 } // namespace position_test

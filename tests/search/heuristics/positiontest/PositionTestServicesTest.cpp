@@ -294,3 +294,40 @@ TEST(KingMoveRule, AcceptsACheckWhoseEveryLegalReplyIsMated)
         EXPECT_EQ(TestBlackKingMoveRule(node), PT_PASSES) << plies;
     }
 }
+
+// Who takes, guards or answers on a square: a white man its king's pin holds
+// off the square does none of it, and beside a man Black guards the king
+// takes nothing.
+TEST(PositionTestTakers, APinnedManAndTheKingBesideAGuardedManTakeNothing)
+{
+    const int d2 = 3 + 8 * 1, c4 = 2 + 8 * 3;
+    // The bishop on a5 guards the knight on d2: the king beside it does not
+    // take, and the rook on h7 does not reach it.
+    TSearchRoot guarded("k7/7R/8/b7/8/8/3n4/4K3 w - - 0 1", 9);
+    EXPECT_FALSE(CanWhiteTakeManOn(guarded.Root(), d2));
+    TSearchRoot loose("k7/7R/8/8/8/8/3n4/4K3 w - - 0 1", 9);
+    EXPECT_TRUE(CanWhiteTakeManOn(loose.Root(), d2));
+    // The rook on e8 pins the bishop on e2, which alone reaches c4.
+    TSearchRoot pinned("k3r3/7R/8/8/2n5/8/4B3/4K3 w - - 0 1", 9);
+    EXPECT_FALSE(CanWhiteTakeManOn(pinned.Root(), c4));
+    TSearchRoot unpinned("k7/7R/8/8/2n5/8/4B3/4K3 w - - 0 1", 9);
+    EXPECT_TRUE(CanWhiteTakeManOn(unpinned.Root(), c4));
+
+    // Nh7-f8 answers the rook's check beside the king; with the rook lifted
+    // only the knight on e6 reaches f8, and the rook on e7 pins it.
+    TSearchRoot check("R5k1/4r2n/4N3/8/8/8/8/4K3 b - - 0 1", 10);
+    TChessboard* interposed = PlayMove(check.Root(), "h7f8");
+    ASSERT_NE(interposed, nullptr);
+    EXPECT_TRUE(position_test::InterpositionPasses(*interposed));
+    TSearchRoot freeKnight("R5k1/7n/4N3/8/8/8/8/4K3 b - - 0 1", 10);
+    TChessboard* taken = PlayMove(freeKnight.Root(), "h7f8");
+    ASSERT_NE(taken, nullptr);
+    EXPECT_FALSE(position_test::InterpositionPasses(*taken));
+
+    // Qxg7+ beside the king on h8: the knight on e6 would guard g7, but the
+    // rook on e8 pins it, so the king takes the queen back.
+    TSearchRoot queen("4r2k/6n1/4N3/8/3Q4/8/8/4K3 w - - 0 1", 9);
+    EXPECT_FALSE(CanQueenWinPieceOnSquare(queen.Root(), 6, 6));
+    TSearchRoot guard("7k/6n1/4N3/8/3Q4/8/8/4K3 w - - 0 1", 9);
+    EXPECT_TRUE(CanQueenWinPieceOnSquare(guard.Root(), 6, 6));
+}
