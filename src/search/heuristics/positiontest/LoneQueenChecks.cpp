@@ -43,9 +43,9 @@ bool IsQueenHeldOn(const TChessboard& child, int t)
     if constexpr (F == TQueenCheckForm::Reply) {
         return child.ListWhitePiecesAttackingSquareExt(SquareFile(t), SquareRank(t), men) > 0;
     } else {
-        // Beside the king the queen needs a guard, and a man its king's pin
-        // holds off the square guards nothing.
-        return child.ListWhitePiecesAbleToCapture(SquareFile(t), SquareRank(t), men) > 0;
+        // A white man pinned to its own king still guards the queen against
+        // the black king, which may never step into an attack.
+        return GetWhitePiecesReachingSquare2(child, SquareFile(t), SquareRank(t), men) > 0;
     }
 }
 

@@ -324,10 +324,14 @@ TEST(PositionTestTakers, APinnedManAndTheKingBesideAGuardedManTakeNothing)
     ASSERT_NE(taken, nullptr);
     EXPECT_FALSE(position_test::InterpositionPasses(*taken));
 
-    // Qxg7+ beside the king on h8: the knight on e6 would guard g7, but the
-    // rook on e8 pins it, so the king takes the queen back.
+    // Qxg7+ beside the king on h8: the knight on e6 guards g7 against the
+    // king even though the rook on e8 pins it, so Qxg7 is mate and the queen
+    // wins the knight.  Without the knight the king takes the queen back.
     TSearchRoot queen("4r2k/6n1/4N3/8/3Q4/8/8/4K3 w - - 0 1", 9);
-    EXPECT_FALSE(CanQueenWinPieceOnSquare(queen.Root(), 6, 6));
-    TSearchRoot guard("7k/6n1/4N3/8/3Q4/8/8/4K3 w - - 0 1", 9);
-    EXPECT_TRUE(CanQueenWinPieceOnSquare(guard.Root(), 6, 6));
+    EXPECT_TRUE(CanQueenWinPieceOnSquare(queen.Root(), 6, 6));
+    TChessboard* mate = PlayMove(queen.Root(), "d4g7");
+    ASSERT_NE(mate, nullptr);
+    EXPECT_FALSE(mate->CanBlackEscapeCheck());
+    TSearchRoot alone("4r2k/6n1/8/8/3Q4/8/8/4K3 w - - 0 1", 9);
+    EXPECT_FALSE(CanQueenWinPieceOnSquare(alone.Root(), 6, 6));
 }
