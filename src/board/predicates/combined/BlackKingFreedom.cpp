@@ -300,6 +300,8 @@ int RateBlackKingFreedom(TChessboard& node, int limit, uint8_t modeByte, bool bE
         const bool bThin = WhiteOfficers(node) <= 2 && HeavyWhitePieces(node) < 2;
         if (d >= 3 || bThin)
             return n;
+        // A black officer that can move beside its king, pins respected:
+        // onto a free neighbour or one White holds, not onto its own man.
         if (d == 2 && (king_freedom::HasBlackPieceGuardNextToKing(node) || !RuleQ(node)))
             return n;
     } else if (mode != 1) {

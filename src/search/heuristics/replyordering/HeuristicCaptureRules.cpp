@@ -478,6 +478,7 @@ int ScoreKingMove(TChessboard& node, TChessboard& child, const TReply& r, const 
     if (!t.bShallow13 && t.nBlackKingFlights > 2 && r.replyKingFlights > 2 && !t.bBlackKingCanCaptureNearWhiteKing &&
         CanBlackKingCaptureNextToWhiteKing(child))
         s.minor -= 1;
+    // Near the leaves both flight counts are left at 0, and so is the term.
     if (t.nPassByte == PASS_FINAL)
         s.minor += (r.replyKingFlights - t.nBlackKingFlights) / -2;
     // Saving the queen or rook: a king move after which White has no check
