@@ -27,6 +27,9 @@ bool CanWhiteWinPieceOnTarget(TChessboard& node)
         return true;
     uint8_t takers[64];
     const int nTakers = GetWhitePiecesReachingSquare2(node, f, r, takers);
+    // Nothing white reaches the man: White takes nothing, defended or not.
+    if (nTakers == 0)
+        return false;
     int cheapestTaker = 99;
     for (int i = 0; i < nTakers; ++i)
         if (takers[i] < 64 && board_scratch::PieceValueOf(node.m_squares[takers[i]]) < cheapestTaker)

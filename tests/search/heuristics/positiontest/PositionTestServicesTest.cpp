@@ -335,3 +335,17 @@ TEST(PositionTestTakers, APinnedManAndTheKingBesideAGuardedManTakeNothing)
     TSearchRoot alone("4r2k/6n1/8/8/3Q4/8/8/4K3 w - - 0 1", 9);
     EXPECT_FALSE(CanQueenWinPieceOnSquare(alone.Root(), 6, 6));
 }
+
+// Whether White takes the black man that has just moved: with nothing white
+// reaching it White takes nothing, even when Black does not defend it.
+TEST(PositionTestTakers, NoWhiteManReachingTheLastMovedManTakesIt)
+{
+    TSearchRoot alone("k7/8/8/8/4q3/8/8/K7 b - - 0 1", 10);
+    TChessboard* check = PlayMove(alone.Root(), "e4e1");
+    ASSERT_NE(check, nullptr);
+    EXPECT_FALSE(CanWhiteWinPieceOnTarget(*check));
+    TSearchRoot rook("k7/8/8/8/4q3/8/8/K6R b - - 0 1", 10);
+    TChessboard* taken = PlayMove(rook.Root(), "e4e1");
+    ASSERT_NE(taken, nullptr);
+    EXPECT_TRUE(CanWhiteWinPieceOnTarget(*taken));
+}
