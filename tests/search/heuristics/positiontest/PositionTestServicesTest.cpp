@@ -295,12 +295,12 @@ TEST(KingMoveRule, AcceptsACheckWhoseEveryLegalReplyIsMated)
     }
 }
 
-// Who takes, guards or answers on a square: a white man its king's pin holds
-// off the square does none of it, and beside a man Black guards the king
-// takes nothing.
+// Who takes or answers on a square: a white man its king's pin holds off the
+// square does neither, and beside a man Black guards the king takes nothing;
+// but a pinned man still guards a square against the black king.
 TEST(PositionTestTakers, APinnedManAndTheKingBesideAGuardedManTakeNothing)
 {
-    const int d2 = 3 + 8 * 1, c4 = 2 + 8 * 3;
+    const int d2 = SquareOf("d2"), c4 = SquareOf("c4");
     // The bishop on a5 guards the knight on d2: the king beside it does not
     // take, and the rook on h7 does not reach it.
     TSearchRoot guarded("k7/7R/8/b7/8/8/3n4/4K3 w - - 0 1", 9);
