@@ -133,21 +133,25 @@ bool CanWhiteTakeLastMovedPiece(TChessboard& node)
     if (node.CanWhitePawnCaptureOn(tf, tr))
         return true;
     uint8_t white[40], black[40];
+    // A pinned man cannot take, so only the free takers decide whether one
+    // can; the whole lists count against the black king below, since a
+    // pinned man and the rear of a battery still guard against it.
     const int n = GetWhitePiecesReachingSquare(node, tf, tr, white);
-    if (n == 0)
-        return false;
     const int cheapest = CheapestValue(node, white, n);
-    if (cheapest >= 0 && cheapest < 9)
+    if (cheapest < 0)
+        return false;
+    if (cheapest < 9)
         return true;
     const int m = node.ListBlackPiecesAttackingSquareExt(tf, tr, black);
-    if (CountRealEntries(black, m) == 0)
+    if (m == 0)
         return true;
     const int blackCheapest = CheapestValue(node, black, m);
+    // Black's defenders are all pinned: they still keep the white king off.
     if (blackCheapest < 0)
         return cheapest < 10;
     if (blackCheapest < 10)
         return false;
-    return CountRealEntries(white, n) > CountRealEntries(black, m);
+    return n > m;
 }
 
 uint8_t CanBlackWinLoneMajorPiece(TChessboard& node)

@@ -99,10 +99,6 @@ int8_t TestSeaSnakeBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
 // SH_DONTLETBLACKQUEENCHECKTWICE: a black queen checking again from a new
 // square refutes the line unless White wins it or a known win stands.
 int8_t TestQueenChecksBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
-// White wins the black man on the last move's target: a pawn takes it, a
-// taker worth less than a queen, no defender, or a queen against a square
-// only the king defends, with more takers than defenders.
-bool CanWhiteWinPieceOnTarget(TChessboard& node);
 
 // SH_SWEEPINGWHITEROOK: a black bishop off the king's colour leaving the
 // diagonals it held at the top of the line must stay within White's reach,

@@ -4,11 +4,10 @@
 
 #include "search/heuristics/positiontest/PositionTest.h"
 
-#include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/figures/StaticPatterns.h"
-#include "board/movegen/AttackTests.h"
+#include "board/predicates/reach/LastMoveThreats.h"
 
 namespace {
 
@@ -19,40 +18,6 @@ bool IsRimSquare(int s)
 }
 
 } // namespace
-
-bool CanWhiteWinPieceOnTarget(TChessboard& node)
-{
-    const int t = node.m_lastMove.m_to, f = t & 7, r = t >> 3;
-    if (node.CanWhitePawnCaptureOn(f, r))
-        return true;
-    uint8_t takers[64];
-    const int nTakers = GetWhitePiecesReachingSquare2(node, f, r, takers);
-    // Nothing white reaches the man: White takes nothing, defended or not.
-    if (nTakers == 0)
-        return false;
-    int cheapestTaker = 99;
-    for (int i = 0; i < nTakers; ++i)
-        if (takers[i] < 64 && board_scratch::PieceValueOf(node.m_squares[takers[i]]) < cheapestTaker)
-            cheapestTaker = board_scratch::PieceValueOf(node.m_squares[takers[i]]);
-    if (cheapestTaker < 9)
-        return true;
-    // Black's defenders: its men and, beside the square, its king.
-    TAttackerSquare defenders[MAX_ATTACKERS];
-    uint64_t nDefenders = 0;
-    node.FindBlackAttackers(f, r, defenders, &nDefenders);
-    int cheapestDefender = 99;
-    for (uint64_t i = 0; i < nDefenders; ++i) {
-        const int v = board_scratch::PieceValueOf(node.m_squares[defenders[i].m_file + 8 * defenders[i].m_rank]);
-        cheapestDefender = v < cheapestDefender ? v : cheapestDefender;
-    }
-    if (SquareDistance(node.BlackKingSquare(), t) == 1) {
-        ++nDefenders;
-        cheapestDefender = cheapestDefender < 10 ? cheapestDefender : 10;
-    }
-    if (nDefenders == 0)
-        return true;
-    return cheapestTaker == 9 && cheapestDefender >= 10 && static_cast<int>(nDefenders) < nTakers;
-}
 
 int8_t TestQueenChecksBlock(TChessboard& node, TMove*, bool&)
 {
@@ -74,7 +39,7 @@ int8_t TestQueenChecksBlock(TChessboard& node, TMove*, bool&)
     }
     if (IsQueenAndPawnSeventhRankWin(node) && !HasBlackQueenCheckedRepeatedly(node))
         return PT_CONTINUE;
-    if (CanWhiteWinPieceOnTarget(node))
+    if (CanWhiteTakeLastMovedPiece(node))
         return PT_CONTINUE;
     if (node.m_nWhiteQueens <= 1)
         return PT_REJECTED;

@@ -229,6 +229,36 @@ TEST(LastMoveThreats, LoneMajorPieces)
     EXPECT_TRUE(CanWhiteTakeLastMovedPiece(*afterKnight2));
 }
 
+// White takes the black man that has just moved: a pinned man takes
+// nothing, while pinned men and the rear of a battery still guard against a
+// king, so they count where only a king takes or only a king defends.
+TEST(LastMoveThreats, WhiteTakesTheLastMovedMan)
+{
+    struct TCase {
+        const char* fen;
+        const char* move;
+        bool bTakes;
+        const char* why;
+    } cases[] = {
+        {"k7/8/8/8/4q3/8/8/K7 b - - 0 1", "e4e1", false, "nothing white reaches the queen"},
+        {"k7/8/8/8/4q3/8/8/K6R b - - 0 1", "e4e1", true, "the rook takes the undefended queen"},
+        {"4r2k/8/8/1n6/8/8/4N3/4K3 b - - 0 1", "b5d4", false, "the only taker is pinned"},
+        {"1k6/8/8/8/8/1bn5/1R6/4K3 b - - 0 1", "c3d1", false, "a pinned bishop keeps the king off"},
+        {"7k/8/4n3/8/8/8/6Q1/6RK b - - 0 1", "e6g7", true, "the rook behind the queen keeps the king off"},
+    };
+    for (const auto& c : cases) {
+        TPosition p(c.fen);
+        TChessboard* after = PlayMove(p.Node(), c.move);
+        ASSERT_TRUE(after) << c.fen;
+        EXPECT_EQ(CanWhiteTakeLastMovedPiece(*after), c.bTakes) << c.why;
+    }
+    // The king cannot take beside the pinned bishop.
+    TPosition pinned("1k6/8/8/8/8/1bn5/1R6/4K3 b - - 0 1");
+    TChessboard* knight = PlayMove(pinned.Node(), "c3d1");
+    ASSERT_TRUE(knight);
+    EXPECT_EQ(PlayMove(*knight, "e1d1"), nullptr);
+}
+
 // The capture level after White's move, one case per kind of moved man.
 TEST(LastMoveThreats, CaptureLevels)
 {

@@ -336,16 +336,3 @@ TEST(PositionTestTakers, APinnedManAndTheKingBesideAGuardedManTakeNothing)
     EXPECT_FALSE(CanQueenWinPieceOnSquare(alone.Root(), 6, 6));
 }
 
-// Whether White takes the black man that has just moved: with nothing white
-// reaching it White takes nothing, even when Black does not defend it.
-TEST(PositionTestTakers, NoWhiteManReachingTheLastMovedManTakesIt)
-{
-    TSearchRoot alone("k7/8/8/8/4q3/8/8/K7 b - - 0 1", 10);
-    TChessboard* check = PlayMove(alone.Root(), "e4e1");
-    ASSERT_NE(check, nullptr);
-    EXPECT_FALSE(CanWhiteWinPieceOnTarget(*check));
-    TSearchRoot rook("k7/8/8/8/4q3/8/8/K6R b - - 0 1", 10);
-    TChessboard* taken = PlayMove(rook.Root(), "e4e1");
-    ASSERT_NE(taken, nullptr);
-    EXPECT_TRUE(CanWhiteWinPieceOnTarget(*taken));
-}
