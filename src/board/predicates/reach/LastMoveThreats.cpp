@@ -68,6 +68,9 @@ bool BlackPawnMayTake(TChessboard& b, int from, int to, int removed = -1)
 bool DoesLastMoveHangPiece(TChessboard& node)
 {
     const int t = node.m_lastMove.m_to, tf = t & 7, tr = t >> 3;
+    // A node without a move behind it (a root, a pass) has no moved man.
+    if (!node.m_pParent || node.m_lastMove.IsPass())
+        return false;
     uint8_t list[40];
     if (node.IsWhiteToMove()) {
         if (node.m_squares[t] == BLACK_KING || WasCapture(node))

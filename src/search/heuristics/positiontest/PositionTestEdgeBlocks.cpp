@@ -14,7 +14,7 @@
 #include "board/nodetests/EndgameMaterial.h"
 #include "board/movegen/KingNeighbours.h"
 #include "board/node/SpecialHeuristics.h"
-#include "board/predicates/reach/LastMovedPiece.h"
+#include "board/predicates/reach/LastMoveThreats.h"
 #include "board/predicates/scans/KingZoneBearing.h"
 #include "board/predicates/scans/SmallNodeScans.h"
 #include "search/heuristics/common/PieceChecks.h"
@@ -290,7 +290,7 @@ int8_t TestOutOfExtEdge(TChessboard& node, TMove* pReply)
             return PT_CONTINUE;
         }
     }
-    if (PieceKind(node.m_squares[node.m_lastMove.m_to]) != KIND_KING && CanWinLastMovedPiece(node))
+    if (PieceKind(node.m_squares[node.m_lastMove.m_to]) != KIND_KING && DoesLastMoveHangPiece(node))
         return PT_CONTINUE;
     if (CountBlackKingTwoStepEscapes(node) == 0)
         return PT_CONTINUE;

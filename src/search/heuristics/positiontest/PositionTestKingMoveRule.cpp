@@ -15,7 +15,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/combined/PositionPatterns.h"
 #include "board/predicates/scans/KingSurroundCounts.h"
-#include "board/predicates/reach/LastMovedPiece.h"
+#include "board/predicates/reach/LastMoveThreats.h"
 #include "board/predicates/figures/MovesCoveringSquare.h"
 #include "board/predicates/scans/SmallNodeScans.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"
@@ -135,7 +135,7 @@ int8_t AfterOtherMove(TChessboard& node, const TSolveState& st)
     const int to = node.m_lastMove.m_to;
     if (node.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) {
         for (uint8_t s : node.m_dontLetFigureUnblockSquares)
-            if (s == to && CanWinLastMovedPiece(node))
+            if (s == to && DoesLastMoveHangPiece(node))
                 return PT_CONTINUE;
     }
     if (InterpositionPasses(node))

@@ -17,7 +17,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/combined/BlackKingFreedom.h"
 #include "board/predicates/pawns/ForcedPromotion.h"
-#include "board/predicates/reach/LastMovedPiece.h"
+#include "board/predicates/reach/LastMoveThreats.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "board/predicates/figures/PositionTestPredicates.h"
@@ -314,7 +314,7 @@ int8_t TestPreselectedSurround(TChessboard& node)
 // The plain form's resources that let a free king go.
 bool HasWhiteResource(TChessboard& node)
 {
-    if (CanWinLastMovedPiece(node))
+    if (DoesLastMoveHangPiece(node))
         return true;
     const int blackOfficers = BlackOfficers(node);
     const bool bLoneQueen = node.m_nWhiteQueens == 1 && WhiteOfficers(node) == 1;

@@ -348,6 +348,17 @@ TEST(SurroundBlock, ThresholdAgainstALoneKing)
               PT_CONTINUE);
 }
 
+// A man Black sets beside its free king, attacked once and defended by the
+// king alone, is won: Rxc5 Kxc5 gains the exchange, a resource that lets
+// the king go.
+TEST(SurroundBlock, AManDefendedOnlyByTheKingIsAResource)
+{
+    EXPECT_EQ(RunBlock("7N/8/2k5/R3r3/8/8/8/N6K b - - 0 1", 5, {"e5c5"}, SH_ASSERTBLACKKINGSURROUNDED, &TestSurroundBlock),
+              PT_CONTINUE);
+    EXPECT_EQ(RunBlock("7N/8/2k5/R3r3/8/8/8/N6K b - - 0 1", 5, {"e5e6"}, SH_ASSERTBLACKKINGSURROUNDED, &TestSurroundBlock),
+              PT_REJECTED);
+}
+
 // Black's capture is excused by White's like-for-like recapture only when
 // the man Black took bore on the black king's zone: fxg3, far from the free
 // king on c6, is not, and hxg3 does not make it one.
