@@ -62,16 +62,20 @@ bool StaysOnBoard(const TChessboard& b, int p)
     return ShieldsBlackSlider(b, bk, p, false) || ShieldsBlackSlider(b, wk, p, true);
 }
 
-bool WasCaptureOrPromotion(const TChessboard& n)
+// The last move took a man (en passant included).
+bool WasCapture(const TChessboard& n)
 {
     const TMove& m = n.m_lastMove;
     const TChessboard* p = n.m_pParent;
     if (!p || m.m_from == m.m_to)
         return false;
-    if (m.m_flags & MOVE_PROMOTION_MASK)
-        return true;
     const bool bEnPassant = (n.m_squares[m.m_to] & KIND_MASK) == KIND_PAWN && (m.m_from & 7) != (m.m_to & 7);
     return p->m_squares[m.m_to] != EMPTY || bEnPassant;
+}
+
+bool WasCaptureOrPromotion(const TChessboard& n)
+{
+    return (n.m_pParent && !n.m_lastMove.IsPass() && (n.m_lastMove.m_flags & MOVE_PROMOTION_MASK)) || WasCapture(n);
 }
 
 bool IsStalemating(TChessboard& node, const TMove& move)
@@ -239,7 +243,7 @@ bool TestBlockedPawnReduction(TChessboard& b)
     if (t > 5 && b.m_pParent) {
         if (b.m_nWhiteQueens == 0)
             return fail();
-        if (b.m_pContext && WasCaptureOrPromotion(b)) {
+        if (b.m_pContext && WasCapture(b)) {
             const TSolveState& st = SolveStateOf(b);
             const int to = b.m_lastMove.m_to;
             if (st.m_lstBackgroundSquares.Holds(to) && !st.m_lstLooseBackgroundPawns.Holds(to))
