@@ -219,6 +219,9 @@ TEST(EnPassantLines, Cases)
         // The pawn landing on the king's diagonal shuts it, between or beyond.
         {"8/2k5/8/3pP3/8/6B1/8/K7 w - d6 0 1", "e5d6", false},
         {"8/2B5/8/3pP3/8/6k1/8/K7 w - d6 0 1", "e5d6", false},
+        // The taken pawn's square opens a diagonal only up to a man between it and the king.
+        {"8/5k2/8/3pP3/8/1B6/8/K7 w - d6 0 1", "e5d6", true},
+        {"8/5k2/4n3/3pP3/8/1B6/8/K7 w - d6 0 1", "e5d6", false},
     };
     for (const TDiscovery& d : discoveries) {
         SCOPED_TRACE(d.fen);
@@ -231,6 +234,11 @@ TEST(EnPassantLines, Cases)
         EXPECT_EQ(n.DoesWhiteEnPassantDiscoverCheck(m.m_from & 7, m.m_from >> 3), d.discovers);
         EXPECT_EQ(std::memcmp(before, &n, sizeof n), 0);
     }
+    // Black's mirror: the knight on c2 shuts the diagonal from the white king to e4.
+    TRootPosition shut("7k/8/6b1/8/3pP3/8/2N5/1K6 b - e3 0 1");
+    EXPECT_FALSE(shut.Root().DoesBlackEnPassantDiscoverCheck(F("d4"), R("d4")));
+    TRootPosition open("7k/8/6b1/8/3pP3/8/8/1K6 b - e3 0 1");
+    EXPECT_TRUE(open.Root().DoesBlackEnPassantDiscoverCheck(F("d4"), R("d4")));
 }
 
 TEST(WhitePawnCaptures, Cases)
