@@ -38,14 +38,19 @@ bool IsWorthTaking(TPieceCode code)
 }
 
 // Black may stand on the square: White does not cover it, or Black defends
-// it and White's cheapest taker is worth no less than the man itself.
+// it and White's cheapest taker is worth no less than the man itself.  The
+// cover and the defence are judged with `lifted` emptied; the takers on the
+// board as it stands, where the man on `lifted` still shuts a line.
 template <bool kQueen>
-bool IsSafeForBlackMan(const TChessboard& b, int f, int r)
+bool IsSafeForBlackMan(TChessboard& b, int lifted, int f, int r)
 {
-    if (!IsSquareCoveredByWhite(b, f, r))
-        return true;
-    if (!IsSquareAttackedByBlackExceptKing(b, f, r))
-        return false;
+    {
+        TSquareOverride liftedMan(b, lifted, EMPTY);
+        if (!IsSquareCoveredByWhite(b, f, r))
+            return true;
+        if (!IsSquareAttackedByBlackExceptKing(b, f, r))
+            return false;
+    }
     const TPieceCode cheapest = GetCheapestWhiteAttackerOfSquare(b, f, r);
     return kQueen ? cheapest == WHITE_QUEEN : cheapest == WHITE_ROOK || cheapest == WHITE_QUEEN;
 }
@@ -78,8 +83,7 @@ bool DoesDirectionCount(TChessboard& b, int lifted, int f, int r, int df, int dr
             return true;
         if (kQueen && !kQueenTakesSafeMan && code != EMPTY)
             return false;
-        TSquareOverride liftedMan(b, lifted, EMPTY);
-        if (IsSafeForBlackMan<kQueen>(b, f, r))
+        if (IsSafeForBlackMan<kQueen>(b, lifted, f, r))
             return true;
         if (code != EMPTY)
             return false;
@@ -127,7 +131,7 @@ uint8_t CountSafeMoves(TChessboard& b, int s)
     return CountDirections<kQueen>(s, [&](int df, int dr, int f, int r) {
         // A safe first square counts when the man can go on from there.
         const int n = MakeSquare(f, r);
-        if (!IsBlackPiece(b.m_squares[n]) && IsSafeForBlackMan<kQueen>(b, f, r) &&
+        if (!IsBlackPiece(b.m_squares[n]) && IsSafeForBlackMan<kQueen>(b, s, f, r) &&
             (kQueen ? CountBlackQueenEscapeDirections(b, n, PackDirection(-df, -dr))
                     : CountBlackRookEscapeDirections(b, n, PackDirection(-df, -dr))) != 0)
             return true;

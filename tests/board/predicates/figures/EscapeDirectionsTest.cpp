@@ -44,6 +44,11 @@ TEST(EscapeDirections, RookAndQueenCounts)
         EXPECT_EQ(CountBlackQueenEscapeDirections(b, Sq(c.square), kBackDown), c.queen) << c.fen;
         EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0) << c.fen;
     }
+    // The bishop on d4 is lifted for the cover and defence tests only: f4,
+    // defended by the g6 knight, has no white taker while the bishop shuts
+    // the rook's rank, so the way east does not count.
+    TRootPosition shut("k7/8/6n1/8/2RB4/8/8/K7 b - - 0 1", 2);
+    EXPECT_EQ(CountBlackRookEscapeDirections(shut.Root(), Sq("d4"), kBackDown), 2);
     TRootPosition p("7k/8/8/2N5/1P1r4/8/8/K7 b - - 0 1", 2);
     EXPECT_EQ(GetCheapestWhiteAttackerOfSquare(p.Root(), 2, 4), WHITE_PAWN);
     EXPECT_EQ(GetCheapestWhiteAttackerOfSquare(p.Root(), 4, 3), WHITE_KNIGHT);
