@@ -1,5 +1,6 @@
 #include "registers/SolvedProblemsFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -432,17 +433,27 @@ bool TChessboardRegister::ReadIndexFile()
         WriteRecordCheck(m_sIndexFileName, RootFileType(*this), bytes);
     }
     m_rootRecord = record;
-    m_rootMoves.clear();
     const int32_t nMoves = m_rootRecord.m_nMoves;
-    if (nMoves < 1)
+    if (nMoves < 1) {
+        m_rootMoves.clear();
         return true;
-    const size_t nListed = (bytes.size() - ROOT_HEADER_BYTES) / 4;
-    for (size_t i = 0; i < nListed && static_cast<int32_t>(i) < nMoves; ++i)
-        m_rootMoves.push_back(TMove::FromWord(
-            GetLittleEndian(reinterpret_cast<const uint8_t*>(bytes.data()) + ROOT_HEADER_BYTES + 4 * i, 4)));
-    if (static_cast<int32_t>(m_rootMoves.size()) == nMoves)
+    }
+    // A count beyond what a root file can hold is damage, not a list.
+    if (nMoves > MOST_ROOT_MOVES) {
+        m_rootMoves.clear();
+        return false;
+    }
+    m_rootMoves.assign(static_cast<size_t>(nMoves), TMove{});
+    const size_t nListed = std::min((bytes.size() - ROOT_HEADER_BYTES) / 4, m_rootMoves.size());
+    for (size_t i = 0; i < nListed; ++i)
+        m_rootMoves[i] = TMove::FromWord(
+            GetLittleEndian(reinterpret_cast<const uint8_t*>(bytes.data()) + ROOT_HEADER_BYTES + 4 * i, 4));
+    if (nListed == m_rootMoves.size())
         return true;
-    m_rootMoves.clear();
+    // A file cut short: a mate's half list, or moves read in part, mean
+    // nothing; a no-mate record keeps its list of empty moves.
+    if (m_rootRecord.m_bMate || nListed > 0)
+        m_rootMoves.clear();
     return false;
 }
 

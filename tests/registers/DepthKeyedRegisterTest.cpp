@@ -389,6 +389,27 @@ TEST_F(DepthKeyedRegister, TheRootFileGivesTheRecordAndItsMoves)
     }
     EXPECT_EQ(m_reg.GetRootRecord().m_move.m_flags, 0x03);
     EXPECT_TRUE(m_reg.IsRootMate(9));
+    {
+        // A no-mate record cut short before its first move keeps a list of
+        // empty moves of its count; one cut after a move keeps nothing.
+        std::string noMate(48, '\0');
+        noMate[0] = 9;
+        noMate[2] = 1;
+        noMate[16] = '\xE1';
+        noMate[17] = '\x03';
+        noMate[44] = 2;
+        for (const auto& [bytes, nMoves] : {std::pair{noMate, size_t{2}}, std::pair{noMate + oneMove, size_t{0}}}) {
+            Write(m_reg.m_sIndexFileName, bytes);
+            platform::RemoveFileCheck(m_reg.m_sIndexFileName);
+            EXPECT_FALSE(m_reg.ReadIndexFile());
+            ASSERT_EQ(m_reg.m_rootMoves.size(), nMoves) << bytes.size();
+            for (const TMove& m : m_reg.m_rootMoves)
+                EXPECT_EQ(m.AsWord(), 0u);
+        }
+        Write(m_reg.m_sIndexFileName, withCount(2) + oneMove + oneMove);
+        platform::RemoveFileCheck(m_reg.m_sIndexFileName);
+        ASSERT_TRUE(m_reg.ReadIndexFile());
+    }
     EXPECT_TRUE(m_reg.IsRootMate(static_cast<uint16_t>(-1)));
     EXPECT_FALSE(m_reg.IsRootMate(7));
     EXPECT_FALSE(m_reg.IsRootNoMate(static_cast<uint16_t>(-1)));
