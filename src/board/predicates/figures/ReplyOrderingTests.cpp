@@ -275,11 +275,15 @@ uint8_t FindUncoveredLinePiece(TChessboard& b, int file, int rank)
                    ? static_cast<uint8_t>(o)
                    : NO_SQUARE;
     }
-    int nDefenders;
-    {
-        board_scratch::TLiftedMan lifted(b, file + 8 * rank);
-        nDefenders = ListWhitePiecesReachingSquareExt(b, oFile, oRank, list);
-    }
+    // The man on (file, rank) is lifted with its count and put back with
+    // SetSquare, which files a bishop, rook or knight in the tracked slot of
+    // its count: the first of two tracked men comes back second.
+    const int s = file + 8 * rank;
+    const TPieceCode lifted = b.m_squares[s];
+    board_scratch::RemoveMan(b, s);
+    const int nDefenders = ListWhitePiecesReachingSquareExt(b, oFile, oRank, list);
+    if (lifted)
+        b.SetSquare(s, lifted);
     if (nDefenders > 0)
         return static_cast<uint8_t>(o);
     return SquareDistance(o, b.WhiteKingSquare()) <= 1 && b.ListBlackPiecesAttackingSquareExt(oFile, oRank, list) <= 1

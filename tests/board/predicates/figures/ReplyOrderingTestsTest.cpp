@@ -214,6 +214,18 @@ TEST(ReplyOrderingTests, TheLinePieceTheLastMoveUncovered)
         EXPECT_EQ(Unchanged(*child, [&] { return FindUncoveredLinePiece(*child, s & 7, s >> 3); }),
                   c.found ? SquareOf(c.found) : NO_SQUARE);
     }
+    // The lifted man is put back with the board's own set-up: the first of
+    // two tracked rooks comes back as the second.
+    TRootPosition rooks("3Q3R/8/k7/8/3N4/8/4K3/3R4 w - - 0 1");
+    TChessboard* child = PlayMove(rooks.Root(), "d4f5");
+    ASSERT_NE(child, nullptr);
+    ASSERT_TRUE(child->m_bWhitePieceSquaresValid);
+    ASSERT_EQ(child->m_whiteRookSquares[0], SquareOf("d1"));
+    EXPECT_EQ(FindUncoveredLinePiece(*child, 3, 0), SquareOf("d8"));
+    EXPECT_EQ(child->m_nWhiteRooks, 2);
+    EXPECT_EQ(child->m_whiteRookSquares[0], SquareOf("h8"));
+    EXPECT_EQ(child->m_whiteRookSquares[1], SquareOf("d1"));
+    EXPECT_EQ(child->m_squares[SquareOf("d1")], WHITE_ROOK);
 }
 
 TEST(ReplyOrderingTests, WhiteChecksOntoASquare)
