@@ -64,7 +64,9 @@ uint8_t QuickMateTestLevel(TChessboard& node)
     // The level-kind-1 test takes back only the total count: the level
     // count its kind-2 nodes raise stays with the reply being weighed.
     TQuickerMateLookUp lookUp(node, true, kLevelKind == 1);
-    const int bound = IsBounded(node) ? ChooseQuickMateTestBound(node) : UnboundedLastDepth(node);
+    // Unbounded, the test tries the mates shorter than the node's own: none
+    // below three plies.
+    const int bound = IsBounded(node) ? ChooseQuickMateTestBound(node) : node.m_shPliesLeft - 2;
     if (bound < 0)
         return 0;
     const int last = std::min<int>(node.m_shPliesLeft, bound);

@@ -208,6 +208,18 @@ TEST(DefenceSearch, QuickerMateTestsTryShorterMatesAndCountNothing)
     EXPECT_EQ(tested, 4);
 }
 
+// Unbounded on a node of one ply: the look-up still tries the mate in one,
+// the quick test tries nothing shorter than the node's own mate.
+TEST(DefenceSearch, UnboundedQuickTestTriesNothingAtOnePly)
+{
+    TDefencePosition look("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 1, 21, true);
+    look.problem.m_bBoundedQuickerMate = 0;
+    EXPECT_EQ(LookForQuickerMateLevel<3>(look.Node()), 1);
+    TDefencePosition quick("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 1, 21, true);
+    quick.problem.m_bBoundedQuickerMate = 0;
+    EXPECT_EQ(QuickMateTestLevel<2>(quick.Node()), 0);
+}
+
 // Unbounded, the level quicker-mate tests prove exactly the mates shorter
 // than the node's plies that the exhaustive oracle finds; the quick test's
 // level-kind-1 member (level kind 1's White nodes) as well, leaving the
