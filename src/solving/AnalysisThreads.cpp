@@ -415,6 +415,9 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
     // problem's own again on every way out of the thread.
     TRestoreOnExit<TFoundMoveCallback> refutations(problem.m_pfnFoundRefutation, SolvingHost().RefutationSink());
     TRestoreOnExit<TFoundMoveCallback> solutions(problem.m_pfnFoundMove, nullptr);
+    // The ordinary command keeps the quicker-mate tests to their bounds; its
+    // all-solutions form tries every shorter mate.
+    problem.m_bBoundedQuickerMate = g_bDefencePrecision.load();
     WaitForTemporaryRegisterLoad();
     RunReported(problem, [&](TSessionEnd& session) {
         TSolvingHost& host = SolvingHost();

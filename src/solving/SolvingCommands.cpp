@@ -23,6 +23,7 @@
 
 std::atomic<bool> g_bRegressionTestRunning{false};
 std::atomic<uint8_t> g_nSolvingMode{SOLVING_NORMAL};
+std::atomic<uint8_t> g_bDefencePrecision{1};
 std::atomic<bool> g_bShowVariant{false};
 std::atomic<bool> g_bUseSolvedProblemsDB{false};
 std::atomic<bool> g_bTempRegisterLoading{false};
@@ -138,6 +139,7 @@ TStartResult StartPositionThread(TChessProblem& problem, TChessboard& node, bool
             node.m_shPliesAtRoot = wPliesAtRoot;
         return started;
     }
+    g_bDefencePrecision.store(bAllSolutions ? 0 : 1);
     // A defence thread that is still ending gets a moment to leave first.
     if (g_nBlackDefenceThreads.load() > 0)
         std::this_thread::yield();

@@ -87,6 +87,9 @@ bool HasSolvingThread(const TChessProblem& problem);
 extern std::atomic<bool> g_bRegressionTestRunning;
 // The solving mode of the last start.
 extern std::atomic<uint8_t> g_nSolvingMode;
+// The defence analysis keeps its quicker-mate tests to their bounds: 1 for
+// the ordinary command, 0 for its all-solutions form (every shorter mate).
+extern std::atomic<uint8_t> g_bDefencePrecision;
 // The main-variant demonstration: the window plays each chosen move and
 // starts the next analysis, until the mate, a stop or a position without
 // an answer.
