@@ -38,19 +38,14 @@ bool IsWorthTaking(TPieceCode code)
 }
 
 // Black may stand on the square: White does not cover it, or Black defends
-// it and White's cheapest taker is worth no less than the man itself.  The
-// cover and the defence are judged with `lifted` emptied; the takers on the
-// board as it stands, where the man on `lifted` still shuts a line.
+// it and White's cheapest taker is worth no less than the man itself.
 template <bool kQueen>
-bool IsSafeForBlackMan(TChessboard& b, int lifted, int f, int r)
+bool IsSafeForBlackMan(const TChessboard& b, int f, int r)
 {
-    {
-        TSquareOverride liftedMan(b, lifted, EMPTY);
-        if (!IsSquareCoveredByWhite(b, f, r))
-            return true;
-        if (!IsSquareAttackedByBlackExceptKing(b, f, r))
-            return false;
-    }
+    if (!IsSquareCoveredByWhite(b, f, r))
+        return true;
+    if (!IsSquareAttackedByBlackExceptKing(b, f, r))
+        return false;
     const TPieceCode cheapest = GetCheapestWhiteAttackerOfSquare(b, f, r);
     return kQueen ? cheapest == WHITE_QUEEN : cheapest == WHITE_ROOK || cheapest == WHITE_QUEEN;
 }
@@ -83,7 +78,8 @@ bool DoesDirectionCount(TChessboard& b, int lifted, int f, int r, int df, int dr
             return true;
         if (kQueen && !kQueenTakesSafeMan && code != EMPTY)
             return false;
-        if (IsSafeForBlackMan<kQueen>(b, lifted, f, r))
+        TSquareOverride liftedMan(b, lifted, EMPTY);
+        if (IsSafeForBlackMan<kQueen>(b, f, r))
             return true;
         if (code != EMPTY)
             return false;
@@ -131,7 +127,7 @@ uint8_t CountSafeMoves(TChessboard& b, int s)
     return CountDirections<kQueen>(s, [&](int df, int dr, int f, int r) {
         // A safe first square counts when the man can go on from there.
         const int n = MakeSquare(f, r);
-        if (!IsBlackPiece(b.m_squares[n]) && IsSafeForBlackMan<kQueen>(b, s, f, r) &&
+        if (!IsBlackPiece(b.m_squares[n]) && IsSafeForBlackMan<kQueen>(b, f, r) &&
             (kQueen ? CountBlackQueenEscapeDirections(b, n, PackDirection(-df, -dr))
                     : CountBlackRookEscapeDirections(b, n, PackDirection(-df, -dr))) != 0)
             return true;

@@ -44,11 +44,11 @@ TEST(EscapeDirections, RookAndQueenCounts)
         EXPECT_EQ(CountBlackQueenEscapeDirections(b, Sq(c.square), kBackDown), c.queen) << c.fen;
         EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0) << c.fen;
     }
-    // The bishop on d4 is lifted for the cover and defence tests only: f4,
-    // defended by the g6 knight, has no white taker while the bishop shuts
-    // the rook's rank, so the way east does not count.
-    TRootPosition shut("k7/8/6n1/8/2RB4/8/8/K7 b - - 0 1", 2);
-    EXPECT_EQ(CountBlackRookEscapeDirections(shut.Root(), Sq("d4"), kBackDown), 2);
+    // The man on the square is the one Black takes there: once the queen has
+    // taken the bishop on d4 and gone on to f6, the bishop no longer guards
+    // f6, and White's cheapest taker there is the queen, so the way counts.
+    TRootPosition taken("k7/6p1/8/8/2qB4/8/8/K3RQ2 b - - 0 1", 2);
+    EXPECT_EQ(CountBlackQueenEscapeDirections(taken.Root(), Sq("d4"), uint16_t{0x00FF}), 4); // back: file step -1
     TRootPosition p("7k/8/8/2N5/1P1r4/8/8/K7 b - - 0 1", 2);
     EXPECT_EQ(GetCheapestWhiteAttackerOfSquare(p.Root(), 2, 4), WHITE_PAWN);
     EXPECT_EQ(GetCheapestWhiteAttackerOfSquare(p.Root(), 4, 3), WHITE_KNIGHT);
