@@ -137,8 +137,8 @@ bool CanWhiteTakeLastMovedPiece(TChessboard& node)
         return true;
     uint8_t white[40], black[40];
     // A pinned man cannot take, so only the free takers decide whether one
-    // can; the whole lists count against the black king below, since a
-    // pinned man and the rear of a battery still guard against it.
+    // can.  A pinned man still guards against a king, and so does the rear of
+    // a battery once the front man has taken.
     const int n = GetWhitePiecesReachingSquare(node, tf, tr, white);
     const int cheapest = CheapestValue(node, white, n);
     if (cheapest < 0)
@@ -149,12 +149,15 @@ bool CanWhiteTakeLastMovedPiece(TChessboard& node)
     if (m == 0)
         return true;
     const int blackCheapest = CheapestValue(node, black, m);
-    // Black's defenders are all pinned: they still keep the white king off.
+    // Black's defenders are all pinned: none takes back, but they keep the
+    // white king off.
     if (blackCheapest < 0)
         return cheapest < 10;
     if (blackCheapest < 10)
         return false;
-    return n > m;
+    // Only the black king takes back: a queen takes when another white man
+    // guards the square after her; the white king never steps beside it.
+    return cheapest == 9 && n > CountRealEntries(black, m);
 }
 
 uint8_t CanBlackWinLoneMajorPiece(TChessboard& node)

@@ -231,7 +231,8 @@ TEST(LastMoveThreats, LoneMajorPieces)
 
 // White takes the black man that has just moved: a pinned man takes
 // nothing, while pinned men and the rear of a battery still guard against a
-// king, so they count where only a king takes or only a king defends.
+// king, so they keep the black king from taking back and the white king
+// from taking.
 TEST(LastMoveThreats, WhiteTakesTheLastMovedMan)
 {
     struct TCase {
@@ -245,6 +246,8 @@ TEST(LastMoveThreats, WhiteTakesTheLastMovedMan)
         {"4r2k/8/8/1n6/8/8/4N3/4K3 b - - 0 1", "b5d4", false, "the only taker is pinned"},
         {"1k6/8/8/8/8/1bn5/1R6/4K3 b - - 0 1", "c3d1", false, "a pinned bishop keeps the king off"},
         {"7k/8/4n3/8/8/8/6Q1/6RK b - - 0 1", "e6g7", true, "the rook behind the queen keeps the king off"},
+        {"8/8/8/8/2n5/4k3/8/rN2K3 b - - 0 1", "c4d2", false, "the king never takes beside the black king"},
+        {"R4b1k/8/4n3/8/8/8/6Q1/K5R1 b - - 0 1", "e6g7", true, "the pinned bishop does not take back"},
     };
     for (const auto& c : cases) {
         TPosition p(c.fen);
