@@ -38,8 +38,11 @@ bool BlackCannotHold(TChessboard& node, uint8_t nPlies, int16_t nBalance)
         const TMove& m = walk.Reply();
         const TPieceCode target = node.m_squares[m.m_to];
         TChessboard& child = walk.Child();
-        // A pawn about to promote costs White more than its value.
-        const int loss = m.m_to >= 48 && m.m_to <= 55 && target == WHITE_PAWN ? 2 : PieceValueOf(target);
+        // Only a white man taken is a loss (a pass leaves its king on the
+        // square); a pawn about to promote costs White more than its value.
+        const int loss = !IsWhitePiece(target)                                    ? 0
+                         : m.m_to >= 48 && m.m_to <= 55 && target == WHITE_PAWN ? 2
+                                                                                  : PieceValueOf(target);
         const int promotion = PromotionValue(m, COLOR_BLACK, 1);
         if (!WhiteWins(child, static_cast<uint8_t>(nPlies - 1), static_cast<int16_t>(nBalance - promotion - loss)))
             return false;

@@ -142,6 +142,12 @@ TEST(MaterialGain, BlacksTurnEndsAndPawnLosses)
     TRootPosition seventh("R6k/6P1/8/8/n7/8/2B5/2K5 b - - 0 1", 4);
     EXPECT_FALSE(CanWhiteWinMaterial(seventh.Root(), 2, 0));
     EXPECT_TRUE(CanWhiteWinMaterial(seventh.Root(), 2, 1));
+    // Black's pass takes nothing: Bxb7 wins the knight after it as after Ka7.
+    for (uint8_t flags : {uint8_t{0}, uint8_t{3}}) {
+        TRootPosition knight("k7/1nK5/8/3B4/8/8/8/8 b - - 0 1", 4);
+        knight.Root().m_moveFlags |= flags;
+        EXPECT_TRUE(CanWhiteWinMaterial(knight.Root(), 2, 2)) << int(flags);
+    }
 }
 
 // Whether a white pawn will promote: the free step from the seventh rank,
