@@ -348,9 +348,9 @@ TEST(SurroundBlock, ThresholdAgainstALoneKing)
               PT_CONTINUE);
 }
 
-// A man Black sets beside its free king, attacked once and defended by the
-// king alone, is won: Rxc5 Kxc5 gains the exchange, a resource that lets
-// the king go.
+// A man Black sets beside its free king, attacked by one white man and
+// defended by the king alone, hangs by the last-move test: a resource that
+// lets the king go.  Set where White does not attack it, it is none.
 TEST(SurroundBlock, AManDefendedOnlyByTheKingIsAResource)
 {
     EXPECT_EQ(RunBlock("7N/8/2k5/R3r3/8/8/8/N6K b - - 0 1", 5, {"e5c5"}, SH_ASSERTBLACKKINGSURROUNDED, &TestSurroundBlock),
