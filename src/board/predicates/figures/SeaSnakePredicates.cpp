@@ -227,7 +227,8 @@ bool HasSelfBlockedWhiteGuard(TChessboard& b, int file, int rank)
     const int n = GetWhitePiecesReachingSquare(b, file, rank, reaching);
     for (int i = 0; i < n; ++i) {
         const int s = reaching[i] & 63;
-        if (IsWhiteOfficer(b.m_squares[s]) && IsWhitePieceBoxedIn(b, s, false))
+        // Hemmed in by its own men alone: no neighbour is excused.
+        if (IsWhiteOfficer(b.m_squares[s]) && IsWhitePieceBoxedIn(b, s, false, false))
             return true;
     }
     return false;
