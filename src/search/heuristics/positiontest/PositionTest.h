@@ -177,8 +177,10 @@ bool CanWinCoverOfSquare(TChessboard& node, int file, int rank);
 // take it, no black man reaches it, no en-passant capture), and discovered
 // checks except those that leave the black king a free square to take on.
 // With Black to move (not in check) the checks after a Black pass.  Returns
-// their number; the node is left as found.
-uint8_t CollectUncapturableChecks(TChessboard& node, TMove* out);
+// their number; the node is left as found.  bCastling: a castling that
+// checks with its rook counts as a check of its own; otherwise a king move
+// counts only where it uncovers a check.
+uint8_t CollectUncapturableChecks(TChessboard& node, TMove* out, bool bCastling = false);
 
 // White to move has exactly one such check, and after it Black's king
 // steps (to squares not holding a white man now) and interpositions number

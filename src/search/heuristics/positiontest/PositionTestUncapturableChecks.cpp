@@ -68,21 +68,22 @@ int FindUncoveredChecker(const TChessboard& child, int from)
 
 } // namespace
 
-uint8_t CollectUncapturableChecks(TChessboard& node, TMove* out)
+uint8_t CollectUncapturableChecks(TChessboard& node, TMove* out, bool bCastling)
 {
     if (!node.m_pContext)
         return 0;
     if (!(node.m_shPliesLeft & 1)) {
         if (node.m_blackKingChecker != NO_CHECK || node.m_shPliesLeft < 2)
             return 0;
-        return CollectUncapturableChecks(board_scratch::MakePassChild(node, node.BlackKingSquare()), out);
+        return CollectUncapturableChecks(board_scratch::MakePassChild(node, node.BlackKingSquare()), out, bCastling);
     }
     TMove checks[MAX_MOVES];
     const uint8_t n = GenerateWhiteCheckingMoves(node, checks);
     uint8_t kept = 0;
     for (int i = 0; i < n; ++i) {
         TMove move = checks[i];
-        if (node.m_squares[move.m_from] == WHITE_KING && !UncoversCheck(node, move))
+        const bool bCastles = bCastling && SquareDistance(move.m_from, move.m_to) == 2;
+        if (node.m_squares[move.m_from] == WHITE_KING && !bCastles && !UncoversCheck(node, move))
             continue;
         TChessboard& child = CopyToChildSlot(node);
         if (!child.MakeWhiteMove(move))
@@ -111,7 +112,7 @@ uint8_t CollectUncapturableChecks(TChessboard& node, TMove* out)
 bool FindSingleReplyCheck(TChessboard& node, TMove& out)
 {
     TMove checks[MAX_MOVES];
-    if (!node.IsWhiteToMove() || CollectUncapturableChecks(node, checks) != 1)
+    if (!node.IsWhiteToMove() || CollectUncapturableChecks(node, checks, true) != 1)
         return false;
     TChessboard& child = CopyToChildSlot(node);
     TMove check = checks[0];

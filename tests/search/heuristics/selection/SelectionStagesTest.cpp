@@ -317,6 +317,7 @@ TEST(SurroundedKingStrictness, ASingleReplyCheckLeavesBlackOneKingStepOrInterpos
         {"7k/R6N/5K2/8/8/8/8/8 w - - 0 1", false, "the one flight takes the knight on h7"},
         {"7k/R7/5K2/7b/8/8/8/8 w - - 0 1", false, "Kh7 and Be8 are two replies"},
         {"7k/R7/6K1/8/8/8/8/8 w - - 0 1", false, "Ra8+ and Rh7+ are two checks"},
+        {"4rkr1/4p1p1/8/8/8/8/8/4K2R w K - 0 1", false, "O-O+ and Rf1+ are two checks"},
         {"7k/8/5K2/8/8/8/8/8 w - - 0 1", false, "no check at all"},
     };
     for (const auto& c : cases) {
