@@ -227,15 +227,23 @@ uint64_t CustomNumberIfFrozen(const TChessboard& board, TCustomTypeLists& lists,
 
 } // namespace
 
+namespace {
+
+// A single-queen mate in play: its tables are made, or its pattern is set.
+bool IsSingleQueenMateType(const TChessboard& board, bool bPrecalcMode)
+{
+    return (bPrecalcMode && (board.m_specialHeuristics & SH_SINGLEQUEENMATE)) || AllowsLargerTableTypes(board);
+}
+
+} // namespace
+
 uint64_t GetPositionTypeNumber(const TChessboard& board, TCustomTypeLists& lists, bool bPrecalcMode)
 {
     lists = {};
     if (const uint64_t simple = GetPositionTypeNumberSimple(board); simple != 0 || MenOnBoard(board) <= 7)
         return simple;
-    if ((bPrecalcMode && (board.m_specialHeuristics & SH_SINGLEQUEENMATE)) ||
-        AllowsLargerTableTypes(board)) {
+    if (IsSingleQueenMateType(board, bPrecalcMode))
         return CustomNumberOfBoard(board, lists);
-    }
     if (board.m_shPliesLeft != board.m_shPliesAtRoot)
         return 0;
     return CustomNumberIfFrozen(board, lists, true);
@@ -253,6 +261,8 @@ uint64_t GetPositionTypeNumberForMenu(const TChessboard& board, TCustomTypeLists
     lists = {};
     if (const uint64_t simple = GetPositionTypeNumberSimple(board); simple != 0 || MenOnBoard(board) <= 7)
         return simple;
+    if (IsSingleQueenMateType(board, NodeProblemFacts(board).m_bPrecalcMode))
+        return CustomNumberOfBoard(board, lists);
     return CustomNumberIfFrozen(board, lists, false);
 }
 

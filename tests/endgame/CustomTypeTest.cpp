@@ -83,6 +83,21 @@ TEST(CustomTypes, OnlyAtTheRoot)
     EXPECT_TRUE(lists.m_fixed.empty());
 }
 
+// With a single-queen-mate pattern set, the board of more than five men is
+// of its custom type, asked from the menu as from a search.
+TEST(CustomTypes, ASingleQueenMatePatternGivesTheCustomTypeToTheMenu)
+{
+    TRootPosition p("rn5k/8/8/8/8/8/5PPP/3Q2K1 w - - 0 1", 41);
+    ASSERT_NE(p.Root().m_pContext, nullptr);
+    TCustomTypeLists lists;
+    EXPECT_EQ(GetPositionTypeNumberForMenu(p.Root(), lists), 0u);
+    p.Root().m_pContext->Fields().m_bSingleQueenMatePawnMode = 0;
+    const uint64_t search = GetPositionTypeNumber(p.Root(), lists);
+    ASSERT_NE(search, 0u);
+    EXPECT_EQ(GetPositionTypeNumberForMenu(p.Root(), lists), search);
+    EXPECT_FALSE(lists.m_fixed.empty());
+}
+
 // A files walk resumed from a board of fixed men starts at its custom type
 // (pawn ranges kept); from any other board at its simple type.
 TEST(CustomTypes, TheFilesWalkStartsAtTheBoardsOwnType)
