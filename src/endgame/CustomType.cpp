@@ -5,6 +5,7 @@
 
 #include "board/node/Chessboard.h"
 #include "board/nodetests/SmallPositionPredicates.h"
+#include "board/node/NodeProblemFacts.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SquareList.h"
 #include "board/node/SpecialHeuristics.h"
@@ -224,10 +225,6 @@ uint64_t CustomNumberIfFrozen(const TChessboard& board, TCustomTypeLists& lists,
         return 0;
     return CustomNumberOfBoard(board, lists);
 }
-
-} // namespace
-
-namespace {
 
 // A single-queen mate in play: its tables are made, or its pattern is set.
 bool IsSingleQueenMateType(const TChessboard& board, bool bPrecalcMode)
