@@ -404,6 +404,10 @@ void TakeReportedReplies(TChessProblem& problem, TBestDefence& d)
 
 void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
 {
+    // The ordinary command keeps the quicker-mate tests to their bounds; its
+    // all-solutions form tries every shorter mate.  Read first, before any
+    // wait, while it is still this start's choice.
+    problem.m_bBoundedQuickerMate = g_bDefencePrecision.load();
     // Started until the run has shown its result; a failure ends the start
     // before its box is shown.  The thread counts among the defence threads
     // until its very end.
@@ -415,9 +419,6 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
     // problem's own again on every way out of the thread.
     TRestoreOnExit<TFoundMoveCallback> refutations(problem.m_pfnFoundRefutation, SolvingHost().RefutationSink());
     TRestoreOnExit<TFoundMoveCallback> solutions(problem.m_pfnFoundMove, nullptr);
-    // The ordinary command keeps the quicker-mate tests to their bounds; its
-    // all-solutions form tries every shorter mate.
-    problem.m_bBoundedQuickerMate = g_bDefencePrecision.load();
     WaitForTemporaryRegisterLoad();
     RunReported(problem, [&](TSessionEnd& session) {
         TSolvingHost& host = SolvingHost();

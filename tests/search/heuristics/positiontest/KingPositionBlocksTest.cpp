@@ -350,7 +350,8 @@ TEST(SurroundBlock, ThresholdAgainstALoneKing)
 
 // A man Black sets beside its free king, attacked by one white man and
 // defended by the king alone, hangs by the last-move test: a resource that
-// lets the king go.  Set where White does not attack it, it is none.
+// lets the king go.  Set on e6, away from the king and out of White's
+// reach, it is none.
 TEST(SurroundBlock, AManDefendedOnlyByTheKingIsAResource)
 {
     EXPECT_EQ(RunBlock("7N/8/2k5/R3r3/8/8/8/N6K b - - 0 1", 5, {"e5c5"}, SH_ASSERTBLACKKINGSURROUNDED, &TestSurroundBlock),
