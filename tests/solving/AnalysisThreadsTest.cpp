@@ -297,10 +297,10 @@ TEST_F(AnalysisThreads, WhiteAndBlackToMoveAnswerAndPlayTheirMove)
     EXPECT_EQ(m_host.Status(), "The only reply: Kh8-g8");
     // The ordinary command keeps the quicker-mate tests to their bounds, the
     // all-solutions one tries every shorter mate.
-    EXPECT_EQ(p.m_bBoundedQuickerMate, 1);
+    EXPECT_EQ(p.m_bBoundedQuickerMate.load(), 1);
     ASSERT_EQ(StartSolving(p, pAfterKey, true, SOLVING_NORMAL), TStartResult::Started);
     WaitForSolvingThread(p);
-    EXPECT_EQ(p.m_bBoundedQuickerMate, 0);
+    EXPECT_EQ(p.m_bBoundedQuickerMate.load(), 0);
     ASSERT_EQ(m_host.m_Played.size(), 2u);
     EXPECT_EQ(m_host.Status(), "The only reply (not a defence against mate) : Kh8-g8");
 

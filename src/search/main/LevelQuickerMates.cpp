@@ -26,7 +26,7 @@ int8_t SearchTryAtLevel(TChessboard& node, char bLookUp)
 
 bool IsBounded(const TChessboard& node)
 {
-    return !node.m_pProblem || node.m_pProblem->m_bBoundedQuickerMate;
+    return !node.m_pProblem || node.m_pProblem->m_bBoundedQuickerMate.load() != 0;
 }
 
 // Every shorter mate: the odd plies below the node's.

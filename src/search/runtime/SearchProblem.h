@@ -158,7 +158,7 @@ public:
     int16_t m_shShortMateDepth = -1;
     // The quicker-mate tests of the best-defence analysis keep to their
     // bounds; clear, they try every shorter mate.  Set before the search.
-    uint8_t m_bBoundedQuickerMate = 1;
+    std::atomic<uint8_t> m_bBoundedQuickerMate{1};
     // The problem's own reach of the online tablebase in White moves from the
     // root; above 0 it widens the global setting.
     int16_t m_shLichessLevels = -1;
