@@ -3,6 +3,7 @@
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "board/predicates/reach/WhiteMovesOntoSquare.h"
@@ -66,11 +67,10 @@ bool StaysOnBoard(const TChessboard& b, int p)
 bool WasCapture(const TChessboard& n)
 {
     const TMove& m = n.m_lastMove;
-    const TChessboard* p = n.m_pParent;
-    if (!p || m.m_from == m.m_to)
-        return false;
-    const bool bEnPassant = (n.m_squares[m.m_to] & KIND_MASK) == KIND_PAWN && (m.m_from & 7) != (m.m_to & 7);
-    return p->m_squares[m.m_to] != EMPTY || bEnPassant;
+    if (endgame_material::DidMoveCapture(n))
+        return true;
+    return n.m_pParent && m.m_from != m.m_to && (n.m_squares[m.m_to] & KIND_MASK) == KIND_PAWN &&
+           (m.m_from & 7) != (m.m_to & 7);
 }
 
 bool WasCaptureOrPromotion(const TChessboard& n)
