@@ -750,7 +750,10 @@ void ScoreSeaSnakeShuttle(TChessboard& node, TChessboard& child, int from, int t
     const TChessboard saved = child;
     const TKingRouteDataPtr record = FindReducedPosition(node, snake, s1, s2);
     child = saved;
-    if (record && record->m_kingMap[from] != 0 && (SquareDistance(to, wk) > 1 || record->m_kingMap[to] == 0))
+    // The map's bytes are read signed: ADMIT_AFTER_PAWNS (-1) is a square
+    // not open to the king yet.
+    const auto admitted = [&](int sq) { return static_cast<int8_t>(record->m_kingMap[sq]); };
+    if (record && admitted(from) > 0 && (SquareDistance(to, wk) > 1 || admitted(to) <= 0))
         s.major -= 20;
 }
 

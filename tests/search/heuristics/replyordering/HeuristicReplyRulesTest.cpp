@@ -597,7 +597,8 @@ TEST(HeuristicReplyRules, TheSeaSnakesShuttleAndTheWayInForWhitesKing)
     snake.m_sqKeyFigureTarget = static_cast<uint8_t>(SquareOf("f6"));
     snake.m_sqSeaSnakeFrom = static_cast<uint8_t>(SquareOf("e5"));
     snake.m_pcKeyFigure = BLACK_BISHOP;
-    auto score = [&](const char* fen, const char* reply, bool bRecord, bool bStored) {
+    // g2InMap: what the stored king map holds on g2 (-1: nothing stored).
+    auto score = [&](const char* fen, const char* reply, bool bRecord, int g2InMap = -1) {
         TSearchProblem problem;
         TSearchRoot position(fen, 19);
         TChessboard& node = position.Root();
@@ -606,24 +607,29 @@ TEST(HeuristicReplyRules, TheSeaSnakesShuttleAndTheWayInForWhitesKing)
         node.m_passState = PASS_FINAL;
         if (bRecord)
             node.m_pContext->Fields().m_SeaSnake = snake;
-        if (bStored) {
-            // Every square open to the king but g2.
+        if (g2InMap >= 0) {
+            // Only g3 open to the king, and g2 as given (no triangle).
             uint8_t map[64];
-            std::memset(map, 1, sizeof map);
-            map[SquareOf("g2")] = 0;
+            std::memset(map, 0, sizeof map);
+            map[SquareOf("g3")] = 1;
+            map[SquareOf("g2")] = static_cast<uint8_t>(g2InMap);
             AddReducedPosition(node, snake, map, snake.m_sqKeyFigure, snake.m_sqKeyFigureTarget, snake.m_sqSeaSnakeFrom, {});
         }
         return ScoreOn(node, reply).major;
     };
     // The shuttle itself: -10, unless White's king stands on e5 already.
     const char* far = "7k/6pp/8/8/3b4/8/8/K7 b - - 0 1";
-    EXPECT_EQ(score(far, "d4f6", true, false) - score(far, "d4f6", false, false), -10);
+    EXPECT_EQ(score(far, "d4f6", true) - score(far, "d4f6", false), -10);
     const char* arrived = "7k/6pp/8/4K3/3b4/8/8/8 b - - 0 1";
-    EXPECT_EQ(score(arrived, "d4f6", true, false) - score(arrived, "d4f6", false, false), 0);
+    EXPECT_EQ(score(arrived, "d4f6", true) - score(arrived, "d4f6", false), 0);
     // g3-g2 beside White's king on h2 opens g3, which the king map admits,
-    // and closes g2 to it: -20 with the reduced position stored.
+    // and closes g2 to it: -20 with the reduced position stored.  A square
+    // the map admits only after the pawns are taken is closed as well; one
+    // it admits is not.
     const char* pawn = "7k/6pp/8/8/3b4/6p1/7K/8 b - - 0 1";
-    EXPECT_EQ(score(pawn, "g3g2", true, true) - score(pawn, "g3g2", true, false), -20);
+    EXPECT_EQ(score(pawn, "g3g2", true, 0) - score(pawn, "g3g2", true), -20);
+    EXPECT_EQ(score(pawn, "g3g2", true, ADMIT_AFTER_PAWNS) - score(pawn, "g3g2", true), -20);
+    EXPECT_EQ(score(pawn, "g3g2", true, 1) - score(pawn, "g3g2", true), 0);
 }
 
 TEST(HeuristicReplyRules, AQuietReplyThatLeavesTheQueenToAForkingCheck)
