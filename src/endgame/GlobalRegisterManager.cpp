@@ -40,6 +40,14 @@ uint64_t GetPositionTypeNumberSimple(const TChessboard& b)
     return number << 1;
 }
 
+bool FitsMemoryQuota(uint64_t quota, uint64_t used, uint64_t size, uint64_t workingSet)
+{
+    if (quota >= used && quota - used >= size)
+        return true;
+    const uint64_t counted = used / 2 + workingSet / 2 + (used & workingSet & 1);
+    return workingSet != 0 && workingSet < used && quota >= counted && quota - counted >= size;
+}
+
 uint64_t GetPrecalcMemoryQuota()
 {
     if (const int64_t budget = g_nPrecalcMemoryBudget.load(std::memory_order_relaxed); budget >= 0)
@@ -118,7 +126,7 @@ TGlobalRegisterUse TGlobalRegisterManager::AcquireForBoard(const TChessboard& no
     return TGlobalRegisterUse(*this, it->second);
 }
 
-TGlobalRegisterUse TGlobalRegisterManager::Request(uint64_t t, bool bShortcut, const std::atomic<bool>* pStop,
+TGlobalRegisterUse TGlobalRegisterManager::Request(uint64_t t, bool bShortcut, const TChessboard* pAsker,
                                                    const TCustomTypeOfBoard* pCustom)
 {
     if (t == 0)
@@ -160,7 +168,7 @@ TGlobalRegisterUse TGlobalRegisterManager::Request(uint64_t t, bool bShortcut, c
         // Another thread loads the type: wait for it to end.
         m_csGate.Leave();
         platform::SleepMs(1);
-        if (pStop && pStop->load(std::memory_order_relaxed))
+        if (pAsker && NodeProblemFacts(*pAsker).m_bStoppedForAll)
             return {};
     }
     // This thread loads the type; m_csGate is held until the register is in
@@ -408,7 +416,7 @@ bool TGlobalRegisterManager::ReserveMemory(uint64_t size, uint64_t t)
     std::lock_guard<platform::TCriticalSection> mapLock(m_csMap);
     SetPendingSize(t, size);
     const uint64_t used = GetMemoryInUse(t);
-    if (used + size <= quota)
+    if (FitsMemoryQuota(quota, used, size, platform::GetProcessWorkingSet()))
         return true;
     // Evict the tables used longest ago that nobody uses and no load waits
     // for (a type being loaded has no table in the map yet).
@@ -510,10 +518,14 @@ bool NodeMayLoad(const TChessboard& node, bool bAllSolutions)
     return plies >= 21 || (plies >= 19 && m2) || (plies >= 17 && m2 && w > 0);
 }
 
-// Inside a reply ordering big tables are not loaded.
+// Inside a reply ordering or a position test's search big tables are not
+// loaded.
 bool ContextMayLoad(const TChessboard& node)
 {
-    if (!node.m_pContext || node.m_pContext->Fields().m_nOrderingNesting == 0)
+    if (!node.m_pContext)
+        return true;
+    const TBoardSolveFields& fields = node.m_pContext->Fields();
+    if (fields.m_nOrderingNesting == 0 && fields.m_bTestMode == 0)
         return true;
     const int men = NonKingMen(node) + 2;
     return men < 6 && (men < 5 || UseDataPackedForRandomAccess.load(std::memory_order_relaxed) >= 2);
@@ -545,9 +557,9 @@ TGlobalRegisterUse RequestForBoard(const TChessboard& node, uint64_t t, const TC
 {
     TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
     if (lists.m_fixed.empty())
-        return manager.Request(t, bShortcut);
+        return manager.Request(t, bShortcut, &node);
     const TCustomTypeOfBoard custom{node, lists.m_fixed};
-    TGlobalRegisterUse use = manager.Request(t, bShortcut, nullptr, &custom);
+    TGlobalRegisterUse use = manager.Request(t, bShortcut, &node, &custom);
     if (use && use->GetTypeString() != GetCustomPositionTypeString(node, lists.m_fixed, false))
         return {};
     return use;
@@ -587,12 +599,12 @@ TGlobalRegisterUse TGlobalRegister::GetForPositionTypeAtNode(const TChessboard& 
 
 TGlobalRegisterUse TGlobalRegister::GetForPositionTypeForVerification(const TChessboard& node)
 {
-    return TGlobalRegisterManager::Instance().Request(GetPositionTypeNumberSimple(node), false);
+    return TGlobalRegisterManager::Instance().Request(GetPositionTypeNumberSimple(node), false, &node);
 }
 
 TGlobalRegisterUse TGlobalRegister::GetForPositionTypeForStats(const TChessboard& node)
 {
-    return TGlobalRegisterManager::Instance().Request(GetPositionTypeNumberSimple(node), IsShortcut(node));
+    return TGlobalRegisterManager::Instance().Request(GetPositionTypeNumberSimple(node), IsShortcut(node), &node);
 }
 
 TGlobalRegisterUse TGlobalRegister::GetForPositionTypeFromMenu(const TChessboard& node)

@@ -80,7 +80,9 @@ public:
     // inside a quicker-mate search that already shortened the mate.
     // A custom type's register is made from the board and its fixed
     // squares (pCustom); any other from its number.
-    TGlobalRegisterUse Request(uint64_t typeNumber, bool bShortcut, const std::atomic<bool>* pStop = nullptr,
+    // A requester that waits for another thread's load gives up (null) once
+    // the solve of pAsker's problem is stopped for every thread.
+    TGlobalRegisterUse Request(uint64_t typeNumber, bool bShortcut, const TChessboard* pAsker = nullptr,
                                const TCustomTypeOfBoard* pCustom = nullptr);
 
     // Enters a loaded table under the type number with one use, held by the
@@ -201,6 +203,11 @@ private:
 
 // The memory allowed for all loaded tables, in bytes.
 uint64_t GetPrecalcMemoryQuota();
+// Whether size more bytes fit the quota beside the tables' used bytes.  When
+// the process holds less memory than the tables count (workingSet < used:
+// pages not touched yet), half of the difference counts as free; an unread
+// working set (0) gives nothing.
+bool FitsMemoryQuota(uint64_t quota, uint64_t used, uint64_t size, uint64_t workingSet);
 // Makes room for size bytes of a type (see TGlobalRegisterManager::ReserveMemory).
 bool ReserveGlobalRegisterMemory(uint64_t size, uint64_t typeNumber);
 // Drops the node's type, so that the next request loads it again.

@@ -35,16 +35,6 @@ bool IsFile(const std::string& name)
     return !name.empty() && std::filesystem::is_regular_file(name, ec);
 }
 
-// The resident memory of the process.
-uint64_t WorkingSetBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    uint64_t pages = 0, resident = 0;
-    if (!(statm >> pages >> resident))
-        return 0;
-    return resident * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
-}
-
 // The memory one table may take: three quarters of the machine while a tool
 // runs, else half.
 uint64_t TableBudget()
@@ -207,8 +197,7 @@ bool TGlobalRegister::Load(bool bTools, bool bShortcut)
         std::lock_guard<platform::TCriticalSection> mapLock(manager.MapLock());
         manager.SetPendingSize(m_nTypeNumber, n);
         const uint64_t used = manager.GetMemoryInUse(m_nTypeNumber);
-        const uint64_t w = WorkingSetBytes();
-        F = !(quota >= used + n || (w < used && quota >= (used + w) / 2 + n));
+        F = !FitsMemoryQuota(quota, used, n, platform::GetProcessWorkingSet());
     }
     // Only a file that is whole and of this type is read (its check record);
     // one that fails is said once and passed over.  A file named outright

@@ -1,6 +1,7 @@
 #include "platform/SystemInfo.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -25,6 +26,18 @@ uint64_t GetAvailablePhysicalMemory()
     if (sysinfo(&info) != 0)
         return 0;
     return static_cast<uint64_t>(info.freeram + info.bufferram) * info.mem_unit;
+}
+
+uint64_t GetProcessWorkingSet()
+{
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm)
+        return 0;
+    unsigned long long pages = 0, resident = 0;
+    const bool bRead = std::fscanf(statm, "%llu %llu", &pages, &resident) == 2;
+    std::fclose(statm);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    return bRead && pageSize > 0 ? static_cast<uint64_t>(resident) * static_cast<uint64_t>(pageSize) : 0;
 }
 
 uint32_t GetLogicalProcessorCount()

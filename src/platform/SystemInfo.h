@@ -9,6 +9,9 @@ namespace platform {
 uint64_t GetTotalPhysicalMemory();
 // Physical memory not in use, in bytes.
 uint64_t GetAvailablePhysicalMemory();
+// The physical memory this process holds now (its resident set), in bytes;
+// 0 when it cannot be read.
+uint64_t GetProcessWorkingSet();
 // Logical processors the process may run on.
 uint32_t GetLogicalProcessorCount();
 // Distinct physical cores; the logical count when the topology cannot be read.

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <thread>
 
+#include "board/node/NodeProblemFacts.h"
+#include "board/node/NodeStack.h"
 #include "board/texts/RootPosition.h"
 #include "endgame/RandomAccessLZWBuffer.h"
 #include "platform/KeyboardState.h"
@@ -238,6 +240,81 @@ TEST(TableLoading, SearchNodesLoadOnlyWhereItPays)
     InstallNodeProblemFacts([](const TChessboard&) { return TNodeProblemFacts{true, false}; });
     EXPECT_TRUE(TGlobalRegister::GetForPositionTypeAtNode(three.Root()));
     InstallNodeProblemFacts(nullptr);
+    // Inside a reply ordering or a position test's search a new table of
+    // five men is not loaded while packed tables are not read at random.
+    Unload("QRr");
+    TSetting<uint8_t> packed(UseDataPackedForRandomAccess, 0);
+    TRootPosition five("8/8/8/3k4/8/8/1r6/QR2K3 w - - 0 1", 23);
+    TBoardSolveFields& fields = five.Root().m_pContext->Fields();
+    fields.m_bTestMode = 1;
+    EXPECT_FALSE(TGlobalRegister::GetForPositionTypeAtNode(five.Root()));
+    fields.m_bTestMode = 0;
+    fields.m_nOrderingNesting = 1;
+    EXPECT_FALSE(TGlobalRegister::GetForPositionTypeAtNode(five.Root()));
+    fields.m_nOrderingNesting = 0;
+    EXPECT_FALSE(TGlobalRegisterManager::Instance().IsKnown(TypeNumberOfLetters("QRr")));
+    EXPECT_TRUE(TGlobalRegister::GetForPositionTypeAtNode(five.Root()));
+}
+
+// The quota beside the memory the process holds: while the tables count
+// more than the process holds (pages not touched yet), half of the
+// difference counts as free.
+TEST(TableLoading, TheQuotaLeavesHalfOfTheUntouchedTablesFree)
+{
+    struct TCase {
+        uint64_t quota, used, size, workingSet;
+        bool bFits;
+    } const cases[] = {
+        {100, 60, 40, 200, true},  // room beside the tables
+        {100, 60, 41, 200, false}, // the process holds all the tables count
+        {100, 80, 50, 20, true},   // 100 - (80 + 20) / 2 = 50
+        {100, 80, 51, 20, false},
+        {100, 80, 30, 0, false},   // the working set could not be read
+        {100, 150, 20, 10, true},  // 100 - 80 = 20, the tables over the quota
+        {100, 300, 1, 20, false},  // (300 + 20) / 2 = 160 over the quota
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(FitsMemoryQuota(c.quota, c.used, c.size, c.workingSet), c.bFits)
+            << c.quota << " " << c.used << " " << c.size << " " << c.workingSet;
+}
+
+// A request that waits for another thread's load of its type gives up once
+// its problem is stopped for every thread; the load itself goes on.
+TEST(TableLoading, AWaitForAnotherThreadsLoadEndsAtAStop)
+{
+    TDataFolder folder("wait-stop");
+    ASSERT_EQ(Generate({"R"}), "");
+    const std::string A = folder.Precalc("R.precalc");
+    ASSERT_TRUE(PackRookTable(A));
+    std::filesystem::remove(A);
+    std::filesystem::remove(A + ".lz4");
+    TSetting<uint8_t> packed(UseDataPackedForRandomAccess, 1);
+    TSetting<bool> askSave(AskIfSaveAfterDecompressAllToMem, true);
+    // A tool's load of the packed table asks whether to save it unpacked:
+    // the loading thread stays inside its load until the answer comes.
+    std::atomic<bool> bAsked{false}, bAnswer{false};
+    platform::SetMessageBoxHandler([&](const std::string&, const std::string&, unsigned) {
+        bAsked = true;
+        while (!bAnswer.load())
+            std::this_thread::yield();
+        return platform::IDNO;
+    });
+    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+    manager.AddUse("R", true);
+    const uint64_t t = TypeNumberOfLetters("R");
+    std::thread loader([&] { manager.Request(t, false); });
+    while (!bAsked.load())
+        std::this_thread::yield();
+    TRootPosition rook("8/8/8/3k4/8/8/8/R3K3 w - - 0 1");
+    const TNodeProblemFactsQuery previous =
+        InstallNodeProblemFacts([](const TChessboard&) { return TNodeProblemFacts{false, false, true}; });
+    EXPECT_FALSE(manager.Request(t, false, &rook.Root()));
+    InstallNodeProblemFacts(previous);
+    bAnswer = true;
+    loader.join();
+    platform::SetMessageBoxHandler({});
+    manager.AddUse("R", false);
+    EXPECT_TRUE(manager.FindForType(t));
 }
 
 // The quota: loading evicts the table used longest ago that nobody uses,

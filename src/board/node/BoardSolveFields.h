@@ -130,6 +130,9 @@ struct TBoardSolveFields : THeuristicState {
     TSquareList64 m_singleQueenMateCaptureSquares;
     TSquareList64 m_SingleQueenForbiddenSquares; // SH_SINGLEQUEENMATE: squares the white king avoids
     uint8_t m_nOrderingNesting = 0;
+    // Nesting count: a position test is searching (the tables read it too:
+    // no big table is loaded for a sub-search).
+    uint8_t m_bTestMode = 0;
     uint8_t m_nDepthRangeNesting = 0;
     // Non-zero while the best-defence analysis's search (the level search)
     // runs on this context: the king's walks are then not held to the

@@ -6,11 +6,13 @@ class TChessboard;
 // nodes may load an endgame table), or in precalculation mode (a position
 // other than the problem's start is analysed, or tables are made: a line may
 // hang above the search's root, and a single-queen-mate node is of its
-// custom table type).  The problem lies above the board and the tables: the
-// search installs the query; without one neither holds.
+// custom table type), and whether its solve is stopped for every thread (a
+// table wait gives up).  The problem lies above the board and the tables:
+// the search installs the query; without one none holds.
 struct TNodeProblemFacts {
     bool m_bAllSolutions = false;
     bool m_bPrecalcMode = false;
+    bool m_bStoppedForAll = false;
 };
 using TNodeProblemFactsQuery = TNodeProblemFacts (*)(const TChessboard& node);
 // Installs the query; the answer is the one it replaces.

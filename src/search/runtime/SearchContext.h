@@ -81,7 +81,6 @@ struct TSolveStateFields : TBoardSolveFields {
     uint8_t m_bRelaxationFlag = 0;
     uint8_t m_bNoLog = 0;             // nesting count: the moves log writes nothing while set
     uint8_t m_bAdditionalPlies = 0;
-    uint8_t m_bTestMode = 0;          // a position test is searching
     // Set while the problem search prepares a problem's root only to read
     // its heuristics: the root preparation then leaves the table flag to
     // the root's preselection.

@@ -220,7 +220,8 @@ TNodeProblemFacts FactsOfNodeProblem(const TChessboard& node)
     const TSearchProblem* problem = node.m_pProblem;
     if (!problem)
         return {};
-    return {(problem->m_byMode & MODE_ALL_SOLUTIONS) != 0, problem->m_bPrecalcMode.load(std::memory_order_relaxed) != 0};
+    return {(problem->m_byMode & MODE_ALL_SOLUTIONS) != 0, problem->m_bPrecalcMode.load(std::memory_order_relaxed) != 0,
+            problem->StopsAll()};
 }
 
 } // namespace
