@@ -1099,6 +1099,26 @@ TEST(GuardedFigureCounts, RootAndCaptures)
     EXPECT_EQ(CountSpecialHeuristicPieceTestsN(*taken), 0) << "the knight was taken";
 }
 
+// A list set below the root gives the figure's square of that node; the
+// count follows the man from its square at the root.  The root board holds
+// nothing on a8, where the knight was listed after Nc7-a8: read there, the
+// confined knight would be lost.
+TEST(GuardedFigureCounts, AListSetBelowTheRootFollowsTheMan)
+{
+    TRootPosition p("3k4/2n5/1p6/8/8/8/8/4K2R w - - 0 1");
+    TChessboard* node = &p.Root();
+    for (const char* move : {"e1e2", "c7a8", "e2e3", "d8c7"}) {
+        node = PlayMove(*node, move);
+        ASSERT_NE(node, nullptr) << move;
+    }
+    TBoardSolveFields& st = p.Stack().Fields();
+    st.m_guardedFigures.m_nCount = 1;
+    st.m_guardedFigures.m_currentSquares[0] = static_cast<uint8_t>(S("a8"));
+    st.m_guardedFigures.m_rootSquares[0] = static_cast<uint8_t>(S("c7"));
+    st.m_rootConfinedGuardedCounts[3] = 1;
+    EXPECT_EQ(CountSpecialHeuristicPieceTestsN(*node), 1) << "b6 and c7 hold black men";
+}
+
 TEST(PinAwareMobility, MarkedPawnHasNoMoves)
 {
     // d5 asked off the rank: a pawn steps to d4 or takes on e4; the marked
