@@ -302,6 +302,24 @@ TEST(CheckAnswers, AManSteppingBetween)
     }
 }
 
+// The man on d1 moves as a queen; the lines to c1, c2, d2 and e1 are shut by
+// White's own men, f3 ends the diagonal after e2, next to the black king.
+TEST(CheckAnswers, AQueensSafeLine)
+{
+    const struct {
+        const char* fen;
+        bool bSafe;
+    } cases[] = {
+        {"8/8/8/8/8/4kP2/2PNq3/2BQK3 w", true},  // the black queen is taken, defended or not
+        {"8/8/8/8/8/4kP2/2PN4/2BQK3 w", true},   // e2: the king guards it beside the queen
+        {"8/8/8/8/8/4kP2/2PN4/2BRK3 w", false},  // a rook does not guard e2: the king alone
+    };
+    for (const auto& c : cases) {
+        TChessboard b = BoardFromFen(c.fen);
+        EXPECT_EQ(HasWhiteQueenSafeLine(b, S("d1")), c.bSafe) << c.fen;
+    }
+}
+
 TEST(FlightSquares, BlackKing)
 {
     TChessboard corner = BoardFromFen("R6k/8/6K1/8/8/8/8/8 w");

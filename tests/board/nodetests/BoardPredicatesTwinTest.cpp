@@ -661,9 +661,9 @@ TEST(BoardPredicatesTwin, CheckAnswersAndMobileMen)
         for (const TMove& m : MovesAcceptedByMaker(node))
             if (m.m_from != m.m_to)
                 expected.insert(m.m_from);
-        uint8_t mobile[64];
-        const int n = Unchanged(node, [&] { return ListMobileBlackPieces(node, mobile); });
-        EXPECT_EQ(Squares(mobile, n, 64), expected) << Dump(node);
+        TSquareList mobile;
+        const int n = Unchanged(node, [&] { return ListMobileBlackPieces(node, &mobile); });
+        EXPECT_EQ(Squares(mobile.m_squares, mobile.m_nCount, 64), expected) << Dump(node);
         EXPECT_EQ(n, static_cast<int>(expected.size()));
         ++mobileLists;
     });

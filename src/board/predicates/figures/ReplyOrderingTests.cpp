@@ -71,8 +71,8 @@ uint8_t BlackKingDistanceScore(const TChessboard& b, int file, int rank)
 
 bool IsLoneMobileBlackMajorPieceWithKingBoxed(TChessboard& b)
 {
-    uint8_t mobile[64];
-    if (ListMobileBlackPieces(b, mobile) != 1 || (b.m_squares[mobile[0] & 63] & 0x88) != 0x88)
+    TSquareList mobile;
+    if (ListMobileBlackPieces(b, &mobile) != 1 || (b.m_squares[mobile.m_squares[0] & 63] & 0x88) != 0x88)
         return false;
     return !HasKingFlightSquare(b, b.m_blackKingFile, b.m_blackKingRank);
 }

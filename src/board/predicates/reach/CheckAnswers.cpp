@@ -9,6 +9,7 @@
 #include "board/node/NodeStack.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/predicates/reach/InterposerSearch.h"
+#include "board/predicates/scans/FigureTraps.h"
 #include "board/movegen/AttackTests.h"
 #include "board/movegen/LegalMoveFilters.h"
 
@@ -56,7 +57,7 @@ bool HasWhiteQueenSafeLine(TChessboard& b, int square)
                 const TPieceCode code = b.m_squares[t];
                 if (code == BLACK_QUEEN)
                     return true;
-                if (IsWhitePiece(code) || code == BLACK_KING)
+                if (IsWhitePiece(code))
                     break;
                 bool bReached;
                 {
@@ -67,11 +68,10 @@ bool HasWhiteQueenSafeLine(TChessboard& b, int square)
                 if (!bReached) {
                     if (SquareDistance(king, t) >= 2)
                         return true;
+                    // More than one: another white man guards it.
                     uint8_t guards[32];
-                    const int n = GetWhitePiecesReachingSquare(b, f, r, guards);
-                    for (int i = 0; i < n; ++i)
-                        if ((guards[i] & 63) != square)
-                            return true;
+                    if (GetWhitePiecesReachingSquare(b, f, r, guards) > 1)
+                        return true;
                 }
                 if (code != EMPTY)
                     break;
@@ -81,10 +81,10 @@ bool HasWhiteQueenSafeLine(TChessboard& b, int square)
 }
 
 // The black men (the king among them) with a legal move, in square order.
-uint8_t ListMobileBlackPieces(TChessboard& b, uint8_t* out)
+uint8_t ListMobileBlackPieces(TChessboard& b, TSquareList* set)
 {
     if (b.IsWhiteToMove())
-        return ListMobileBlackPieces(board_scratch::MakePassChild(b, b.WhiteKingSquare()), out);
+        return ListMobileBlackPieces(board_scratch::MakePassChild(b, b.WhiteKingSquare()), set);
     // After a pass made in check the checking man could take the white king.
     const TChessboard* parent = b.m_pParent;
     const int passChecker = parent && b.m_lastMove.m_from == b.m_lastMove.m_to && parent->m_whiteKingChecker != NO_CHECK
@@ -101,8 +101,8 @@ uint8_t ListMobileBlackPieces(TChessboard& b, uint8_t* out)
             bMobile = FilterLegalBlackMoves(b, moves, k) > 0;
         }
         if (bMobile) {
-            if (out)
-                out[n] = static_cast<uint8_t>(s);
+            if (set)
+                AppendSquareOnce(*set, static_cast<uint8_t>(s));
             ++n;
         }
     }

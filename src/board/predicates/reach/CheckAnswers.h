@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+struct TSquareList;
+
 class TChessboard;
 struct TMove;
 
@@ -16,10 +18,10 @@ bool CanWhiteCaptureCheckerOrInterpose(TChessboard& b);
 // allows, reaches a black queen, or a square no black man can reach that is
 // away from the black king or guarded by another white man.
 bool HasWhiteQueenSafeLine(TChessboard& b, int square);
-// Black men (the king among them) with a legal move, written to out in
-// square order when out is given; their number.  With White to move it
-// answers after a White pass.
-uint8_t ListMobileBlackPieces(TChessboard& b, uint8_t* out);
+// Black men (the king among them) with a legal move: their number; when a
+// set is given, each one's square is added to it in square order (once).
+// With White to move it answers after a White pass.
+uint8_t ListMobileBlackPieces(TChessboard& b, TSquareList* set);
 // Black's men with a legal move, after a White pass when White is to move
 // (0 or less: none).
 int8_t TestBlackLegalOnPlySlot(TChessboard& b);

@@ -129,9 +129,9 @@ bool AllowsEdgeExceptions(TChessboard& b)
     if (w + BlackPieces(b) <= 3 && black == squares - 2)
         return true;
     // A5
-    uint8_t mobile[64];
-    if (ListMobileBlackPieces(b, mobile) == 1 && mobile[0] < 64 && b.m_squares[mobile[0]] == BLACK_ROOK &&
-        SquareDistance(mobile[0], bk) == 1 && b.m_nWhiteQueens == 1 && CountWhiteMobileFigures(b, 1, 0) <= 2) {
+    TSquareList mobile;
+    if (ListMobileBlackPieces(b, &mobile) == 1 && b.m_squares[mobile.m_squares[0]] == BLACK_ROOK &&
+        SquareDistance(mobile.m_squares[0], bk) == 1 && b.m_nWhiteQueens == 1 && CountWhiteMobileFigures(b, 1, 0) <= 2) {
         for (int s = 0; s < 64; ++s)
             if (b.m_squares[s] == WHITE_QUEEN) {
                 if (CanWhitePieceGiveSafeCheck(b, s))
