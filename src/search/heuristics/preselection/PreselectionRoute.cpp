@@ -215,8 +215,8 @@ uint8_t RunPreselectionRoute(TChessboard& node, TPreselectionFrame& frame, uint8
 {
     const bool bFirstPass = ChoosesFirstPass(node, callerFlag, frame);
     // The quicker-mate look-ups below learn whether the node's moves come
-    // from an ending's trial pass.
-    if (!IsForcedMateRoute(node) && node.m_pContext)
+    // from the trial pass.
+    if (node.m_pContext)
         SolveStateOf(node).m_bPreselectionPatternFound = bFirstPass ? 1 : 0;
     if (!bFirstPass)
         return RunSecondPass(node, frame);

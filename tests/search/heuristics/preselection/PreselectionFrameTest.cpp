@@ -398,8 +398,8 @@ TEST(PreselectionFrame, TheEndingPatternFlagFollowsTheRoute)
     } cases[] = {
         {"7k/8/6K1/8/8/8/8/R7 w - - 0 1", false, 0, 1},       // rook against the king on the edge
         {"8/8/8/3kn3/8/8/8/Q6K w - - 0 1", false, 1, 0},      // queen against a knight: analysis pass
-        {"8/8/8/3kn3/8/8/8/Q6K w - - 0 1", true, 1, 1},
-        {"8/8/8/3kn3/8/8/8/Q6K w - - 0 1", true, 0, 0},
+        {"8/8/8/3kn3/8/8/8/Q6K w - - 0 1", true, 1, 1},       // the forced-mate switch: trial pass
+        {"8/8/8/3kn3/8/8/8/Q6K w - - 0 1", true, 0, 1},
     };
     for (const auto& c : cases) {
         TSearchRoot position(c.fen, 15);
