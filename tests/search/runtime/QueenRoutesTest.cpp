@@ -29,6 +29,8 @@ TEST(QueenRoutes, FileAndRankForms)
         {"7k/8/8/8/8/2P5/5P2/1K2Q2r w - - 0 1", true, "d4", "e1", true, "pinned, but d1 stays on the pin line"},
         {"7k/8/8/8/8/2P5/5P2/1K2Q2r w - - 0 1", false, "f4", "e1", false, "pinned: e4 leaves the line, both diagonals blocked"},
         {"7k/8/8/8/8/2P5/5P2/1K2Q3 w - - 0 1", false, "f4", "e1", true, "without the pin e4 is open"},
+        {"7k/7n/8/8/8/8/8/2Q3KR w - - 0 1", true, "g7", "c1", true, "the knight on h7 is pinned: g5 is open"},
+        {"7k/8/6p1/8/8/8/8/2Q3K1 w - - 0 1", true, "g3", "c1", false, "the pawn on g6 can go to g5"},
     };
     for (const auto& c : cases) {
         TSearchRoot root(c.fen, 5);

@@ -120,7 +120,7 @@ bool RuleQ(const TChessboard& b)
 // square level with the king: with the tracked squares the queen first, then
 // the rooks; without them the rooks from a1, then the queens.  Its square,
 // or -1.
-int FindPieceTakingLine(const TChessboard& b, int e)
+int FindPieceTakingLine(TChessboard& b, int e)
 {
     const bool bFile = e == 1 || e == -1;
     const int x = bFile ? b.m_blackKingFile + e : b.m_blackKingFile;

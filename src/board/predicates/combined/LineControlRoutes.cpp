@@ -7,6 +7,7 @@
 
 #include "board/node/Chessboard.h"
 #include "board/movegen/AttackTests.h"
+#include "board/predicates/combined/PawnStops.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ bool IsReachedByBlack(const TChessboard& node, int s)
     return node.FindBlackPieceReachingSquare(s & 7, s >> 3, found);
 }
 
-bool CanPieceControlSquareAlong(const TChessboard& node, TAxes axes, int x, int y, int q, bool bDiagonals)
+bool CanPieceControlSquareAlong(TChessboard& node, TAxes axes, int x, int y, int q, bool bDiagonals)
 {
     // (x, y) and the queen's (qa, qb) in the form's own axes: the target line
     // is a = x.
@@ -68,12 +69,13 @@ bool CanPieceControlSquareAlong(const TChessboard& node, TAxes axes, int x, int 
         return true;
     if (!bDiagonals)
         return false;
-    // Diagonal landings on the line, the higher one first.
+    // Diagonal landings on the line, the higher one first; no black man (the
+    // king among them) may be able to go to the landing square now.
     const int d = qa > x ? qa - x : x - qa;
     const auto landingOpen = [&](int lb) {
         const int landing = axes.Square(x, lb);
         return IsWalkEmpty(node, q, landing) && IsWalkEmpty(node, landing, target) && !IsWhitePiece(node.m_squares[landing]) &&
-               !IsSquareAttackedByBlack(node, landing & 7, landing >> 3);
+               !ListBlackKingNeighbourAttackers(node, landing & 7, landing >> 3, nullptr);
     };
     if (qb + d <= 7 && landingOpen(qb + d))
         return true;
@@ -82,23 +84,23 @@ bool CanPieceControlSquareAlong(const TChessboard& node, TAxes axes, int x, int 
 
 } // namespace
 
-bool CanQueenControlSquareAlongFile(const TChessboard& node, int x, int y, int q)
+bool CanQueenControlSquareAlongFile(TChessboard& node, int x, int y, int q)
 {
     return CanPieceControlSquareAlong(node, TAxes{true}, x, y, q, true);
 }
 
-bool CanQueenControlSquareAlongRank(const TChessboard& node, int x, int y, int q)
+bool CanQueenControlSquareAlongRank(TChessboard& node, int x, int y, int q)
 {
     // In the rank form the line is rank y: swap the target's coordinates.
     return CanPieceControlSquareAlong(node, TAxes{false}, y, x, q, true);
 }
 
-bool CanRookControlSquareAlongFile(const TChessboard& node, int x, int y, int r)
+bool CanRookControlSquareAlongFile(TChessboard& node, int x, int y, int r)
 {
     return CanPieceControlSquareAlong(node, TAxes{true}, x, y, r, false);
 }
 
-bool CanRookControlSquareAlongRank(const TChessboard& node, int x, int y, int r)
+bool CanRookControlSquareAlongRank(TChessboard& node, int x, int y, int r)
 {
     return CanPieceControlSquareAlong(node, TAxes{false}, y, x, r, false);
 }

@@ -10,7 +10,7 @@ class TChessboard;
 // line where no black man attacks.  A move off the line of a pin to the
 // white king does not count.  q is the piece's square; what stands there is
 // not looked at.
-bool CanQueenControlSquareAlongFile(const TChessboard& node, int x, int y, int q);
-bool CanQueenControlSquareAlongRank(const TChessboard& node, int x, int y, int q);
-bool CanRookControlSquareAlongFile(const TChessboard& node, int x, int y, int r);
-bool CanRookControlSquareAlongRank(const TChessboard& node, int x, int y, int r);
+bool CanQueenControlSquareAlongFile(TChessboard& node, int x, int y, int q);
+bool CanQueenControlSquareAlongRank(TChessboard& node, int x, int y, int q);
+bool CanRookControlSquareAlongFile(TChessboard& node, int x, int y, int r);
+bool CanRookControlSquareAlongRank(TChessboard& node, int x, int y, int r);
