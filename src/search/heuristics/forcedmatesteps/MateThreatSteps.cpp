@@ -8,12 +8,9 @@
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "board/node/PieceCodes.h"
-#include "board/movegen/SideMoves.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
 #include "search/short/NodeTests.h"
-#include "board/checks/SingleMoveChecks.h"
 #include "board/movegen/AttackTests.h"
-#include "board/movegen/LegalMoveFilters.h"
 
 namespace {
 
@@ -54,8 +51,10 @@ uint8_t SafeCaptures(TChessboard& node, uint8_t start, TMove* list)
             TChessboard* child = Try(node, captures[i]);
             if (!child || child->m_blackKingChecker != NO_CHECK)
                 continue;
+            // A pawn's capture needs no safe square, a promotion's neither.
             const int t = captures[i].m_to;
-            if ((child->m_squares[t] == WHITE_PAWN || IsSafeFromBlack(*child, t)) && IsMateInOneAfterBlackPass(*child)) {
+            if ((node.m_squares[captures[i].m_from] == WHITE_PAWN || IsSafeFromBlack(*child, t)) &&
+                IsMateInOneAfterBlackPass(*child)) {
                 list[count++] = captures[i];
                 if constexpr (kAdmit == TAdmit::First)
                     return count;
@@ -101,26 +100,31 @@ uint8_t QuietMoves(TChessboard& node, uint8_t start, TMove* list)
     return count;
 }
 
+// White's captures, man by man from a1, that take a black queen or the man
+// checking the white king, that the maker accepts and that give no check.
 template <TAdmit kAdmit>
 uint8_t QueenOrCheckerCaptures(TChessboard& node, uint8_t start, TMove* list)
 {
-    TMove moves[MOVE_LIST_SIZE];
-    uint8_t n = GenerateWhiteMovesBySquare(node, moves);
+    if (node.m_shPliesLeft < 2)
+        return start;
     const int checker = node.m_whiteKingChecker >= 0 && node.m_whiteKingChecker < 64 ? node.m_whiteKingChecker : -1;
-    int kept = 0;
-    for (int i = 0; i < n; ++i) {
-        const TMove& m = moves[i];
-        if (node.m_squares[m.m_to] == BLACK_QUEEN || m.m_to == checker)
-            moves[kept++] = m;
-    }
-    n = kept ? FilterLegalWhiteMoves(node, moves, static_cast<uint8_t>(kept)) : 0;
     uint8_t count = start;
-    for (int i = 0; i < n && count < MAX_MOVES; ++i) {
-        if (DoesWhiteMoveGiveCheck(node, moves[i]) || IsListed(list, count, moves[i]))
+    for (int s = 0; s < 64; ++s) {
+        if (!IsWhitePiece(node.m_squares[s]))
             continue;
-        list[count++] = moves[i];
-        if constexpr (kAdmit == TAdmit::First)
-            return count;
+        TMove captures[16];
+        const int n = node.GenerateCapturesOfWhitePiece(s, captures);
+        for (int i = 0; i < n && count < MAX_MOVES; ++i) {
+            const int t = captures[i].m_to;
+            if ((node.m_squares[t] != BLACK_QUEEN && t != checker) || IsListed(list, start, captures[i]))
+                continue;
+            const TChessboard* child = Try(node, captures[i]);
+            if (!child || child->m_blackKingChecker != NO_CHECK)
+                continue;
+            list[count++] = captures[i];
+            if constexpr (kAdmit == TAdmit::First)
+                return count;
+        }
     }
     return count;
 }
@@ -134,9 +138,6 @@ uint8_t AddCapturesOfQueenOrChecker(TChessboard& node, uint8_t start, TMove* lis
 
 uint8_t FindQueenOrCheckerCapture(TChessboard& node, uint8_t start, TMove* list)
 {
-    // With one ply left no candidate is wanted, as for the other threat steps.
-    if (node.m_shPliesLeft < 2)
-        return start;
     return QueenOrCheckerCaptures<TAdmit::First>(node, start, list);
 }
 

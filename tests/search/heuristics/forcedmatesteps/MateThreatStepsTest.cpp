@@ -158,3 +158,38 @@ TEST(MateThreatSteps, CapturesOfQueenOrChecker)
     }
     EXPECT_GE(found, 2);
 }
+
+// The steps' own rules where a plain legality filter would differ: the
+// captures come man by man from a1, nothing with one ply left, and a pawn
+// that takes and promotes needs no safe square.
+TEST(MateThreatSteps, CapturesManByManAndPawnPromotions)
+{
+    const auto texts = [](const TMove* list, int n) {
+        std::vector<std::string> out;
+        for (int i = 0; i < n; ++i) {
+            const int from = list[i].m_from, to = list[i].m_to;
+            std::string text = {char('a' + (from & 7)), char('1' + (from >> 3)), char('a' + (to & 7)), char('1' + (to >> 3))};
+            switch (list[i].PromotionKind()) {
+            case KIND_QUEEN: text += 'q'; break;
+            case KIND_ROOK: text += 'r'; break;
+            case KIND_BISHOP: text += 'b'; break;
+            case KIND_KNIGHT: text += 'n'; break;
+            default: break;
+            }
+            out.push_back(text);
+        }
+        return out;
+    };
+    TMove list[256];
+    // In check from e4: the bishop on b1 before the knight on f6.
+    TSearchRoot check("7k/8/5N2/8/4r3/8/8/1B2K3 w - - 0 1", 5);
+    EXPECT_EQ(texts(list, AddCapturesOfQueenOrChecker(check.Root(), 0, list)), (std::vector<std::string>{"b1e4", "f6e4"}));
+    TSearchRoot last("7k/8/8/3q4/8/8/8/KQ1Q4 w - - 0 1", 1);
+    EXPECT_EQ(AddCapturesOfQueenOrChecker(last.Root(), 0, list), 0);
+    // b7xa8 to a bishop or a knight threatens Re8 mate although Black's rook
+    // guards a8; promoting to a queen or a rook gives check.
+    TSearchRoot pawn("n6k/1P4pp/8/8/8/2K5/8/r3R3 w - - 0 1", 5);
+    const std::vector<std::string> got = texts(list, AddSafeCapturesThreateningMate(pawn.Root(), 0, list));
+    EXPECT_NE(std::find(got.begin(), got.end(), "b7a8b"), got.end());
+    EXPECT_NE(std::find(got.begin(), got.end(), "b7a8n"), got.end());
+}
