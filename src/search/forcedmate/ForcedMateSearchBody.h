@@ -487,7 +487,7 @@ int8_t FindForcedMateForAllReplies(TChessboard& child, uint16_t nMoves, bool bRe
     if constexpr (kVariant.CapsQueenMoves())
         nReplyMoves = CapRepliesAfterQueenMove(child, nReplyMoves);
     const bool bRetry = kKind <= 2 && child.m_pParent && bRepeated;
-    const auto answer = [&child, nReplyMoves, bRetry](TChessboard& next) {
+    const auto answer = [&child, nMoves, nReplyMoves, bRetry](TChessboard& next) {
         int8_t result = FindForcedMate<kReply>(next, nReplyMoves);
         if constexpr (kKind <= 2) {
             if (result == 0 && bRetry)
@@ -499,8 +499,9 @@ int8_t FindForcedMateForAllReplies(TChessboard& child, uint16_t nMoves, bool bRe
             WithdrawAnsweredJump(*child.m_pParent);
         // The main search's mate counts only within the bound the node
         // answers for, so that no node is proved, or stored, shorter than
-        // its mate.
-        if (result == 0 && child.m_pParent && 2 * static_cast<uint32_t>(nReplyMoves) - 1 >= next.m_shPliesLeft &&
+        // its mate.  The bound is the node's own: the queen-move cap only
+        // shortens the forced-mate search below, not the node's mate.
+        if (result == 0 && child.m_pParent && 2 * static_cast<uint32_t>(uint16_t(nMoves - 1)) - 1 >= next.m_shPliesLeft &&
             MatesBySecondChance(*child.m_pParent, child, next, kLog))
             result = 1;
         return result;

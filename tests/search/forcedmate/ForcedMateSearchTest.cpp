@@ -787,6 +787,24 @@ TEST(ForcedMateSearch, ABoundedNodeProvesNoLongerMateBelowAQueenCapture)
 }
 
 
+// Under the queen-move cap the search below a queen's capture has four
+// moves; the second chance still answers a reply for the node's own bound.
+// Qb8xa7: after Kd5 the capped search finds nothing, the second chance the
+// mate in four; the whole line is a mate within six.
+TEST(ForcedMateSearch, TheQueenCapLeavesTheSecondChanceTheNodesBound)
+{
+    constexpr TFFMInstanceParams kCapped = ffm_test::Variant(5, 0, false, true, true, 9);
+    const std::string fen = "1Q6/r4R2/6K1/8/4k3/8/8/8 w - - 0 1";
+    TRegisterProblem registerProblem(15);
+    TSearchRoot position(fen, 11);
+    TChessboard& root = position.Root();
+    registerProblem.Attach(root);
+    TChessboard& child = CopyToChildSlot(root);
+    TMove capture{57, 48, 0, 0}; // Qb8xa7
+    ASSERT_TRUE(child.MakeWhiteMove(capture));
+    EXPECT_EQ(FindForcedMateForAllReplies<kCapped>(child, 0x7ffe, false), 1);
+}
+
 // Black's pass is ordered with the other replies: where the ordering scores
 // it above a piece move, it is answered before that move, and every legal
 // reply is still answered.
