@@ -137,20 +137,19 @@ void ClearRootAnalysisFacts(TChessboard& startBoard)
     st.m_bWhiteQueenLost = 0;
 }
 
-// The multithreaded driver keeps the time limit itself while its workers
-// run; the search on this thread has the watchdog beside it.
+// The watchdog runs beside every solve: the multithreaded driver keeps the
+// time limit itself too while its workers run, but not while it prepares
+// the root.
 TSearchResult RunSolve(TChessProblem& problem, TChessboard& start, TMoveVector& result, bool bMayAdjust, bool bWithWindow,
                        std::atomic<bool>* pbTimedOut)
 {
+    const std::unique_ptr<TSolveWatchdog> watchdog = StartWatchdog(problem, pbTimedOut);
     if (problem.m_byThreads > 1) {
-        if (pbTimedOut)
-            pbTimedOut->store(false);
         const TSearchResult r = SolveMultithreaded(start, problem.m_wPlies, result, bMayAdjust, bWithWindow, pbTimedOut);
         if (r != SR_NO_WORKER_THREADS)
             return r;
         // No worker could be started: the search runs on this thread.
     }
-    const std::unique_ptr<TSolveWatchdog> watchdog = StartWatchdog(problem, pbTimedOut);
     return SolvePosition(LogMoves.load(), start, problem.m_wPlies, &result,
                          {.m_bRegressionChecks = bMayAdjust,
                           .m_bClearRegister = ClearRegisterOnStartSolving.load() && !problem.m_bKeepRegisterOnStart.load(),
