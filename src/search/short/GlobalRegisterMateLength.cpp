@@ -10,6 +10,8 @@
 #include "board/node/NodeStack.h"
 #include "board/movegen/SideMoves.h"
 #include "endgame/GlobalRegisterManager.h"
+#include "platform/Clipboard.h"
+#include "platform/MessageBox.h"
 #include "endgame/TableMateLength.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
@@ -74,9 +76,15 @@ private:
     const TGlobalRegister* m_pTable = nullptr;
 };
 
+// The placement goes to the clipboard and the user is told (without waiting:
+// the verification's workers call this), then the check fails with the text.
 [[noreturn]] void ThrowMissingTable(const TChessboard& node)
 {
-    throw std::string("Register not found or loaded for position ") + ToFenPlacement(node, true, 0) + " !";
+    const std::string placement = ToFenPlacement(node, true, 0);
+    const std::string text = "Register not found or loaded for position " + placement + " !";
+    platform::CopyTextToClipboard(placement);
+    platform::PostMessageBox(text, "Info", platform::MB_OK | platform::MB_ICONINFORMATION);
+    throw text;
 }
 
 bool IsBlackCastling(const TChessboard& node, const TMove& m)

@@ -52,6 +52,8 @@ std::string ReadClipboardText();
 // Routes the engine's message boxes (platform::ShowMessageBox) through the
 // message-box service, on the GUI thread.
 void InstallMessageBoxHandler();
+// Lets the engine put a text on the clipboard (on the GUI thread, later).
+void InstallClipboardWriter();
 // Lets the engine ask whether Ctrl and Shift are held down.
 void InstallKeyboardQuery();
 

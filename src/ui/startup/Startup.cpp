@@ -80,6 +80,7 @@ TStartupState StartProgram(const std::string& sModulePath, bool bStartPoolFiller
     // rather than written where a desktop start shows nothing.
     InitGuiDispatcher();
     InstallMessageBoxHandler();
+    InstallClipboardWriter();
     ReadOptions();
     uint64_t nThreads = NumberOfThreads.load();
     uint8_t nLevels = MultithreadingLevels.load();

@@ -13,6 +13,7 @@
 #include "board/node/Chessboard.h"
 #include "board/texts/Fen.h"
 #include "board/node/PieceCodes.h"
+#include "platform/Clipboard.h"
 #include "platform/MessageBox.h"
 #include "problems/ChessProblem.h"
 #include "problems/MovesFromText.h"
@@ -24,6 +25,7 @@
 #include "settings/Options.h"
 #include "solving/SolvingCommands.h"
 #include "ui/boardview/DiagramRecognition.h"
+#include "ui/services/GuiDispatcher.h"
 #include "ui/services/UiText.h"
 #include "ui/services/WindowServices.h"
 
@@ -41,6 +43,11 @@ namespace ui {
 void SetClipboardText(const std::string& text)
 {
     QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+void InstallClipboardWriter()
+{
+    platform::SetClipboardWriter([](const std::string& text) { PostToGui([text] { SetClipboardText(text); }); });
 }
 
 std::string ReadClipboardText()

@@ -5,15 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/texts/Fen.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/TableType.h"
+#include "platform/Clipboard.h"
+#include "platform/MessageBox.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/GlobalRegisterMateLength.h"
@@ -182,13 +187,40 @@ TEST(GlobalRegisterMateLength, WithoutTablesTheMaterialDecidesOrTheCallFails)
     TGlobalRegisterManager::Instance().ReleaseAll(false);
     TSearchRoot queen("k7/8/8/8/8/8/p7/K1Q5 w - - 0 1", 5);
     const TOracleTable own(1, queen.Context()); // the root's own type, quiet moves only
+    // The placement goes to the clipboard, the text to the user.
+    std::mutex said;
+    std::string copied, shown, caption;
+    platform::SetClipboardWriter([&](const std::string& text) {
+        std::lock_guard lock(said);
+        copied = text;
+    });
+    platform::SetMessageBoxHandler([&](const std::string& text, const std::string& title, unsigned) {
+        std::lock_guard lock(said);
+        shown = text;
+        caption = title;
+        return platform::IDOK;
+    });
     try {
         FindMateLengthByGlobalRegister(queen.Root(), own);
         ADD_FAILURE() << "no error";
     } catch (const std::string& e) {
         EXPECT_EQ(e.rfind("Register not found or loaded for position ", 0), 0u) << e;
         EXPECT_EQ(e.substr(e.size() - 2), " !") << e;
+        for (int i = 0; i < 500; ++i) { // the box is shown on a thread of its own
+            {
+                std::lock_guard lock(said);
+                if (!shown.empty())
+                    break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::lock_guard lock(said);
+        EXPECT_EQ(shown, e);
+        EXPECT_EQ(caption, "Info");
+        EXPECT_EQ("Register not found or loaded for position " + copied + " !", e);
     }
+    platform::SetMessageBoxHandler({});
+    platform::SetClipboardWriter({});
     TSearchRoot knight("k7/8/8/8/8/8/p7/K1N5 w - - 0 1", 5);
     EXPECT_EQ(FindMateLengthByGlobalRegister(knight.Root(), own), 0);
     TGlobalRegisterManager::Instance().ReleaseAll(false);
