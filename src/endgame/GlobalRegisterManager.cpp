@@ -40,12 +40,17 @@ uint64_t GetPositionTypeNumberSimple(const TChessboard& b)
     return number << 1;
 }
 
+uint64_t CountedTableMemory(uint64_t used, uint64_t workingSet)
+{
+    if (workingSet == 0 || workingSet >= used)
+        return used;
+    return used / 2 + workingSet / 2 + (used & workingSet & 1);
+}
+
 bool FitsMemoryQuota(uint64_t quota, uint64_t used, uint64_t size, uint64_t workingSet)
 {
-    if (quota >= used && quota - used >= size)
-        return true;
-    const uint64_t counted = used / 2 + workingSet / 2 + (used & workingSet & 1);
-    return workingSet != 0 && workingSet < used && quota >= counted && quota - counted >= size;
+    const uint64_t counted = CountedTableMemory(used, workingSet);
+    return quota >= counted && quota - counted >= size;
 }
 
 uint64_t GetPrecalcMemoryQuota()
@@ -416,7 +421,8 @@ bool TGlobalRegisterManager::ReserveMemory(uint64_t size, uint64_t t)
     std::lock_guard<platform::TCriticalSection> mapLock(m_csMap);
     SetPendingSize(t, size);
     const uint64_t used = GetMemoryInUse(t);
-    if (FitsMemoryQuota(quota, used, size, platform::GetProcessWorkingSet()))
+    const uint64_t counted = CountedTableMemory(used, platform::GetProcessWorkingSet());
+    if (quota >= counted && quota - counted >= size)
         return true;
     // Evict the tables used longest ago that nobody uses and no load waits
     // for (a type being loaded has no table in the map yet).
@@ -430,7 +436,8 @@ bool TGlobalRegisterManager::ReserveMemory(uint64_t size, uint64_t t)
             }
     }
     std::sort(candidates.begin(), candidates.end());
-    uint64_t need = used + size - quota;
+    // What the room left short of size, the allowance counted.
+    uint64_t need = counted + size - quota;
     for (int pass = 0; pass < 3 && need > 0; ++pass) {
         for (auto& [tick, table] : candidates) {
             if (!table || need == 0)

@@ -203,10 +203,12 @@ private:
 
 // The memory allowed for all loaded tables, in bytes.
 uint64_t GetPrecalcMemoryQuota();
-// Whether size more bytes fit the quota beside the tables' used bytes.  When
-// the process holds less memory than the tables count (workingSet < used:
-// pages not touched yet), half of the difference counts as free; an unread
-// working set (0) gives nothing.
+// The memory the loaded tables count against the quota: their used bytes,
+// but when the process holds less (workingSet < used: pages not touched
+// yet), half of the difference counts as free; an unread working set (0)
+// gives nothing.
+uint64_t CountedTableMemory(uint64_t used, uint64_t workingSet);
+// Whether size more bytes fit the quota beside the tables so counted.
 bool FitsMemoryQuota(uint64_t quota, uint64_t used, uint64_t size, uint64_t workingSet);
 // Makes room for size bytes of a type (see TGlobalRegisterManager::ReserveMemory).
 bool ReserveGlobalRegisterMemory(uint64_t size, uint64_t typeNumber);

@@ -276,6 +276,11 @@ TEST(TableLoading, TheQuotaLeavesHalfOfTheUntouchedTablesFree)
     for (const TCase& c : cases)
         EXPECT_EQ(FitsMemoryQuota(c.quota, c.used, c.size, c.workingSet), c.bFits)
             << c.quota << " " << c.used << " " << c.size << " " << c.workingSet;
+    // What eviction has to free is measured against the same count.
+    EXPECT_EQ(CountedTableMemory(80, 20), 50u);
+    EXPECT_EQ(CountedTableMemory(81, 21), 51u);
+    EXPECT_EQ(CountedTableMemory(80, 0), 80u);
+    EXPECT_EQ(CountedTableMemory(80, 200), 80u);
 }
 
 // A request that waits for another thread's load of its type gives up once
