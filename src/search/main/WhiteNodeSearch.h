@@ -247,6 +247,10 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
     {
         if (!K::EntryProbes || (node.m_specialHeuristics & SH_ZUGZWANGTRIANGLES))
             st.m_movePrecheck = move;
+        // Move trial's recording search: its caller reads the found-mate
+        // slot, as after the mate in one at a single ply.
+        if constexpr (!K::EntryProbes && K::LevelKind == 0)
+            st.m_moveMateFound = move;
         bRecorded = true;
         const uint16_t depth = short_solvers::ProvenMateDepth(node, r);
         if (node.m_pParent && (node.m_lastMove.m_flags & 0x1F)) {

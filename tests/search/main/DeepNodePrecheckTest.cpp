@@ -171,12 +171,20 @@ TEST_F(DeepNodePrecheck, TheRecordingSearchNamesItsOwnMove)
             node.m_shPliesAtRoot = 21;
             const std::vector<TMove> keys = test_support::OracleMatingKeys(node, e.m_nMoves);
             TMove& slot = SolveStateOf(node).m_movePrecheck;
+            // Level 0's is also move trial's instance, which reads the
+            // found-mate slot.
+            TMove& found = SolveStateOf(node).m_moveMateFound;
             for (const char flag : {0, 1}) {
                 // The second round finds the node's mate in the register.
                 slot = stale;
+                found = stale;
                 ASSERT_EQ(m.search(node, flag), SR_MATE) << e.m_fen << ", " << m.name;
                 EXPECT_NE(std::find(keys.begin(), keys.end(), slot), keys.end())
                     << e.m_fen << ", " << m.name << ", flag " << int(flag);
+                if (m.search == &FindMateNode<TRecordingSearch<0>>) {
+                    EXPECT_NE(std::find(keys.begin(), keys.end(), found), keys.end())
+                        << e.m_fen << ", found-mate slot, flag " << int(flag);
+                }
             }
         }
     }
