@@ -139,7 +139,9 @@ bool IsBlackPieceTied(TChessboard& node, int square, TSeaSnakeLists& lists)
     uint64_t refuters = 0;
     uint8_t level = 0;
     bool bUnrefuted = false;
-    for (int i = 0; i < n && !bUnrefuted; ++i) {
+    // Every move is tried even after one goes unrefuted: the recapture and
+    // pawn-push squares of the others are still wanted by the caller.
+    for (int i = 0; i < n; ++i) {
         TChessboard& child = CopyToChildSlot(node);
         TMove move = moves[i];
         if (child.MakeBlackMove(move, false) != BLACK_MOVE_MADE)
@@ -161,7 +163,7 @@ bool IsBlackPieceTied(TChessboard& node, int square, TSeaSnakeLists& lists)
             moveLevel = 2;
         } else {
             bUnrefuted = true;
-            break;
+            continue;
         }
         const TMove refutation = found;
         if (refutation.m_from >= 64) {

@@ -188,3 +188,15 @@ TEST(SeaSnakeBlackSide, TiedTestSearchesChecksOnlyAtFivePlies)
     EXPECT_TRUE(IsBlackPieceTied(deep.Root(), Sq("f1"), deepLists));
     EXPECT_EQ(deepLists.refutationDepth, 2);
 }
+
+// A free figure's other moves are still tried: the rook on g8 is not tied
+// (most of its moves are safe), yet the move to e8 is met by Rxe8 mate, and
+// that square is wanted among the recapture squares all the same.
+TEST(SeaSnakeBlackSide, AFreeFigureStillListsItsRecaptureSquares)
+{
+    TSearchRoot p("6rk/6pp/8/8/8/8/8/K3R3 b - - 0 1", 6);
+    TSeaSnakeLists lists;
+    EXPECT_FALSE(IsBlackPieceTied(p.Root(), Sq("g8"), lists));
+    EXPECT_EQ(lists.guards.m_nCount, 0);
+    EXPECT_TRUE(lists.recaptures.Holds(static_cast<uint8_t>(Sq("e8"))));
+}
