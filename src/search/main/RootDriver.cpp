@@ -1,10 +1,12 @@
 #include "search/main/RootDriver.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "board/predicates/reach/CapturePredicates.h"
 #include "registers/TemporaryRegister.h"
+#include "search/heuristics/preselection/Preselection.h"
 #include "search/heuristics/selection/HeuristicRelaxation.h"
 #include "search/short/WhiteMoveScoring.h"
 #include "search/main/RootPreparation.h"
@@ -26,8 +28,26 @@ void BeginRootSolve(TChessboard& root)
         state.m_pRootBoard = &root;
 }
 
+namespace {
+
+bool IsPrecalculating(const TChessboard& root)
+{
+    return root.m_pProblem && root.m_pProblem->m_bPrecalcMode.load();
+}
+
+} // namespace
+
 uint8_t NarrowRootMoves(TChessboard& root, TMove* moves, uint8_t count, TMove* proved, uint8_t& nProved)
 {
+    if (IsPrecalculating(root)) {
+        // A table being precalculated chose its heuristics already: the
+        // preselection alone narrows and orders the list, its mates in front.
+        uint8_t nMates = 0, nMarked = 0;
+        const uint8_t kept = PreselectWhiteMoves(root, count, moves, &nMates, &nMarked, 0, nullptr);
+        nProved = nMates;
+        std::copy(moves, moves + nMates, proved);
+        return kept;
+    }
     if (root.m_shPliesLeft <= 5)
         return ScoreAndSortWhiteMoves(root, moves, count);
     return PrepareRootMoves(root, count, moves, proved, nProved);
@@ -36,9 +56,11 @@ uint8_t NarrowRootMoves(TChessboard& root, TMove* moves, uint8_t count, TMove* p
 void CountRootPasses(TChessboard& root, bool bKeepHeuristicPass)
 {
     TSearchProblem& problem = *root.m_pProblem;
-    const auto [nSteps, nTimed] = CountSpecialHeuristicsRelaxations(root);
-    problem.m_nExpectedPasses.store((nSteps > nTimed ? nSteps - nTimed : 0) + (SolveStateOf(root).m_bFinalPass ? 1 : 0) +
-                                    (root.m_specialHeuristics ? 1 : 0));
+    if (!IsPrecalculating(root)) {
+        const auto [nSteps, nTimed] = CountSpecialHeuristicsRelaxations(root);
+        problem.m_nExpectedPasses.store((nSteps > nTimed ? nSteps - nTimed : 0) + (SolveStateOf(root).m_bFinalPass ? 1 : 0) +
+                                        (root.m_specialHeuristics ? 1 : 0));
+    }
     if (root.m_specialHeuristics == 0 && !bKeepHeuristicPass)
         root.m_passState = PASS_FINAL;
 }

@@ -20,12 +20,14 @@ class TSearchProblem;
 // which carries the castling rights the text grants.
 void BeginRootSolve(TChessboard& root);
 
-// Narrows White's first moves of a root with four plies or more: kept on the
-// edge up to five plies, else prepared with the heuristics, which may prove
-// first moves into proved/nProved.  The new count.
+// Narrows White's first moves of a root with four plies or more: while a
+// table is precalculated by the preselection alone, else kept on the edge up
+// to five plies, else prepared with the heuristics; the preselection and the
+// preparation may prove first moves into proved/nProved.  The new count.
 uint8_t NarrowRootMoves(TChessboard& root, TMove* moves, uint8_t count, TMove* proved, uint8_t& nProved);
-// Counts the passes the progress shows once the root's heuristics are set;
-// without special heuristics the solve starts in the final pass unless
+// Counts the passes the progress shows once the root's heuristics are set
+// (not while a table is precalculated: its progress is the table's); without
+// special heuristics the solve starts in the final pass unless
 // bKeepHeuristicPass.
 void CountRootPasses(TChessboard& root, bool bKeepHeuristicPass);
 

@@ -15,6 +15,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSettings.h"
 #include "search/heuristics/movetrial/BlockedBlackFigures.h"
+#include "search/heuristics/preselection/Preselection.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/heuristics/selection/BlackMobilityAnalysis.h"
 #include "search/heuristics/selection/HeuristicSelectionConfinement.h"
@@ -65,6 +66,39 @@ TEST(SelectionServices, ShortRootsTryForcingMovesFirst)
         EXPECT_TRUE(moves[i].m_to == SquareOf("a8") || moves[i].m_to == SquareOf("h1"));
     }
     EXPECT_EQ(static_cast<int8_t>(moves[2].m_score), -4);
+}
+
+// A root whose table is being precalculated is narrowed by the preselection
+// alone (its list, its order and its proved moves); a plain root of five
+// plies is only scored and sorted.
+TEST(SelectionServices, PrecalculationNarrowsTheRootByPreselection)
+{
+    const char* fen = "7k/8/6K1/8/8/8/8/R7 w - - 0 1";
+    TMove plainMoves[MOVE_LIST_SIZE], moves[MOVE_LIST_SIZE], expected[MOVE_LIST_SIZE], proved[MOVE_LIST_SIZE];
+    uint8_t nProved = 0;
+    TRootFixture plain(fen, 5);
+    const uint8_t generated = GenerateWhiteMovesBySquare(plain.root, plainMoves);
+    const uint8_t plainCount = NarrowRootMoves(plain.root, plainMoves, generated, proved, nProved);
+
+    TRootFixture precalc(fen, 5);
+    precalc.problem.m_bPrecalcMode.store(1);
+    precalc.problem.m_nExpectedPasses.store(77);
+    GenerateWhiteMovesBySquare(precalc.root, moves);
+    std::copy(moves, moves + generated, expected);
+    nProved = 9;
+    const uint8_t count = NarrowRootMoves(precalc.root, moves, generated, proved, nProved);
+
+    TRootFixture direct(fen, 5);
+    direct.problem.m_bPrecalcMode.store(1);
+    uint8_t mates = 0, marked = 0;
+    const uint8_t kept = PreselectWhiteMoves(direct.root, generated, expected, &mates, &marked, 0, nullptr);
+    ASSERT_EQ(count, kept);
+    EXPECT_EQ(nProved, mates);
+    EXPECT_TRUE(std::equal(moves, moves + count, expected));
+    EXPECT_FALSE(count == plainCount && std::equal(moves, moves + count, plainMoves));
+    // The passes the progress shows are not counted for a table.
+    CountRootPasses(precalc.root, false);
+    EXPECT_EQ(precalc.problem.m_nExpectedPasses.load(), 77u);
 }
 
 // A white officer move that leaves Black nothing (here a mate) is free; with
