@@ -389,8 +389,9 @@ uint16_t ChoosePreSearchBound(TChessboard& node, uint16_t plies, uint16_t remain
 // then the store rule keeps its results out of the squares-only table, its
 // mate is kept under the mask, where it is never read as a proof, and it
 // counts for the node only once the solver finds it again without
-// heuristics.
-template <TVerifyHeuristics kVerifyHeuristics, bool kStrictEdge, class F>
+// heuristics.  A member without register look-up leaves the register as it
+// found it (kStores false).
+template <TVerifyHeuristics kVerifyHeuristics, bool kStrictEdge, bool kStores, class F>
 bool RunUnderPreSearchMask(TChessboard& node, uint16_t plies, F&& solver)
 {
     {
@@ -399,19 +400,20 @@ bool RunUnderPreSearchMask(TChessboard& node, uint16_t plies, F&& solver)
             return solver(node);
         if (!solver(node))
             return false;
-        short_solvers::StoreUnderHeuristicsAt(node, ProvenMateDepth(node, plies), false);
+        if constexpr (kStores)
+            short_solvers::StoreUnderHeuristicsAt(node, ProvenMateDepth(node, plies), false);
     }
     return RunWithoutHeuristics(node, solver);
 }
 
 // The pre-search with the bound ChoosePreSearchBound gave (0: none); a mate
 // is one whatever heuristics the forced-mate search runs under.
-template <TVerifyHeuristics kVerifyHeuristics, bool kStrictEdge>
+template <TVerifyHeuristics kVerifyHeuristics, bool kStrictEdge, bool kStores>
 bool RunPreSearch(TChessboard& node, uint16_t bound, uint16_t plies)
 {
     if (bound == 0)
         return false;
-    return RunUnderPreSearchMask<kVerifyHeuristics, kStrictEdge>(node, plies, [bound](TChessboard& n) {
+    return RunUnderPreSearchMask<kVerifyHeuristics, kStrictEdge, kStores>(node, plies, [bound](TChessboard& n) {
         return bound == QUICKER_MATE_UNBOUNDED ? LookForQuickerMate<QUICKER_MATE_UNBOUNDED>(n) != 0
                                                : main_search::RunQuickerMateSolver(n, bound) != 0;
     });
@@ -545,13 +547,13 @@ int8_t RunFFMEntrySteps(TChessboard& node, uint16_t nMoves, uint16_t plies, uint
         // for that depth (longer by the plies a quicker-mate search below
         // accepted beyond its bound).
         const uint16_t bounded = std::min<uint16_t>(remaining, bound);
-        if (RunPreSearch<kVerifyHeuristics, kStrictEdgeFlag>(node, bound, bounded))
+        if (RunPreSearch<kVerifyHeuristics, kStrictEdgeFlag, kVariant.LooksUp()>(node, bound, bounded))
             return proved(bounded);
         if constexpr (kVariant.m_depth == TFFMDepthGroup::Depth9 && kVariant.m_mode == TFFMMode::Search) {
             // A rook or queen that steps next to the black king, where nine
             // plies found nothing in a long line.
             if (plies > 15 && bound == 9 && remaining >= 16 &&
-                RunUnderPreSearchMask<kVerifyHeuristics, kStrictEdgeFlag>(node, 11, [](TChessboard& n) {
+                RunUnderPreSearchMask<kVerifyHeuristics, kStrictEdgeFlag, kVariant.LooksUp()>(node, 11, [](TChessboard& n) {
                     return QuickMateByRookOrQueenNearKing(n);
                 }))
                 return proved(11);
@@ -582,15 +584,13 @@ int CollectFFMCandidates(TChessboard& node, TSolveState& st, const TNodeMoveSour
     } else {
         count = GenerateFFMCandidates<kKind, kVerifyHeuristics == TVerifyHeuristics::WithOthers>(node, candidates, bRepeated);
         // A logged search says why the node ends without trying a move: the
-        // forced-mate restriction left White nothing to play.  The reason is
-        // the log's alone; a search without the log leaves it as it was, so
-        // that a logged search above it still names its own reason.
+        // forced-mate restriction left White nothing to play (the line the
+        // end of the candidates writes names it).  The reason is the log's
+        // alone; a search without the log leaves it as it was, so that a
+        // logged search above it still names its own reason.
         if constexpr (kLog) {
-            if (count == 0) {
+            if (count == 0)
                 st.m_nDoubtReason = SH_FINDFORCEDMATE;
-                LogMoveResult(node, SR_DOUBTFUL);
-                return -1;
-            }
         }
     }
     return count;
@@ -714,10 +714,10 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
     int count = CollectFFMCandidates<kVariant>(node, st, source, candidates, bRepeated);
     if (count < 0)
         return 0;
-    // Long lines left: the preselection narrows and orders the candidates,
-    // and a mate it proves ends the node.
+    // Long lines left: the preselection narrows and orders the candidates
+    // (an empty list as well), and a mate it proves ends the node.
     // A worker preselects its copy of the shared list too.
-    if (std::min(plies, remaining) > 12 && count > 0) {
+    if (std::min(plies, remaining) > 12) {
         uint8_t bMate = 0, marked = 0;
         count = PreselectWhiteMoves(node, static_cast<uint8_t>(count), candidates, &bMate, &marked, 0, nullptr);
         if (bMate)

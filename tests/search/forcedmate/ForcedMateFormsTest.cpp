@@ -410,6 +410,31 @@ TEST(ForcedMateForms, ANodeWithoutCandidatesSaysWhyOnlyWhenLogged)
     }
 }
 
+// With a long line left the preselection is asked of an empty list as of
+// any other (it may still end the node); it marks its pass in the state.
+TEST(ForcedMateForms, AnEmptyListStillGoesToThePreselection)
+{
+    for (bool log : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "log " << log);
+        TSearchRoot position("7k/8/8/8/8/8/P7/K7 w - - 0 1", 19);
+        TChessboard* node = PlayMove(position.Root(), "a1b1");
+        ASSERT_NE(node, nullptr);
+        node = PlayMove(*node, "h8g8");
+        ASSERT_NE(node, nullptr);
+        TSolveState& st = SolveStateOf(*node);
+        FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        st.m_pLogFile = file;
+        st.m_bPreselectionPatternFound = 0;
+        node->m_specialHeuristics |= SH_FINDFORCEDMATE;
+        EXPECT_EQ(FindFFMVariant(ffm_test::Variant(0, 255, log, true, false, 9))(*node, 8), 0);
+        st.m_pLogFile = nullptr;
+        std::fclose(file);
+        EXPECT_EQ(st.m_bPreselectionPatternFound, 1);
+        EXPECT_EQ(st.m_nDoubtReason == static_cast<int32_t>(SH_FINDFORCEDMATE), log);
+    }
+}
+
 // A logged node whose checks all fail says so; one that a stop or a jump
 // above it ends before its checks are exhausted writes no result line: it
 // proved nothing either way.  (K+R against K has no mate in four moves.)

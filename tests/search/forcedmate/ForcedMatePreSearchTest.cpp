@@ -217,8 +217,26 @@ TEST(ForcedMatePreSearch, AMateUnderHeuristicsIsNoProof)
             const TFFMPreSearchHeuristics heuristics(node, TVerifyHeuristics::PartlyWithOthers);
             bHeuristic = main_search::RunQuickerMateSolver(node, 5) != 0;
         }
-        const bool bPreSearch = ffm_detail::RunPreSearch<TVerifyHeuristics::PartlyWithOthers, false>(node, 5, 5);
+        const uint32_t before = problem.problem.m_TempRegister->GetSecondaryCount();
+        const bool bPreSearch = ffm_detail::RunPreSearch<TVerifyHeuristics::PartlyWithOthers, false, true>(node, 5, 5);
         EXPECT_EQ(bPreSearch, bHeuristic && bOracle) << fen;
+        if (bHeuristic && !bOracle) {
+            // The member with look-up keeps the mate under its heuristics;
+            // one without does not (the solvers' own stores aside, which
+            // the two forms share).
+            const uint32_t kept = problem.problem.m_TempRegister->GetSecondaryCount() - before;
+            EXPECT_GT(kept, 0u) << fen;
+            ffm_test::TRegisterProblem plain(21);
+            TSearchRoot again(fen, 5);
+            TChessboard& other = again.Root();
+            plain.Attach(other);
+            other.m_specialHeuristics = node.m_specialHeuristics;
+            other.m_pContext->Fields().m_nBlockPawnsPly = 4;
+            other.m_heurParams = ComputeHeurParams(other);
+            other.m_passState = PASS_HEURISTICS;
+            EXPECT_FALSE((ffm_detail::RunPreSearch<TVerifyHeuristics::PartlyWithOthers, false, false>(other, 5, 5))) << fen;
+            EXPECT_EQ(plain.problem.m_TempRegister->GetSecondaryCount(), kept - 1) << fen;
+        }
         EXPECT_EQ(node.m_specialHeuristics, uint32_t{SH_FINDFORCEDMATE | SH_USEBLOCKBLACKPAWNSLEVEL}) << fen;
         if (bHeuristic && !bOracle) {
             ++heuristicOnly;

@@ -106,7 +106,7 @@ TEST(ExactTable, HoldsOnlyProofsUnderAnyHeuristic)
             case 0: bMate = FindMateNode<TPlainSearch>(node, 1) > 0; break;
             case 1: bMate = main_search::RunQuickerMateSolver(node, 5) != 0; break;
             case 2: bMate = FindForcedMate<ffm_test::Variant(2, 255, false, true, false, 9)>(node, 3) == 1; break;
-            default: bMate = ffm_detail::RunPreSearch<TVerifyHeuristics::WithOthers, false>(node, 5, 5); break;
+            default: bMate = ffm_detail::RunPreSearch<TVerifyHeuristics::WithOthers, false, true>(node, 5, 5); break;
             }
             if (bBarred && bMate && search < 2) {
                 TSearchRoot exact(fen, 5);
