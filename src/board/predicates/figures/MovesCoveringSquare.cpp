@@ -205,9 +205,11 @@ bool PutDirectMoves(TChessboard& b, TSink<kFirst>& sink, int s, int t)
     case KIND_ROOK: {
         const int d = g_Direction[s][t];
         if (d != DIR_NONE && !geometry::IsDiagonal(d)) {
-            // Only the capture of a lone enemy man between opens the line.
+            // Only the capture of a lone enemy man between opens the line; a
+            // man beyond t leaves a line that is open already.
             const int first = geometry::FirstPieceOnRay(sq, s, d);
-            if (first >= 0 && first != t && S::IsPrey(sq[first]) && IsLineClear(sq, first, t) && allowed(first))
+            if (first >= 0 && IsSquareStrictlyBetween(first, s, t) && S::IsPrey(sq[first]) && IsLineClear(sq, first, t) &&
+                allowed(first))
                 return sink.Put(Move(s, first));
             return false;
         }

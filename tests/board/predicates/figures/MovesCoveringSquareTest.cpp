@@ -38,6 +38,13 @@ TEST(WhiteMovesAttackingSquare, EdgeCases)
     EXPECT_EQ(Listed("k7/8/8/8/8/8/8/K3R3 w - - 0 1", "e6"), S{});
     EXPECT_EQ(Listed("k7/8/8/8/4n3/8/8/4R1K1 w - - 0 1", "e6"), (S{"e1e4"}));
     EXPECT_EQ(Listed("k7/8/8/4p3/4n3/8/8/4R1K1 w - - 0 1", "e6"), S{});
+    // A black man beyond the square leaves the file open already: its
+    // capture adds nothing.
+    EXPECT_EQ(Listed("k3r3/8/8/8/8/8/8/K3R3 w - - 0 1", "e6"), S{});
+    // A pawn's double step past the square uncovers the rook behind it,
+    // although the pawn stays on the file.
+    EXPECT_TRUE(Listed("k7/8/8/8/8/8/4P3/K3R3 w - - 0 1", "e3").count("e2e4"));
+    EXPECT_TRUE(CanWhiteCoverSquareInOneMove(TRootPosition("k7/8/8/8/8/8/4P3/K3R3 w - - 0 1", 1).Root(), 4, 2));
     // A bishop may enter the square and pass it; a white man on the square
     // is passed over and stops the bishop.
     EXPECT_EQ(Listed("k7/8/8/8/8/8/8/K1B5 w - - 0 1", "e3"), (S{"c1d2", "c1e3", "c1f4", "c1g5", "c1h6"}));

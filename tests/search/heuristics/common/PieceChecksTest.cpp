@@ -28,6 +28,8 @@ TEST(PieceChecks, WhetherOneManCanCheck)
         // Short castling checks along the open f-file.
         {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", "e1", true},
         {"5k2/8/8/8/8/8/8/4K2R w - - 0 1", "e1", false},
+        // The castled rook checks along the first rank just as well.
+        {"8/8/8/8/8/2n3p1/8/2k1K2R w K - 0 1", "e1", true},
         // A pawn promotes to check on the diagonal.
         {"8/3P4/8/8/7k/8/8/K7 w - - 0 1", "d7", true},
         // Black to move and not in check: after a Black pass.
