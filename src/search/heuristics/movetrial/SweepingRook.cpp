@@ -71,15 +71,16 @@ bool IsLoose(const TChessboard& b, int P)
     return !IsHeldFromBeside(b, pf - 1, second) && !IsHeldFromBeside(b, pf + 1, second);
 }
 
-// The pawn's rank towards the black king's file is empty, or holds one black
-// man Black does not defend; otherwise the promotion-square test decides.
+// The pawn's rank towards the black king's file (that file itself not
+// looked at) is empty, or holds one black man Black does not defend;
+// otherwise the promotion-square test decides.
 bool IsRankOpenTowardsKing(const TChessboard& b, int P)
 {
     const int pf = SquareFile(P), pr = SquareRank(P), kf = b.m_blackKingFile;
     const int step = kf > pf ? 1 : -1;
     int blackMen = 0;
     bool bOpen = true;
-    for (int f = pf + step; kf != pf && f != kf + step && bOpen; f += step) {
+    for (int f = pf + step; kf != pf && f != kf && bOpen; f += step) {
         const TPieceCode code = b.m_squares[MakeSquare(f, pr)];
         if (code == EMPTY)
             continue;

@@ -21,6 +21,9 @@ TEST(SweepingRook, TheRookTakesALoosePawnOnItsFile)
         // b6 defends a5, but the rook wins b6 itself from the corner b1.
         {"7k/8/1p6/p7/7p/8/8/R5K1 w - - 0 1", SquareOf("b6")},
         {"7k/8/8/p3b3/7p/8/8/R5K1 w - - 0 1", -SquareOf("a5")}, // one loose black man on the way
+        // The way ends before the king's file: the king on the pawn's rank
+        // is no second man on it.
+        {"8/8/8/p2n3k/7p/4p2b/2K5/R7 w - - 0 1", -SquareOf("a5")},
         // The first loop passes over the only pawn; the corner test on the
         // rook's own file then wins it.
         {"7k/8/8/p7/8/8/8/R5K1 w - - 0 1", -SquareOf("a5")},
