@@ -707,7 +707,6 @@ void RunRootMateShortcut(TChessboard& node, TSecondPassNode& v)
 TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFrame& frame)
 {
     TSecondPassNode v;
-    RunRootMateShortcut(node, v);
     v.nWhiteOfficers = static_cast<uint8_t>(endgame_material::WhiteOfficers(node));
     v.nBlackOfficers = static_cast<uint8_t>(endgame_material::BlackOfficers(node));
     v.nLoneQueenClass = ClassifyLoneQueen(node);
@@ -753,6 +752,9 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
         v.nLoneQueenClass != 0 && !v.bPawnPromotes && !v.bNodePawnBreakthrough && v.bishopRaceNode == NO_SQUARE;
     v.bQueenEndgameFar = bQuiet && v.whiteKingApproachNode >= 5;
     v.bQueenEndgameMode = bQuiet && v.whiteKingApproachNode < 5 ? true : v.bBlackMayPass;
+    // The root's own proof search comes after the node's first values: what
+    // its nested preselection leaves in the state stays there.
+    RunRootMateShortcut(node, v);
     std::fill(std::begin(v.mobilityCache), std::end(v.mobilityCache), uint8_t{255});
     v.whiteKingCheckerCode = GetWhiteKingChecker(node, v.whiteKingCheckerSquare);
     v.pieceCountValue = ListWhitePiecesPassingNeighbourTests(node, nullptr);

@@ -1627,6 +1627,20 @@ TEST(SecondPass, RootShortcutKeyIsAnOracleMate)
     EXPECT_GE(found, 6);
 }
 
+// The root's proof search runs after the node's first values: the pattern
+// flag its nested preselection of this root leaves stays set.
+TEST(SecondPass, RootShortcutRunsAfterTheFirstValues)
+{
+    TLongNode n("7k/8/5K2/8/8/8/8/R7 w - - 0 1", 7);
+    TChessboard& root = n.Root();
+    TSolveState& st = SolveStateOf(root);
+    st.m_bPreselectionPatternFound = 0;
+    TPreselectionFrame frame;
+    const TSecondPassNode v = AnalyzeSecondPassNode(root, frame);
+    ASSERT_TRUE(v.bRootMateFound);
+    EXPECT_EQ(st.m_bPreselectionPatternFound, 1);
+}
+
 // No mate within half the root's plies: nothing is found, and the no-mates
 // that the failed searches stored under the node's heuristics are gone; a
 // stopped search finds and stores nothing; away from the root, or with a
