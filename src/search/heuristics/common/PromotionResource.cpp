@@ -47,33 +47,39 @@ bool IsSimplified(const TChessboard& node)
            minorsOnly(node.m_nBlackQueens, node.m_nBlackRooks, node.m_nBlackBishops, node.m_nBlackKnights);
 }
 
+// A second pawn takes back on q after Black's recapture of a capture-
+// promotion: enough when at most one black man then bears on q.  With the
+// first pawn (on p) lifted only the pawn two files over can take on q.
+bool IsRetakenBySecondPawn(TChessboard& node, int p, int q, bool bCapture)
+{
+    const int qf = SquareFile(q), qr = SquareRank(q);
+    if (!bCapture || node.m_whiteKingChecker != NO_CHECK || !node.CanWhitePawnCaptureOn(qf, qr))
+        return false;
+    const int other = p + 2 * (qf - SquareFile(p));
+    board_scratch::TLiftedMan second(node, other >= 48 && other < 56 && node.m_squares[other] == WHITE_PAWN ? other : NO_SQUARE);
+    uint8_t attackers[MAX_ATTACKERS * 2];
+    return node.ListBlackPiecesAttackingSquare(qf, qr, attackers) <= 1;
+}
+
 // The pawn on p promotes on q (a push or a capture) unhindered.
-bool IsPromotionResource(TChessboard& node, int p, int q, bool bCapture)
+bool IsPromotionResource(TChessboard& node, int p, int q, bool bCapture, TPromotionRetake retake)
 {
     const int king = node.BlackKingSquare();
     const int qf = SquareFile(q), qr = SquareRank(q);
     {
         board_scratch::TLiftedMan pawn(node, p);
         uint8_t found[2];
-        if (SquareDistance(king, q) == 1 && !IsAttackedWithSquareVacated(node, qf, qr, king)) {
-            if (!bCapture || node.m_whiteKingChecker != NO_CHECK || !node.CanWhitePawnCaptureOn(qf, qr))
-                return false;
-            // A second pawn takes back on q after the king: enough when at
-            // most one black man then bears on q.  With the first pawn
-            // lifted only the pawn two files over can take on q.
-            const int other = p + 2 * (qf - SquareFile(p));
-            board_scratch::TLiftedMan second(node, other >= 48 && other < 56 && node.m_squares[other] == WHITE_PAWN ? other : NO_SQUARE);
-            uint8_t attackers[MAX_ATTACKERS * 2];
-            return node.ListBlackPiecesAttackingSquare(qf, qr, attackers) <= 1;
-        }
-        // A black piece that reaches q stops the pawn there.
+        if (SquareDistance(king, q) == 1 && !IsAttackedWithSquareVacated(node, qf, qr, king))
+            return IsRetakenBySecondPawn(node, p, q, bCapture);
+        // A black piece that reaches q stops the pawn there, unless the
+        // position test's rules let the second pawn take back after it too.
         if (node.FindBlackPieceReachingSquare(qf, qr, found))
-            return false;
+            return retake == TPromotionRetake::AfterAnyTaker && IsRetakenBySecondPawn(node, p, q, bCapture);
     }
     return !IsWhitePawnStepPinned(node, p, q);
 }
 
-bool HasSeventhRankResource(TChessboard& node)
+bool HasSeventhRankResource(TChessboard& node, TPromotionRetake retake)
 {
     for (int p = 48; p < 56; ++p) {
         if (node.m_squares[p] != WHITE_PAWN)
@@ -82,17 +88,17 @@ bool HasSeventhRankResource(TChessboard& node)
         if (node.m_whiteKingChecker != NO_CHECK) {
             const int c = node.m_whiteKingChecker;
             if (c != DOUBLE_CHECK && SquareRank(c) == 7 && std::abs(SquareFile(c) - f) == 1 &&
-                IsPromotionResource(node, p, c, true))
+                IsPromotionResource(node, p, c, true, retake))
                 return true;
             continue;
         }
-        if (node.m_squares[p + 8] == EMPTY && IsPromotionResource(node, p, p + 8, false))
+        if (node.m_squares[p + 8] == EMPTY && IsPromotionResource(node, p, p + 8, false, retake))
             return true;
         for (int df : {-1, 1}) {
             if (f + df < 0 || f + df > 7)
                 continue;
             const int q = p + 8 + df;
-            if (IsBlackPiece(node.m_squares[q]) && IsPromotionResource(node, p, q, true))
+            if (IsBlackPiece(node.m_squares[q]) && IsPromotionResource(node, p, q, true, retake))
                 return true;
         }
     }
@@ -155,9 +161,9 @@ bool IsWhitePawnStepPinned(const TChessboard& node, int p, int q)
     return IsPinnedToWhiteKing(node, pf, pr);
 }
 
-bool HasPromotionResource(TChessboard& node)
+bool HasPromotionResource(TChessboard& node, TPromotionRetake retake)
 {
-    if (HasSeventhRankResource(node))
+    if (HasSeventhRankResource(node, retake))
         return true;
     // In check only a seventh-rank pawn no black man can stop is left.
     if (node.m_whiteKingChecker != NO_CHECK)
@@ -181,7 +187,7 @@ void SettlePromotionResourceAfterCapture(TChessboard& node)
         return;
     if (!IsSimplified(node) || !HasKingFlightSquare(node, node.m_blackKingFile, node.m_blackKingRank))
         return;
-    if (!HasPromotionResource(node))
+    if (!HasPromotionResource(node, TPromotionRetake::AfterKingOnly))
         node.m_nodeFlags |= NF_PRESELECTED;
 }
 

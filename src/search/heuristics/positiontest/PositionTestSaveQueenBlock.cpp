@@ -123,7 +123,7 @@ int8_t AnalyseLoss(TChessboard& node, TMove* pReply, TPieceCode taken)
     // Black's move prevents and stores them as mates of this node.  Without
     // it every outcome of trying Black's moves leads to the books, so the
     // line goes there at once, pawns or none.
-    if ((node.m_shPliesLeft & 1) && !HasPromotionResource(node) && SubSearchForTest(node, 10))
+    if ((node.m_shPliesLeft & 1) && !HasPromotionResource(node, TPromotionRetake::AfterAnyTaker) && SubSearchForTest(node, 10))
         return PT_PASSES;
     return KeepBooks(node, pReply, taken);
 }

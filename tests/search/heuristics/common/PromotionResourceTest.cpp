@@ -53,7 +53,7 @@ TEST(PromotionResource, APieceReachingTheSquareStopsThePawn)
     ASSERT_NE(pNode, nullptr);
     ASSERT_EQ(pNode->m_whiteKingChecker, NO_CHECK);
     pNode->m_nodeFlags &= static_cast<uint16_t>(~NF_PRESELECTED);
-    EXPECT_FALSE(HasPromotionResource(*pNode));
+    EXPECT_FALSE(HasPromotionResource(*pNode, TPromotionRetake::AfterKingOnly));
     SettlePromotionResourceAfterCapture(*pNode);
     EXPECT_TRUE(pNode->m_nodeFlags & NF_PRESELECTED);
 }

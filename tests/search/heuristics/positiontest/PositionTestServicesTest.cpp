@@ -258,7 +258,8 @@ TEST(ProbesPastMateInOne, AgreeWithThePlainFormsWithoutAMateInOne)
 
 // The save-queen block's question whether White still queens in time: a
 // seventh-rank pawn onto a square no black piece reaches and the black king
-// cannot take, or a sixth-rank pawn whose step leaves Black without a move.
+// cannot take (or, taking, where a second pawn takes back against at most
+// one black man), or a sixth-rank pawn whose step leaves Black without a move.
 TEST(SaveQueenPromotion, APawnBlackCannotStopIsAResource)
 {
     const struct {
@@ -272,12 +273,14 @@ TEST(SaveQueenPromotion, APawnBlackCannotStopIsAResource)
         {"2r4k/1P6/8/8/8/8/8/2K5 w - - 0 1", true, "in check from c8: bxc8 takes the checker"},
         {"k7/8/1KP5/8/8/8/8/8 w - - 0 1", true, "c6-c7 leaves Black without a move"},
         {"k7/8/2P5/8/8/8/8/K7 w - - 0 1", false, "after c6-c7 the king still moves"},
-        {"brb5/P1Pn4/8/7k/8/8/8/6K1 w - - 0 1", false, "the knight takes back on b8, though the other pawn could again"},
+        {"brb5/P1Pn4/8/7k/8/8/8/6K1 w - - 0 1", true, "the knight takes back on b8, and the other pawn takes again"},
         {"brb5/P1Pn4/n7/7k/8/8/8/6K1 w - - 0 1", false, "two knights bear on b8"},
     };
     for (const auto& c : cases) {
         TSearchRoot root(c.fen, 5);
-        EXPECT_EQ(Unchanged(root.Root(), [&] { return HasPromotionResource(root.Root()); }), c.bPromotes) << c.why;
+        EXPECT_EQ(Unchanged(root.Root(), [&] { return HasPromotionResource(root.Root(), TPromotionRetake::AfterAnyTaker); }),
+                  c.bPromotes)
+            << c.why;
     }
 }
 
