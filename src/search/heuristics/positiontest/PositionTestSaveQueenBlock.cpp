@@ -88,16 +88,16 @@ int8_t KeepBooks(TChessboard& node, TMove* pReply, TPieceCode taken)
         if (n == 255)
             return PT_REJECTED;
         st.m_bSaveQueenRookLostRook = taken == WHITE_ROOK ? 1 : 0;
-        // The deadline belongs to the reply it marks: without one nothing is
-        // armed, and a probe must not move the deadline of a line above it.
-        if (pReply) {
+        // The deadline is set whoever asks; only an ordering's reply is
+        // there to be marked.
+        if (pReply)
             MarkReply(pReply, MOVE_MARK_POSITION_TEST);
-            st.m_shSaveQueenRookPlies = static_cast<int16_t>(p > 2 * n ? p - 2 * n : 1);
-        }
+        st.m_shSaveQueenRookPlies = static_cast<int16_t>(p > 2 * n ? p - 2 * n : 1);
         return PT_CONTINUE;
     }
-    if (!(node.m_kingFlags & KF_SAVED_PIECE_LOST) && pReply) {
-        MarkReply(pReply, MOVE_MARK_POSITION_TEST);
+    if (!(node.m_kingFlags & KF_SAVED_PIECE_LOST)) {
+        if (pReply)
+            MarkReply(pReply, MOVE_MARK_POSITION_TEST);
         st.m_shSaveQueenRookPlies = 0;
     }
     return PT_CONTINUE;

@@ -312,6 +312,10 @@ TEST_F(WithRegister, DeadlineFormGivesThePromotionItsTime)
     EXPECT_EQ(TestSaveQueenBlock(*node, &reply, bDoubtful), PT_CONTINUE);
     EXPECT_TRUE(reply.m_flags & MOVE_MARK_POSITION_TEST);
     EXPECT_EQ(State().m_shSaveQueenRookPlies, 7);
+    // Asked without a reply to mark, the block sets the deadline all the same.
+    State().m_shSaveQueenRookPlies = 0;
+    EXPECT_EQ(TestSaveQueenBlock(*node, nullptr, bDoubtful), PT_CONTINUE);
+    EXPECT_EQ(State().m_shSaveQueenRookPlies, 7);
 
     // Without a pawn no promotion is in reach at all.
     TChessboard& bare = Start("4k3/8/8/q7/8/2Q5/8/R6K b - - 0 1", 10);
