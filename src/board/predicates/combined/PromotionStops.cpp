@@ -424,14 +424,13 @@ int8_t AnalyzeBlackPawnPromotionDefence(TChessboard& b, int file, int mode)
             nKept = n;
             continue;
         }
-        // Only the moves that stop every promotion stay, with the worse mark.
+        // Only the moves that stop every promotion stay, as the first list
+        // marked them.
         int m = 0;
         for (int k = 0; k < nKept; ++k)
             for (int j = 0; j < n; ++j)
                 if (SameMove(kept[k], moves[j])) {
-                    TMove both = kept[k];
-                    both.m_score = std::max(kept[k].m_score, moves[j].m_score);
-                    kept[m++] = both;
+                    kept[m++] = kept[k];
                     break;
                 }
         nKept = m;

@@ -120,6 +120,10 @@ TEST(BlackPawnRun, PromotionDefenceVerdict)
     const TChessboard before = both.Root();
     EXPECT_EQ(AnalyzeBlackPawnPromotionDefence(both.Root(), 3, 1), 1);
     EXPECT_EQ(std::memcmp(&before, &both.Root(), sizeof before), 0);
+    // Against a thin defence the push and the capture on c1 share only Re1,
+    // a clean stop of the push: the common move keeps the first list's mark.
+    TRootPosition thin("4R3/K6p/6rk/8/8/b6r/3p4/2N5 w - - 0 1", 15);
+    EXPECT_EQ(AnalyzeBlackPawnPromotionDefence(thin.Root(), 3, 1), 1);
     // With 13 plies the pin analysis answers at once.
     TRootPosition shallow("7k/8/8/8/8/8/3p4/2R2K2 w - - 0 1", 13);
     EXPECT_FALSE(TryWhiteMoveInPromotionAnalysis(shallow.Root(), PackMove(2, 3), 11, 3));
