@@ -72,10 +72,11 @@ template <bool kLog>
 int CollectRootReplies(TChessboard& child, TVerifyHeuristics verifyHeuristics, TMove* replies)
 {
     bool bPass;
-    const int count = ffm_detail::CollectLegalReplies(child, replies, bPass);
+    int generated = 0;
+    const int count = ffm_detail::CollectLegalReplies(child, replies, bPass, &generated);
     return verifyHeuristics == TVerifyHeuristics::WithOthers
-               ? ffm_detail::OrderFFMReplies<TVerifyHeuristics::WithOthers, kLog>(child, replies, count)
-               : ffm_detail::OrderFFMReplies<TVerifyHeuristics::WithoutOthers, kLog>(child, replies, count);
+               ? ffm_detail::OrderFFMReplies<TVerifyHeuristics::WithOthers, kLog>(child, replies, count, generated)
+               : ffm_detail::OrderFFMReplies<TVerifyHeuristics::WithoutOthers, kLog>(child, replies, count, generated);
 }
 
 // The user's command before the first move is played.  A pause, and the

@@ -185,15 +185,20 @@ int8_t AnswerReplies(TChessboard& child, TMove* replies, int count, F&& answer)
 // Black's legal replies after White's candidate: out of check the legal
 // evasions; otherwise every legal reply, square by square, and the pass
 // last when Black may pass (bPass says it is there).  0 when Black has no
-// legal reply.
-inline int CollectLegalReplies(TChessboard& child, TMove* replies, bool& bPass)
+// legal reply.  pGenerated, when given, receives how many replies the
+// generators listed before the legality filter (the pass included).
+inline int CollectLegalReplies(TChessboard& child, TMove* replies, bool& bPass, int* pGenerated = nullptr)
 {
     bPass = false;
     if (child.m_blackKingChecker != NO_CHECK) {
         const uint8_t count = child.GenerateBlackMovesOutOfCheck(replies);
+        if (pGenerated)
+            *pGenerated = count;
         return FilterLegalBlackMoves(child, replies, count);
     }
     uint8_t count = GenerateBlackMovesBySquare(child, replies);
+    if (pGenerated)
+        *pGenerated = count;
     bPass = count > 0 && replies[count - 1].IsPass();
     const TMove pass = bPass ? replies[count - 1] : TMove{};
     count = static_cast<uint8_t>(count - (bPass ? 1 : 0));
@@ -218,17 +223,18 @@ constexpr TOrderingMember FFMOrderingMember()
 
 // Black's legal replies (count of them, the pass among them when Black may
 // pass) put in the order most likely to refute White's move first: the pass
-// is scored with the others and goes where the ordering puts it.  Only with
-// two replies or more and four plies or more at White's node.
+// is scored with the others and goes where the ordering puts it.  Only when
+// the generators listed two replies or more (generated, legal or not) and
+// with four plies or more at White's node.
 // 0 when White's move fails by the ordering's rules.  The ordering puts the
 // replies it keeps in front; the ones it leaves out (replies its move maker
 // refused) follow them, for a White move proves the node only when every
 // legal reply is answered: a proof is a mate whatever the heuristics, and is
 // stored and reported as one.
 template <TVerifyHeuristics kVerifyHeuristics, bool kLog>
-int OrderFFMReplies(TChessboard& child, TMove* replies, int count)
+int OrderFFMReplies(TChessboard& child, TMove* replies, int count, int generated)
 {
-    if (count < 2 || !child.m_pParent || child.m_pParent->m_shPliesLeft < 4)
+    if (generated < 2 || count < 1 || !child.m_pParent || child.m_pParent->m_shPliesLeft < 4)
         return count;
     TMove legal[FFM_LIST_ROOM];
     std::copy(replies, replies + count, legal);
@@ -257,10 +263,11 @@ int8_t AnswerEveryReplyToCheck(TChessboard& child, F&& answer)
         return 1;
     TMove replies[FFM_LIST_ROOM];
     bool bPass;
-    int count = CollectLegalReplies(child, replies, bPass);
+    int generated = 0;
+    int count = CollectLegalReplies(child, replies, bPass, &generated);
     if (count == 0)
         return 0; // the escape test saw a reply the generator did not: nothing is proved
-    count = OrderFFMReplies<kVerifyHeuristics, kLog>(child, replies, count);
+    count = OrderFFMReplies<kVerifyHeuristics, kLog>(child, replies, count, generated);
     if (count == 0)
         return 0;
     return AnswerReplies<kLog>(child, replies, count, answer);
@@ -277,10 +284,11 @@ int8_t AnswerEveryReply(TChessboard& child, F&& answer)
         return AnswerEveryReplyToCheck<kLog, kVerifyHeuristics>(child, answer);
     TMove replies[FFM_LIST_ROOM];
     bool bPass;
-    int count = CollectLegalReplies(child, replies, bPass);
+    int generated = 0;
+    int count = CollectLegalReplies(child, replies, bPass, &generated);
     if (count == 0)
         return 0;
-    count = OrderFFMReplies<kVerifyHeuristics, kLog>(child, replies, count);
+    count = OrderFFMReplies<kVerifyHeuristics, kLog>(child, replies, count, generated);
     if (count == 0)
         return 0;
     return AnswerReplies<kLog>(child, replies, count, answer);

@@ -726,9 +726,10 @@ TEST(ForcedMateKind0, AReplyTheOrderingLeavesOutIsStillAnswered)
     }
 }
 
-// The reply ordering runs on a quiet White move whenever Black has two
-// replies or more, the pass counted among them: one reply beside the pass
-// is put to the ordering's rules as two replies are; a lone reply is not.
+// The reply ordering runs on a quiet White move whenever the generators list
+// two replies or more, the pass counted among them and the moves the maker
+// would refuse too: a lone legal reply beside the king's refused steps is put
+// to the ordering's rules as two legal replies are.
 TEST(ForcedMateKind0, ThePassCountsTowardsTheRepliesThatAreOrdered)
 {
     struct TCase {
@@ -739,7 +740,7 @@ TEST(ForcedMateKind0, ThePassCountsTowardsTheRepliesThatAreOrdered)
         bool bOrdered;
     };
     const TCase cases[] = {
-        {"7k/5K1p/7P/p7/8/8/8/1R6 w - - 0 1", {1, 9, 0, 0}, false, 1, false}, // a5-a4 alone
+        {"7k/5K1p/7P/p7/8/8/8/1R6 w - - 0 1", {1, 9, 0, 0}, false, 1, true},  // a5-a4, the king's steps refused
         {"7k/5K1p/7P/p7/8/8/8/1R6 w - - 0 1", {1, 9, 0, 0}, true, 2, true},   // a5-a4 and the pass
         {"7k/5K1p/7P/pp6/8/8/8/2R5 w - - 0 1", {2, 10, 0, 0}, false, 2, true}, // a5-a4 and b5-b4
     };
