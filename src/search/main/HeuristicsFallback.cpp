@@ -86,7 +86,8 @@ uint8_t CollectPawnGuardsAroundBlackKing(const TChessboard& node, uint8_t* buffe
             const uint8_t n = node.ListWhitePiecesAttackingSquareExt(f, r, reach);
             for (uint8_t i = 0; i < n; ++i) {
                 const uint8_t s = reach[i];
-                if (s >= 64 || node.m_squares[s] == WHITE_PAWN || buffer[23] >= 23)
+                // The white king is no guard of this count, nor a pawn.
+                if (s >= 64 || node.m_squares[s] == WHITE_PAWN || node.m_squares[s] == WHITE_KING || buffer[23] >= 23)
                     continue;
                 bool bListed = false;
                 for (uint8_t k = 0; k < buffer[23] && !bListed; ++k)

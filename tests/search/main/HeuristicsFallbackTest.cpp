@@ -64,10 +64,14 @@ TEST(HeuristicsFallback, TheRetryPutsTheHeuristicsBack)
     TSearchRoot none("6k1/5ppp/8/8/8/8/8/6K1 w - - 0 1", 3);
     EXPECT_EQ(RetryLevelSearch(none.Root()), SR_NO_MATE);
 
-    // White pieces around a cornered king are listed once, pawns never.
+    // White pieces around a cornered king are listed once, pawns and the
+    // white king never.
     TSearchRoot guards("7k/5P2/5N2/8/8/8/8/6RK w - - 0 1", 3);
     uint8_t buffer[24] = {};
     EXPECT_EQ(CollectPawnGuardsAroundBlackKing(guards.Root(), buffer), 2) << "the knight and the rook";
+    TSearchRoot king("7k/8/5K2/8/8/8/8/8 w - - 0 1", 3);
+    uint8_t kingOnly[24] = {};
+    EXPECT_EQ(CollectPawnGuardsAroundBlackKing(king.Root(), kingOnly), 0) << "the king on f6 is no guard";
 }
 
 // Black may pass for a bishop of one colour.  Nf7 mates whichever dark
@@ -104,7 +108,10 @@ TEST(HeuristicsFallback, TheExtraBishopProofOfEachKindAgreesWithTheOracle)
         return true;
     };
     int proved = 0, refuted = 0;
-    for (const char* fen : {"6rk/6pp/8/4N3/8/8/8/7K w - - 0 1", "6rk/6pp/8/4N3/8/8/7K/8 w - - 0 1"})
+    // On the last board a bishop put on g1 checks the white king: Nf7 is no
+    // mate there, and the proof may not count it as one.
+    for (const char* fen :
+         {"6rk/6pp/8/4N3/8/8/8/7K w - - 0 1", "6rk/6pp/8/4N3/8/8/7K/8 w - - 0 1", "6rk/6pp/8/6N1/8/8/7K/8 w - - 0 1"})
         for (uint8_t passBits : {1, 2})
             for (int moves : {1, 2}) {
                 const bool bOracle = oracle(fen, passBits, moves);
