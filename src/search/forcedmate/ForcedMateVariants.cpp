@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "search/forcedmate/ForcedMateSearch.h"
+#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchEntries.h"
 
 std::atomic<uint64_t> g_nFFMThreadLevels{0};
@@ -84,7 +85,7 @@ TSearchResult FFMThreadProc(TFFMThreadParams& record)
     case TFFMMode::SubSearchStep:
         if (v.m_kind == TFFMKind::ThreatMateInOne && v.m_verifyHeuristics == TVerifyHeuristics::WithoutOthers &&
             !v.Logs() && v.LooksUp() && v.CapsQueenMoves())
-            return static_cast<TSearchResult>(SubSearchStep<3>(node, 0x7fff));
+            return static_cast<TSearchResult>(SubSearchForTestStep(node, 0x7fff));
         break;
     case TFFMMode::PositionTest: break;
     }

@@ -207,6 +207,10 @@ int8_t TestSaveQueenBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
 // search when White has just won Black's queen and holds the rest.  1 mate
 // (stored in the temporary register), 0 none found (nothing stored).
 uint8_t SubSearchForTest(TChessboard& node, uint16_t nMoves);
+// The sub-search's kind-3 step, with which it searches a Black reply again
+// (threats of mate in one as well as checks); it recurses into itself.
+// 1 mate, 0 none found.
+uint8_t SubSearchForTestStep(TChessboard& node, uint16_t nMoves);
 
 // SH_DONTLETFIGUREUNBLOCK: a guarded black figure that leaves its square
 // cuts the line unless it offers itself to White or White mates by checks

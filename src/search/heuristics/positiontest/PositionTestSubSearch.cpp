@@ -145,3 +145,8 @@ uint8_t SubSearchForTest(TChessboard& node, uint16_t nMoves)
 {
     return SearchByKind(node, nMoves, 0);
 }
+
+uint8_t SubSearchForTestStep(TChessboard& node, uint16_t nMoves)
+{
+    return SearchByKind(node, nMoves, 3);
+}
