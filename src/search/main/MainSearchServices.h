@@ -27,10 +27,6 @@ bool IsHeuristicsFallbackPosition(TChessboard& node);
 // White nodes of that kind; the mate-recording kinds retry without the log.
 template <int kLevelKind = 0, bool kLog = false>
 TSearchResult RetryLevelSearch(TChessboard& node);
-// The white men other than pawns that reach the squares beside the black
-// king, each once, into buffer[0..22]; the count is kept in buffer[23],
-// which the caller sets to 0.
-uint8_t CollectPawnGuardsAroundBlackKing(const TChessboard& node, uint8_t* buffer);
 // A node where Black may pass for a bishop of one colour: the mate holds
 // with a black bishop on each empty square of that colour in turn (the pass
 // taken away).  The node comes back as it was.  Each member searches the

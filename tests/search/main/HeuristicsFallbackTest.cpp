@@ -15,6 +15,7 @@
 #include "board/movegen/SideMoves.h"
 #include "board/node/SpecialHeuristics.h"
 #include "search/main/MainMateSearch.h"
+#include "search/heuristics/common/BlackKingRoom.h"
 #include "search/main/MainSearchServices.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"

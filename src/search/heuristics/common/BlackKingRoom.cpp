@@ -87,3 +87,27 @@ bool CanBlackGuardSquareAvoidingMate(TChessboard& node, int square)
             return true;
     return walk.Refuted();
 }
+
+uint8_t CollectPawnGuardsAroundBlackKing(const TChessboard& node, uint8_t* buffer)
+{
+    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
+    for (int f = kf - 1; f <= kf + 1; ++f)
+        for (int r = kr - 1; r <= kr + 1; ++r) {
+            if ((f == kf && r == kr) || !OnBoard(f, r))
+                continue;
+            uint8_t reach[64];
+            const uint8_t n = node.ListWhitePiecesAttackingSquareExt(f, r, reach);
+            for (uint8_t i = 0; i < n; ++i) {
+                const uint8_t s = reach[i];
+                // The white king is no guard of this count, nor a pawn.
+                if (s >= 64 || node.m_squares[s] == WHITE_PAWN || node.m_squares[s] == WHITE_KING || buffer[23] >= 23)
+                    continue;
+                bool bListed = false;
+                for (uint8_t k = 0; k < buffer[23] && !bListed; ++k)
+                    bListed = buffer[k] == s;
+                if (!bListed)
+                    buffer[buffer[23]++] = s;
+            }
+        }
+    return buffer[23];
+}

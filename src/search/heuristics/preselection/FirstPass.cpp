@@ -136,6 +136,8 @@ bool PromotionOptionHolds(TChessboard& node, int pawn, int to, bool bCapture)
     return false;
 }
 
+} // namespace
+
 bool ComputeKingAreaPlan(TChessboard& node, const TFirstPassNode& v)
 {
     const uint32_t mask = node.m_specialHeuristics;
@@ -151,14 +153,16 @@ bool ComputeKingAreaPlan(TChessboard& node, const TFirstPassNode& v)
     if (node.m_nWhiteQueens > 0 && node.m_blackKingRank >= 6 &&
         SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) <= 2 && HasWhitePawnReadyToPromoteNearBlackKing(node))
         return false;
-    return CollectBlackDefendersOfKingZone(node) > 0;
+    uint8_t guards[24] = {};
+    return CollectBlackDefendersOfKingZone(node) > 0 || CollectPawnGuardsAroundBlackKing(node, guards) < 3;
 }
 
 bool ComputeCaptureOutOfCheck(TChessboard& node, const TMove* moves, uint8_t count)
 {
     for (uint8_t i = 0; i < count; ++i) {
+        // A capture lands on a man: an en passant capture is not counted.
         const TMove& m = moves[i];
-        if (CapturedByWhiteMove(node, m) == EMPTY)
+        if (m.IsPass() || node.m_squares[m.m_to] == EMPTY)
             continue;
         TChessboard& child = CopyToChildSlot(node);
         TMove made = m;
@@ -167,6 +171,8 @@ bool ComputeCaptureOutOfCheck(TChessboard& node, const TMove* moves, uint8_t cou
     }
     return false;
 }
+
+namespace {
 
 // With a queen target square and a black rook, deep enough: the shortest
 // target line, else the shortest forced win line, whose first move the
