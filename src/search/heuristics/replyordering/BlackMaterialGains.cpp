@@ -24,7 +24,8 @@ int CapturedValue(const TChessboard& before, const TMove& move)
 
 // White's best answer in material on the node after Black's move: a
 // seventh-rank promotion (by capture, or straight while the best is below
-// 8) or a capture.
+// 8) or a capture.  A promotion the board would refuse (White's king left in
+// check, the pawn pinned) answers nothing, not even the man it would take.
 int WhiteCounterGain(TChessboard& b)
 {
     int best = 0;

@@ -34,8 +34,8 @@ TEST(BlackMaterialGains, ImmediateGainsAgainstWhitesAnswer)
     TSearchRoot promotes("7k/1P6/8/3q2R1/8/8/8/R3K3 b - - 0 1", 4);
     EXPECT_EQ(Gains(promotes.Root(), 1, 5, out), 0);
     // Pinned along the seventh rank by the rook on c7, the b7 pawn may not
-    // take on c8 and promote: the knight there is no answer, the gain stands.
-    TSearchRoot pinned("2n4k/KPr5/8/3q2R1/8/8/8/R7 b - - 0 1", 4);
+    // take on c8 and promote: the bishop there is no answer, the gain stands.
+    TSearchRoot pinned("2b4k/KPr5/8/3q2R1/8/8/8/R7 b - - 0 1", 4);
     ASSERT_EQ(Gains(pinned.Root(), 1, 5, out), 1);
     EXPECT_EQ(MoveToCoordinates(out[0]), "d5g5");
     // With a pawn on h4 White takes the queen back on g5.
