@@ -592,16 +592,13 @@ int CollectFFMCandidates(TChessboard& node, TSolveState& st, const TNodeMoveSour
     } else {
         count = GenerateFFMCandidates<kKind, kVerifyHeuristics == TVerifyHeuristics::WithOthers>(node, candidates, bRepeated);
         // A logged search says why the node ends without trying a move: the
-        // forced-mate restriction left White nothing to play, and it gives
-        // up at once.  The reason is the log's alone; a search without the
-        // log leaves it as it was, so that a logged search above it still
-        // names its own reason.
+        // forced-mate restriction left White nothing to play (the line the
+        // end of the candidates writes names it).  The reason is the log's
+        // alone; a search without the log leaves it as it was, so that a
+        // logged search above it still names its own reason.
         if constexpr (kLog) {
-            if (count == 0) {
+            if (count == 0)
                 st.m_nDoubtReason = SH_FINDFORCEDMATE;
-                LogMoveResult(node, SR_DOUBTFUL);
-                return -1;
-            }
         }
     }
     return count;
@@ -726,8 +723,7 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
     if (count < 0)
         return 0;
     // Long lines left: the preselection narrows and orders the candidates
-    // (an empty list as well, unless a logged search gave up on it), and a
-    // mate it proves ends the node.
+    // (an empty list as well), and a mate it proves ends the node.
     // A worker preselects its copy of the shared list too.
     if (std::min(plies, remaining) > 12) {
         uint8_t bMate = 0, marked = 0;

@@ -411,8 +411,7 @@ TEST(ForcedMateForms, ANodeWithoutCandidatesSaysWhyOnlyWhenLogged)
 }
 
 // With a long line left the preselection is asked of an empty list as of
-// any other (it may still end the node); it marks its pass in the state.  A
-// logged search gives up on the empty list at once and says why.
+// any other (it may still end the node); it marks its pass in the state.
 TEST(ForcedMateForms, AnEmptyListStillGoesToThePreselection)
 {
     for (bool log : {false, true}) {
@@ -431,7 +430,7 @@ TEST(ForcedMateForms, AnEmptyListStillGoesToThePreselection)
         EXPECT_EQ(FindFFMVariant(ffm_test::Variant(0, 255, log, true, false, 9))(*node, 8), 0);
         st.m_pLogFile = nullptr;
         std::fclose(file);
-        EXPECT_EQ(st.m_bPreselectionPatternFound, log ? 0 : 1);
+        EXPECT_EQ(st.m_bPreselectionPatternFound, 1);
         EXPECT_EQ(st.m_nDoubtReason == static_cast<int32_t>(SH_FINDFORCEDMATE), log);
     }
 }
