@@ -574,8 +574,7 @@ int8_t RunFFMEntrySteps(TChessboard& node, uint16_t nMoves, uint16_t plies, uint
 
 // The node's candidates: the worker's share of the shared list, the moves
 // its caller left pending, or its own generation.  -1 when the node ends
-// at once without a move tried (a worker without a list, or a logged search
-// that the forced-mate restriction left nothing to play).
+// at once without a move tried (a worker without a list).
 template <TFFMInstanceParams kVariant>
 int CollectFFMCandidates(TChessboard& node, TSolveState& st, const TNodeMoveSource& source, TMove* candidates,
                          bool bRepeated)

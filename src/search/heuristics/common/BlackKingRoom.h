@@ -27,7 +27,7 @@ uint8_t GetSquareZone(const TChessboard& node);
 // maker takes as a refutation); with White to move (not in check), after
 // a White pass.
 bool CanBlackGuardSquareAvoidingMate(TChessboard& node, int square);
-// The white men other than pawns and the king that reach the squares beside the black
-// king, each once, into buffer[0..22]; the count is kept in buffer[23],
-// which the caller sets to 0.
+// The white men other than pawns and the king that reach the squares
+// beside the black king, each once, into buffer[0..22]; the count is kept
+// in buffer[23], which the caller sets to 0.
 uint8_t CollectPawnGuardsAroundBlackKing(const TChessboard& node, uint8_t* buffer);

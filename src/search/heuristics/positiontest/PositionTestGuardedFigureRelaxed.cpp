@@ -141,7 +141,8 @@ int RegainedBalance(TChessboard& node)
     const int b = OfficerBalanceGain(node, false);
     if (b != 0 && b != 1)
         return b;
-    const bool bRegains = node.IsWhiteToMove() ? HasPromotionResource(node, TPromotionRetake::AfterAnyTaker) : HasPawnPromotionThreat(node, true);
+    const bool bRegains = node.IsWhiteToMove() ? HasPromotionResource(node, TPromotionRetake::AfterAnyTaker)
+                                               : HasPawnPromotionThreat(node, true);
     return bRegains ? b + 1 : b;
 }
 

@@ -116,8 +116,6 @@ struct TFirstPassNode {
 void ApplyForcedMatePreference(TChessboard& node, const TFirstPassNode& values, const TMoveTrial& trial,
                                TPieceCode captured);
 
-// The corner case of the node (or of a child that reached it): true with
-// the edge lines and the plan filled in, when both edge answers hold.
 // The node's king-area plan, an argument of every trial: within the ply
 // limit and without a promotion pawn, a black man that can reach the black
 // king's zone, or fewer than three white men guarding the king's squares.
@@ -125,6 +123,8 @@ bool ComputeKingAreaPlan(TChessboard& node, const TFirstPassNode& values);
 // White in check can capture: a listed move onto a man (en passant, which
 // lands on an empty square, is not counted) that the board accepts.
 bool ComputeCaptureOutOfCheck(TChessboard& node, const TMove* moves, uint8_t count);
+// The corner case of the node (or of a child that reached it): true with
+// the edge lines and the plan filled in, when both edge answers hold.
 bool AnalyzeTwoRookCorner(TChessboard& board, TFirstPassNode& values);
 
 // The rules after the move rules on the score S of a move that left Black a
