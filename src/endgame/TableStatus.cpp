@@ -10,6 +10,7 @@
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/MaxMate.h"
 #include "endgame/TableType.h"
+#include "settings/LangText.h"
 #include "endgame/TableVerification.h"
 #include "platform/Ticks.h"
 
@@ -268,11 +269,18 @@ void VerifyPrecalculatedFiles(const TFilesWalk& walk)
         } while (NextPositionTypeName(letters, type, bPawns));
         if (missing.empty())
             continue;
-        std::string text = "List of missing precalculated data for positions with " + std::to_string(men) + " pieces " +
-                           (bPawns ? "with pawns" : "without pawns") + ":\n";
+        const char* withPawns = bPawns ? "with pawns" : "without pawns";
+        std::string text = std::string(GetLangText("Lista brakujących danych dla pozycji ",
+                                                   "List of missing precalculated data for positions with ",
+                                                   "List of missing precalculated data for positions with ")) +
+                           std::to_string(men) + GetLangText("-bierkowych ", " pieces ", " pieces ") +
+                           GetLangText(bPawns ? "z pionkami" : "bez pionków", withPawns, withPawns) + ":\n";
         for (size_t k = 0; k < missing.size(); ++k)
             text += (k ? "; " : "") + missing[k];
         const bool bLast = counter == 2 * walk.m_nMaxMen + 1;
+        // Before the last class the user is asked whether to go on.
+        if (!bLast)
+            text += "\n\nShould program look for missing precalculated data for positions with more pieces?";
         if (!walk.m_continueAfterMissing || !walk.m_continueAfterMissing(text, bLast) || bLast)
             return;
     }

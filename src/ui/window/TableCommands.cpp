@@ -121,12 +121,14 @@ bool TMainWindow::RunTableCommand(int id)
             if (m_pDisplayed != nullptr)
                 walk.m_sStartType = GetPositionTypeString(*m_pDisplayed);
         }
+        // The list of a class is information: OK after the last class, else
+        // Yes to look on among more pieces.
         walk.m_continueAfterMissing = [this](const std::string& missing, bool bLastClass) {
             if (bLastClass) {
-                Ask(missing, CaptionInformation(), platform::MB_ICONINFORMATION);
+                Ask(missing, CaptionInformation(), platform::MB_OK);
                 return false;
             }
-            return Ask(missing, CaptionQuestion(), platform::MB_OKCANCEL | platform::MB_ICONQUESTION) == platform::IDOK;
+            return Ask(missing, CaptionInformation(), platform::MB_YESNO) == platform::IDYES;
         };
         walk.m_log = [](const std::string& line) { platform::WriteProgramLog(line); };
         VerifyPrecalculatedFiles(walk);

@@ -321,6 +321,18 @@ TEST(TableStatus, TheWalkOverTheFilesOnDisk)
     VerifyPrecalculatedFiles(walk);
     EXPECT_EQ(std::count(log.begin(), log.end(), "Starting verification of precalculated data for position type Q"), 0);
     EXPECT_EQ(std::count(log.begin(), log.end(), "Starting verification of precalculated data for position type R"), 1);
+
+    // Before the last class the list asks whether to go on; after it, not.
+    TDataFolder rookOnly("walk-rook");
+    ASSERT_EQ(Generate({"R"}), "");
+    missing.clear();
+    walk.m_sStartType.clear();
+    walk.m_bVerify = false;
+    VerifyPrecalculatedFiles(walk);
+    EXPECT_EQ(missing, (std::vector<std::string>{
+                           "List of missing precalculated data for positions with 3 pieces without pawns:\nQ\n\n"
+                           "Should program look for missing precalculated data for positions with more pieces?",
+                           "List of missing precalculated data for positions with 3 pieces with pawns:\nP"}));
 }
 
 // A table file without its record (an older program's) is taken once a
