@@ -47,10 +47,19 @@ uint64_t CountedTableMemory(uint64_t used, uint64_t workingSet)
     return used / 2 + workingSet / 2 + (used & workingSet & 1);
 }
 
+namespace {
+
+// size more bytes fit the quota beside the tables' counted bytes.
+bool FitsBesideCounted(uint64_t quota, uint64_t counted, uint64_t size)
+{
+    return quota >= counted && quota - counted >= size;
+}
+
+} // namespace
+
 bool FitsMemoryQuota(uint64_t quota, uint64_t used, uint64_t size, uint64_t workingSet)
 {
-    const uint64_t counted = CountedTableMemory(used, workingSet);
-    return quota >= counted && quota - counted >= size;
+    return FitsBesideCounted(quota, CountedTableMemory(used, workingSet), size);
 }
 
 uint64_t GetPrecalcMemoryQuota()
@@ -421,8 +430,9 @@ bool TGlobalRegisterManager::ReserveMemory(uint64_t size, uint64_t t)
     std::lock_guard<platform::TCriticalSection> mapLock(m_csMap);
     SetPendingSize(t, size);
     const uint64_t used = GetMemoryInUse(t);
+    // The count is kept: what eviction must free is measured against it.
     const uint64_t counted = CountedTableMemory(used, platform::GetProcessWorkingSet());
-    if (quota >= counted && quota - counted >= size)
+    if (FitsBesideCounted(quota, counted, size))
         return true;
     // Evict the tables used longest ago that nobody uses and no load waits
     // for (a type being loaded has no table in the map yet).
