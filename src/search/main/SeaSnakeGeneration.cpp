@@ -13,6 +13,7 @@
 
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
+#include "board/movegen/EnPassantTakers.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/movegen/SideMoves.h"
 #include "board/node/Chessboard.h"
@@ -132,7 +133,17 @@ TAnswer MateMoveAnswer(TCall& c)
     return Answer(1, true);
 }
 
-uint8_t CapturesOnto(const TChessboard& node, int square, TMove* out) { return GenerateWhiteMovesOntoSquare(node, square, out); }
+// White's captures on the square: its moves onto it and, right after a black
+// pawn's double step onto it, the en passant captures of that pawn.
+uint8_t CapturesOnto(TChessboard& node, int square, TMove* out)
+{
+    uint8_t n = GenerateWhiteMovesOntoSquare(node, square, out);
+    uint8_t takers[2];
+    const uint8_t k = ListWhiteEnPassantTakers(node, square, TEnPassantTest::Legal, takers);
+    for (uint8_t i = 0; i < k; ++i)
+        out[n++] = PackMove(takers[i], static_cast<uint8_t>(square + 8));
+    return n;
+}
 
 // Depth guard: too few plies for the march.
 TAnswer DepthGuard(TCall& c)
@@ -177,7 +188,8 @@ TAnswer PromoteOnHomeSquare(TCall& c)
 {
     TChessboard& node = c.node;
     const int keyA = c.rec.m_sqKeyFigure, keyB = c.rec.m_sqKeyFigureTarget;
-    if ((!IsEighthRank(keyA) && !IsEighthRank(keyB)) || node.m_whiteKingChecker != NO_CHECK || c.key == keyA || c.key == keyB)
+    if ((!IsEighthRank(keyA) && !IsEighthRank(keyB)) || node.m_whiteKingChecker != NO_CHECK ||
+        (c.key < 64 && (c.key == keyA || c.key == keyB)))
         return {};
     uint8_t n = 0;
     // Two home squares that are one square give one promotion, not the same

@@ -728,3 +728,21 @@ TEST(SeaSnakeGeneration, KeptPushIsAppendedBesideTheMarchingPawnsMoves)
         pushes += MoveToCoordinates(out[i]) == "h2h3";
     EXPECT_EQ(pushes, 2);
 }
+
+// A home square on the eighth rank with none beside it: the key figure,
+// nowhere to be found, stands on neither, and the pawn below the empty home
+// square promotes there, the sea snake off.
+TEST(SeaSnakeGeneration, PromotionOnTheOnlyHomeSquare)
+{
+    TSeaSnakePosition p("7k/P7/8/8/8/8/7r/K5b1 w - - 0 1", 12);
+    TSeaSnakeRecord record = KeyRecord("a8", "a8", BLACK_BISHOP, "e5");
+    record.m_sqKeyFigureTarget = 255;
+    p.SwitchOnWith(record);
+    TMove moves[MOVE_LIST_SIZE];
+    bool bMate = true;
+    const uint8_t n = GenerateWhiteMovesWithHeuristics(p.Node(), moves, bMate);
+    EXPECT_FALSE(bMate);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(MoveToCoordinates(moves[0]), "a7a8q");
+    EXPECT_EQ(p.Node().m_specialHeuristics & SH_SEASNAKE, 0u);
+}

@@ -93,11 +93,13 @@ TEST(SeaSnakeMarchLists, TriggerSquareIsAnsweredAndRecorded)
         {"7k/8/3p4/8/4P3/8/8/b1K5 b - - 0 1", "d6d5", true, {"e4d5"}, true},
         {"7k/8/2pp4/8/4P3/8/8/b1K5 b - - 0 1", "d6d5", false, {"e4d5"}, false},
         {"7k/8/3p4/8/8/8/8/b1K5 b - - 0 1", "d6d5", false, {}, false},
+        // The pawn that stepped twice is taken en passant.
+        {"7k/4p3/8/3P4/8/8/8/b1K5 b - - 0 1", "e7e5", false, {"d5e6"}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + (c.bLineFlag ? " on a recorded line" : ""));
         TMarchPosition p(c.fen, 12, "a1", "b2", BLACK_BISHOP, "e5");
-        p.Lists().m_sqTriggerSquares = Squares({"d6"});
+        p.Lists().m_sqTriggerSquares = Squares({"d6", "e7"});
         p.Lists().m_sqRecorded = Squares({"h2"});
         TChessboard* node = PlayLine(p.root.Root(), {c.black});
         ASSERT_NE(node, nullptr);
@@ -115,7 +117,7 @@ TEST(SeaSnakeMarchLists, TriggerSquareIsAnsweredAndRecorded)
             EXPECT_EQ(Texts(moves, n), c.answer);
         }
         const TSquareList& recorded = p.Lists().m_sqRecorded;
-        EXPECT_EQ(Holds(recorded, "d5"), c.bRecorded);
+        EXPECT_EQ(Holds(recorded, c.black + 2), c.bRecorded);
         // A line that had no record starts one; an earlier line's squares go.
         EXPECT_EQ(Holds(recorded, "h2"), !c.bRecorded || c.bLineFlag);
         EXPECT_EQ((node->m_nodeFlags & NF_HEURISTIC_WHITE_MOVES) != 0, c.bRecorded || c.bLineFlag);
