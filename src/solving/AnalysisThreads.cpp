@@ -272,7 +272,9 @@ private:
 
 void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
 {
-    const TAnalysisStarted started;
+    // Started until the run has shown its result: a box, of no solution or
+    // of a failure, comes after the start has ended.
+    TAnalysisStarted started;
     WaitForMoveAnimations(problem);
     const TExclusiveThreadCount counted(g_nWhiteAnalysisThreads, g_nBlackDefenceThreads);
     // A register file being read into the problem's register is waited
@@ -363,17 +365,19 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
             HandOverMove(problem, pDisplayed, keys.front(), [&] { ReportThreadSuccess(problem, keys); });
             return;
         }
-        g_bShowVariant.store(false);
+        // The demonstration mode stays as the user left it: only a played
+        // line that reaches its end, or the user, ends it.
         // A problem left meanwhile hears of it as of a solve without solution.
         if (!IsProblemShown(host, problem)) {
             ReportThreadSuccess(problem, {});
             return;
         }
         const bool bPassSwitchedOff = work.m_pContext && !SolveStateOf(work).m_bPassWithoutHeuristicsAllowed;
+        started.End();
         if (host.HasWindow())
             host.ShowMessage(Lang("Wynik poszukiwania mata", "Result of analysis", "Результат аналізу"),
                              NoSolutionText(a, work, problem.m_wPlies, bPassSwitchedOff), TMessageIcon::Information);
-    });
+    }, [&] { started.End(); });
 }
 
 namespace {

@@ -448,11 +448,19 @@ TEST_F(AnalysisThreads, NoMateIsSaidAndAnInvalidPositionReported)
     // In the window the result box says the same, without the time.
     m_host.m_bWindow = true;
     m_host.m_pShown = &p;
-    ASSERT_EQ(StartSolving(p, pReply, false, SOLVING_NORMAL), TStartResult::Started);
-    WaitForSolvingThread(p);
+    {
+        // The demonstration mode is the user's: an analysis without solution
+        // leaves it on.
+        TRestoreAtomicOnExit<bool> showVariant(g_bShowVariant, true);
+        ASSERT_EQ(StartSolving(p, pReply, false, SOLVING_NORMAL), TStartResult::Started);
+        WaitForSolvingThread(p);
+        EXPECT_TRUE(g_bShowVariant.load());
+    }
     ASSERT_EQ(m_host.m_Messages.size(), 1u);
     EXPECT_EQ(m_host.m_Captions[0], "Result of analysis");
     EXPECT_EQ(m_host.m_Messages[0], "No solution found");
+    // The box comes once the analysis no longer counts as started.
+    EXPECT_FALSE(m_host.m_StartedAtMessage[0]);
     // With the pass without heuristics switched off during the analysis,
     // the box says so.
     m_host.m_pSwitchOffPass = &SolveStateOf(*pReply);
@@ -474,6 +482,19 @@ TEST_F(AnalysisThreads, NoMateIsSaidAndAnInvalidPositionReported)
     EXPECT_EQ(m_host.m_Captions[2], "Thread solving problem 1 has completed successfully.");
     EXPECT_EQ(m_host.m_Messages[2].rfind("No solution found of the problem 1. ", 0), 0u) << m_host.m_Messages[2];
     EXPECT_EQ(m_host.Status(), "");
+    // A board edited so that Black stands in check with White to move is
+    // refused: its error box comes once the analysis no longer counts as
+    // started.
+    m_host.m_pShown = &p;
+    pReply->SetSquare(15, COLOR_WHITE | KIND_ROOK);
+    ASSERT_EQ(StartSolving(p, pReply, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    m_host.m_bWindow = false;
+    m_host.m_pShown = nullptr;
+    ASSERT_EQ(m_host.m_Messages.size(), 4u);
+    EXPECT_EQ(m_host.m_Captions[3], "An error occurred");
+    EXPECT_FALSE(m_host.m_StartedAtMessage[3]);
+    EXPECT_FALSE(SolvingProblems.Contains(1));
 }
 
 // The result box of an analysis without solution is shown also during a
