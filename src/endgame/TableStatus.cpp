@@ -256,7 +256,7 @@ void VerifyPrecalculatedFiles(const TFilesWalk& walk)
                 walk.m_log("Starting verification of precalculated data for " + name);
             TVerifyRun run;
             run.m_sType = type;
-            const TVerifyResult result = VerifyPrecalculatedData(run);
+            const TVerifyResult result = walk.m_runVerification ? walk.m_runVerification(run) : VerifyPrecalculatedData(run);
             std::string line = "Verification of precalculated data for " + name;
             line += result.m_nFaults ? " complete: " + std::to_string(result.m_nFaults) + " failure(s) detected" : " complete - all OK";
             if (result.m_bCancelled)

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "endgame/TableVerification.h"
+
 class TChessboard;
 
 // What the window's commands on the precalculated tables show: the loaded
@@ -45,5 +47,9 @@ struct TFilesWalk {
     int m_nMaxMen = 7;
     std::function<bool(const std::string& missingText, bool bLastClass)> m_continueAfterMissing;
     std::function<void(const std::string& logLine)> m_log;
+    // How one table's check runs: the window runs it off its thread, with
+    // the problem marked as solving and its stop command in the run; without
+    // it the check runs here.
+    std::function<TVerifyResult(TVerifyRun& run)> m_runVerification;
 };
 void VerifyPrecalculatedFiles(const TFilesWalk& walk);

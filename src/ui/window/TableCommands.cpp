@@ -131,7 +131,22 @@ bool TMainWindow::RunTableCommand(int id)
             return Ask(missing, CaptionInformation(), platform::MB_YESNO) == platform::IDYES;
         };
         walk.m_log = [](const std::string& line) { platform::WriteProgramLog(line); };
+        // Each table's check runs off the window's thread as a solve of the
+        // current problem: the window answers meanwhile and Stop ends it,
+        // and the walk with it.
+        TChessProblem* problem = CurrentProblem();
+        if (problem != nullptr)
+            walk.m_runVerification = [this, problem](TVerifyRun& run) {
+                TTableRunMark mark(*problem);
+                UpdateToolbar();
+                run.m_pCommand = &problem->m_nCommand;
+                run.m_progress = [this](const std::string& line) { PostToGui([this, line] { ShowStatus(line); }); };
+                TVerifyResult result;
+                RunOffTheWindowThread([&] { result = VerifyPrecalculatedData(run); }, *problem);
+                return result;
+            };
         VerifyPrecalculatedFiles(walk);
+        UpdateToolbar();
         return true;
     }
     default: return false;

@@ -321,6 +321,19 @@ TEST(TableStatus, TheWalkOverTheFilesOnDisk)
     VerifyPrecalculatedFiles(walk);
     EXPECT_EQ(std::count(log.begin(), log.end(), "Starting verification of precalculated data for position type Q"), 0);
     EXPECT_EQ(std::count(log.begin(), log.end(), "Starting verification of precalculated data for position type R"), 1);
+    // A check the user stops says so and ends the walk: R is not checked.
+    log.clear();
+    walk.m_sStartType.clear();
+    std::atomic<uint8_t> stop{3};
+    walk.m_runVerification = [&](TVerifyRun& run) {
+        run.m_pCommand = &stop;
+        return VerifyPrecalculatedData(run);
+    };
+    VerifyPrecalculatedFiles(walk);
+    walk.m_runVerification = nullptr;
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "Starting verification of precalculated data for position type Q",
+                       "Verification of precalculated data for position type Q complete - all OK but stopped by user."}));
 
     // Before the last class the list asks whether to go on; after it, not.
     TDataFolder rookOnly("walk-rook");

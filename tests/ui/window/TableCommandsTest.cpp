@@ -45,6 +45,27 @@ TEST_F(WindowTest, TheTableCommandsMakeCheckAndBrowseTheTableOfThePositionsType)
     m_pWindow->OnCommand(ID_VERIFY_TABLE);
     EXPECT_EQ(ProgressDisplay().Snapshot().sStatusText, "Complete (0 fault(s) found, 0 fixable, 0 fixed)");
 
+    // The walk over the files checks the table found off the window's
+    // thread, as a solve of the problem: the window answers meanwhile.  The
+    // check names its type: the user's position stays on the board.
+    {
+        const std::array<uint8_t, 64> shown = SquaresOf(m_pWindow->DisplayedBoard());
+        bool bAnswered = false, bSolving = false;
+        PostToGui([&] {
+            bAnswered = true;
+            bSolving = m_pWindow->IsCurrentProblemSolving();
+        });
+        const size_t nBefore = Script().asked.size();
+        m_pWindow->OnCommand(ID_VERIFY_TABLE_FILES_FROM_TYPE);
+        EXPECT_TRUE(bAnswered);
+        EXPECT_TRUE(bSolving);
+        EXPECT_FALSE(m_pWindow->IsCurrentProblemSolving());
+        EXPECT_EQ(SquaresOf(m_pWindow->DisplayedBoard()), shown);
+        // The 3-men list without pawns asks whether to go on: OK is no Yes.
+        ASSERT_EQ(Script().asked.size(), nBefore + 1);
+        EXPECT_TRUE(Contains(lastAsked(), "List of missing precalculated data for positions with 3 pieces")) << lastAsked();
+    }
+
     // The position's value goes to the status line, not into a box.
     const auto status = [] { return ProgressDisplay().Snapshot().sStatusText; };
     size_t nAsked = Script().asked.size();
