@@ -13,7 +13,6 @@
 
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
-#include "board/movegen/EnPassantTakers.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/movegen/SideMoves.h"
 #include "board/node/Chessboard.h"
@@ -45,6 +44,7 @@
 #include "search/short/ZugzwangMoves.h"
 #include "board/movegen/AttackTests.h"
 #include "board/movegen/MovesOntoSquare.h"
+#include "board/predicates/reach/WhiteMovesOntoSquare.h"
 #include "board/makers/HeurParams.h"
 
 bool DoesEveryReplyLoseWithinThree(TChessboard& child)
@@ -133,18 +133,6 @@ TAnswer MateMoveAnswer(TCall& c)
     return Answer(1, true);
 }
 
-// White's captures on the square: its moves onto it and, right after a black
-// pawn's double step onto it, the en passant captures of that pawn.
-uint8_t CapturesOnto(TChessboard& node, int square, TMove* out)
-{
-    uint8_t n = GenerateWhiteMovesOntoSquare(node, square, out);
-    uint8_t takers[2];
-    const uint8_t k = ListWhiteEnPassantTakers(node, square, TEnPassantTest::Legal, takers);
-    for (uint8_t i = 0; i < k; ++i)
-        out[n++] = PackMove(takers[i], static_cast<uint8_t>(square + 8));
-    return n;
-}
-
 // Depth guard: too few plies for the march.
 TAnswer DepthGuard(TCall& c)
 {
@@ -178,7 +166,7 @@ TAnswer AnswerKeyFigureGone(TCall& c)
     if (const uint8_t n = ListWhiteMovesKeepingZugzwang(node, c.out))
         return Answer(n);
     SwitchOffSeaSnake(node);
-    return Answer(CapturesOnto(node, to, c.out));
+    return Answer(ListWhiteMovesOntoSquareByTracking(node, c.out, to));
 }
 
 bool IsEighthRank(int square) { return square < 64 && square >= 56; }
@@ -203,7 +191,7 @@ TAnswer PromoteOnHomeSquare(TCall& c)
     if (n == 0 || (c.parent && c.last.PromotionKind() != 0))
         return {};
     if (c.key < 64)
-        n = static_cast<uint8_t>(n + CapturesOnto(node, c.key, c.out + n));
+        n = static_cast<uint8_t>(n + GenerateWhiteMovesOntoSquare(node, c.key, c.out + n));
     SwitchOffSeaSnake(node);
     if (LookForQuickerMate<13>(node))
         return Answer(0, true);
@@ -241,7 +229,7 @@ TAnswer AnswerPromotion(TCall& c)
     }
     if (c.rec.m_bPawnsChecked == 0)
         return Answer(0);
-    return Answer(CapturesOnto(node, to, c.out));
+    return Answer(ListWhiteMovesOntoSquareByTracking(node, c.out, to));
 }
 
 // The key figure can be taken by a man allowed to take it.
@@ -292,7 +280,7 @@ void CollectRecaptures(TCall& c)
     if (!c.parent || !IsBlackOfficer(node.m_squares[c.last.m_to]))
         return;
     TMove captures[MOVE_LIST_SIZE];
-    const uint8_t n = CapturesOnto(node, c.last.m_to, captures);
+    const uint8_t n = GenerateWhiteMovesOntoSquare(node, c.last.m_to, captures);
     for (TLegalWhiteMoves walk(node, captures, n); walk.Next();) {
         TChessboard& child = walk.Child();
         const uint8_t i = static_cast<uint8_t>(walk.Index());
@@ -325,7 +313,7 @@ TAnswer RouteBishop(TCall& c)
         const int square = next.m_lstBishopSquares.m_nCount == 1 ? next.m_lstBishopSquares.m_squares[0] : 255;
         if (square < 64 && !IsWhitePiece(node.m_squares[square])) {
             TMove onto[MOVE_LIST_SIZE];
-            const uint8_t n = CapturesOnto(node, square, onto);
+            const uint8_t n = GenerateWhiteMovesOntoSquare(node, square, onto);
             for (uint8_t i = 0; i < n && bishopMove.IsNoMove(); ++i) {
                 if (node.m_squares[onto[i].m_from] != WHITE_BISHOP)
                     continue;
@@ -581,7 +569,7 @@ TAnswer AnswerTriggerSquare(TCall& c)
         !c.lists.m_sqTriggerSquares.Holds(static_cast<uint8_t>(c.last.m_from)))
         return {};
     const int to = c.last.m_to;
-    const uint8_t n = CapturesOnto(node, to, c.out);
+    const uint8_t n = ListWhiteMovesOntoSquareByTracking(node, c.out, to);
     if (n == 0) {
         SwitchOffSeaSnake(node);
         return Answer(AllMoves(node, c.out));

@@ -22,7 +22,7 @@
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/movegen/AttackTests.h"
 #include "board/movegen/LegalMoveFilters.h"
-#include "board/movegen/MovesOntoSquare.h"
+#include "board/predicates/reach/WhiteMovesOntoSquare.h"
 
 namespace {
 
@@ -251,7 +251,7 @@ uint8_t SelectKeyPieceCaptures(TChessboard& node, const TSeaSnakeMarchLists& lis
     if (allowed.m_nCount == 0)
         return count;
     TMove captures[MOVE_LIST_SIZE];
-    const uint8_t n = GenerateWhiteMovesOntoSquare(node, key, captures);
+    const uint8_t n = ListWhiteMovesOntoSquareByTracking(node, captures, key);
     for (uint8_t i = 0; i < n; ++i)
         if (allowed.Holds(captures[i].m_from))
             moves[count++] = captures[i];
