@@ -427,27 +427,6 @@ bool RunPreSearch(TChessboard& node, uint16_t bound, uint16_t plies)
     });
 }
 
-// Whether a forced-mate node spreads its candidates over a thread level:
-// only a search started by a root or a worker (nMoves above 0x3fff), deep
-// enough, within the problem's levels, not the root nor a node given its
-// list (a worker's first node, or a resumed one),
-// and never while a quicker-mate or depth-range search, reply ordering,
-// preselection or the blocked-pawns heuristic runs on the context.
-inline bool MayOpenFFMLevel(const TChessboard& node, const TSolveState& st, uint16_t nMoves, int count, bool bGivenList)
-{
-    const TSearchProblem* pProblem = node.m_pProblem;
-    const int r = node.m_shPliesLeft;
-    if (!pProblem || nMoves <= 0x3fff || bGivenList || count < 2 || r >= node.m_shPliesAtRoot)
-        return false;
-    if (!(r >= 13 || (r >= 11 && (node.m_nodeFlags & NF_MANY_PIECES))))
-        return false;
-    const int played = (node.m_shPliesAtRoot - r) / 2;
-    if (played > pProblem->m_byLevels - (pProblem->m_bPrecalcMode.load() == 0 ? 1 : 0))
-        return false;
-    return !st.m_bQuickerMateMode && st.m_nDepthRangeNesting == 0 && st.m_nOrderingNesting == 0 && st.m_nPreselectionNesting == 0 &&
-           st.m_nBlockPawnsPly == 0xFFFF && !(node.m_specialHeuristics & SH_ZUGZWANGTRIANGLES);
-}
-
 // Each worker re-enters exactly the variant of the node that drives it:
 // the record carries its tuple.
 template <TFFMInstanceParams kVariant>
@@ -644,18 +623,7 @@ int8_t RunFFMThreadLevel(TChessboard& node, TSolveState& st, uint16_t nMoves, in
     if (!MayOpenFFMLevel(node, st, nMoves, count, bGivenList))
         return -1;
     const uint16_t remaining = node.m_shPliesLeft;
-    g_nFFMThreadLevels.fetch_add(1);
-    TSearchResult driven;
-    {
-        // This thread does not search while its workers run; it counts
-        // again on every way out, also when the driver throws.
-        struct TWaitingForWorkers {
-            TWaitingForWorkers() { g_nRunningSearchThreads.fetch_sub(1); }
-            ~TWaitingForWorkers() { g_nRunningSearchThreads.fetch_add(1); }
-        } waiting;
-        driven = RunLevelThreads<TFFMThreadParams>(node, static_cast<uint8_t>(count), candidates, false,
-                                                   &FindMateMultithreadingLevelThreadProcFFM, &PrepareFFMRecord<kVariant>);
-    }
+    const TSearchResult driven = DriveFFMLevel(node, static_cast<uint8_t>(count), candidates, &PrepareFFMRecord<kVariant>);
     if (driven != SR_NO_WORKER_THREADS)
         return EndFFMThreadLevel(node, st, remaining, driven);
     return -1;

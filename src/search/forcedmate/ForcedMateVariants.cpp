@@ -5,7 +5,11 @@
 
 #include "search/forcedmate/ForcedMateSearch.h"
 #include "search/heuristics/positiontest/PositionTest.h"
+#include "search/main/LevelThreads.h"
+#include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
+#include "search/runtime/SearchProblem.h"
+#include "board/node/SpecialHeuristics.h"
 
 std::atomic<uint64_t> g_nFFMThreadLevels{0};
 std::atomic<uint64_t> g_nFFMKind2PreTries{0};
@@ -65,6 +69,60 @@ TFFMSearchFn FindFFMVariant(const TFFMInstanceParams& variant)
         return nullptr;
     const size_t index = FFMVariantIndex(variant);
     return KindTables()[index / FFM_VARIANTS_PER_KIND][index % FFM_VARIANTS_PER_KIND];
+}
+
+bool MayOpenFFMLevel(const TChessboard& node, const TSolveState& st, uint16_t nMoves, int count, bool bGivenList)
+{
+    const TSearchProblem* pProblem = node.m_pProblem;
+    const int r = node.m_shPliesLeft;
+    if (!pProblem || nMoves <= 0x3fff || bGivenList || count < 2 || r >= node.m_shPliesAtRoot)
+        return false;
+    if (!(r >= 13 || (r >= 11 && (node.m_nodeFlags & NF_MANY_PIECES))))
+        return false;
+    const int played = (node.m_shPliesAtRoot - r) / 2;
+    if (played > pProblem->m_byLevels - (pProblem->m_bPrecalcMode.load() == 0 ? 1 : 0))
+        return false;
+    return !st.m_bQuickerMateMode && st.m_nDepthRangeNesting == 0 && st.m_nOrderingNesting == 0 && st.m_nPreselectionNesting == 0 &&
+           st.m_nBlockPawnsPly == 0xFFFF && !(node.m_specialHeuristics & SH_ZUGZWANGTRIANGLES);
+}
+
+TSearchResult DriveFFMLevel(TChessboard& node, uint8_t count, const TMove* candidates,
+                            void (*pfnPrepare)(TFFMThreadParams& record))
+{
+    g_nFFMThreadLevels.fetch_add(1);
+    // This thread does not search while its workers run; it counts again
+    // on every way out, also when the driver throws.
+    struct TWaitingForWorkers {
+        TWaitingForWorkers() { g_nRunningSearchThreads.fetch_sub(1); }
+        ~TWaitingForWorkers() { g_nRunningSearchThreads.fetch_add(1); }
+    } waiting;
+    return RunLevelThreads<TFFMThreadParams>(node, count, candidates, false, &FindMateMultithreadingLevelThreadProcFFM,
+                                             pfnPrepare);
+}
+
+namespace {
+
+// The step's records: kind 3 without the other heuristics' verification,
+// no log, the register looked up, the queen cap, and the depth 0 that no
+// forced-mate variant has.
+void PrepareSubSearchStepRecord(TFFMThreadParams& record)
+{
+    record.m_nKind = static_cast<uint8_t>(TFFMKind::ThreatMateInOne);
+    record.m_byVerifyHeuristics = static_cast<uint8_t>(TVerifyHeuristics::WithoutOthers);
+    record.m_bLog = false;
+    record.m_bTempRegLookup = true;
+    record.m_bQueenMoveDepthCap = true;
+    record.m_shLookForQuickerMateDepth = 0;
+    record.m_mode = TFFMMode::SubSearchStep;
+}
+
+} // namespace
+
+int8_t RunSubSearchStepLevel(TChessboard& node, uint16_t nMoves, uint8_t count, const TMove* moves)
+{
+    if (!MayOpenFFMLevel(node, SolveStateOf(node), nMoves, count, false))
+        return SR_NO_WORKER_THREADS;
+    return DriveFFMLevel(node, count, moves, &PrepareSubSearchStepRecord);
 }
 
 TSearchResult FFMThreadProc(TFFMThreadParams& record)

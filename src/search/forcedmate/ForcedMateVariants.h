@@ -7,6 +7,8 @@
 #include "search/forcedmate/ForcedMateSearch.h"
 #include "search/main/LevelWorkers.h"
 
+class TSolveState;
+
 class TChessboard;
 
 // The registry of the forced-mate searches: one row for every tuple of the
@@ -105,6 +107,20 @@ TORVALE_FFM_ROWS_OF_KIND(extern, 9)
 
 // Process-wide count of the thread levels forced-mate nodes opened.
 extern std::atomic<uint64_t> g_nFFMThreadLevels;
+
+// Whether a forced-mate node spreads its candidates over a thread level:
+// only a search started by a root or a worker (nMoves above 0x3fff), deep
+// enough, within the problem's levels, not the root nor a node given its
+// list (a worker's first node, or a resumed one), and never while a
+// quicker-mate or depth-range search, reply ordering, preselection or the
+// blocked-pawns heuristic runs on the context.
+bool MayOpenFFMLevel(const TChessboard& node, const TSolveState& st, uint16_t nMoves, int count, bool bGivenList);
+// One forced-mate thread level of the node: its candidates spread over
+// workers whose records pfnPrepare writes (the search each runs).  This
+// thread does not count as searching meanwhile.
+TSearchResult DriveFFMLevel(TChessboard& node, uint8_t count, const TMove* candidates,
+                            void (*pfnPrepare)(TFFMThreadParams& record));
+
 // Process-wide counts of the kind-2 pre-tries of kinds 7 to 9 and of the
 // counting nodes run (the heuristics fallback's two searches).
 extern std::atomic<uint64_t> g_nFFMKind2PreTries;

@@ -392,13 +392,14 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
     // moves are left that no worker has taken.
     // Brute force gives the main search's levels two workers; a forced-mate
     // level keeps its own width there.  The forced-mate levels of kinds 1
-    // and 3 run an analysis over the processor cores.
+    // and 3 run an analysis over the processor cores (not the position
+    // test's threat step, which only shares kind 3's moves).
     bool bCoresInAnalysis = false;
     if constexpr (kForcedMateLevel<TRecord>) {
         if (pfnPrepare) {
             TRecord probe;
             pfnPrepare(probe);
-            bCoresInAnalysis = probe.m_nKind == 1 || probe.m_nKind == 3;
+            bCoresInAnalysis = probe.m_mode == TFFMMode::Search && (probe.m_nKind == 1 || probe.m_nKind == 3);
         }
     }
     const uint8_t nWidth = ChooseThreadCount(node, moveCount, !kForcedMateLevel<TRecord>, bCoresInAnalysis);

@@ -38,6 +38,13 @@ enum class TBoundedHorizon : uint8_t { Exact, Heuristic };
 uint8_t FindMateWithinDepthRange(TChessboard& node, uint16_t fromDepth, uint16_t toDepth, uint8_t bMateInOneFirst,
                                  TBoundedHorizon horizon, uint8_t* pMiss = nullptr);
 
+// The thread level of the position test's threat step (defined in
+// forcedmate/), when the node lies at a thread level of its search: each
+// worker runs the step on the moves it draws from the shared list.  The
+// driver's answer (1, 0 or -3); -128 when the level does not open or no
+// worker could be set up: the step then searches its moves alone.
+int8_t RunSubSearchStepLevel(TChessboard& node, uint16_t nMoves, uint8_t count, const TMove* moves);
+
 // The first two short solvers (defined in short/), on a White-to-move node;
 // the search context answers the move makers' endgame steps with them.
 // White mates in one: every mating move is found; the answer is 0 with

@@ -584,6 +584,6 @@ TEST(ForcedMateLevels, NoHandOffInsideAnotherSearch)
         node.m_shPliesAtRoot = 17;
         TSolveState& st = SolveStateOf(node);
         c.set(st);
-        EXPECT_EQ(ffm_detail::MayOpenFFMLevel(node, st, 0x7ffe, 2, false), c.opens);
+        EXPECT_EQ(MayOpenFFMLevel(node, st, 0x7ffe, 2, false), c.opens);
     }
 }

@@ -28,6 +28,8 @@
 #include "search/forcedmate/ForcedMateRoot.h"
 #include "search/forcedmate/ForcedMateSearchBody.h"
 #include "search/forcedmate/ForcedMateVariants.h"
+#include "search/heuristics/positiontest/PositionTest.h"
+#include "search/short/ShortSolverSupport.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
@@ -428,6 +430,47 @@ TEST(ForcedMateDriver, ThreadLevelsProveWhatOneThreadProves)
         EXPECT_EQ(provedMoves(e.m_fen, 2, 1), alone) << e.m_fen;
     }
     EXPECT_GT(provedAlone, 3);
+}
+
+// The position test's threat step, at a thread level of its search, hands
+// its moves to workers that run the step on the moves they draw: it answers
+// what one thread answers, also when no worker can start (the step then
+// searches alone), and a mate it proves is stored.  A single move opens no
+// level.
+TEST(ForcedMateDriver, TheThreatStepsLevelAnswersAsOneThread)
+{
+    const int plies = 15;
+    NumberOfThreads.store(4);
+    const struct {
+        const char* fen;
+        uint8_t answer;
+        bool bOpens;
+    } cases[] = {
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 1, true},   // Ra8 mates
+        {"6k1/5pp1/7p/8/8/8/8/R5K1 w - - 0 1", 0, false}, // the king has h7; Ra8+ alone
+    };
+    for (const auto& c : cases) {
+        for (const int levels : {0, 2}) {
+            for (const int failStart : {0, 1}) {
+                if (levels == 0 && failStart)
+                    continue;
+                SCOPED_TRACE(std::string(c.fen) + " levels " + std::to_string(levels) + " fail " + std::to_string(failStart));
+                TRegisterProblem registerProblem(plies, levels);
+                TSearchRoot position(c.fen, plies);
+                TChessboard& root = position.Root();
+                registerProblem.Attach(root);
+                TChessboard* node = PlayLine(root, {"a1a2", "g8h8"});
+                ASSERT_NE(node, nullptr);
+                const uint64_t levelsBefore = g_nFFMThreadLevels.load();
+                g_nFailLevelThreadStartAt.store(failStart);
+                EXPECT_EQ(SubSearchForTestStep(*node, 0x7ffe), c.answer);
+                g_nFailLevelThreadStartAt.store(0);
+                EXPECT_EQ(g_nFFMThreadLevels.load() > levelsBefore, levels > 0 && c.bOpens);
+                if (c.answer)
+                    EXPECT_EQ(short_solvers::LookUpResult(*node, node->m_shPliesLeft), 1);
+            }
+        }
+    }
 }
 
 // A thread level that finds no memory for its workers' records fails the

@@ -25,6 +25,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchResults.h"
 #include "search/short/RegisterProbes.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/NodeTests.h"
@@ -117,6 +118,20 @@ uint8_t SearchByKind(TChessboard& node, uint16_t nMoves, uint8_t kind)
     const uint8_t n = source.Generates()
                           ? GenerateFFMMovesByKind<false>(node, ChooseFFMThreatKind(node, kind), moves, bRepeated)
                           : static_cast<uint8_t>(source.CopyInto(moves));
+    // The threat step at a thread level of its search hands its moves to
+    // workers that each run the step on the moves they draw; without
+    // workers it searches them alone.
+    if (kind == 3 && source.Generates()) {
+        const TSearchResult driven = RunSubSearchStepLevel(node, nMoves, n, moves);
+        if (driven > 0) {
+            short_solvers::StoreResult(node, short_solvers::ProvenMateDepth(node, d), true);
+            return 1;
+        }
+        if (driven == SR_DEPTH_PROBLEM)
+            SolveStateOf(node).PassNeededDepthUp(d);
+        if (driven != SR_NO_WORKER_THREADS)
+            return 0;
+    }
     for (int g = source.First(); g < n; g = source.Next(g)) {
         switch (PollBeforeWhiteMove(node, moves, n, g)) {
         case TMovePoll::NoMate: return 0;
