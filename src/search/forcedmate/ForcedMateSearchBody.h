@@ -108,11 +108,15 @@ inline bool WithdrawJump(TChessboard& node)
     }
 }
 
-// The user's command before move i of the node's list: true when the node
-// must leave with "not proven".  A pause, and the first-move scheduler's
-// hold, wait inside the poll, looking again every 10 ms; a stop for the
-// thread, or the scheduler giving the search up, leaves.  A jump aimed above the node leaves too: the lines it
-// abandons were not searched, so they never count as mated.  A jump at or
+// The user's command before move i of the node's list: the node's answer
+// when it must leave (0 "not proven"), -1 to go on.  A pause, and the
+// first-move scheduler's hold, wait inside the poll, looking again every
+// 10 ms; a stop for the thread, or the scheduler giving the search up,
+// leaves.  A jump aimed above the node leaves too, the command left in
+// force: right below the jump's level the node answers 1, so that the Black
+// reply above it counts as answered and the node at the level goes on with
+// its next move (the solve is marked as one with a line skipped); further
+// below it answers 0 and every line unwinds to that node.  A jump at or
 // below the node is carried out here: the move just tried is postponed by
 // the jump's manner (1 swaps it with the next, any other moves it to the
 // end) and the loop goes on at its old place, the reordered list is shown
@@ -122,24 +126,26 @@ inline bool WithdrawJump(TChessboard& node)
 // copy one place up, so that the indexes the worker draws next would name
 // other moves than in the other copies and a move would be searched by
 // nobody; such a list is only ever swapped.
-inline bool LeavesAtCommand(TChessboard& node, TMove* moves, int count, int& i, bool bOwnList)
+inline int8_t LeavesAtCommand(TChessboard& node, TMove* moves, int count, int& i, bool bOwnList)
 {
     if (!node.m_pProblem)
-        return false;
+        return -1;
     TSearchProblem& problem = *node.m_pProblem;
     TSolveState& st = SolveStateOf(node);
     const TControlPoll poll = PollSearchControl(problem, st, TControlPollRules{10, true});
     if (poll == TControlPoll::Run)
-        return false;
-    if (poll == TControlPoll::Stop || node.m_shPliesLeft < problem.m_wJumpLevel)
-        return true;
+        return -1;
+    if (poll == TControlPoll::Stop)
+        return 0;
+    if (const uint16_t level = problem.m_wJumpLevel; node.m_shPliesLeft < level)
+        return level - node.m_shPliesLeft == 1 ? 1 : 0;
     const uint8_t manner = problem.m_byJumpManner;
     if (manner != 0 && i > 0 && (bOwnList || manner == 1)) {
         PostponeMove(moves, count, i - 1, manner);
         --i;
         PublishPlyList(st, node.m_shPliesLeft, moves, count);
     }
-    return !WithdrawJump(node);
+    return WithdrawJump(node) ? -1 : 0;
 }
 
 
@@ -712,8 +718,8 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
             break;
         // A stop, a cancel or a jump ends the node without a result line:
         // its candidates were not exhausted.
-        if (LeavesAtCommand(node, candidates, count, index, !pShared))
-            return 0;
+        if (const int8_t left = LeavesAtCommand(node, candidates, count, index, !pShared); left >= 0)
+            return left;
         TChessboard& child = CopyToChildSlot(node);
         TMove move = candidates[index];
         if (!child.MakeWhiteMove(move))

@@ -444,7 +444,8 @@ TEST(ForcedMateForms, ANodeLeftAtACommandWritesNoResultLine)
         uint8_t command;
         uint16_t jumpAbove; // plies above the node the jump is aimed at
         bool doubtful;
-    } const cases[] = {{CMD_RUN, 0, true}, {CMD_STOP, 0, false}, {CMD_JUMP, 2, false}, {CMD_JUMP, 1, false}};
+        int8_t answer; // right below the jump's level the line counts as answered
+    } const cases[] = {{CMD_RUN, 0, true, 0}, {CMD_STOP, 0, false, 0}, {CMD_JUMP, 2, false, 0}, {CMD_JUMP, 1, false, 1}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.command) << " " << c.jumpAbove);
         ffm_test::TRegisterProblem registerProblem(9);
@@ -455,7 +456,9 @@ TEST(ForcedMateForms, ANodeLeftAtACommandWritesNoResultLine)
         problem.m_wJumpLevel = static_cast<uint16_t>(logged.node->m_shPliesLeft + c.jumpAbove);
         problem.m_shSelector.store(ALL_WORKERS);
         problem.m_nCommand.store(c.command);
-        EXPECT_EQ(FindFFMVariant(ffm_test::Variant(0, 255, true, true, false, 9))(*logged.node, 4), 0);
+        EXPECT_EQ(FindFFMVariant(ffm_test::Variant(0, 255, true, true, false, 9))(*logged.node, 4), c.answer);
+        // The jump stays in force for the nodes below its level.
+        EXPECT_EQ(problem.m_nCommand.load(), c.command);
         const std::string text = logged.Text();
         EXPECT_EQ(text.find("doubtful") != std::string::npos, c.doubtful) << text;
     }
@@ -488,7 +491,7 @@ TEST(ForcedMateForms, AJumpAtTheNodeReordersAndShowsTheList)
         problem.m_shSelector.store(ALL_WORKERS);
         problem.m_nCommand.store(CMD_JUMP);
         int index = 1;
-        EXPECT_FALSE(ffm_detail::LeavesAtCommand(node, moves, 3, index, c.ownList));
+        EXPECT_EQ(ffm_detail::LeavesAtCommand(node, moves, 3, index, c.ownList), -1);
         EXPECT_EQ(problem.m_nCommand.load(), CMD_RUN);
         EXPECT_EQ(index, swapped ? 0 : 1);
         EXPECT_EQ(moves[0], MoveOf(swapped ? "a2b2" : "a2a8"));
