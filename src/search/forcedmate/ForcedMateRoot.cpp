@@ -171,9 +171,8 @@ bool IsFirstFFMCandidate(TChessboard& root, const TMove& move, TFFMKind kind, bo
 {
     if (IsFFMCandidateOfKind(root, static_cast<uint8_t>(kind), bFirstSet, move, bRepeated))
         return true;
-    // Kind 0 plays checks only, and no check passes the threat tests below.
-    if (kind == TFFMKind::Checks)
-        return false;
+    // Every kind, the checks-only one too, takes these quiet moves into its
+    // list; the kind's own move rule decides whether they are played.
     // Black left a single defence against a quick mate, or squeezed.
     TMove single[MOVE_LIST_SIZE];
     if (AddSingleDefenceMoves(root, 0, single, &move) != 0)

@@ -209,6 +209,18 @@ TEST(ForcedMateRoot, MembershipOfOneMoveAgreesWithTheFullList)
     EXPECT_GT(members, 100);
 }
 
+// The root's list takes a quiet move that threatens mate after a Black
+// pass whatever the kind, the checks-only kind too: Ra1-a7 threatens Ra8.
+TEST(ForcedMateRoot, TheRootsListTakesAThreatWhateverTheKind)
+{
+    TSearchRoot position("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 5);
+    TChessboard& root = position.Root();
+    for (const TFFMKind kind : {TFFMKind::Checks, TFFMKind::ThreatMateInOne}) {
+        EXPECT_TRUE(IsFirstFFMCandidate(root, MoveOf("a1a7"), kind, false, false)) << int(kind);
+        EXPECT_FALSE(IsFirstFFMCandidate(root, MoveOf("g6f5"), kind, false, false)) << int(kind);
+    }
+}
+
 namespace {
 
 // A mate in three of the corpus, key Nd5-f6+, searched as a node of a
