@@ -227,8 +227,7 @@ bool HasSelfBlockedWhiteGuard(TChessboard& b, int file, int rank)
     const int n = GetWhitePiecesReachingSquare(b, file, rank, reaching);
     for (int i = 0; i < n; ++i) {
         const int s = reaching[i] & 63;
-        // Hemmed in by its own men alone: no neighbour is excused.
-        if (IsWhiteOfficer(b.m_squares[s]) && IsWhitePieceBoxedIn(b, s, false, false))
+        if (IsWhiteOfficer(b.m_squares[s]) && IsWhitePieceBoxedIn(b, s, false))
             return true;
     }
     return false;

@@ -103,7 +103,7 @@ bool IsBlackRookNearlyBoxed(const TChessboard& b, int file, int rank)
     return true;
 }
 
-bool IsWhitePieceBoxedIn(TChessboard& b, int square, bool bKingBlocks, bool bEdgeExcused)
+bool IsWhitePieceBoxedIn(TChessboard& b, int square, bool bKingBlocks)
 {
     const TPieceCode code = b.m_squares[square];
     const int file = square & 7, rank = square >> 3;
@@ -131,7 +131,7 @@ bool IsWhitePieceBoxedIn(TChessboard& b, int square, bool bKingBlocks, bool bEdg
             continue;
         const bool bEdge = (d[0] < 0 ? f == 0 : f == 7) || (d[1] < 0 ? r == 0 : r == 7);
         bool bExcused = false;
-        if (bEdgeExcused && bEdge && SquareDistance(MakeSquare(f, r), bk) == 1) {
+        if (bEdge && SquareDistance(MakeSquare(f, r), bk) == 1) {
             TLiftedMan lifted(b, square);
             bExcused = !IsSquareCoveredByWhite(b, f, r);
         }

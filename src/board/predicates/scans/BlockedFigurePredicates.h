@@ -20,9 +20,9 @@ bool IsBlackRookNearlyBoxed(const TChessboard& b, int file, int rank);
 
 // Every neighbour along the piece's lines holds a white man (a knight: every
 // jump target).  bKingBlocks false: the white king does not count as a
-// blocker.  With bEdgeExcused, a bishop's edge neighbour next to the black
-// king that White does not cover is excused.
-bool IsWhitePieceBoxedIn(TChessboard& b, int square, bool bKingBlocks = true, bool bEdgeExcused = true);
+// blocker.  A bishop's edge neighbour next to the black king that White does
+// not cover is excused.
+bool IsWhitePieceBoxedIn(TChessboard& b, int square, bool bKingBlocks = true);
 
 // The white figure on the square cannot take part: boxed in (the king not
 // counting), or a knight whose every jump is lost or blocked.

@@ -57,13 +57,13 @@ TEST(BlockadeBelowSquare, HemmedInWhiteMen)
     // Beside the king the rook is not boxed: the king is no wall.
     TSearchRoot king("7k/8/8/8/8/8/P7/RK6 w - - 0 1", 9);
     EXPECT_FALSE(IsWhitePieceBoxedIn(king.Root(), Sq("a1"), false));
-    // The b3 bishop still has a4 free: an edge square beside the black
-    // king on a5 that White does not cover is no wall, so the bishop guards
-    // c4 and the pawn there holds d5's file below.
+    // The b3 bishop's only free square a4 lies on the edge beside the black
+    // king on a5, uncovered: a step there is lost, so the bishop counts as
+    // walled in, the c4 pawn's side is done, and the c2 knight frees the d5
+    // pawn.
     TSquareList held;
     uint8_t rook = 0;
-    EXPECT_TRUE(Blockade("8/8/4p3/k2p4/2P5/1B6/P1N5/7K b - - 0 1", "d5", held, rook));
-    EXPECT_TRUE(held.Holds(static_cast<uint8_t>(Sq("c4"))));
+    EXPECT_FALSE(Blockade("8/8/4p3/k2p4/2P5/1B6/P1N5/7K b - - 0 1", "d5", held, rook));
     TSquareList listed;
     EXPECT_EQ(FindWhitePawnGuardOfSquare(position.Root(), 1, 2, listed), Sq("a2"));
     listed.m_squares[listed.m_nCount++] = static_cast<uint8_t>(Sq("a2"));
