@@ -123,7 +123,7 @@ uint8_t CountUncapturableBlackChecks(TChessboard& node)
 
 bool HasMobileBlackOfficer(TChessboard& node)
 {
-    return CountMobileBlackOfficersUpTo(node, 1, false) != 0;
+    return CountMobileBlackOfficersUpTo(node, 1, true) != 0;
 }
 
 bool HasUncapturableWhiteCheckAfterMove(TChessboard& node)

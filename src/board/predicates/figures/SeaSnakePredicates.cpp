@@ -262,8 +262,7 @@ uint8_t CountMobileBlackOfficersUpTo(TChessboard& b, uint8_t cap, bool bRecord)
     return count;
 }
 
-uint8_t CountMobileBlackOfficers(TChessboard& b) { return CountMobileBlackOfficersUpTo(b, 2, false); }
-uint8_t CountMobileBlackOfficersEx(TChessboard& b) { return CountMobileBlackOfficersUpTo(b, 2, true); }
+uint8_t CountMobileBlackOfficers(TChessboard& b) { return CountMobileBlackOfficersUpTo(b, 2, true); }
 
 uint8_t FindWhiteKingHaven(const TChessboard& b)
 {

@@ -50,12 +50,11 @@ bool HasSelfBlockedWhiteGuard(TChessboard& b, int file, int rank);
 
 // Black's officers with a legal move (after a White pass when White is to
 // move; after such a pass the man that checked White counts at once): 0, 1,
-// or 2 for two or more.  The second form notes the last one counted in the
-// solving state's m_sqMobileBlackOfficer.  The UpTo form stops counting at
-// cap (1 answers "has one"), noting the square when bRecord is set.
+// or 2 for two or more, the last one counted noted in the solving state's
+// m_sqMobileBlackOfficer.  The UpTo form stops counting at cap (1 answers
+// "has one"), noting the square when bRecord is set.
 uint8_t CountMobileBlackOfficersUpTo(TChessboard& b, uint8_t cap, bool bRecord);
 uint8_t CountMobileBlackOfficers(TChessboard& b);
-uint8_t CountMobileBlackOfficersEx(TChessboard& b);
 
 // A square for the white king, more than three from the black king, free,
 // not attacked by Black, with two adjacent free neighbours that Black does

@@ -259,7 +259,7 @@ bool IsSeaSnakeCandidate(TChessboard& b)
         return false;
     if (HasBlackPawnRunner(b))
         return false;
-    const uint8_t g = CountMobileBlackOfficersEx(b);
+    const uint8_t g = CountMobileBlackOfficers(b);
     if (g == 0)
         return false;
     if (g != 2 && !(b.IsWhiteToMove() && b.m_whiteKingChecker >= 0) &&

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "board/movegen/BoardScratch.h"
+#include "board/predicates/figures/ScratchPlyChecks.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
@@ -285,7 +286,7 @@ bool AnalyzeKeyStructure(TChessboard& board, uint8_t n, const TMove* moves)
     // The callers ask with White to move.
     if (!board.IsWhiteToMove())
         return false;
-    if (HasBlackPawnRunner(board) || CountMobileBlackOfficersEx(board) == 0 || CanBlackKeepCheckingWhiteKing(board))
+    if (HasBlackPawnRunner(board) || !HasMobileBlackOfficer(board) || CanBlackKeepCheckingWhiteKing(board))
         return false;
     TSolveState& st = SolveStateOf(board);
     TSearchProblem& problem = *board.m_pProblem;

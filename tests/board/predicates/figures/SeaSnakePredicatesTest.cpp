@@ -139,7 +139,6 @@ TEST(SeaSnakePredicates, MobileOfficersAndStalemateWithoutPiece)
     // bishop is boxed in by its pawns.
     TRootPosition p("kb6/ppp5/8/8/8/8/r7/7K w - - 0 1", 9);
     EXPECT_EQ(CountMobileBlackOfficers(p.Root()), 1);
-    EXPECT_EQ(CountMobileBlackOfficersEx(p.Root()), 1);
     // Without the rook Black has no move; without the a7 pawn the king has a7.
     TRootPosition s("k7/p1K5/P7/8/8/8/1r6/8 w - - 0 1", 9);
     EXPECT_TRUE(IsStalemateWithoutPiece(s.Root(), Sq("b2")));

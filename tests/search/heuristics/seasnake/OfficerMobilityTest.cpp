@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "board/predicates/figures/ScratchPlyChecks.h"
 #include "search/heuristics/seasnake/OfficerMobility.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
@@ -28,13 +29,12 @@ TEST(OfficerMobility, CountsAndTheRecordedSquare)
         EXPECT_EQ(SolveStateOf(position.Root()).m_sqMobileBlackOfficer, 99);
     }
     {
-        // Two mobile officers: counting up to one records the first in square
-        // order, the count both, and its recording form the second.
+        // Two mobile officers: the "has one" test records the first in
+        // square order, the count the second.
         TSearchRoot position("n6k/8/8/8/8/8/8/K6r b - - 0 1", 10);
-        EXPECT_EQ(Unchanged(position.Root(), [&] { return CountMobileBlackOfficersUpTo(position.Root(), 1, true); }), 1);
+        EXPECT_TRUE(Unchanged(position.Root(), [&] { return HasMobileBlackOfficer(position.Root()); }));
         EXPECT_EQ(SolveStateOf(position.Root()).m_sqMobileBlackOfficer, Sq("h1"));
         EXPECT_EQ(Unchanged(position.Root(), [&] { return CountMobileBlackOfficers(position.Root()); }), 2);
-        EXPECT_EQ(CountMobileBlackOfficersEx(position.Root()), 2);
         EXPECT_EQ(SolveStateOf(position.Root()).m_sqMobileBlackOfficer, Sq("a8"));
     }
     {
@@ -42,7 +42,7 @@ TEST(OfficerMobility, CountsAndTheRecordedSquare)
         // the knight by its moves, and the knight is recorded last.
         TSearchRoot root("7k/6n1/8/8/8/8/8/r2K4 w - - 0 1", 9);
         TChessboard& node = root.Root();
-        EXPECT_EQ(CountMobileBlackOfficersEx(node), 2);
+        EXPECT_EQ(CountMobileBlackOfficers(node), 2);
         EXPECT_EQ(SolveStateOf(node).m_sqMobileBlackOfficer, Sq("g7"));
     }
 }
