@@ -171,3 +171,19 @@ TEST(SeaSnakeKingSquares, EntryTestIsTheSelectiveMateInThree)
         }
     }
 }
+
+// Black's only move Kh8-g8 is met by Ra8 mate: with three plies left no Black
+// move escapes.  With one ply left White has no ply for the mate, so Black
+// escapes; a reply played below the horizon would prove a mate the plies do
+// not hold.
+TEST(SeaSnakeKingSquares, AnEscapeNeedsAPlyForWhitesAnswer)
+{
+    for (const int plies : {3, 1}) {
+        TSearchRoot position("7k/8/6K1/8/8/8/8/R7 b - - 0 1", plies);
+        TSeaSnakeRecord none;
+        TSquareList list;
+        uint8_t out = 0;
+        EXPECT_EQ(SearchBlackKingEscape<SEA_SNAKE_4>(position.Root(), 6, 5, none, list, true, &out), 0);
+        EXPECT_EQ(out, plies == 3 ? 1 : 0) << plies;
+    }
+}
