@@ -188,6 +188,7 @@ void CaptureHeuristicsChoice(TWatchedPosition& record, const TChessProblem& prob
     TWatchedSolveSettings& s = record.m_Settings;
     s.m_keyFigure = f.m_keyFigure;
     s.m_keySquare = f.m_keySquare;
+    s.m_sqMainDiagonal = f.m_sqMainDiagonal;
     s.m_bKeepKingOnTheEdgeStrict = f.m_bKeepKingOnTheEdgeStrict;
     s.m_bKeepKingAlmostStrict = f.m_bKeepKingAlmostStrict;
     s.m_bEdgeInclCorner = f.m_bEdgeInclCorner;
@@ -223,6 +224,7 @@ void ApplySolveSettings(const TWatchedSolveSettings& s, TChessboard& node)
     TBoardSolveFields& f = node.m_pContext->Fields();
     f.m_keyFigure = s.m_keyFigure;
     f.m_keySquare = s.m_keySquare;
+    f.m_sqMainDiagonal = s.m_sqMainDiagonal;
     f.m_bKeepKingOnTheEdgeStrict = s.m_bKeepKingOnTheEdgeStrict;
     f.m_bKeepKingAlmostStrict = s.m_bKeepKingAlmostStrict;
     f.m_bEdgeInclCorner = s.m_bEdgeInclCorner;

@@ -5,11 +5,13 @@
 
 // The settings the root's heuristic selection left in its solving state,
 // kept with the choice: the key figure, the key square, the keep-king and
-// forced-mate forms, and the guarded figures with their unblock squares.
+// forced-mate forms, the figure kept on the main diagonal, and the guarded
+// figures with their unblock squares.
 // The two square lists are given as the root saw them (255 for none).
 struct TWatchedSolveSettings {
     TKeyFigureRecord m_keyFigure;
     uint8_t m_keySquare = 255;
+    uint8_t m_sqMainDiagonal = 255; // the pinned black figure's root square
     uint8_t m_bKeepKingOnTheEdgeStrict = 0;
     uint8_t m_bKeepKingAlmostStrict = 0;
     uint8_t m_bEdgeInclCorner = 0;

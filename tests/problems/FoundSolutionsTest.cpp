@@ -135,6 +135,7 @@ TEST(FoundSolutions, TheWatchedSettingsFollowTheMenToTheNode)
     TBoardSolveFields& f = root.m_pContext->Fields();
     f.m_keyFigure = {0, 52, 1};
     f.m_nFFMKind = 7;
+    f.m_sqMainDiagonal = 52;
     f.m_guardedFigures.m_nCount = 1;
     f.m_guardedFigures.m_currentSquares[0] = f.m_guardedFigures.m_rootSquares[0] = 52;
     root.m_dontLetFigureUnblockSquares[0] = 52;
@@ -153,12 +154,15 @@ TEST(FoundSolutions, TheWatchedSettingsFollowTheMenToTheNode)
     second.m_squares[52] = EMPTY;
     f.m_keyFigure = {};
     f.m_nFFMKind = 2;
+    f.m_sqMainDiagonal = 255;
     f.m_guardedFigures = {};
     second.m_specialHeuristics = 0;
 
     ASSERT_TRUE(problem.RestoreWatchedSettings(second));
     EXPECT_EQ(second.m_specialHeuristics, SH_KEYWHITEFIGURE | SH_DONTLETFIGUREUNBLOCK);
     EXPECT_EQ(f.m_nFFMKind, 7);
+    // The figure kept on the main diagonal is named by its root square.
+    EXPECT_EQ(f.m_sqMainDiagonal, 52);
     EXPECT_EQ(f.m_guardedFigures.m_nCount, 1);
     EXPECT_EQ(f.m_guardedFigures.m_currentSquares[0], 42);
     EXPECT_EQ(f.m_guardedFigures.m_rootSquares[0], 52);
