@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr uint64_t kSubSearchNodes = 2'000'000;
-
 bool OnLineWith(int a, int b)
 {
     return geometry::g_Direction[a][b] != geometry::DIR_NONE;
@@ -133,7 +131,7 @@ bool IsBlackQueenCheckRepetitionLikely(TChessboard& root)
     state.m_bKeepKingOnTheEdgeStrict = 1;
     sub.m_heurParams = ComputeHeurParams(sub);
     sub.m_pParent = nullptr;
-    // The gate runs before the solve starts; a search that does not settle
-    // within the budget keeps the switch, which only ever refutes lines.
-    return VerifyMateWithRegister(sub, kSubSearchNodes) == 0;
+    // The gate runs before the solve starts, as a search of its own: the
+    // user's stop ends it like any other, and the switch then stays.
+    return VerifyMateWithRegister(sub) == 0;
 }
