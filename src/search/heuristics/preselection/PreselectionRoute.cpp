@@ -51,7 +51,7 @@ int ClassifyLoneQueen(TChessboard& node)
     bool bPawnOnSeventh = false;
     for (int f = 0; f < 8; ++f)
         bPawnOnSeventh = bPawnOnSeventh || node.m_squares[MakeSquare(f, 6)] == WHITE_PAWN;
-    if (SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) > 3 && CountWhitePawnsNearBlackKing(node) == 0 &&
+    if (SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) > 3 && CountWhitePawnsCloseToBlackKing(node) == 0 &&
         !bPawnOnSeventh)
         return 1;
     return node.m_nWhitePawns == 0 && bNearEdge && m <= 3 ? 1 : 0;

@@ -305,6 +305,8 @@ TEST(FirstPass, RouteDecision)
         {"8/8/2ppp3/2pkp3/2ppp3/8/P4K2/Q7 w - - 0 1", 0},
         {"8/8/8/3k4/8/8/8/QR5K w - - 0 1", 0},
         {"8/8/8/3kr3/8/8/8/Q6K w - - 0 1", 0},
+        // The pawns three ranks below the king on the edge are not near it.
+        {"3k4/2p1p2p/2p1p3/2P1P3/8/8/8/1Q5K w - - 0 1", 1},
     };
     for (const auto& c : queens) {
         TSearchRoot position(c.fen, 15);

@@ -581,6 +581,18 @@ TEST(SelectionStages, LoneRookWithAPawnOnTheSeventhOnlyKeepsItsFigures)
     EXPECT_EQ(sixth.problem.m_bSafeMode, 0);
 }
 
+// Bishop and knight against a king walled in by its pawns: the white pawns
+// near the king are those two files aside, from two ranks below it to one
+// above (f2 and h3, not the c-pawns), too few to surround it, so the white
+// pieces are kept instead.
+TEST(SelectionStages, OnlyThePawnsCloseToTheKingSurroundIt)
+{
+    TStageFixture f("8/3N4/3K1p1p/3B1pbr/5k1p/2P2p1P/2P2P2/8 w - - 0 1");
+    TSelectionRun run;
+    SelectConfinementStage(f.root, f.Facts(), run);
+    EXPECT_TRUE(f.root.m_specialHeuristics & SH_DONTLOSEANYFIGURES);
+}
+
 TEST(SelectionStages, LowScoredRootMovesSetTheFirstResultBit)
 {
     // The limit is a fifth of the best score; only the moves scored from 0 up
