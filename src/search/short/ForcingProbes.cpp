@@ -20,6 +20,7 @@
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/nodetests/EndgameMaterial.h"
+#include "board/nodetests/SmallPositionTests.h"
 #include "board/node/NodeStack.h"
 #include "board/predicates/reach/KingApproachMoves.h"
 #include "search/short/PatternMates.h"
@@ -279,20 +280,6 @@ bool IsSecondMoveAdmitted(const TChessboard& before, TChessboard& after, const T
     return false;
 }
 
-// White to move, in single check from the man Black has just moved, and
-// able to take it: the king beside it on a square Black does not hold once
-// the king has left, or another white man.
-bool CanWhiteCaptureCheckingPiece(TChessboard& node)
-{
-    const int c = node.m_whiteKingChecker, wk = node.WhiteKingSquare();
-    if (c == NO_CHECK || c == DOUBLE_CHECK || c != node.m_lastMove.m_to)
-        return false;
-    if (SquareDistance(wk, c) == 1 && !node.IsSquareAttackedByBlackWithout(c & 7, c >> 3, wk))
-        return true;
-    board_scratch::TLiftedMan king(node, wk);
-    return IsSquareAttackedByWhite(node, c & 7, c >> 3);
-}
-
 // White to move: a mate in two (one with a ply left), a refused legal reply
 // counting as an escape.
 bool MatesInTwo(TChessboard& position)
@@ -351,7 +338,7 @@ bool AreManyRepliesAnswered(TChessboard& child, const TMove* replies, uint8_t le
             return false;
         if (FindMateInTwoByPatterns(answer))
             continue;
-        if (!(bCapturableCheck || CanWhiteCaptureCheckingPiece(answer)) || !MatesInTwoAfterReply(answer))
+        if (!(bCapturableCheck || CanWhiteCaptureChecker(answer)) || !MatesInTwoAfterReply(answer))
             return false;
     }
     return true;
@@ -367,7 +354,7 @@ bool AnswersEscape(TChessboard& position)
 {
     if (position.m_shPliesLeft <= 1)
         return false;
-    const bool bCapturableCheck = bFour && CanWhiteCaptureCheckingPiece(position);
+    const bool bCapturableCheck = bFour && CanWhiteCaptureChecker(position);
     TMove candidates[MOVE_LIST_SIZE];
     uint8_t n = 0;
     if (bCapturableCheck) {
@@ -465,7 +452,7 @@ bool FindSelectiveMate(TChessboard& node)
             bSecond = true;
             if (AnswersEscape<bFour>(answer))
                 return true;
-            if (!bFour || !CanWhiteCaptureCheckingPiece(answer))
+            if (!bFour || !CanWhiteCaptureChecker(answer))
                 return false;
             deferredReply = answer.m_lastMove;
             return ++deferred <= 1;

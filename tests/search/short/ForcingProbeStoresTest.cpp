@@ -213,3 +213,12 @@ TEST_F(ProbeStores, NoWhiteMoveIsAStoredFailure)
         EXPECT_EQ(short_solvers::LookUpResult(mated, 3, 3), 0);
     }
 }
+
+// The four-move search counts a check as one White can take only when it
+// can: the checker beside the white king on g5 is defended by the f6 pawn and
+// the black king, and no other white man reaches it.
+TEST_F(ProbeStores, ADefendedCheckerBesideTheKingIsNoCapturableCheck)
+{
+    TChessboard& node = Start("Q7/8/5pp1/7k/6p1/6K1/8/8 w - - 0 1", 9);
+    EXPECT_FALSE(FindSelectiveMateInFour(node));
+}
