@@ -79,33 +79,37 @@ int CollectRootReplies(TChessboard& child, TVerifyHeuristics verifyHeuristics, T
                : ffm_detail::OrderFFMReplies<TVerifyHeuristics::WithoutOthers, kLog>(child, replies, count, generated);
 }
 
-// The user's command before the first move is played.  A pause, and the
+// The user's command before the first move is played: the root's answer
+// when it must leave (0 unproved), -1 to play the move.  A pause, and the
 // first-move scheduler's hold, wait inside the poll, looking again every
 // 10 ms; a stop for this worker, or the scheduler giving the search up,
-// leaves unproved.  A jump aimed above the root leaves unproved as well: the
-// move it abandons is not searched, so it proves nothing.  A jump at the
+// leaves unproved.  A jump aimed above the root leaves too, the command left
+// in force, as a node does: 1 right below the jump's level (the solve is
+// marked as one with a line skipped), 0 further below.  A jump at the
 // root's level or below is carried out here: the root tries its one move,
 // so there is nothing to postpone, and the command in force before the jump
 // is put back before the move is played.
-bool LeavesRootAtCommand(TChessboard& root)
+int8_t LeavesRootAtCommand(TChessboard& root)
 {
     if (!root.m_pProblem)
-        return false;
+        return -1;
     TSearchProblem& problem = *root.m_pProblem;
     const TControlPoll poll = PollSearchControl(problem, SolveStateOf(root), TControlPollRules{10, true});
     if (poll == TControlPoll::Run)
-        return false;
-    if (poll == TControlPoll::Stop || root.m_shPliesLeft < problem.m_wJumpLevel)
-        return true;
-    return !ffm_detail::WithdrawJump(root);
+        return -1;
+    if (poll == TControlPoll::Stop)
+        return 0;
+    if (const uint16_t level = problem.m_wJumpLevel; root.m_shPliesLeft < level)
+        return level - root.m_shPliesLeft == 1 ? 1 : 0;
+    return ffm_detail::WithdrawJump(root) ? -1 : 0;
 }
 
 template <bool kLog>
 int8_t ProveFirstMove(TChessboard& root, const TMove& move, const TFirstFFMRun& run, bool bRepeated)
 {
     using namespace ffm_detail;
-    if (LeavesRootAtCommand(root))
-        return 0;
+    if (const int8_t left = LeavesRootAtCommand(root); left >= 0)
+        return left;
     const bool bRetry = run.m_pfnRetry && bRepeated;
     TChessboard& child = CopyToChildSlot(root);
     TMove made = move;

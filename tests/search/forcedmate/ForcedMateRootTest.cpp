@@ -329,13 +329,19 @@ TEST_F(ForcedMateRootControl, StopsAndJumps)
     EXPECT_EQ(RunFirstFindForcedMate(again, key, false), 1);
     EXPECT_EQ(problem.m_nCommand.load(), CMD_RUN);
 
-    // A jump aimed one ply above the root leaves the move unsearched: that
-    // proves nothing, and Nd5-c3+ is no mate in three.
-    TChessboard& above = Start();
-    problem.m_wJumpLevel = 6;
-    Command(CMD_JUMP, ALL_WORKERS);
-    EXPECT_EQ(RunFirstFindForcedMate(above, TMove{35, 18, 0, 0}, false), 0);
-    EXPECT_EQ(Stored(), 0u);
+    // A jump aimed one ply above the root leaves the move unsearched and
+    // counts the Black reply above as answered, as a node right below a
+    // jump's level does; two plies above, the root leaves unproved.  Either
+    // way the jump stays posted and nothing is stored (Nd5-c3+ is no mate in
+    // three).
+    for (const uint16_t level : {6, 7}) {
+        TChessboard& above = Start();
+        problem.m_wJumpLevel = level;
+        Command(CMD_JUMP, ALL_WORKERS);
+        EXPECT_EQ(RunFirstFindForcedMate(above, TMove{35, 18, 0, 0}, false), level == 6 ? 1 : 0);
+        EXPECT_EQ(problem.m_nCommand.load(), CMD_JUMP);
+        EXPECT_EQ(Stored(), 0u);
+    }
 
     TChessboard& third = Start();
     problem.m_wJumpLevel = 4;
