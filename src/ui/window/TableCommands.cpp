@@ -111,6 +111,12 @@ bool TMainWindow::RunTableCommand(int id)
     case ID_VERIFY_PARTIAL_TABLE: RunTableTool(id); return true;
     case ID_VERIFY_TABLE_FILES:
     case ID_VERIFY_TABLE_FILES_FROM_TYPE: {
+        // The walk's checks run as solves of the current problem: not while
+        // one runs, nor a second walk inside the first.
+        if (IsCurrentProblemSolving()) {
+            Ask("Analysis is pending.", CaptionInformation(), platform::MB_ICONINFORMATION);
+            return true;
+        }
         TFilesWalk walk;
         if (id == ID_VERIFY_TABLE_FILES) {
             walk.m_bVerify = Ask("Should correctness of data be verified?\n\n(it would slow down significantly - in case of "

@@ -13,6 +13,7 @@
 #include "endgame/Precalculate.h"
 #include "search/WiredTableMateLength.h"
 #include "settings/ProcessorCounts.h"
+#include "solving/RunningSessions.h"
 #include "ui/services/GuiDispatcher.h"
 #include "ui/state/CommandTable.h"
 #include "ui/solvinghost/ProgressDisplay.h"
@@ -64,6 +65,13 @@ TEST_F(WindowTest, TheTableCommandsMakeCheckAndBrowseTheTableOfThePositionsType)
         // The 3-men list without pawns asks whether to go on: OK is no Yes.
         ASSERT_EQ(Script().asked.size(), nBefore + 1);
         EXPECT_TRUE(Contains(lastAsked(), "List of missing precalculated data for positions with 3 pieces")) << lastAsked();
+        // While the problem is being solved the walk does not start.
+        const int32_t nNumber = static_cast<int32_t>(m_pWindow->CurrentProblem()->GetNumber());
+        MarkProblemSolvingByNumber(true, nNumber);
+        m_pWindow->OnCommand(ID_VERIFY_TABLE_FILES_FROM_TYPE);
+        EXPECT_EQ(lastAsked(), "Analysis is pending.");
+        EXPECT_TRUE(m_pWindow->IsCurrentProblemSolving());
+        MarkProblemSolvingByNumber(false, nNumber);
     }
 
     // The position's value goes to the status line, not into a box.
