@@ -23,12 +23,7 @@ namespace {
 // stored as one.
 enum class TVerdict : uint8_t { Mate, NoMate, Unsettled };
 
-// Nodes the search may still visit; at 0 every node is unsettled.
-struct TBudget {
-    uint64_t m_nLeft;
-};
-
-TVerdict Verify(TChessboard& node, TBudget& budget);
+TVerdict Verify(TChessboard& node);
 
 bool StopsEveryWorker(const TChessboard& node)
 {
@@ -79,7 +74,7 @@ bool IsExact(const TChessboard& node)
     return node.m_specialHeuristics == 0 && !SolveStateOf(node).m_bKeepKingOnTheEdgeStrict;
 }
 
-TVerdict VerifyWhiteNode(TChessboard& node, TBudget& budget)
+TVerdict VerifyWhiteNode(TChessboard& node)
 {
     if (const uint8_t known = Probe(node); known != 255)
         return known == 1 ? TVerdict::Mate : TVerdict::NoMate;
@@ -88,7 +83,7 @@ TVerdict VerifyWhiteNode(TChessboard& node, TBudget& budget)
     bool bSettled = true;
     for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
         TChessboard& child = walk.Child();
-        const TVerdict verdict = Verify(child, budget);
+        const TVerdict verdict = Verify(child);
         if (verdict == TVerdict::Unsettled)
             bSettled = false;
         if (verdict != TVerdict::Mate)
@@ -152,21 +147,21 @@ bool IsQueenCheckCandidate(const TChessboard& node, const TMove& reply)
 
 // The child (White to move) after a reply: mated within the plies it has,
 // tried at 1, 3, 5, ... plies so that short mates are found first.
-TVerdict VerifyReply(TChessboard& child, TBudget& budget)
+TVerdict VerifyReply(TChessboard& child)
 {
     const uint16_t full = child.m_shPliesLeft;
     for (uint16_t plies = 1; plies < full; plies += 2) {
         const TChessboard saved = child;
         child.m_shPliesLeft = plies;
-        const TVerdict verdict = Verify(child, budget);
+        const TVerdict verdict = Verify(child);
         child = saved;
         if (verdict == TVerdict::Mate)
             return verdict;
     }
-    return Verify(child, budget);
+    return Verify(child);
 }
 
-TVerdict VerifyBlackNode(TChessboard& node, TBudget& budget)
+TVerdict VerifyBlackNode(TChessboard& node)
 {
     TMove replies[MOVE_LIST_SIZE];
     uint8_t n = GenerateBlackMovesBySquare(node, replies);
@@ -190,7 +185,7 @@ TVerdict VerifyBlackNode(TChessboard& node, TBudget& budget)
             continue;
         if (known == 0)
             return TVerdict::NoMate;
-        const TVerdict verdict = node.m_shPliesLeft > 1 ? VerifyReply(child, budget) : Verify(child, budget);
+        const TVerdict verdict = node.m_shPliesLeft > 1 ? VerifyReply(child) : Verify(child);
         if (verdict != TVerdict::Mate)
             return verdict;
     }
@@ -200,22 +195,20 @@ TVerdict VerifyBlackNode(TChessboard& node, TBudget& budget)
     return walk.AnyMade() || node.m_blackKingChecker != NO_CHECK ? TVerdict::Mate : TVerdict::NoMate;
 }
 
-TVerdict Verify(TChessboard& node, TBudget& budget)
+TVerdict Verify(TChessboard& node)
 {
-    if (budget.m_nLeft == 0 || StopsEveryWorker(node))
+    if (StopsEveryWorker(node))
         return TVerdict::Unsettled;
-    --budget.m_nLeft;
     if (node.m_shPliesLeft == 0)
         return node.m_blackKingChecker != NO_CHECK && !node.CanBlackEscapeCheck() ? TVerdict::Mate : TVerdict::NoMate;
     if (node.m_shPliesLeft == 1)
         return FindMateInOne(node) ? TVerdict::Mate : TVerdict::NoMate;
-    return node.IsWhiteToMove() ? VerifyWhiteNode(node, budget) : VerifyBlackNode(node, budget);
+    return node.IsWhiteToMove() ? VerifyWhiteNode(node) : VerifyBlackNode(node);
 }
 
 } // namespace
 
-uint8_t VerifyMateWithRegister(TChessboard& node, uint64_t nMaxNodes)
+uint8_t VerifyMateWithRegister(TChessboard& node)
 {
-    TBudget budget{nMaxNodes};
-    return Verify(node, budget) == TVerdict::Mate ? 1 : 0;
+    return Verify(node) == TVerdict::Mate ? 1 : 0;
 }

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <limits>
 
 class TChessboard;
 
@@ -15,7 +14,4 @@ class TChessboard;
 // queen-check rule (a black queen checking again from a new square counts
 // as answered) make a "mate" hold only under those heuristics: it is not
 // stored, and no-mates are stored under the node's heuristics key.
-//
-// A search that would visit more than nMaxNodes nodes ends with no mate,
-// storing nothing it has not settled.
-uint8_t VerifyMateWithRegister(TChessboard& node, uint64_t nMaxNodes = std::numeric_limits<uint64_t>::max());
+uint8_t VerifyMateWithRegister(TChessboard& node);
