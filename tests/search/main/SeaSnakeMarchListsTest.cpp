@@ -93,6 +93,8 @@ TEST(SeaSnakeMarchLists, TriggerSquareIsAnsweredAndRecorded)
         {"7k/8/3p4/8/4P3/8/8/b1K5 b - - 0 1", "d6d5", true, {"e4d5"}, true},
         {"7k/8/2pp4/8/4P3/8/8/b1K5 b - - 0 1", "d6d5", false, {"e4d5"}, false},
         {"7k/8/3p4/8/8/8/8/b1K5 b - - 0 1", "d6d5", false, {}, false},
+        // Every capture on the square, the pawns' first: then the knight's.
+        {"7k/8/3p4/8/4P3/2N5/8/b1K5 b - - 0 1", "d6d5", false, {"e4d5", "c3d5"}, true},
         // The pawn that stepped twice is taken en passant.
         {"7k/4p3/8/3P4/8/8/8/b1K5 b - - 0 1", "e7e5", false, {"d5e6"}, true},
     };
