@@ -97,7 +97,7 @@ bool LoopChoosesFirstPass(TChessboard& node, uint8_t callerFlag, const TPreselec
         return minors >= 2 || CountLiftedBlackKingFlights(node) < 3;
     if (minors >= 2)
         return true;
-    const int pawnsNear = CountWhitePawnsNearBlackKing(node);
+    const int pawnsNear = CountWhitePawnsCloseToBlackKing(node);
     const int neighbours = CountBlackPiecesAroundBlackKing(node);
     if (WR == 1) {
         if (pawnsNear >= 2)

@@ -281,7 +281,7 @@ bool IsForcedMateCandidate(TChessboard& node, uint16_t wmat, uint16_t bmat, uint
             return false;
     }
     if (pieces < 2)
-        return CountWhitePawnsNearBlackKing(node) != 0;
+        return CountWhitePawnsCloseToBlackKing(node) != 0;
     return true;
 }
 

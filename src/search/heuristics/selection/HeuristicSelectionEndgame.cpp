@@ -385,7 +385,7 @@ void TEndgameSelection::SectionD()
     if (x.nW >= 3) {
         Add(SH_ASSERTBLACKKINGSURROUNDED);
     } else if (x.nW == 2 && x.kingDistance <= 2 && x.nAll > 4) {
-        if (x.WN != 2 || CountWhitePawnsNearBlackKing(b) != 0 || HasTwoKnightTempo(b, n))
+        if (x.WN != 2 || CountWhitePawnsCloseToBlackKing(b) != 0 || HasTwoKnightTempo(b, n))
             Add(SH_ASSERTBLACKKINGSURROUNDED);
     }
 }

@@ -291,6 +291,9 @@ TEST(FirstPass, RouteDecision)
         // pass; a shut-in one leaves the count of flights to decide.
         {"8/4k3/4p3/8/3B4/8/8/Q6K w - - 0 1", true},
         {"8/4k3/4p3/8/8/8/1P5Q/B6K w - - 0 1", false},
+        // A rook against a free king in the centre: the a- and g-pawns stand
+        // three files from it, not near it, and the flights decide.
+        {"8/8/8/3k4/8/P5P1/8/R6K w - - 0 1", false},
     };
     for (const auto& c : cases) {
         TSearchRoot position(c.fen, 15);

@@ -17,6 +17,11 @@ TEST(PreselectionPawnEndings, PawnRaces)
     // No running black pawn.
     TSearchRoot none("K7/8/8/4k3/7p/2P5/7P/8 w - - 0 1", 7);
     EXPECT_EQ(ClassifyPawnRace(none.Root()), 0);
+    // Three white pawns, none close to the cornered king (two files aside,
+    // two ranks below): its one free square b8 is counted strictly, so the
+    // free d6 pawn and the h3 pawn race.
+    TSearchRoot strict("k7/pp6/3P4/1P1P4/8/7p/8/K7 w - - 0 1", 13);
+    EXPECT_EQ(ClassifyPawnRace(strict.Root()), -1);
 }
 
 TEST(PreselectionPawnEndings, CaptureOfTheLastOfficer)

@@ -153,3 +153,15 @@ TEST(EndgameSelection, ALostQueenStillCountsAsAMan)
     edge.Select(true);
     EXPECT_EQ(edge.st.m_bEdgeEnding, 1);
 }
+
+// Two knights beside the boxed king assert its surrounding only with a
+// white pawn close to it (two files either side, two ranks below to one
+// above): the d5 pawn, three files away, is not; the h5 pawn is.
+TEST(EndgameSelection, TwoKnightsNeedAPawnCloseToTheKing)
+{
+    for (const bool bClose : {false, true}) {
+        TEndgame e(bClose ? "8/6k1/4KN1p/4N2P/8/8/8/8 w - - 0 1" : "8/6k1/4KN1p/3PN3/8/8/8/8 w - - 0 1", 13);
+        e.Select(true);
+        EXPECT_EQ((e.root.m_specialHeuristics & SH_ASSERTBLACKKINGSURROUNDED) != 0, bClose) << bClose;
+    }
+}

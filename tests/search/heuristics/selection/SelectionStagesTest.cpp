@@ -79,6 +79,17 @@ TEST(SelectionPredicates, BoxesRanksAndPackedSquares)
     EXPECT_TRUE(HasSquareFarFromWhiteKing(e5.root, 0xFF030012u));
 }
 
+// One white officer makes a forced-mate candidate only with a white pawn
+// close to the black king (two files either side, two ranks below to one
+// above): the a- and g-pawns three files from d5 are not; c4 is.
+TEST(SelectionPredicates, AForcedMateCandidateWithOneOfficerNeedsAPawnCloseToTheKing)
+{
+    for (const bool bClose : {false, true}) {
+        TStageFixture f(bClose ? "8/8/8/3k4/2P5/8/8/R6K w - - 0 1" : "8/8/8/3k4/8/P5P1/8/R6K w - - 0 1");
+        EXPECT_EQ(IsForcedMateCandidate(f.root, 0, 10, 1), bClose) << bClose;
+    }
+}
+
 TEST(SelectionPredicates, BlackPawnPromotionInTimeCountsTheDoubleStep)
 {
     // A pawn on the 7th rank is five moves from promotion: r + 1 = 6 moves
@@ -591,6 +602,16 @@ TEST(SelectionStages, OnlyThePawnsCloseToTheKingSurroundIt)
     TSelectionRun run;
     SelectConfinementStage(f.root, f.Facts(), run);
     EXPECT_TRUE(f.root.m_specialHeuristics & SH_DONTLOSEANYFIGURES);
+}
+
+// Minor pieces and pawns against a bare king two steps from the white king:
+// the king may not recede while at most three white pawns stand close to it
+// (two files either side, two ranks below to one above).  The b- and h-pawns
+// stand three files away and do not count; the blocked pawns cannot run.
+TEST(SelectionStages, TheKingMayNotRecedeWithFewPawnsCloseToIt)
+{
+    TStageFixture f("8/8/4k3/1pp3pp/1PP1K1PP/8/8/3B4 w - - 0 1");
+    EXPECT_TRUE(f.Stage() & SH_DONTRECEDEBLACKKING);
 }
 
 TEST(SelectionStages, LowScoredRootMovesSetTheFirstResultBit)
