@@ -69,39 +69,10 @@ uint8_t BlackKingDistanceScore(const TChessboard& b, int file, int rank)
     return static_cast<uint8_t>(d + std::max(7 - kr, d));
 }
 
-namespace {
-
-// The black men but the king with a legal move next to their king: at most
-// two are counted, the square of the last one in *pLast.
-int CountBlackMenComingNextToKing(TChessboard& b, int* pLast)
+bool IsLoneMobileBlackMajorPieceWithKingBoxed(TChessboard& b)
 {
-    const int king = b.BlackKingSquare();
-    int n = 0;
-    for (int s = 0; s < 64 && n < 2; ++s) {
-        const TPieceCode c = b.m_squares[s];
-        if (!IsBlackPiece(c) || c == BLACK_KING || c == MARKED_EMPTY)
-            continue;
-        TMove moves[MOVE_LIST_SIZE];
-        const uint8_t k = FilterLegalBlackMoves(b, moves, b.GenerateBlackMovesFromSquare(s, moves));
-        for (uint8_t i = 0; i < k; ++i)
-            if (SquareDistance(moves[i].m_to, king) == 1) {
-                *pLast = s;
-                ++n;
-                break;
-            }
-    }
-    return n;
-}
-
-} // namespace
-
-bool IsKingBoxedWithSingleHeavyDefender(TChessboard& b)
-{
-    if (!b.m_pContext)
-        return false;
-    int defender = -1;
-    TChessboard& black = b.IsWhiteToMove() ? board_scratch::MakePassChild(b, b.WhiteKingSquare()) : b;
-    if (CountBlackMenComingNextToKing(black, &defender) != 1 || (black.m_squares[defender] & 0x88) != 0x88)
+    TSquareList mobile;
+    if (ListMobileBlackPieces(b, &mobile) != 1 || (b.m_squares[mobile.m_squares[0] & 63] & 0x88) != 0x88)
         return false;
     return !HasKingFlightSquare(b, b.m_blackKingFile, b.m_blackKingRank);
 }

@@ -20,9 +20,8 @@ bool AreAllMovesFromOneSquare(const uint8_t* squares, const TMove* moves, int co
 // king: 12 a rank above it, 255 on its own square, 0 on its file, 0 on the
 // files beside a king on the last two ranks, else by file distance.
 uint8_t BlackKingDistanceScore(const TChessboard& node, int file, int rank);
-// After a White pass exactly one black man can move next to the black king,
-// it is a rook or queen, and the king has no flight square.
-bool IsKingBoxedWithSingleHeavyDefender(TChessboard& node);
+// Black's only mobile man is a rook or queen, and its king has no flight square.
+bool IsLoneMobileBlackMajorPieceWithKingBoxed(TChessboard& node);
 // Moves of the first move's man that close in on a white king on the edge
 // (18, 9, 5 by the edge's distance, or 4 beside a king off it) have their
 // scores lowered (down to -128 at most); the order of the list stays.

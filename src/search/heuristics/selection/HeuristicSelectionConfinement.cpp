@@ -471,7 +471,7 @@ void FinishConfinement(TConfinement& c)
         c.Clear(SH_DONTRECEDEBLACKKING);
     if (c.Edge() == 0 && !IsCorner(kf, kr) && c.Has(kEdge)) {
         const int k = c.Has(SH_KEYWHITEFIGURE) && b.m_nWhiteRooks + b.m_nWhiteQueens == 0 ? 1 : 0;
-        if (f.whitePieces - k >= 4 && f.flight <= 2 && c.run.bAssertOK && !IsKingBoxedWithSingleHeavyDefender(b)) {
+        if (f.whitePieces - k >= 4 && f.flight <= 2 && c.run.bAssertOK && !IsLoneMobileBlackMajorPieceWithKingBoxed(b)) {
             const bool bSkip = b.m_nBlackRooks + b.m_nBlackQueens == 0 && CountWhiteAttackersOfBlackKingZoneWithKing(b) < 3 && f.wmat <= 3 * f.bmat &&
                                (!IsMateInTwoByCheckOrThreat(b) || b.m_nWhiteRooks + b.m_nWhiteQueens <= 1);
             if (!bSkip) {

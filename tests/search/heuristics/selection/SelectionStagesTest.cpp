@@ -681,16 +681,15 @@ TEST(SelectionPredicates, SquaresAndDefendersAroundTheBlackKing)
         const char* fen;
         int widePawns;       // white pawns in the wide box
         bool bInnerCorner;   // the inner corner square is free
-        bool bSingleDefender; // no flight square, and a rook or queen is the only black man that can come next to the king
+        bool bSingleDefender; // no flight square, and a rook or queen is the only black man with a move
     };
     const TCase cases[] = {
         // Box b..h and ranks 2..6 around e5: b2 and h6 count, a2 and c7 do not.
         {"8/2P5/7P/4k3/8/8/PP6/K7 w - - 0 1", 2, false, false},
         // Box a..d and ranks 5..7 around a8, up to the seventh rank; b7 free.
         {"k7/2P5/4P3/3P4/8/8/8/K7 w - - 0 1", 2, true, false},
-        // The bishop takes g8 from the king; the pawns can move, but only the
-        // rook can come next to the king.
-        {"r6k/6pp/8/8/2B5/8/8/K7 w - - 0 1", 0, false, true},
+        // The bishop takes g8 from the king, but the pawns can move too.
+        {"r6k/6pp/8/8/2B5/8/8/K7 w - - 0 1", 0, false, false},
         // With the h-pawn blocked and g7 held by the h6 pawn only the rook (or queen) moves.
         {"r6k/7p/7P/8/2B5/8/8/K7 w - - 0 1", 1, false, true},
         {"q6k/7p/7P/8/2B5/8/8/K7 w - - 0 1", 1, false, true},
@@ -710,7 +709,7 @@ TEST(SelectionPredicates, SquaresAndDefendersAroundTheBlackKing)
         TStageFixture f(t.fen);
         EXPECT_EQ(CountWhitePawnsInWideBox(f.root), t.widePawns) << t.fen;
         EXPECT_EQ(IsBlackKingCornerPocketFree(f.root), t.bInnerCorner) << t.fen;
-        EXPECT_EQ(IsKingBoxedWithSingleHeavyDefender(f.root), t.bSingleDefender) << t.fen;
+        EXPECT_EQ(IsLoneMobileBlackMajorPieceWithKingBoxed(f.root), t.bSingleDefender) << t.fen;
     }
 }
 
