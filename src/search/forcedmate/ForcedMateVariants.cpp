@@ -90,12 +90,7 @@ TSearchResult DriveFFMLevel(TChessboard& node, uint8_t count, const TMove* candi
                             void (*pfnPrepare)(TFFMThreadParams& record))
 {
     g_nFFMThreadLevels.fetch_add(1);
-    // This thread does not search while its workers run; it counts again
-    // on every way out, also when the driver throws.
-    struct TWaitingForWorkers {
-        TWaitingForWorkers() { g_nRunningSearchThreads.fetch_sub(1); }
-        ~TWaitingForWorkers() { g_nRunningSearchThreads.fetch_add(1); }
-    } waiting;
+    const TWaitingForWorkers waiting;
     return RunLevelThreads<TFFMThreadParams>(node, count, candidates, false, &FindMateMultithreadingLevelThreadProcFFM,
                                              pfnPrepare);
 }

@@ -485,9 +485,10 @@ inline bool RunLevelHandOver(TChessboard& node, TWhiteNode& w, TSolveState& st, 
     const uint16_t r = node.m_shPliesLeft;
     const bool bExtra = opening == TLevelOpening::Extra;
     const bool bPoolIds = bExtra || opening == TLevelOpening::LastWorker;
-    g_nRunningSearchThreads.fetch_sub(1);
-    const TSearchResult driven = RunFindMateLevelThreads(node, w.count, w.moves, bTempRegLookup, bPoolIds, kLog, kLevelKind);
-    g_nRunningSearchThreads.fetch_add(1);
+    const TSearchResult driven = [&] {
+        const TWaitingForWorkers waiting;
+        return RunFindMateLevelThreads(node, w.count, w.moves, bTempRegLookup, bPoolIds, kLog, kLevelKind);
+    }();
     // The driver left the workers' largest need at the node's plies.  The
     // workers started from the node's own need (the entry above), which their
     // searches only raise, so the copy never lowers it.

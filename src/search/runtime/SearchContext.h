@@ -380,3 +380,14 @@ public:
     TRunningRootSolve(const TRunningRootSolve&) = delete;
     TRunningRootSolve& operator=(const TRunningRootSolve&) = delete;
 };
+
+// A thread that drives a level does not search while its workers run: it
+// leaves the running count for as long as it lives, and counts again on every
+// way out, also when the driver throws.
+class TWaitingForWorkers {
+public:
+    TWaitingForWorkers() { g_nRunningSearchThreads.fetch_sub(1); }
+    ~TWaitingForWorkers() { g_nRunningSearchThreads.fetch_add(1); }
+    TWaitingForWorkers(const TWaitingForWorkers&) = delete;
+    TWaitingForWorkers& operator=(const TWaitingForWorkers&) = delete;
+};
