@@ -24,6 +24,9 @@
 #include "search/runtime/SearchEntries.h"
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/ShortSolvers.h"
+#include "search/short/QueenAgainstRook.h"
+#include "board/nodetests/SquareReach.h"
+#include "board/predicates/pawns/PromotionValues.h"
 #include "board/nodetests/FlightSquares.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/movegen/AttackTests.h"
@@ -169,26 +172,25 @@ int8_t TestBlackKingMoveRule(TChessboard& node)
 bool CanPromoteWithAttack(TChessboard& node)
 {
     for (int p = 48; p < 56; ++p) {
-        // Only a pawn that promotes where Black cannot take back keeps the
-        // attack going.
-        if (node.m_squares[p] != WHITE_PAWN || !IsSeventhRankPromotionSafe(node, p))
+        if (!CanWhitePawnPromote(node, p))
             continue;
+        // Only a queen Black cannot take at once keeps the attack going.
         const int f = p & 7;
         TMove promotions[3];
         uint8_t n = 0;
+        const auto add = [&](int to) {
+            if (!IsBlackMoveLegal(node, to & 7, to >> 3, p))
+                promotions[n++] = PackMove(static_cast<uint8_t>(p), static_cast<uint8_t>(to), KIND_QUEEN);
+        };
         if (node.m_squares[p + 8] == EMPTY)
-            promotions[n++] = PackMove(static_cast<uint8_t>(p), static_cast<uint8_t>(p + 8), KIND_QUEEN);
-        for (int t : {p + 7, p + 9})
-            if ((t & 7) - f >= -1 && (t & 7) - f <= 1 && (t & 7) != f && IsBlackPiece(node.m_squares[t]) &&
-                node.m_squares[t] != BLACK_KING)
-                promotions[n++] = PackMove(static_cast<uint8_t>(p), static_cast<uint8_t>(t), KIND_QUEEN);
-        n = FilterLegalWhiteMoves(node, promotions, n);
+            add(p + 8);
+        if (f > 0 && IsBlackPiece(node.m_squares[p + 7]))
+            add(p + 7);
+        if (f < 7 && IsBlackPiece(node.m_squares[p + 9]))
+            add(p + 9);
         for (TLegalWhiteMoves walk(node, promotions, n); walk.Next();) {
-            TChessboard& child = walk.Child();
-            if (child.m_blackKingChecker != NO_CHECK)
-                return true;
-            // Or it threatens mate: after a Black pass White mates at once.
-            if (child.m_shPliesLeft >= 2 && FindMateInOne(board_scratch::MakePassChild(child, child.BlackKingSquare())))
+            // A check, or after a Black pass White mates at once.
+            if (walk.Child().m_blackKingChecker != NO_CHECK || CreateChildNode(walk.Child()))
                 return true;
         }
     }

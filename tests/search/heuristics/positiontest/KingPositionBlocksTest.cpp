@@ -254,6 +254,7 @@ TEST(BlackKingMoveRule, APromotionKeepsTheAttackOnlyWhereItStands)
         {"r6k/4P3/8/8/8/8/8/1K6 w - - 0 1", false, "e8=Q checks, but the rook takes it"},
         {"4n2k/3P4/8/8/8/8/K7/3r4 w - - 0 1", true, "the rook holds d8, but dxe8=Q checks where nothing takes back"},
         {"8/4P3/8/8/8/8/8/K5k1 w - - 0 1", false, "neither a check nor a threat"},
+        {"7b/5nP1/8/8/8/8/1k6/7K w - - 0 1", false, "g8=Q is safe but quiet; gxh8=Q checks where the knight takes back"},
     };
     for (const auto& c : cases) {
         TSearchRoot root(c.fen, 9);
