@@ -632,7 +632,9 @@ uint8_t CountBlackRooksNearWhiteKing(TChessboard& node)
             if ((!df && !dr) || !OnBoard(wf + df, wr + dr))
                 continue;
             uint8_t attackers[MAX_ATTACKERS + 2];
-            const uint8_t n = ListBlackPiecesReachingSquareExt(node, wf + df, wr + dr, attackers);
+            // Pinned rooks and rooks behind another piece on the line count:
+            // they are near the king all the same.
+            const uint8_t n = node.ListBlackPiecesAttackingSquareExt(wf + df, wr + dr, attackers);
             for (uint8_t i = 0; i < n; ++i) {
                 const int s = attackers[i] & 63;
                 if (node.m_squares[s] == BLACK_ROOK)

@@ -435,3 +435,22 @@ TEST(SelectionServices, ForcedMateChoiceCountsPawnsByTheSquareInFront)
     TRootFixture blocked("k7/8/8/3p4/3P4/1p6/PP6/K7 w - - 0 1", 9);
     EXPECT_EQ(CountMobileWhitePawns(blocked.root), 1); // a2 only: b2 and d4 face pawns
 }
+
+// The rooks near the white king are the rooks attacking its neighbours: a
+// rook pinned on a diagonal and a rook behind another on its file count.
+TEST(SelectionServices, RooksNearTheWhiteKingCountPinnedAndDoubledRooks)
+{
+    const struct {
+        const char* fen;
+        int rooks;
+    } cases[] = {
+        {"8/8/8/8/8/2B5/1r6/k5K1 w - - 0 1", 1}, // b2 pinned by c3, attacks f2
+        {"7r/7r/8/8/8/8/8/k5K1 w - - 0 1", 2},   // h8 behind h7
+        {"8/8/8/8/8/8/8/k2r2K1 w - - 0 1", 1},   // d1 attacks f1
+        {"8/8/8/r7/8/8/8/k5K1 w - - 0 1", 0},
+    };
+    for (const auto& c : cases) {
+        TRootFixture f(c.fen, 9);
+        EXPECT_EQ(CountBlackRooksNearWhiteKing(f.root), c.rooks) << c.fen;
+    }
+}
