@@ -264,8 +264,9 @@ void TMainWindow::OnFileOpen(const std::string& sGivenPath, bool bNewFile)
     }
     TChessProblem* first = collection.m_Collection.begin()->second.get();
     RememberProblemState(m_Saved, first, false);
+    // The mode stays as it was: a file opened from position-setting mode
+    // shows its first problem ready to be set up.
     SelectProblem(first, false, true);
-    m_bMovesMode = true;
     ShowMainVariantIfAsked();
     m_pView->update();
 }

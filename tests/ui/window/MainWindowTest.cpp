@@ -1805,6 +1805,26 @@ TEST_F(WindowTest, OpenAsksWhileARegressionThreadStillEnds)
     EXPECT_EQ(GetProgramCollection().m_sPath, m_File.string());
 }
 
+// Opening a file leaves the board's mode as it was: from position-setting
+// mode the first problem is shown ready to be set up, from moves mode ready
+// for moves.
+TEST_F(WindowTest, OpeningAFileKeepsTheBoardsMode)
+{
+    const std::filesystem::path other = m_Folder / "other.cp";
+    WriteFile(other, "UTF-8\n1 #2\n{\n    FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n");
+    for (const bool bMovesMode : {false, true}) {
+        Open(m_File.string(), bMovesMode);
+        ASSERT_EQ(m_pWindow->IsMovesMode(), bMovesMode);
+        m_pWindow->OnFileOpen(other.string(), false);
+        EXPECT_EQ(GetProgramCollection().m_sPath, other.string());
+        EXPECT_EQ(m_pWindow->IsMovesMode(), bMovesMode);
+        EXPECT_EQ(m_pWindow->IsPositionSettingMode(), !bMovesMode);
+        m_pWindow->close();
+        m_pWindow.reset();
+        m_State = {};
+    }
+}
+
 namespace {
 
 // The current problem's temporary register, holding its start position.
