@@ -23,6 +23,8 @@
 #include "board/nodetests/SmallPositionTests.h"
 #include "board/node/NodeStack.h"
 #include "board/predicates/reach/KingApproachMoves.h"
+#include "board/predicates/reach/KingLines.h"
+#include "board/movegen/CoveringPieces.h"
 #include "search/short/PatternMates.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
@@ -229,29 +231,6 @@ bool MatesInTwoFromList(TChessboard& node, const TMove* moves, uint8_t n)
     return false;
 }
 
-// The square shares a line with the black king with nothing between.
-bool IsLineToBlackKingFree(const TChessboard& node, int t)
-{
-    return geometry::IsOpenLineBetween(node.m_squares, t, node.BlackKingSquare());
-}
-
-// The line piece on t aims at the black king through exactly one man.
-bool IsLinePieceAimedThroughOnePiece(const TChessboard& node, int t)
-{
-    const int bk = node.BlackKingSquare();
-    const int d = geometry::g_Direction[t][bk];
-    if (d == geometry::DIR_NONE)
-        return false;
-    const TPieceCode code = node.m_squares[t];
-    const bool bDiagonal = (t & 7) != (bk & 7) && (t >> 3) != (bk >> 3);
-    if (code != WHITE_QUEEN && code != (bDiagonal ? WHITE_BISHOP : WHITE_ROOK))
-        return false;
-    int men = 0;
-    for (int s = t + geometry::kDirStep[d]; s != bk; s += geometry::kDirStep[d])
-        men += node.m_squares[s] ? 1 : 0;
-    return men == 1;
-}
-
 // A second White move admitted against a reply that escaped the mate in one:
 // a check, a capture opening a line to the black king or aiming a line
 // piece at it through one man, or a queen promotion Black cannot take.
@@ -261,10 +240,10 @@ bool IsSecondMoveAdmitted(const TChessboard& before, TChessboard& after, const T
         return true;
     const int t = move.m_to;
     if (move.m_from != t && before.m_squares[t] != EMPTY) {
-        if (IsLineToBlackKingFree(after, t))
+        if (IsSquareScreeningBlackKing(after, t))
             return true;
         const int kind = PieceKind(after.m_squares[t]);
-        if ((kind == KIND_BISHOP || kind == KIND_ROOK || kind == KIND_QUEEN) && IsLinePieceAimedThroughOnePiece(after, t))
+        if ((kind == KIND_BISHOP || kind == KIND_ROOK || kind == KIND_QUEEN) && DoesLinePieceAimAtBlackKingThroughOne(after, t))
             return true;
     }
     if ((move.m_flags & MOVE_PROMOTION_MASK) == KIND_QUEEN) {

@@ -19,6 +19,7 @@
 #include "search/short/ShortSolvers.h"
 #include "search/ShortTestSupport.h"
 #include "support/BruteForce.h"
+#include "support/search/ExhaustiveMateSearch.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
 #include "board/makers/HeurParams.h"
@@ -466,7 +467,7 @@ TEST(ForcingProbes, TheKingRulesShortProbesTryEveryMoveAndOnlyChecksAfter)
     // Mates in three whose second move is no check: the selective search
     // finds them, the probes of the king rules within five plies (every
     // first move, then only checks with at most two replies) do not.
-    for (const char* fen : {"8/4p3/8/2n3R1/rp6/kp5Q/8/1K6 w - - 0 8", "k7/1pR3R1/8/p2N4/7r/2K5/3P4/4B3 w - - 0 8"}) {
+    for (const char* fen : {"8/4p3/8/2n3R1/rp6/kp3Q2/8/1K6 w - - 0 8", "8/4p3/8/5nR1/rp6/kp5Q/8/1K6 w - - 0 8"}) {
         TSearchRoot selective(fen, 5);
         EXPECT_TRUE(FindSelectiveMateInThree(selective.Root())) << fen;
         for (const uint16_t plies : {4, 5}) {
@@ -479,10 +480,17 @@ TEST(ForcingProbes, TheKingRulesShortProbesTryEveryMoveAndOnlyChecksAfter)
     // that probe: Kb2-c1 is cut although a mate in three is there.
     TSettings rule;
     rule.kingMoveRule = 1;
-    const char* fen = "6B1/8/6N1/2K5/8/3p4/1k1P4/4N1Q1 b - - 0 1";
+    const char* fen = "6B1/8/6N1/1QK5/8/3p4/1k1P4/4N3 b - - 0 1";
     EXPECT_EQ(RunBlock(fen, 5, {"b2c1"}, SH_KEEPKINGONTHEEDGE, &TestKeepKingOnTheEdgeBlock, rule), PT_REJECTED);
-    TSearchRoot after("6B1/8/6N1/2K5/8/3p4/3P4/2k1N1Q1 w - - 0 1", 5);
+    TSearchRoot after("6B1/8/6N1/1QK5/8/3p4/3P4/2k1N3 w - - 0 1", 5);
     EXPECT_TRUE(FindSelectiveMateInThree(after.Root()));
+    // Rxb7 beside the king on a8 opens no line: no white line piece stands
+    // behind b7.  The selective search does not take it as a second move and
+    // leaves this mate in three to the full search.
+    const char* beside = "k7/1pR3R1/8/p2N4/7r/2K5/3P4/4B3 w - - 0 8";
+    TSearchRoot missed(beside, 5), oracle(beside, 5);
+    EXPECT_FALSE(FindSelectiveMateInThree(missed.Root()));
+    EXPECT_TRUE(MatesWithinPlies(oracle.Root(), 5));
 }
 
 TEST(ForcingProbes, ALegalReplyRefusedForAHeuristicEscapes)

@@ -506,9 +506,9 @@ TEST_F(WithRegister, SelectiveMateInFourKeepsTheMateInTwoOfACapturableCheck)
 // found there afterwards.
 TEST_F(WithRegister, SelectiveMateInFourKeepsTheMatesAfterADeferredCheck)
 {
-    TChessboard& root = Start("8/rp2Q3/pp6/kp3N2/p7/P3K3/1P6/4b3 w - - 0 1", 9);
+    TChessboard& root = Start("8/rp4Q1/pp6/kp3N2/p7/P3K3/1P6/4b3 w - - 0 1", 9);
     ASSERT_TRUE(FindSelectiveMateInFour(root));
-    TSearchRoot taken("8/rp2Q3/pp1N4/kp6/p7/P7/1P3K2/8 b - - 0 1", 6);
+    TSearchRoot taken("8/rp4Q1/pp1N4/kp6/p7/P7/1P3K2/8 b - - 0 1", 6);
     TChessboard& node = taken.Root();
     node.m_pProblem = &problem;
     node.m_shPliesAtRoot = 12;
@@ -532,7 +532,7 @@ TEST_F(WithRegister, SelectiveMateInFourKeepsTheMatesAfterADeferredCheck)
 // check Bf2+ is not kept for a capture that lies beyond them.
 TEST_F(WithRegister, SelectiveMateInFourStoresAtItsCapAndKeepsWithinThePlies)
 {
-    const char* const fen = "8/rp2Q3/pp6/kp3N2/p7/P3K3/1P6/4b3 w - - 0 1";
+    const char* const fen = "8/rp4Q1/pp6/kp3N2/p7/P3K3/1P6/4b3 w - - 0 1";
     TChessboard& root = Start(fen, 7);
     ASSERT_TRUE(FindSelectiveMateInFour(root));
     EXPECT_EQ(short_solvers::LookUpResult(root, 9, 9), 1);

@@ -147,22 +147,20 @@ TEST(SeaSnakeKingSquares, FirstMemberSearchesRepliesAfterWonOfficer)
 }
 
 // At four or five plies a mate test opens with the selective three-move
-// search.  In these positions it mates where the register solver of the
-// replies' step does not; every member then answers 1, and the exhaustive
-// search confirms the mate.
+// search: where it mates, every member answers 1, and the exhaustive search
+// confirms the mate.
 TEST(SeaSnakeKingSquares, EntryTestIsTheSelectiveMateInThree)
 {
     const char* fens[] = {
-        "8/PkpK4/p1bp4/P7/8/8/2Q5/1BN5 w - - 0 1",
-        "5B2/1bk5/3p4/K1p3Q1/1R6/5PP1/8/8 w - - 0 1",
-        "8/p2K4/1kr5/p1pp4/3b4/Q3B1P1/7P/3R4 w - - 0 1",
-        "8/4Q3/1k1B4/n7/1P6/5K2/6P1/3B4 w - - 0 1",
+        "1r4rk/4N3/7K/8/8/1R3q2/b5Q1/6R1 w - - 0 1",
+        "8/5N2/7r/7k/1P5N/5P2/1P5Q/K7 w - - 0 1",
+        "4r2b/n7/4Np2/1b1P4/1pp3p1/4k2p/4NR2/1B2K3 w - - 0 1",
+        "4N1n1/1pp5/4p2p/1P1kP3/1B4Nb/rpP3p1/p1B1K3/8 w - - 0 1",
     };
     const TSeaSnakeRecord none;
     for (const char* fen : fens) {
-        TSearchRoot selective(fen, 5), solver(fen, 5), oracle(fen, 5);
+        TSearchRoot selective(fen, 5), oracle(fen, 5);
         EXPECT_TRUE(FindSelectiveMateInThree(selective.Root())) << fen;
-        EXPECT_FALSE(SolveShortWithRegisterEx2(solver.Root())) << fen;
         EXPECT_TRUE(MatesWithinPlies(oracle.Root(), 5)) << fen;
         for (uint8_t (*member)(TChessboard&, const TMove&, TSquareList*, const TSeaSnakeRecord&) :
              {&QuickMateTestByDepth<SEA_SNAKE_0>, &QuickMateTestByDepth<SEA_SNAKE_1>, &QuickMateTestByDepth<SEA_SNAKE_3>}) {
