@@ -392,7 +392,7 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
     // the opened line and the last pass's checks always are.
     ScoreLoneQueenRules(node, child, reply, t, s);
     if (reply_ordering::IsScannedWhitePawnScored(node, t.whitePawnScan))
-        reply_ordering::ScoreScannedWhitePawn(node, child, reply, t.whitePawnScan, !t.bShallow7, s);
+        reply_ordering::ScoreScannedWhitePawn(node, child, reply, t.whitePawnScan, !t.bShallow7, true, s);
     ScoreWhitePromotionPawns(node, child, reply, t, s);
     ScoreClosing(node, child, r, s);
     ScoreHangingLoneOfficer(node, child, r, t, s);

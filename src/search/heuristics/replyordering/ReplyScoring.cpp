@@ -878,7 +878,7 @@ TScannedPawn ScanLeadingWhitePawn(const TChessboard& node, int whiteOfficers)
 }
 
 void ScoreScannedWhitePawn(const TChessboard& node, TChessboard& child, const TMove& reply, const TScannedPawn& pawn,
-                           bool bAskCounterplay, TReplyScore& s)
+                           bool bAskCounterplay, bool bKingOnFrontHolds, TReplyScore& s)
 {
     const int p = pawn.square;
     if (!IsScannedWhitePawnScored(node, pawn))
@@ -905,7 +905,8 @@ void ScoreScannedWhitePawn(const TChessboard& node, TChessboard& child, const TM
     // The black king next to the square in front holds it, unless White's
     // king, out of check, stands beside the pawn's path (and Black has no
     // counter-chance, when asked).
-    if (!bAheadAttacked && SquareDistance(child.BlackKingSquare(), front) == 1)
+    const int kingToFront = SquareDistance(child.BlackKingSquare(), front);
+    if (!bAheadAttacked && (kingToFront == 1 || (bKingOnFrontHolds && kingToFront == 0)))
         bAheadAttacked = !((!pawn.bAheadAttacked || moverKind == KIND_KING) && child.m_whiteKingChecker == NO_CHECK &&
                            IsWhiteKingNextToPawnPath(child, SquareFile(p), SquareRank(p)) &&
                            !(bAskCounterplay && HasUncapturableBlackCheck(child)));
@@ -985,7 +986,7 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, TNode
     default: break;
     }
     ScoreLoneQueenAttack(node, child, r, s);
-    ScoreScannedWhitePawn(node, child, reply, a.pawnScan, false, s);
+    ScoreScannedWhitePawn(node, child, reply, a.pawnScan, false, false, s);
     ScorePromotingPawnStopped(node, child, a.promotingPawn, r.to, a.whiteOfficers, s);
     ScoreKingNeighbourhood(node, child, r, s);
     ScoreFinalPass(node, child, r.to, r.capturedKind, s);

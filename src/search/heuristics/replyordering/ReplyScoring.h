@@ -41,8 +41,10 @@ TScannedPawn ScanLeadingWhitePawn(const TChessboard& node, int whiteOfficers);
 // way ahead harder comes earlier, one that eases it later unless it leaves
 // the mover en prise.  bAskCounterplay: a black king next to the square in
 // front holds it also while Black has a counter-chance in the child.
+// bKingOnFrontHolds: a black king standing on that square holds it as one
+// beside it does (the full ordering; the quick one looks only beside it).
 void ScoreScannedWhitePawn(const TChessboard& node, TChessboard& child, const TMove& reply, const TScannedPawn& pawn,
-                           bool bAskCounterplay, TReplyScore& s);
+                           bool bAskCounterplay, bool bKingOnFrontHolds, TReplyScore& s);
 // Whether that rule scores anything at the node: a pawn was found and the
 // black king is not hemmed in.  Asked before the call, it spares most
 // replies the call.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <tuple>
+#include <utility>
 
 #include "board/movegen/BoardScratch.h"
 #include "board/node/MoveListUtilities.h"
@@ -997,9 +998,27 @@ TEST(HeuristicReplyRules, WhitesLeadingPawnWithTheBlackKingNotHemmedIn)
         TMove made = MoveOf("c8d8");
         ASSERT_EQ(child.MakeBlackMove(made, false), 1);
         TReplyScore s;
-        reply_ordering::ScoreScannedWhitePawn(node, child, MoveOf("c8d8"), pawn, c.bAsk, s);
+        reply_ordering::ScoreScannedWhitePawn(node, child, MoveOf("c8d8"), pawn, c.bAsk, true, s);
         EXPECT_EQ(s.major, 0);
         EXPECT_EQ(s.minor, c.minor);
+    }
+
+    // Kd8-e7 onto the square in front of the pawn holds it in the full
+    // ordering as a king beside it would; the quick ordering looks only
+    // beside the square and takes the step as one that lets the pawn on.
+    for (const auto& [bOnFrontHolds, minor] : {std::pair{true, -5}, std::pair{false, 3}}) {
+        SCOPED_TRACE(bOnFrontHolds);
+        TSearchRoot position("3k4/8/4P3/8/8/8/8/K6N b - - 0 1", 15);
+        TChessboard& node = position.Root();
+        node.m_nodeFlags = NF_BLACK_KING_NOT_HEMMED;
+        const reply_ordering::TScannedPawn pawn = reply_ordering::ScanLeadingWhitePawn(node, 1);
+        ASSERT_EQ(pawn.square, 44);
+        TChessboard& child = CopyToChildSlot(node);
+        TMove made = MoveOf("d8e7");
+        ASSERT_EQ(child.MakeBlackMove(made, false), 1);
+        TReplyScore s;
+        reply_ordering::ScoreScannedWhitePawn(node, child, MoveOf("d8e7"), pawn, false, bOnFrontHolds, s);
+        EXPECT_EQ(s.minor, minor);
     }
 }
 
