@@ -9,7 +9,6 @@
 #include "problems/TextUtilities.h"
 #include "registers/TemporaryRegister.h"
 #include "settings/LangText.h"
-#include "settings/Options.h"
 
 std::string ParsePastedProblem(TChessboard& board, const std::string& text)
 {
@@ -25,8 +24,6 @@ std::string ParsePastedProblem(TChessboard& board, const std::string& text)
     TChessProblem* const problem = ProblemOf(board);
     TChessProblem read;
     ParsePastedProblemText(read, lines.c_str(), problem != nullptr);
-    const int32_t nLanguage = LanguageId.load(std::memory_order_relaxed);
-    TranslateMainVariantName(read.m_Variants, static_cast<uint8_t>(nLanguage == 0 || nLanguage == 2 ? nLanguage : 1));
     const TChessboard* from = read.GetStartBoard();
     if (from == nullptr)
         throw ChessException(
@@ -39,6 +36,8 @@ std::string ParsePastedProblem(TChessboard& board, const std::string& text)
     board.RecountPieces(true);
     if (problem == nullptr)
         return read.GetDescription();
+    // "#n" is a direct mate: a selfmate keeping its kind would take the
+    // plies as another stipulation.
     problem->m_nType = read.m_nType;
     problem->m_wPlies = read.m_wPlies;
     problem->SaveSearchPlies();

@@ -80,6 +80,7 @@ public:
         if (Next() != "#")
             throw ChessException(GetLangText("Niepoprawny opis szachownicy", "Invalid chessboard definition",
                                              "Недійсне визначення шахової дошки"));
+        m_bPasted = true;
         m_problem.SetStipulationMoves(AtoiText(Identifier()));
         m_problem.m_nType = PROBLEM_DIRECT_MATE;
         SetStartPlies(m_problem.m_wPlies);
@@ -276,7 +277,10 @@ private:
         if (t == "//!VARIANTS") {
             for (t = Next(true); t.starts_with("//!") && t != "//!ENDVARIANTS"; t = Next(true)) {
                 TVariant variant;
-                ParseVariantLine(variant, DecodeFreeText(std::string_view(t).substr(3), m_bUtf8), false);
+                // A pasted text names the main variant in the current language
+                // (a later line of the same name replaces an earlier one); a
+                // file's names are translated after the whole file is read.
+                ParseVariantLine(variant, DecodeFreeText(std::string_view(t).substr(3), m_bUtf8), m_bPasted);
                 std::string name = variant.m_sName;
                 m_problem.m_Variants[name] = std::move(variant);
             }
@@ -500,6 +504,7 @@ private:
     const char* m_pErrorAt;
     bool m_bUtf8;
     bool m_bRecordTags;
+    bool m_bPasted = false;
     const TDefaultOptions& m_defaults;
 };
 

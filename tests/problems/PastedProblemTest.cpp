@@ -10,6 +10,7 @@
 #include "problems/ChessProblem.h"
 #include "problems/PastedProblem.h"
 #include "problems/PositionServices.h"
+#include "settings/Options.h"
 
 using problem_test::ErrorOf;
 using problem_test::Parse;
@@ -68,6 +69,28 @@ TEST(PastedProblem, ThePasteReadsOnlyWhatTheCopyCommandsWrite)
     // The placement ends where its letters, digits and slashes end.
     EXPECT_EQ(ParsePastedProblem(*p->GetStartBoard(), "#3 { FEN: 4k3/8/8/8/8/8/8/R3K3} "), "");
     EXPECT_EQ(p->GetStartBoard()->m_squares[0], COLOR_WHITE | KIND_ROOK);
+    EXPECT_EQ(p->m_wPlies, 5);
+}
+
+// Each pasted variant line names the main variant in the current language,
+// so two lines naming it in two languages leave one variant, the later.  A
+// selfmate given "#3" becomes a direct mate in three: the same plies kept as
+// a selfmate would read as s#2.
+TEST(PastedProblem, TheMainVariantIsNamedInTheCurrentLanguageAndTheKindKept)
+{
+    const int32_t language = LanguageId.load();
+    LanguageId.store(1);
+    auto p = Parse("1 s#2 { FEN: 7k/8/6K1/8/8/8/8/1R6 }");
+    ASSERT_EQ(p->m_nType, PROBLEM_SELFMATE);
+    ParsePastedProblem(*p->GetStartBoard(), "#3\n//!VARIANTS\n//!{Main variant} b1-b7\n//!{Wariant g\xc5\x82\xc3\xb3wny} b1-b8\n"
+                                            "{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n");
+    LanguageId.store(language);
+    ASSERT_EQ(p->m_Variants.size(), 1u);
+    const auto& [name, variant] = *p->m_Variants.begin();
+    EXPECT_EQ(name, "Main variant");
+    ASSERT_EQ(variant.m_Moves.size(), 1u);
+    EXPECT_EQ(variant.m_Moves[0].m_move.m_to, 57);
+    EXPECT_EQ(p->m_nType, PROBLEM_DIRECT_MATE);
     EXPECT_EQ(p->m_wPlies, 5);
 }
 
