@@ -484,6 +484,8 @@ bool IsGuardingMoveSafe(TChessboard& b, const TMove& move)
     uint8_t takers[64];
     uint8_t n;
     {
+        // The men that would take the guard once it stands there: pawns
+        // by their captures, and the defenders of a white man it takes.
         board_scratch::TLiftedMan lifted(b, f);
         n = ListWhitePiecesReachingSquareExt(b, SquareFile(t), SquareRank(t), takers);
     }

@@ -407,6 +407,10 @@ TEST(ReplyOrderingTests, BlackGuardsASquareSafely)
     } cases[] = {
         {"r6k/8/8/8/8/8/8/7K w", "d5", true},      // the rook to a5 or d8, out of reach
         {"r6k/8/8/8/8/8/8/R2R3K w", "d5", false},  // both squares taken by a white rook
+        // A guard landing where a white pawn takes is no safe guard, though no
+        // pawn can step there: a5 is taken by b4xa5, d8 by the rook on d1.
+        {"r6k/8/8/8/1P6/8/8/3R3K w", "d5", false},
+        {"7k/8/8/8/3N4/2P5/8/6bK w", "e5", false}, // Bxd4 is taken back by c3xd4
         {"n6k/8/2K5/8/8/8/8/8 w", "d5", false},    // b6 and c7 beside the white king, unguarded
         {"n6k/p7/2K5/8/8/8/8/8 w", "d5", true},    // the pawn on a7 guards b6
         {"7k/8/8/3p4/8/8/8/7K w", "d5", false},    // a pawn on the square itself does not count
