@@ -174,6 +174,20 @@ uint8_t FindKeyFigureSafeSquare(TChessboard& node, int key, const TSeaSnakeLists
     return static_cast<uint8_t>(s);
 }
 
+namespace {
+
+// The black pawn cannot leave its square: the square below it is occupied
+// and it has no white man to take.
+bool IsBlackPawnHeldInPlace(const TChessboard& node, int p)
+{
+    if (p < 8 || node.m_squares[p - 8] == EMPTY)
+        return false;
+    const int f = p & 7;
+    return !(f > 0 && IsWhitePiece(node.m_squares[p - 9])) && !(f < 7 && IsWhitePiece(node.m_squares[p - 7]));
+}
+
+} // namespace
+
 uint8_t FindKingAttackSquareNearBlackKing(TChessboard& node)
 {
     {
@@ -195,7 +209,7 @@ uint8_t FindKingAttackSquareNearBlackKing(TChessboard& node)
                 if (k != 1 || node.m_squares[p] != BLACK_PAWN)
                     continue;
                 uint8_t behind[64];
-                if (ListBlackPiecesReachingSquareExt(node, p & 7, p >> 3, behind) != 0 || !IsBlackPawnStuck(node, p, true))
+                if (ListBlackPiecesReachingSquareExt(node, p & 7, p >> 3, behind) != 0 || !IsBlackPawnHeldInPlace(node, p))
                     continue;
             }
             uint8_t white[64];

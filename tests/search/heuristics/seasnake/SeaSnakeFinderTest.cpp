@@ -8,6 +8,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
+#include "support/BruteForce.h"
 
 namespace {
 
@@ -84,6 +85,20 @@ TEST(SeaSnakeFinder, PawnRunners)
         EXPECT_EQ(IsBlackPawnRunner(p.Root(), Sq(c.pawn)), c.bRunner) << c.fen;
         EXPECT_EQ(HasBlackPawnRunner(p.Root()), c.bRunner) << c.fen;
     }
+}
+
+// Beside a black king without flights, a black man guarded only by a pawn
+// that cannot leave its square is a man to attack.  The f6 pawn guarding the
+// knight on g5 may still step to f5, so the knight is passed over; the h5
+// pawn, which no black man guards, is the one White's queen reaches alone,
+// and the king's way to it goes through h4.
+TEST(SeaSnakeFinder, KingAttackSquareNearTheBlackKing)
+{
+    TSearchRoot p("4Q3/R6p/5p1k/6np/5p2/8/8/K5R1 w - - 0 1", 19);
+    EXPECT_EQ(test_support::Unchanged(p.Root(), [&] { return FindKingAttackSquareNearBlackKing(p.Root()); }), Sq("h4"));
+    // With f5 blocked the pawn on f6 holds, and the knight is the man.
+    TSearchRoot held("4Q3/R6p/5p1k/5Pnp/5p2/8/8/K5R1 w - - 0 1", 19);
+    EXPECT_EQ(FindKingAttackSquareNearBlackKing(held.Root()), Sq("f4"));
 }
 
 TEST(SeaSnakeFinder, KeyFigureSafeSquareAndNearestSquare)
