@@ -94,7 +94,6 @@ struct TBoardSolveFields : THeuristicState {
     uint8_t m_blackKingFlightSquares[8] = {}; // CollectBlackKingFlightSquares, in visiting order
     // Confined guarded black queens, rooks, bishops and knights at the root (0: none).
     uint8_t m_rootConfinedGuardedCounts[4] = {};
-    uint8_t m_bHeuristicsStrict = 0; // the heuristics run in the strict mode
 
     // Read by the relaxation of the heuristics after White's captures and
     // queen promotions; written by the analysis before solving.

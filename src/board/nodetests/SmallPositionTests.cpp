@@ -111,7 +111,9 @@ bool CanWhiteCaptureChecker(TChessboard& node)
 
 bool TestRecaptureOfPinnedPiece(const TChessboard& node)
 {
-    if (node.m_pContext && node.m_pContext->Fields().m_bHeuristicsStrict)
+    // The strict form of the promoted-piece rules takes every capture as
+    // secure.
+    if (node.m_pContext && node.m_pContext->Fields().m_bDontLetPromotedStrict)
         return true;
     if (!node.m_pParent)
         return true;

@@ -972,7 +972,7 @@ TEST(SmallPositionTests, CapturesAndRecaptures)
     n = PlayMove(queen.Root(), "h5e2");
     ASSERT_NE(n, nullptr);
     EXPECT_FALSE(TestRecaptureOfPinnedPiece(*n));
-    n->m_pContext->Fields().m_bHeuristicsStrict = 1;
+    n->m_pContext->Fields().m_bDontLetPromotedStrict = 1;
     EXPECT_TRUE(TestRecaptureOfPinnedPiece(*n));
     TRootPosition king("4r2k/8/8/7b/8/8/P3N3/4K3 b - - 0 1");
     n = PlayMove(king.Root(), "h5e2");
