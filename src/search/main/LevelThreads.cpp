@@ -208,6 +208,26 @@ bool SuperviseWorkers(TChessboard& node, TWorkers<TRecord>& workers, int8_t& acc
 
 } // namespace
 
+bool IsAnalysisWidthTheCores(const TFFMThreadParams& r)
+{
+    if (r.m_mode != TFFMMode::Search)
+        return false;
+    const int16_t rootDepth = r.m_nKind <= 6 ? 9 : 11;
+    if (r.m_bTempRegLookup && !r.m_bQueenMoveDepthCap &&
+        (r.m_shLookForQuickerMateDepth == rootDepth || r.m_shLookForQuickerMateDepth == 0x7fff))
+        return false;
+    const uint8_t vh = r.m_byVerifyHeuristics;
+    switch (r.m_nKind) {
+    case 1: return vh == 255 || vh == 0;
+    case 2: return vh == 255 || vh == 1;
+    case 3: return vh == 0 || vh == 1;
+    case 4: return vh == 255;
+    case 6: return vh == 1;
+    case 7: return true;
+    default: return false;
+    }
+}
+
 uint8_t ChooseThreadCount(const TChessboard& node, uint8_t moveCount, bool bTwoInBruteForce, bool bCoresInAnalysis)
 {
     const TSearchProblem* pProblem = node.m_pProblem;
@@ -391,15 +411,14 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
     // threads the bound leaves and takes more as they come free, while
     // moves are left that no worker has taken.
     // Brute force gives the main search's levels two workers; a forced-mate
-    // level keeps its own width there.  The forced-mate levels of kinds 1
-    // and 3 run an analysis over the processor cores (not the position
-    // test's threat step, which only shares kind 3's moves).
+    // level keeps its own width there, and some of its families run an
+    // analysis over the processor cores.
     bool bCoresInAnalysis = false;
     if constexpr (kForcedMateLevel<TRecord>) {
         if (pfnPrepare) {
             TRecord probe;
             pfnPrepare(probe);
-            bCoresInAnalysis = probe.m_mode == TFFMMode::Search && (probe.m_nKind == 1 || probe.m_nKind == 3);
+            bCoresInAnalysis = IsAnalysisWidthTheCores(probe);
         }
     }
     const uint8_t nWidth = ChooseThreadCount(node, moveCount, !kForcedMateLevel<TRecord>, bCoresInAnalysis);

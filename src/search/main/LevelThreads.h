@@ -44,8 +44,8 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
 // the problem's previous thread count when that is smaller and the problem
 // runs several threads; with bTwoInBruteForce (the main search's levels) 2
 // in brute-force mode.  An analysis follows the threads-per-level setting,
-// or with bCoresInAnalysis (the forced-mate levels of kinds 1 and 3, whose
-// own rule asks for it) the processor cores.
+// or with bCoresInAnalysis (the forced-mate families whose own rule asks
+// for it, IsAnalysisWidthTheCores) the processor cores.
 uint8_t ChooseThreadCount(const TChessboard& node, uint8_t moveCount, bool bTwoInBruteForce = true,
                           bool bCoresInAnalysis = false);
 

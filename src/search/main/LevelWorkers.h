@@ -62,6 +62,13 @@ struct TFFMThreadParams : TWorkerRecord {
     TFFMMode m_mode = TFFMMode::Search;
 };
 
+// Whether an analysis level of the forced-mate instance the record names runs
+// one worker per processor core rather than the threads-per-level setting.
+// The families differ by kind and VerifyHeuristics; the four root instances
+// of each family (look-up, no queen cap, the kind's default depth or the
+// setting's) and the position test's searches take the setting.
+bool IsAnalysisWidthTheCores(const TFFMThreadParams& record);
+
 // Process-wide count of worker searches that failed with an exception.
 extern std::atomic<uint64_t> g_nFailedWorkerSearches;
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include <utility>
 
 #include <array>
@@ -441,9 +444,10 @@ TEST_F(LevelDriver, AnalysisRunsTheEnginesWidth)
     EXPECT_EQ(g_WorkerIds.size(), 2u);
 }
 
-// A forced-mate level's analysis: kinds 1 and 3 run one worker per
-// processor core, the others the threads-per-level setting; the workers are
-// numbered from the node's block of the level numbering (width -1).
+// A forced-mate level's analysis: the families that ask for it run one
+// worker per processor core, the others the threads-per-level setting; the
+// workers are numbered from the node's block of the level numbering (width
+// -1).
 TEST_F(LevelDriver, ForcedMateAnalysisWidthAndNumbers)
 {
     SolveStateOf(Root()).m_nLevelThreads = 2;
@@ -453,7 +457,8 @@ TEST_F(LevelDriver, ForcedMateAnalysisWidthAndNumbers)
     const uint32_t savedCores = ProcessorCoreCount.load();
     NumberOfThreads.store(16);
     ProcessorCoreCount.store(5);
-    for (const auto& [nKind, nWorkers] : {std::pair<uint8_t, size_t>{0, 16}, {1, 5}, {3, 5}, {4, 16}}) {
+    // Records of VerifyHeuristics 255 outside the root instances.
+    for (const auto& [nKind, nWorkers] : {std::pair<uint8_t, size_t>{0, 16}, {1, 5}, {3, 16}, {4, 5}}) {
         g_WorkerIds.clear();
         EXPECT_EQ(RunForcedMate(2, nKind), SR_NO_MATE);
         EXPECT_EQ(g_WorkerIds.size(), nWorkers) << int(nKind);
@@ -464,6 +469,41 @@ TEST_F(LevelDriver, ForcedMateAnalysisWidthAndNumbers)
     }
     NumberOfThreads.store(savedThreads);
     ProcessorCoreCount.store(savedCores);
+}
+
+// Which forced-mate families take the processor cores for an analysis, by
+// kind and VerifyHeuristics; the root instances of every family (look-up,
+// no queen cap, the kind's default depth or 0x7fff) and the position test's
+// searches take the setting.
+TEST(LevelWidth, TheAnalysisOfAForcedMateFamilyTakesItsOwnWidth)
+{
+    const auto cores = [](uint8_t kind, uint8_t vh, int16_t depth, uint8_t cap, TFFMMode mode = TFFMMode::Search) {
+        TFFMThreadParams r;
+        r.m_nKind = kind;
+        r.m_byVerifyHeuristics = vh;
+        r.m_bTempRegLookup = 1;
+        r.m_bQueenMoveDepthCap = cap;
+        r.m_shLookForQuickerMateDepth = depth;
+        r.m_mode = mode;
+        return IsAnalysisWidthTheCores(r);
+    };
+    const std::vector<std::tuple<uint8_t, uint8_t, bool>> families = {
+        {0, 255, false}, {0, 0, false}, {0, 1, false}, {1, 255, true}, {1, 0, true},  {1, 1, false},
+        {2, 255, true},  {2, 0, false}, {2, 1, true},  {3, 255, false}, {3, 0, true}, {3, 1, true},
+        {4, 255, true},  {4, 0, false}, {4, 1, false}, {5, 255, false}, {5, 0, false}, {5, 1, false},
+        {6, 255, false}, {6, 0, false}, {6, 1, true},  {7, 255, true},  {7, 0, true},  {7, 1, true},
+        {8, 255, false}, {8, 1, false}, {9, 0, false}, {9, 1, false},
+    };
+    for (const auto& [kind, vh, bCores] : families) {
+        SCOPED_TRACE(testing::Message() << int(kind) << "/" << int(vh));
+        const int16_t rootDepth = kind <= 6 ? 9 : 11, otherDepth = kind <= 6 ? 11 : 9;
+        EXPECT_EQ(cores(kind, vh, rootDepth, 1), bCores);
+        EXPECT_EQ(cores(kind, vh, otherDepth, 0), bCores);
+        // The root instances: no queen cap at the default depth or 0x7fff.
+        EXPECT_FALSE(cores(kind, vh, rootDepth, 0));
+        EXPECT_FALSE(cores(kind, vh, 0x7fff, 0));
+        EXPECT_FALSE(cores(kind, vh, rootDepth, 1, TFFMMode::SubSearchStep));
+    }
 }
 
 // A forced-mate level under a stop for every thread hands nothing down: the
