@@ -24,7 +24,7 @@ void ChooseCandidate(TChessboard& root, uint8_t candidate)
     TSolveState& st = SolveStateOf(root);
     st.m_SingleQueenTrials[0] = candidate;
     st.m_SingleQueenTrials[1] = st.m_SingleQueenTrials[2] = st.m_SingleQueenTrials[3] = 0xFF;
-    st.m_nSingleQueenTrialIndex = 0;
+    st.m_iSingleQueenMateTarget = 0;
     st.m_bNoFurtherSingleQueenTrial = 0;
     st.m_vFoundMoves.Clear();
 }

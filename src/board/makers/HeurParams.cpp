@@ -143,7 +143,7 @@ uint32_t ComputeHeurParams(const TChessboard& node)
         h += Flag(st.m_bFFMInitialEdgePass);
     }
     if (mask & SH_SINGLEQUEENMATE)
-        h = 4 * h + st.m_nSingleQueenMateParam;
+        h = 4 * h + st.m_iSingleQueenMateTarget;
     return h;
 }
 

@@ -88,7 +88,6 @@ struct TBoardSolveFields : THeuristicState {
     uint8_t m_nDontLoseFiguresPawns = 0;  // SH_DONTLOSEANYFIGURES: 0, 1 "incl.pawns", 2 "incl.pawnsBeforePromo"
     uint8_t m_bCaptureKnightOption = 0;   // SH_CAPTUREKNIGHT
     int8_t m_nKingNearCornerParam = 0;    // SH_KEEPKINGNEARCORNER
-    uint8_t m_nSingleQueenMateParam = 0;  // SH_SINGLEQUEENMATE: its byte
 
     // Read and written by the board predicates.
     uint8_t m_blackKingFlightSquares[8] = {}; // CollectBlackKingFlightSquares, in visiting order

@@ -95,7 +95,7 @@ bool RunSingleQueenTrials(TChessboard& node, TTrial&& trial)
     for (uint8_t i = 0; i < 4; ++i) {
         if (state.m_SingleQueenTrials[i] == 0xFF && !state.m_bNoFurtherSingleQueenTrial)
             break;
-        state.m_nSingleQueenTrialIndex = i;
+        state.m_iSingleQueenMateTarget = i;
         node.m_heurParams = ComputeHeurParams(node);
         if (trial(i))
             return true;

@@ -33,7 +33,7 @@ void ResetCandidates(TSolveState& st)
 {
     st.m_SingleQueenTrials[0] = kNoCandidate;
     st.m_SingleQueenTrials[1] = st.m_SingleQueenTrials[2] = st.m_SingleQueenTrials[3] = 0;
-    st.m_nSingleQueenTrialIndex = 0;
+    st.m_iSingleQueenMateTarget = 0;
     st.m_bNoFurtherSingleQueenTrial = 255;
 }
 
@@ -141,7 +141,7 @@ int8_t SearchQueenMoves(TChessboard& node, bool bOnCandidateLine, bool bTop)
     const int share = bTop && st.m_nWorkerId >= 0 ? st.m_nWorkerId % threads : 0;
     bool bDoubtful = false;
     for (;;) {
-        const uint8_t candidate = st.m_SingleQueenTrials[st.m_nSingleQueenTrialIndex & 3];
+        const uint8_t candidate = st.m_SingleQueenTrials[st.m_iSingleQueenMateTarget & 3];
         TMove moves[MOVE_LIST_SIZE];
         uint8_t count = GenerateQueenSearchMoves(node, moves);
         // The ordering's mate in one is taken below the top only: the top
@@ -189,9 +189,11 @@ int8_t SearchQueenMoves(TChessboard& node, bool bOnCandidateLine, bool bTop)
             }
             return 0;
         }
-        const uint8_t a = st.m_nSingleQueenTrialIndex;
+        const uint8_t a = st.m_iSingleQueenMateTarget;
         if (a < 3 && st.m_SingleQueenTrials[a + 1] != kNoCandidate) {
-            st.m_nSingleQueenTrialIndex = static_cast<uint8_t>(a + 1);
+            st.m_iSingleQueenMateTarget = static_cast<uint8_t>(a + 1);
+            // The register keeps each target's positions apart.
+            node.m_heurParams = ComputeHeurParams(node);
             continue;
         }
         if (!st.m_vFoundMoves.Empty())
@@ -209,7 +211,7 @@ int8_t FindSingleQueenMateAt(TChessboard& node, bool bOnCandidateLine)
     if (st.m_bNoFurtherSingleQueenTrial) {
         if (node.m_pParent && (node.m_squares[node.m_lastMove.m_to] & COLOR_BLACK) && IsOfficer(node.m_squares[node.m_lastMove.m_to]))
             return 0;
-        if (AreAllBlackPawnsBlocked(node)) {
+        if (AreBlackPawnsBlockedAndUnattacked(node)) {
             const uint32_t word = FindSingleQueenMateSquares(node);
             if ((word & 0xFF) == kNoCandidate) {
                 ResetCandidates(st);
@@ -219,7 +221,7 @@ int8_t FindSingleQueenMateAt(TChessboard& node, bool bOnCandidateLine)
             st.m_bNoFurtherSingleQueenTrial = 0;
             bool bDoubtful = false;
             for (uint8_t i = 0; i < 4 && st.m_SingleQueenTrials[i] != kNoCandidate; ++i) {
-                st.m_nSingleQueenTrialIndex = i;
+                st.m_iSingleQueenMateTarget = i;
                 node.m_heurParams = ComputeHeurParams(node);
                 const int8_t r = FindSingleQueenMateAt<bTop>(node, bOnCandidateLine);
                 if (r == 1) {
@@ -234,7 +236,7 @@ int8_t FindSingleQueenMateAt(TChessboard& node, bool bOnCandidateLine)
         }
         // Pawns that can still move: the search goes on without a candidate.
     } else if (!bOnCandidateLine) {
-        bOnCandidateLine = IsOnCandidateLine(node, st.m_SingleQueenTrials[st.m_nSingleQueenTrialIndex & 3]);
+        bOnCandidateLine = IsOnCandidateLine(node, st.m_SingleQueenTrials[st.m_iSingleQueenMateTarget & 3]);
     }
     return SearchQueenMoves(node, bOnCandidateLine, bTop);
 }
@@ -255,7 +257,7 @@ int8_t FindSingleQueenMateForAllReplies(TChessboard& node, bool bOnCandidateLine
 {
     TSolveState& st = SolveStateOf(node);
     const uint16_t plies = node.m_shPliesLeft;
-    const uint8_t target = st.m_SingleQueenTrials[st.m_nSingleQueenTrialIndex & 3];
+    const uint8_t target = st.m_SingleQueenTrials[st.m_iSingleQueenMateTarget & 3];
     TMove replies[MOVE_LIST_SIZE];
     const uint8_t count = node.GenerateBlackMoves(replies);
     // From four plies on the replies are ordered (the king's steps away from
@@ -286,7 +288,7 @@ int8_t FindSingleQueenMateForAllReplies(TChessboard& node, bool bOnCandidateLine
     return 1;
 }
 
-bool AreAllBlackPawnsBlocked(const TChessboard& node)
+bool AreBlackPawnsBlockedAndUnattacked(const TChessboard& node)
 {
     for (int s = 8; s < 64; ++s) {
         if (node.m_squares[s] != BLACK_PAWN)
@@ -294,13 +296,7 @@ bool AreAllBlackPawnsBlocked(const TChessboard& node)
         if (node.m_squares[s - 8] == EMPTY)
             return false;
         const int file = s & 7;
-        // Any white man diagonally below can be taken, not only a pawn.
-        if ((file > 0 && (node.m_squares[s - 9] & COLOR_WHITE)) || (file < 7 && (node.m_squares[s - 7] & COLOR_WHITE)))
-            return false;
-        // A white pawn that has just passed it by a double step may be taken.
-        const TMove last = node.m_lastMove;
-        if (node.m_pParent && node.m_squares[last.m_to] == WHITE_PAWN && last.m_to == last.m_from + 16 && (s >> 3) == 3 &&
-            (last.m_to == s - 1 || last.m_to == s + 1) && ((last.m_to >> 3) == (s >> 3)))
+        if ((s >> 3) >= 2 && ((file > 0 && node.m_squares[s - 9] == WHITE_PAWN) || (file < 7 && node.m_squares[s - 7] == WHITE_PAWN)))
             return false;
     }
     return true;
@@ -309,7 +305,8 @@ bool AreAllBlackPawnsBlocked(const TChessboard& node)
 bool SearchSingleQueenMateTrial(TChessboard& root, int nTrial)
 {
     TSolveState& st = SolveStateOf(root);
-    st.m_nSingleQueenTrialIndex = static_cast<uint8_t>(nTrial & 3);
+    st.m_iSingleQueenMateTarget = static_cast<uint8_t>(nTrial & 3);
+    root.m_heurParams = ComputeHeurParams(root);
     st.m_vFoundMoves.Clear();
     return FindSingleQueenMateRoot(root, false) == 1 && !st.m_vFoundMoves.Empty();
 }

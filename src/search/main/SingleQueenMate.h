@@ -7,7 +7,7 @@
 // The single-queen mate search (SH_SINGLEQUEENMATE): White's only queen
 // mates a black king whose pawns cannot move.  Up to four candidate mating
 // squares are chosen (the solving state's m_SingleQueenTrials, index
-// m_nSingleQueenTrialIndex; m_bNoFurtherSingleQueenTrial set while none is
+// m_iSingleQueenMateTarget; m_bNoFurtherSingleQueenTrial set while none is
 // chosen) and a small search runs per candidate: at White's nodes only the
 // queen moves.  A mate it finds is a mate; a failure proves nothing about the
 // position, so nothing it finds against White is stored.
@@ -25,8 +25,8 @@ int8_t FindSingleQueenMate(TChessboard& node, bool bOnCandidateLine);
 // from the candidate square to be driven there in time.
 int8_t FindSingleQueenMateForAllReplies(TChessboard& node, bool bOnCandidateLine);
 
-// No black pawn can step or capture.
-bool AreAllBlackPawnsBlocked(const TChessboard& node);
+// Every black pawn stands blocked, and no white pawn attacks one.
+bool AreBlackPawnsBlockedAndUnattacked(const TChessboard& node);
 
 // One trial of the root solve: candidate nTrial searched at the root; true
 // when it proved first moves (left in the solving state's m_vFoundMoves).

@@ -251,7 +251,7 @@ void ResetSolvingStatistics(TSolveState& s, bool bKeepLinks)
     s.m_nRelaxationStep = 0;
     s.m_SingleQueenTrials[0] = 255;
     s.m_SingleQueenTrials[1] = s.m_SingleQueenTrials[2] = s.m_SingleQueenTrials[3] = 0;
-    s.m_nSingleQueenTrialIndex = 0;
+    s.m_iSingleQueenMateTarget = 0;
     s.m_bNoFurtherSingleQueenTrial = 255;
     s.m_byHeuristicsByte = 255;
     s.m_nFFMKind = 2;

@@ -112,7 +112,6 @@ struct TSolveStateFields : TBoardSolveFields {
     TCopyableAtomic<uint8_t> m_nAbortLevel{0};
     uint8_t m_nRelaxationStep = 0;
     uint8_t m_SingleQueenTrials[4] = {255, 0, 0, 0};
-    uint8_t m_nSingleQueenTrialIndex = 0;
     uint8_t m_bNoFurtherSingleQueenTrial = 255;
     TSquareList64 m_HeuristicSquares1;
     TSquareList64 m_HeuristicSquares2;

@@ -60,7 +60,7 @@ TEST(HeurParams, PackedSettings)
          [](TChessboard&, TBoardSolveFields& s) {
              s.m_nFFMKind = 3;
              s.m_byVerifyHeuristics = 1;
-             s.m_nSingleQueenMateParam = 2;
+             s.m_iSingleQueenMateTarget = 2;
          },
          SH_FINDFORCEDMATE | SH_SINGLEQUEENMATE, 0x5A},
         {"custom forced mate",

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "board/makers/HeurParams.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/texts/MoveText.h"
 #include "search/heuristics/selection/SingleQueenMateSquares.h"
 #include "search/runtime/SearchContext.h"
@@ -25,7 +27,7 @@ struct TQueenCase {
         TSolveState& st = SolveStateOf(position.Root());
         st.m_SingleQueenTrials[0] = candidate;
         st.m_SingleQueenTrials[1] = st.m_SingleQueenTrials[2] = st.m_SingleQueenTrials[3] = 0xFF;
-        st.m_nSingleQueenTrialIndex = 0;
+        st.m_iSingleQueenMateTarget = 0;
         st.m_bNoFurtherSingleQueenTrial = 0;
         st.m_vFoundMoves.Clear();
     }
@@ -133,7 +135,7 @@ TEST(SingleQueenMate, BlackNodeAnswers)
         TSolveState& st = SolveStateOf(node.Root());
         st.m_SingleQueenTrials[0] = 63;
         st.m_SingleQueenTrials[1] = st.m_SingleQueenTrials[2] = st.m_SingleQueenTrials[3] = 0xFF;
-        st.m_nSingleQueenTrialIndex = 0;
+        st.m_iSingleQueenMateTarget = 0;
         st.m_bNoFurtherSingleQueenTrial = 0;
         EXPECT_EQ(FindSingleQueenMateForAllReplies(node.Root(), false), c.answer) << c.fen;
     }
@@ -172,11 +174,28 @@ TEST(SingleQueenMate, BlackPawnsBlocked)
         {"7k/8/8/pp6/P7/8/8/K6Q w - - 0 1", false},      // b5 steps
         {"7k/8/8/1p6/1PP5/8/8/K6Q w - - 0 1", false},    // b5 takes c4
         {"7k/8/8/1p6/1Pp5/8/8/K6Q w - - 0 1", false},    // c4 steps
+        {"7k/8/8/4p3/3NB3/8/8/K6Q w - - 0 1", true},     // no white pawn below e5
+        {"k7/8/8/8/8/7Q/1p6/1BN1K3 w - - 0 1", true},    // nor below b2
     };
     for (const TCase& c : cases) {
         TSearchRoot root(c.fen, 3);
-        EXPECT_EQ(AreAllBlackPawnsBlocked(root.Root()), c.blocked) << c.fen;
+        EXPECT_EQ(AreBlackPawnsBlockedAndUnattacked(root.Root()), c.blocked) << c.fen;
     }
+}
+
+// The target the solver tries is part of the heuristics key, so that the
+// register keeps the positions of each target apart; the top's move to the
+// next target takes the key along.
+TEST(SingleQueenMate, EachTargetHasItsOwnHeuristicsKey)
+{
+    TQueenCase search("7k/8/5K2/8/7p/8/7P/Q7 w - - 0 1", 3, 0);
+    TChessboard& node = search.Root();
+    TSolveState& st = SolveStateOf(node);
+    node.m_specialHeuristics |= SH_SINGLEQUEENMATE;
+    st.m_iSingleQueenMateTarget = 0;
+    const uint32_t first = ComputeHeurParams(node);
+    st.m_iSingleQueenMateTarget = 1;
+    EXPECT_NE(ComputeHeurParams(node), first);
 }
 
 // While no candidates are chosen (the black pawns can still move), the top
@@ -191,7 +210,7 @@ TEST(SingleQueenMate, TheTopGoesOnThroughTheListWhileNoCandidateIsChosen)
     st.m_bNoFurtherSingleQueenTrial = 255;
     st.m_bSingleQueenMatePawnMode = 1;
     const int8_t r = FindSingleQueenMateRoot(search.Root(), false);
-    EXPECT_EQ(st.m_nSingleQueenTrialIndex, 3);
+    EXPECT_EQ(st.m_iSingleQueenMateTarget, 3);
     TSearchRoot reference("7k/8/5K2/8/7p/8/7P/Q7 w - - 0 1", 5);
     const std::vector<std::string> keys = Texts(test_support::OracleMatingKeys(reference.Root(), 3));
     const std::vector<std::string> found = Texts(search.Found());
