@@ -458,6 +458,7 @@ private:
     // The variant command 279 renames; empty: none chosen.
     std::string m_sVariantToRename;
     bool ReadOtherProblemFile(TProblemCollection& other);
+    void MakeCurrentAgain(int64_t nCurrent);
     std::vector<TMove> RedoMoves() const;
     void ApplySnapshot(bool bUndo);
     void MakeMoveByHand(QPoint pos);

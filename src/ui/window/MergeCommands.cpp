@@ -78,6 +78,17 @@ bool TMainWindow::ReadOtherProblemFile(TProblemCollection& other)
     return true;
 }
 
+// The problem current before the merge is shown again as it was: a merge
+// leaves it in the collection, and what its search learnt stays with it.
+void TMainWindow::MakeCurrentAgain(int64_t nCurrent)
+{
+    if (nCurrent < 0)
+        return;
+    if (TChessProblem* problem = GetProgramCollection().Find(static_cast<uint32_t>(nCurrent)))
+        SelectProblem(problem, false, false);
+    m_pView->update();
+}
+
 void TMainWindow::AppendProblemsFromOtherFile()
 {
     TProblemCollection other;
@@ -150,8 +161,7 @@ void TMainWindow::AppendProblemsFromOtherFile()
             mine.m_Collection.erase(n);
         }
     }
-    if (current >= 0)
-        GoToProblem(current, true, false, 1);
+    MakeCurrentAgain(current);
 }
 
 void TMainWindow::RemoveProblemsFoundInOtherFile()
@@ -211,8 +221,7 @@ void TMainWindow::RemoveProblemsFoundInOtherFile()
         for (auto& [n, entry] : removed)
             mine.m_Collection[n] = std::move(entry);
     }
-    if (current >= 0)
-        GoToProblem(current, true, false, 1);
+    MakeCurrentAgain(current);
 }
 
 } // namespace ui

@@ -1953,6 +1953,10 @@ namespace {
 TEST_F(WindowTest, ProblemsAreAppendedFromAndRemovedByAnotherFile)
 {
     Open(m_File.string());
+    // What the current problem's search learnt stays through every merge.
+    uint8_t squares[64];
+    TAggregatedTemporaryChessboardRegister& learnt = RegisterWithStart(*m_pWindow->CurrentProblem(), squares);
+    ASSERT_EQ(learnt.GetElementsCount(), 1u);
     const auto other = m_Folder / "other.cp";
     WriteFile(other, "UTF-8\n"
                      "1 #4\n{\n\tWhite: Ke1, Qh5, Bc4\n\tBlack: Ke8, Nb8, Pf7\n}\n"
@@ -1993,6 +1997,7 @@ TEST_F(WindowTest, ProblemsAreAppendedFromAndRemovedByAnotherFile)
     EXPECT_EQ(mine.Find(2), nullptr);
     EXPECT_NE(mine.Find(1), nullptr);
     EXPECT_EQ(m_pWindow->CurrentNumber(), 1);
+    EXPECT_EQ(learnt.GetElementsCount(), 1u);
 }
 
 // A position the other file holds twice: appended once, the second compared
