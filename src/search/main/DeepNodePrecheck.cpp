@@ -6,6 +6,7 @@
 
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/predicates/reach/CapturePredicates.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
 #include "search/main/KeySquareReach.h"
 #include "search/main/ZugzwangTriangleSearch.h"
@@ -175,8 +176,16 @@ bool RunDeepNodePrecheck(TChessboard& node, TMove* pFound)
     if (!node.m_bWhitePieceSquaresValid || !node.m_nWhiteQueens || node.m_passState == PASS_FINAL || node.m_whiteKingChecker != NO_CHECK ||
         node.m_shPliesLeft <= 20)
         return false;
-    if (node.m_pParent && (node.m_lastMove.m_flags & MOVE_PROMOTION_MASK) && !CanWhiteOccupySquareSafely(node, node.m_lastMove.m_to & 7, node.m_lastMove.m_to >> 3))
-        return false;
+    // After a black promotion White must be able to deal with the new man:
+    // the main search's precheck asks that White can take its square safely,
+    // the level search's check that White's men around it hold the square.
+    if (node.m_pParent && (node.m_lastMove.m_flags & MOVE_PROMOTION_MASK)) {
+        const int to = node.m_lastMove.m_to;
+        const bool bHeld = std::is_same_v<K, TPlainSearch> ? CanWhiteOccupySquareSafely(node, to & 7, to >> 3)
+                                                           : TestWhiteKingNeighbourhoodForSquare(node, to);
+        if (!bHeld)
+            return false;
+    }
     TSolveState& st = SolveStateOf(node);
     if (!IsQueenBehindBlackRooks(node, node.m_whiteQueenSquare) || st.m_bTriangleFinalSearch || st.m_nBlockPawnsPly != 0xFFFF ||
         HasBlackPawnCapture(node) || CanBlackPieceReachKeySquares(node))

@@ -20,6 +20,7 @@
 #include "search/runtime/SearchRoot.h"
 #include "support/MateCorpus.h"
 #include "support/MateOracle.h"
+#include "support/TestMoves.h"
 #include "board/makers/HeurParams.h"
 
 namespace {
@@ -65,6 +66,23 @@ TEST_F(DeepNodePrecheck, GatesAnswerWithoutSearching)
         finalPass.m_passState = PASS_FINAL;
         EXPECT_FALSE(m.run(finalPass)) << m.name;
         EXPECT_EQ(problem.m_nProgressNodes.load(), 0u) << m.name;
+    }
+}
+
+// After a black promotion the main search's precheck asks that White can
+// take the new man's square safely, the level search's check that White's
+// men around it hold it: a1=N is taken by the queen, and retaken by the
+// rook on a8, so only the level search's check goes on to its search.
+TEST_F(DeepNodePrecheck, APromotionIsJudgedByEachMembersSquareTest)
+{
+    for (const TPrecheckMember& m : kMembers) {
+        TChessboard& root = Start("r6k/6r1/8/4Q3/8/3K4/p7/8 b - - 0 1", 22);
+        TChessboard* child = test_support::PlayMove(root, "a2a1n");
+        ASSERT_NE(child, nullptr);
+        problem.m_nProgressNodes.store(0);
+        EXPECT_FALSE(m.run(*child)) << m.name;
+        const bool bMain = std::string(m.name) == "main";
+        EXPECT_EQ(problem.m_nProgressNodes.load() == 0, bMain) << m.name;
     }
 }
 
