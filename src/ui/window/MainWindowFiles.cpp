@@ -264,8 +264,7 @@ void TMainWindow::OnFileOpen(const std::string& sGivenPath, bool bNewFile)
     }
     TChessProblem* first = collection.m_Collection.begin()->second.get();
     RememberProblemState(m_Saved, first, false);
-    // The mode stays as it was: a file opened from position-setting mode
-    // shows its first problem ready to be set up.
+    // The board's mode stays as it was before the file was opened.
     SelectProblem(first, false, true);
     ShowMainVariantIfAsked();
     m_pView->update();

@@ -196,6 +196,23 @@ TEST(SingleQueenMate, EachTargetHasItsOwnHeuristicsKey)
     const uint32_t first = ComputeHeurParams(node);
     st.m_iSingleQueenMateTarget = 1;
     EXPECT_NE(ComputeHeurParams(node), first);
+
+    // The top goes on through the list to the last slot; the node's key is
+    // that slot's.
+    TQueenCase top("7k/8/5K2/8/7p/8/7P/Q7 w - - 0 1", 3, 0);
+    TChessboard& root = top.Root();
+    TSolveState& s = SolveStateOf(root);
+    s.m_SingleQueenTrials[0] = 0xFF;
+    s.m_SingleQueenTrials[1] = s.m_SingleQueenTrials[2] = s.m_SingleQueenTrials[3] = 0;
+    s.m_bNoFurtherSingleQueenTrial = 255;
+    s.m_bSingleQueenMatePawnMode = 1;
+    root.m_specialHeuristics |= SH_SINGLEQUEENMATE;
+    root.m_heurParams = ComputeHeurParams(root);
+    const uint32_t atFirst = root.m_heurParams;
+    FindSingleQueenMateRoot(root, false);
+    ASSERT_EQ(s.m_iSingleQueenMateTarget, 3);
+    EXPECT_NE(root.m_heurParams, atFirst);
+    EXPECT_EQ(root.m_heurParams, ComputeHeurParams(root));
 }
 
 // While no candidates are chosen (the black pawns can still move), the top

@@ -147,9 +147,9 @@ TEST(SeaSnakeKingSquares, FirstMemberSearchesRepliesAfterWonOfficer)
 }
 
 // At four or five plies a mate test opens with the selective three-move
-// search: where it mates, every member answers 1, and the exhaustive search
-// confirms the mate.
-TEST(SeaSnakeKingSquares, EntryTestIsTheSelectiveMateInThree)
+// search: where that search mates, every member answers 1, and the
+// exhaustive search confirms the mate.
+TEST(SeaSnakeKingSquares, EveryMemberTakesTheSelectiveMatesAtFivePlies)
 {
     const char* fens[] = {
         "1r4rk/4N3/7K/8/8/1R3q2/b5Q1/6R1 w - - 0 1",
