@@ -94,11 +94,10 @@ bool IsWhitePawnFree(TChessboard& b, int square, uint8_t& bGuardsKingSquare)
         const int t = MakeSquare(f + df, r + 1);
         if (!OnBoard(f + df, r + 1) || SquareDistance(t, bk) != 1)
             continue;
-        // The pawn itself attacks t: it guards t alone when no other white
-        // man (the king left out) reaches it.
+        // The pawn itself attacks t: it guards t alone when no white man can
+        // go there.
         uint8_t list[64];
-        const int n = ListWhitePiecesReachingSquareExt(b, f + df, r + 1, list);
-        if (std::count(list, list + n, static_cast<uint8_t>(square)) == n) {
+        if (ListWhitePiecesReachingSquareForOrdering(b, f + df, r + 1, list) == 0) {
             bGuardsKingSquare = 1;
             return false;
         }

@@ -44,27 +44,35 @@ TEST(WhitePieceDuties, FreePieceWithoutDutyFails)
 
 TEST(WhitePieceDuties, PawnFreedom)
 {
-    TSearchRoot position("7k/8/8/8/3p4/1n6/P1P5/K7 w - - 0 1", 9);
-    uint8_t bGuards = 7;
-    EXPECT_TRUE(IsWhitePawnFree(position.Root(), 8, bGuards)); // a2 can take on b3
-    EXPECT_EQ(bGuards, 0);
-    TSearchRoot blocked("7k/8/8/2p5/8/8/2P5/K7 w - - 0 1", 9);
-    EXPECT_FALSE(IsWhitePawnFree(blocked.Root(), 10, bGuards)); // a black pawn ahead on the file
-    TSearchRoot passed("7k/8/8/8/8/8/2P5/K7 w - - 0 1", 9);
-    EXPECT_TRUE(IsWhitePawnFree(passed.Root(), 10, bGuards));
-    // Pinned on the long diagonal, b2 cannot take on a3 beside the black
-    // king, and nothing else of White reaches it: the pawn guards that square.
-    TSearchRoot pinned("8/8/8/8/1k1b4/8/1P6/K7 w - - 0 1", 9);
-    EXPECT_FALSE(IsWhitePawnFree(pinned.Root(), 9, bGuards));
-    EXPECT_EQ(bGuards, 1);
-    // Blocked on e4, the pawn alone guards f5 beside the black king: it is
-    // not a stuck pawn.  A knight on g3 guards f5 too, and then it is.
-    TSearchRoot alone("8/8/5k2/4p3/4P3/8/8/K7 w - - 0 1", 9);
-    EXPECT_FALSE(IsWhitePawnFree(alone.Root(), 28, bGuards));
-    EXPECT_EQ(bGuards, 1);
-    TSearchRoot shared("8/8/5k2/4p3/4P3/6N1/8/K7 w - - 0 1", 9);
-    EXPECT_FALSE(IsWhitePawnFree(shared.Root(), 28, bGuards));
-    EXPECT_EQ(bGuards, 0);
+    const struct {
+        const char* fen;
+        int pawn;
+        bool bFree;
+        uint8_t bGuards;
+        const char* why;
+    } cases[] = {
+        {"7k/8/8/8/3p4/1n6/P1P5/K7 w - - 0 1", 8, true, 0, "a2 can take on b3"},
+        {"7k/8/8/2p5/8/8/2P5/K7 w - - 0 1", 10, false, 0, "a black pawn ahead on the file"},
+        {"7k/8/8/8/8/8/2P5/K7 w - - 0 1", 10, true, 0, "a passed pawn"},
+        // Pinned on the long diagonal, b2 cannot take on a3 beside the black
+        // king, and nothing else of White reaches it: the pawn guards it.
+        {"8/8/8/8/1k1b4/8/1P6/K7 w - - 0 1", 9, false, 1, "pinned, guarding a3"},
+        // Blocked on e4, the pawn alone guards f5 beside the black king: it
+        // is not a stuck pawn.  A knight on g3 can go to f5, and then it is.
+        {"8/8/5k2/4p3/4P3/8/8/K7 w - - 0 1", 28, false, 1, "alone on f5"},
+        {"8/8/5k2/4p3/4P3/6N1/8/K7 w - - 0 1", 28, false, 0, "the knight shares f5"},
+        // The f5 pawn can step to f6 beside the king: the e5 pawn is not
+        // alone there and is free.  A white knight on f6 no white man can go
+        // to: the pawn alone holds that square, whoever defends the knight.
+        {"8/6k1/8/4PP2/8/8/8/K7 w - - 0 1", 36, true, 0, "f5 steps to f6"},
+        {"8/6k1/5N2/4P3/8/8/8/K4R2 w - - 0 1", 36, false, 1, "the knight on f6"},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 9);
+        uint8_t bGuards = 7;
+        EXPECT_EQ(IsWhitePawnFree(position.Root(), c.pawn, bGuards), c.bFree) << c.why;
+        EXPECT_EQ(bGuards, c.bGuards) << c.why;
+    }
 }
 
 // The key bishop, recorded as shuttling c8-b7, stands on c6: the squares it
