@@ -35,7 +35,12 @@ TEST(StaticPatterns, MaterialAndThinForce)
         {"4k3/p7/8/8/8/8/8/2B1KB2 w", true},   // two bishops
         {"4k3/p7/8/8/8/8/8/2BNKB2 w", false},  // three minors, a pawn
         {"4k3/8/8/8/8/8/8/2BNKB2 w", true},    // three minors, nothing else
-        {"3rkr2/3n4/8/8/8/8/P7/2BNKB2 w", true} // few black men near the king
+        {"3rkr2/3n4/8/8/8/8/P7/2BNKB2 w", true}, // few black men near the king
+        // Three pawns three files off and three ranks down are not close to
+        // the king: only the box two files either side, two ranks below and
+        // one above counts.
+        {"4k3/8/1P6/1P5P/8/8/r7/rr1NNB1K w", true},
+        {"8/8/4k3/8/2PP1P2/8/r7/rr1NNB1K w", false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.fen);
