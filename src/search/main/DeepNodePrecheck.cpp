@@ -177,8 +177,9 @@ bool RunDeepNodePrecheck(TChessboard& node, TMove* pFound)
         node.m_shPliesLeft <= 20)
         return false;
     // After a black promotion White must be able to deal with the new man:
-    // the main search's precheck asks that White can take its square safely,
-    // the level search's check that White's men around it hold the square.
+    // the main search's precheck asks that White can take it where Black
+    // cannot simply take back, the level search's check only that White can
+    // take it at once.
     if (node.m_pParent && (node.m_lastMove.m_flags & MOVE_PROMOTION_MASK)) {
         const int to = node.m_lastMove.m_to;
         const bool bHeld = std::is_same_v<K, TPlainSearch> ? CanWhiteOccupySquareSafely(node, to & 7, to >> 3)

@@ -1,6 +1,6 @@
 #include "search/heuristics/seasnake/WhitePieceDuties.h"
 
-#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 

@@ -163,7 +163,8 @@ TEST(SeaSnakeKingSquares, EveryMemberTakesTheSelectiveMatesAtFivePlies)
         EXPECT_TRUE(FindSelectiveMateInThree(selective.Root())) << fen;
         EXPECT_TRUE(MatesWithinPlies(oracle.Root(), 5)) << fen;
         for (uint8_t (*member)(TChessboard&, const TMove&, TSquareList*, const TSeaSnakeRecord&) :
-             {&QuickMateTestByDepth<SEA_SNAKE_0>, &QuickMateTestByDepth<SEA_SNAKE_1>, &QuickMateTestByDepth<SEA_SNAKE_3>}) {
+             {&QuickMateTestByDepth<SEA_SNAKE_0>, &QuickMateTestByDepth<SEA_SNAKE_1>, &QuickMateTestByDepth<SEA_SNAKE_2>,
+              &QuickMateTestByDepth<SEA_SNAKE_3>, &QuickMateTestByDepth<SEA_SNAKE_4>}) {
             TSearchRoot tested(fen, 5);
             EXPECT_EQ(member(tested.Root(), tested.Root().m_lastMove, nullptr, none), 1) << fen;
         }
