@@ -192,14 +192,32 @@ inline bool HasLegalGeneratorMove(TGenBoard& b, bool white)
     return false;
 }
 
-// White to move mates at once.
+// After White's pawn stepped two squares to `to`, Black has a legal en
+// passant capture of it.
+inline bool CanBlackTakeEnPassant(TGenBoard& b, int to)
+{
+    for (int dx : {-1, 1}) {
+        const int beside = Step(to, dx, 0);
+        if (beside < 0 || b.sq[beside] != BLACK_PAWN)
+            continue;
+        const TGenMove ep{static_cast<uint8_t>(beside), static_cast<uint8_t>(to - 8), 0, GEN_EN_PASSANT};
+        const TPlayed capture(b, ep);
+        if (capture.Legal())
+            return true;
+    }
+    return false;
+}
+
+// White to move mates at once: a double step Black can take en passant
+// mates only when that capture is no escape either.
 inline bool MateInOne(TGenBoard& b)
 {
     TGenMove moves[MAX_GEN_MOVES];
     const int n = PseudoMoves(b, true, moves);
     for (int k = 0; k < n; ++k) {
         const TPlayed played(b, moves[k]);
-        if (played.Legal() && BlackInCheck(b) && !HasLegalGeneratorMove(b, false))
+        if (played.Legal() && BlackInCheck(b) && !HasLegalGeneratorMove(b, false) &&
+            !((moves[k].flags & GEN_DOUBLE_STEP) && CanBlackTakeEnPassant(b, moves[k].to)))
             return true;
     }
     return false;
