@@ -192,17 +192,20 @@ inline bool HasLegalGeneratorMove(TGenBoard& b, bool white)
     return false;
 }
 
-// After White's pawn stepped two squares to `to`, Black has a legal en
-// passant capture of it.
-inline bool CanBlackTakeEnPassant(TGenBoard& b, int to)
+// Plays each legal en passant capture of the pawn that has just stepped two
+// squares to `to` (bWhiteTakes: a white pawn takes a black one) and calls
+// f() on the board after it; the first f() that is true ends the walk.
+template <class F>
+inline bool AnyEnPassant(TGenBoard& b, int to, bool bWhiteTakes, F&& f)
 {
+    const uint8_t taker = bWhiteTakes ? WHITE_PAWN : BLACK_PAWN;
     for (int dx : {-1, 1}) {
         const int beside = Step(to, dx, 0);
-        if (beside < 0 || b.sq[beside] != BLACK_PAWN)
+        if (beside < 0 || b.sq[beside] != taker)
             continue;
-        const TGenMove ep{static_cast<uint8_t>(beside), static_cast<uint8_t>(to - 8), 0, GEN_EN_PASSANT};
+        const TGenMove ep{static_cast<uint8_t>(beside), static_cast<uint8_t>(bWhiteTakes ? to + 8 : to - 8), 0, GEN_EN_PASSANT};
         const TPlayed capture(b, ep);
-        if (capture.Legal())
+        if (capture.Legal() && f())
             return true;
     }
     return false;
@@ -217,7 +220,7 @@ inline bool MateInOne(TGenBoard& b)
     for (int k = 0; k < n; ++k) {
         const TPlayed played(b, moves[k]);
         if (played.Legal() && BlackInCheck(b) && !HasLegalGeneratorMove(b, false) &&
-            !((moves[k].flags & GEN_DOUBLE_STEP) && CanBlackTakeEnPassant(b, moves[k].to)))
+            !((moves[k].flags & GEN_DOUBLE_STEP) && AnyEnPassant(b, moves[k].to, false, [] { return true; })))
             return true;
     }
     return false;

@@ -95,25 +95,6 @@ TGenBoard BoardOf(const TTablePlacement& p)
 
 bool IsPawnDoubleStep(const TGenMove& m) { return (m.flags & GEN_DOUBLE_STEP) != 0; }
 
-// Plays each legal en passant capture of the pawn that has just stepped two
-// squares to `to` (bWhiteTakes: a white pawn takes a black one) and calls
-// f() on the board after it; the first f() that is true ends the walk.
-template <class F>
-bool AnyEnPassant(TGenBoard& b, int to, bool bWhiteTakes, F&& f)
-{
-    const uint8_t taker = bWhiteTakes ? WHITE_PAWN : BLACK_PAWN;
-    for (int dx : {-1, 1}) {
-        const int beside = Step(to, dx, 0);
-        if (beside < 0 || b.sq[beside] != taker)
-            continue;
-        const TGenMove ep{static_cast<uint8_t>(beside), static_cast<uint8_t>(bWhiteTakes ? to + 8 : to - 8), 0, GEN_EN_PASSANT};
-        const TPlayed capture(b, ep);
-        if (capture.Legal() && f())
-            return true;
-    }
-    return false;
-}
-
 // The lookups of the generator's tests: the register being built (or the
 // finished one verified), the tables of the other types, and the entries
 // of the built register as the levels leave them.

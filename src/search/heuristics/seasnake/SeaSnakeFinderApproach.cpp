@@ -9,6 +9,7 @@
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
+#include "board/predicates/combined/WhiteMobility.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/movegen/KingNeighbours.h"
@@ -174,20 +175,6 @@ uint8_t FindKeyFigureSafeSquare(TChessboard& node, int key, const TSeaSnakeLists
     return static_cast<uint8_t>(s);
 }
 
-namespace {
-
-// The black pawn cannot leave its square: the square below it is occupied
-// and it has no white man to take.
-bool IsBlackPawnHeldInPlace(const TChessboard& node, int p)
-{
-    if (p < 8 || node.m_squares[p - 8] == EMPTY)
-        return false;
-    const int f = p & 7;
-    return !(f > 0 && IsWhitePiece(node.m_squares[p - 9])) && !(f < 7 && IsWhitePiece(node.m_squares[p - 7]));
-}
-
-} // namespace
-
 uint8_t FindKingAttackSquareNearBlackKing(TChessboard& node)
 {
     {
@@ -209,7 +196,7 @@ uint8_t FindKingAttackSquareNearBlackKing(TChessboard& node)
                 if (k != 1 || node.m_squares[p] != BLACK_PAWN)
                     continue;
                 uint8_t behind[64];
-                if (ListBlackPiecesReachingSquareExt(node, p & 7, p >> 3, behind) != 0 || !IsBlackPawnHeldInPlace(node, p))
+                if (ListBlackPiecesReachingSquareExt(node, p & 7, p >> 3, behind) != 0 || !IsBlackPieceHemmedIn(node, p & 7, p >> 3))
                     continue;
             }
             uint8_t white[64];

@@ -973,6 +973,22 @@ TEST(HeuristicReplyRules, WhitesLeadingPawnWithTheBlackKingNotHemmedIn)
     }
     EXPECT_EQ(major[1] - major[0], -10);
 
+    // The leading-pawn rule's score of one king step from the position, the
+    // scanned pawn on e6.
+    const auto score = [](const char* fen, const char* move, bool bAsk, bool bOnFrontHolds) {
+        TSearchRoot position(fen, 15);
+        TChessboard& node = position.Root();
+        node.m_nodeFlags = NF_BLACK_KING_NOT_HEMMED;
+        const reply_ordering::TScannedPawn pawn = reply_ordering::ScanLeadingWhitePawn(node, 1);
+        EXPECT_EQ(pawn.square, 44);
+        TChessboard& child = CopyToChildSlot(node);
+        TMove made = MoveOf(move);
+        EXPECT_EQ(child.MakeBlackMove(made, false), 1);
+        TReplyScore s;
+        reply_ordering::ScoreScannedWhitePawn(node, child, MoveOf(move), pawn, bAsk, bOnFrontHolds, s);
+        return s;
+    };
+
     // Kc8-d8 steps next to e7, in front of the pawn; White's king beside
     // the pawn's path would still see it through, unless Black, asked for
     // a counter-chance, has one: the rook's checks White cannot take.
@@ -989,16 +1005,7 @@ TEST(HeuristicReplyRules, WhitesLeadingPawnWithTheBlackKingNotHemmedIn)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
-        TSearchRoot position(c.fen, 15);
-        TChessboard& node = position.Root();
-        node.m_nodeFlags = NF_BLACK_KING_NOT_HEMMED;
-        const reply_ordering::TScannedPawn pawn = reply_ordering::ScanLeadingWhitePawn(node, 1);
-        ASSERT_EQ(pawn.square, 44);
-        TChessboard& child = CopyToChildSlot(node);
-        TMove made = MoveOf("c8d8");
-        ASSERT_EQ(child.MakeBlackMove(made, false), 1);
-        TReplyScore s;
-        reply_ordering::ScoreScannedWhitePawn(node, child, MoveOf("c8d8"), pawn, c.bAsk, true, s);
+        const TReplyScore s = score(c.fen, "c8d8", c.bAsk, true);
         EXPECT_EQ(s.major, 0);
         EXPECT_EQ(s.minor, c.minor);
     }
@@ -1008,17 +1015,7 @@ TEST(HeuristicReplyRules, WhitesLeadingPawnWithTheBlackKingNotHemmedIn)
     // beside the square and takes the step as one that lets the pawn on.
     for (const auto& [bOnFrontHolds, minor] : {std::pair{true, -5}, std::pair{false, 3}}) {
         SCOPED_TRACE(bOnFrontHolds);
-        TSearchRoot position("3k4/8/4P3/8/8/8/8/K6N b - - 0 1", 15);
-        TChessboard& node = position.Root();
-        node.m_nodeFlags = NF_BLACK_KING_NOT_HEMMED;
-        const reply_ordering::TScannedPawn pawn = reply_ordering::ScanLeadingWhitePawn(node, 1);
-        ASSERT_EQ(pawn.square, 44);
-        TChessboard& child = CopyToChildSlot(node);
-        TMove made = MoveOf("d8e7");
-        ASSERT_EQ(child.MakeBlackMove(made, false), 1);
-        TReplyScore s;
-        reply_ordering::ScoreScannedWhitePawn(node, child, MoveOf("d8e7"), pawn, false, bOnFrontHolds, s);
-        EXPECT_EQ(s.minor, minor);
+        EXPECT_EQ(score("3k4/8/4P3/8/8/8/8/K6N b - - 0 1", "d8e7", false, bOnFrontHolds).minor, minor);
     }
 }
 
