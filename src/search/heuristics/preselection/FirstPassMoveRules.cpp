@@ -10,6 +10,7 @@
 #include "board/node/BoardGeometry.h"
 #include "board/nodetests/BoardPredicates.h"
 #include "board/movegen/BoardScratch.h"
+#include "board/movegen/KingMoves.h"
 #include "board/node/CapturedMan.h"
 #include "board/node/Chessboard.h"
 #include "board/node/SquareList.h"
@@ -93,14 +94,13 @@ int AdjustForCapture(TChessboard& node, const TFirstPassNode& v, TFirstPassMove&
 
 namespace {
 
-// No move of the line from the root ended on the square: its man has stood
-// there since the root.
+// The man on the square has stood there since the search's start: the
+// start position holds the same man there and no move of the line ended
+// there (a rook that castled onto it came by a move ending elsewhere).
 bool IsUntouchedSinceRoot(const TChessboard& node, int square)
 {
-    for (const TChessboard* p = &node; p->m_pParent; p = p->m_pParent)
-        if (p->m_lastMove.m_to == square)
-            return false;
-    return true;
+    const uint8_t s = static_cast<uint8_t>(square);
+    return GetCastlingRootBoard(node)->m_squares[square] == node.m_squares[square] && LineMovesEndingOn(node, s, s, s) == 0;
 }
 
 // A black pawn beside the square can take on it: one not pinned to its king

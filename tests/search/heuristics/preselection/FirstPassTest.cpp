@@ -438,6 +438,46 @@ TEST(FirstPass, TaggedUnblockSquaresAndPromotedMenMakeCapturesEarlier)
     }
 }
 
+// The queen may take an officer on a free unblock square without the
+// capture's usual doubts only when that officer stood there from the start:
+// the rook that castled to f8 came by no move ending there, yet it is new.
+TEST(FirstPass, TheQueenTakesAnUnblockOfficerFreelyOnlyWhereItStoodFromTheStart)
+{
+    const struct {
+        const char* fen;
+        std::vector<const char*> line; // alternately Black's and White's moves to the node
+        int expected;
+        const char* why;
+    } cases[] = {
+        {"5rk1/8/8/8/8/8/8/Q3K3 b - - 0 1", {"g8h7", "a1a3"}, 12, "the rook stood on f8 from the start"},
+        {"4k2r/8/8/8/8/8/8/Q3K3 b k - 0 1", {"e8g8", "a1a3", "g8h7"}, 2, "the rook came to f8 by castling"},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 15);
+        TChessboard* node = &position.Root();
+        bool bBlack = true;
+        for (const char* m : c.line) {
+            TChessboard& child = CopyToChildSlot(*node);
+            TMove move = test_support::MoveOf(m);
+            if (bBlack)
+                ASSERT_EQ(child.MakeBlackMove(move, false), BLACK_MOVE_MADE) << c.why << " " << m;
+            else
+                ASSERT_TRUE(child.MakeWhiteMove(move)) << c.why << " " << m;
+            bBlack = !bBlack;
+            node = &child;
+        }
+        node->m_specialHeuristics = SH_DONTLETFIGUREUNBLOCK;
+        node->m_dontLetFigureUnblockSquares[0] = Sq("f8");
+        SolveStateOf(*node).m_guardedFigures.m_nCount = 0;
+        const TMove capture = test_support::MoveOf("a3f8");
+        TMoveTrial trial = TrialOfMove(*node, capture);
+        ASSERT_EQ(trial.m_pChild->m_blackKingChecker, NO_CHECK) << c.why;
+        TFirstPassMove facts;
+        facts.moverCode = WHITE_QUEEN;
+        EXPECT_EQ(ApplyOfficerCaptureRule(*node, facts, trial, capture, 12), c.expected) << c.why;
+    }
+}
+
 TEST(FirstPass, MoveRules)
 {
     // White: king c1, knights b1 and e4, bishop a1; Black: king h8, pawn a7.
