@@ -39,6 +39,32 @@ TEST(ShortRegisterMate, AnswersAndStores)
     }
 }
 
+// A node with fewer plies left than a mate in two needs is asked for the
+// mate in one alone: the mate in two beyond its horizon is no answer.
+TEST(ShortRegisterMate, ANodeShortOfPliesAnswersOnlyAMateInOne)
+{
+    const struct {
+        const char* fen;
+        int plies;
+        bool bMate;
+    } cases[] = {
+        {"7k/8/5K2/8/8/8/8/6R1 w - - 0 1", 1, false}, // 1.Kf7 and 2.Rh1# lies beyond one ply
+        {"7k/8/5K2/8/8/8/8/6R1 w - - 0 1", 2, false},
+        {"7k/8/5K2/8/8/8/8/6R1 w - - 0 1", 3, true},
+        {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 1, true},
+    };
+    for (const auto& c : cases) {
+        TSearchProblem problem;
+        problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
+        problem.m_TempRegister->SetHashTableSize(1024, false);
+        TSearchRoot position(c.fen, c.plies);
+        TChessboard& node = position.Root();
+        node.m_pProblem = &problem;
+        SolveStateOf(node).m_moveMateFound = NO_MOVE;
+        EXPECT_EQ(SolveShortWithRegister(node), c.bMate) << c.fen << " with " << c.plies << " plies";
+    }
+}
+
 // The rook lines along a file or rank beside the black king and the queen's
 // diagonals that come next to it, each counted once per line.
 TEST(ShortRegisterMate, HeavyPieceLinesAtTheBlackKing)
