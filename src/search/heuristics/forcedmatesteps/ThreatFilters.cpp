@@ -16,6 +16,7 @@
 #include "board/node/PieceCodes.h"
 #include "board/predicates/reach/WhiteCaptureTests.h"
 #include "board/nodetests/EndgameMaterial.h"
+#include "search/heuristics/common/WhiteMovesVariant.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/short/BlackDefenceTests.h"
@@ -42,24 +43,6 @@ TChessboard& LimitedCopy(TChessboard& tested, TChessboard& passed, uint16_t plie
     copy.m_pParent = &tested;
     copy.m_shPliesLeft = plies;
     return copy;
-}
-
-// "#1+" beyond the mate in one: a mate in two that begins with a check, a
-// check after which every reply allows a mate in one.
-bool MatesInTwoByCheck(TChessboard& passed)
-{
-    if (passed.m_shPliesLeft < 3)
-        return false;
-    TMove checks[MOVE_LIST_SIZE];
-    uint8_t n = std::min<uint8_t>(GenerateWhiteCheckingMoves(passed, checks), MAX_MOVES);
-    if (n > 0)
-        n = FilterLegalWhiteMoves(passed, checks, n);
-    for (TLegalWhiteMoves walk(passed, checks, n); walk.Next();) {
-        TChessboard& child = walk.Child();
-        if (child.m_blackKingChecker != NO_CHECK && AllBlackRepliesAllowMateInOne(child))
-            return true;
-    }
-    return false;
 }
 
 // "#2+": a mate in two, or with five plies the register's short probe.
@@ -197,7 +180,7 @@ bool IsThreatAfterBlackPass(TChessboard& node, TThreatLevel level)
     if (FindMateInOne(passed))
         return true;
     switch (level) {
-    case TThreatLevel::OnePlus: return MatesInTwoByCheck(passed);
+    case TThreatLevel::OnePlus: return SearchWhiteMovesVariant(passed);
     case TThreatLevel::TwoPlus: return IsMateInTwoPlusAfterPass(node, passed);
     case TThreatLevel::Three: return FindMateInThree(passed);
     case TThreatLevel::Four: return FindMateInFour(passed);

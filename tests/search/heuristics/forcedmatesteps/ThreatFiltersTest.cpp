@@ -88,6 +88,27 @@ TEST(ThreatFilters, PassTestsAgreeWithTheOracle)
     EXPECT_GT(threats, 0);
 }
 
+// "#1+" beyond the mate in one takes a mate in two by a check only where
+// Black cannot take the checker: after the pass Rd8+ Rxd8 Rxd8# is no such
+// threat, Rd8+ Bf8 Rxf8# is.
+TEST(ThreatFilters, MateInOnePlusNeedsACheckerBlackCannotTake)
+{
+    const struct {
+        const char* fen;
+        bool bThreat;
+    } cases[] = {
+        {"k6r/pp6/8/8/8/8/3R4/3R2K1 b - - 0 1", false},
+        {"7k/6pp/8/8/1b6/8/3R4/3R2K1 b - - 0 1", true},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 6);
+        TChessboard& node = position.Root();
+        ASSERT_TRUE(OracleMatesAfterPass(node, 2)) << c.fen;
+        ASSERT_FALSE(OracleMatesAfterPass(node, 1)) << c.fen;
+        EXPECT_EQ(IsThreatAfterBlackPass(node, TThreatLevel::OnePlus), c.bThreat) << c.fen;
+    }
+}
+
 // The find-first form returns the first move the list form appends, for
 // every level and member, from an empty list and from one that already
 // holds that move; moves already listed are never appended again.
