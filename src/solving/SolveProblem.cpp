@@ -490,7 +490,13 @@ private:
             // prompt the user asked for belongs to the solve that follows.
             if (bPromptRequested)
                 SolvingHost().RequestHeuristicsPrompt();
-            if (!AcceptProposal()) {
+            bool bAccepted;
+            {
+                // The time limit runs on while the proposal is weighed.
+                const std::unique_ptr<TSolveWatchdog> watchdog = StartWatchdog(m_problem, m_args.m_pbTimedOut);
+                bAccepted = AcceptProposal();
+            }
+            if (!bAccepted) {
                 ClearRootAnalysisFacts(startBoard);
                 m_nStart = platform::GetTickCount64();
                 if (m_args.m_pNotCountedMs)

@@ -26,6 +26,7 @@
 #include "solving/SolvingCommands.h"
 #include "solving/SolvingHost.h"
 #include "solving/SolvingThread.h"
+#include "solving/ScopedRestore.h"
 #include "solving/SolveWatchdog.h"
 #include "support/LoopbackHttpServer.h"
 #include "SolvingFixtures.h"
@@ -757,6 +758,46 @@ TEST(SolveProblemOutcome, ARefusedProposalRepeatsTheSolveOnceWithoutTheFirstAnal
     EXPECT_EQ(host.m_nSolves, 2);
     EXPECT_EQ(host.m_nFactsAtRepeat, 0);
     EXPECT_EQ(problem.m_byBoardThreads, 2);
+}
+
+// The time limit runs on while the user weighs the engine's proposal: a
+// limit that passes during the question stops the problem then.
+TEST(SolveProblemOutcome, TheTimeLimitRunsWhileTheProposalIsAsked)
+{
+    class TSlowAnswer : public TSolvingHost {
+    public:
+        explicit TSlowAnswer(TChessProblem& problem) : m_problem(problem) {}
+        bool HasWindow() const override { return true; }
+        bool AskYesNo(const std::string&, const std::string&) override
+        {
+            g_nSolveTimeLimitSec.store(0);
+            const uint64_t t0 = platform::GetTickCount64();
+            while (!m_problem.m_bStopRequested.load() && platform::GetTickCount64() - t0 < 10000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            m_bStoppedWhileAsked = m_problem.m_bStopRequested.load() != 0;
+            return true;
+        }
+        TChessProblem& m_problem;
+        bool m_bStoppedWhileAsked = false;
+    };
+    TRestoreAtomicOnExit<uint32_t> limit(g_nSolveTimeLimitSec, NO_SOLVE_TIME_LIMIT);
+    TProblemCollection collection;
+    TChessProblem& problem = OneProblem(collection, "#8", kQueenMate);
+    problem.m_byRequestedThreads = 2;
+    problem.SetThreadCount(2);
+    TSlowAnswer host(problem);
+    InstallSolvingHost(&host);
+    std::atomic<bool> bTimedOut{false};
+    TSolveProblemArgs args;
+    args.m_bWithWindow = true;
+    args.m_pbTimedOut = &bTimedOut;
+    try {
+        SolveQuietly(problem, args);
+    } catch (const std::exception&) {
+        // A stopped search may end as a failure; the stop is what counts.
+    }
+    InstallSolvingHost(nullptr);
+    EXPECT_TRUE(host.m_bStoppedWhileAsked);
 }
 
 // The start node of a solve is marked as one the tables answer when they
