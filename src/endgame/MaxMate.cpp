@@ -160,7 +160,9 @@ int16_t TGlobalRegister::FindMaxMate(std::set<uint64_t>& out, size_t limit, bool
         }
         out.insert(i);
     }
-    if (bUseCache && !out.empty())
+    // The cache spares the scan of a table read from disk or packed; one
+    // held plainly in memory is scanned again at little cost.
+    if (bUseCache && !out.empty() && (m_pDiskFile || m_pPacked))
         WriteMaxMateCache(static_cast<int16_t>(collect.best), out);
     return static_cast<int16_t>(collect.best);
 }

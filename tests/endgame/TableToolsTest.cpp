@@ -10,6 +10,8 @@
 #include "endgame/MaxMate.h"
 #include "endgame/TableStatus.h"
 #include "endgame/TableVerification.h"
+#include "settings/Options.h"
+#include "solving/ScopedRestore.h"
 #include "TableTestSupport.h"
 
 using namespace table_tests;
@@ -52,17 +54,35 @@ TEST(TableMaxMate, LongestMatesAndTheirCache)
     ASSERT_EQ(five.size(), 5u);
     for (uint64_t i : five)
         EXPECT_EQ(r->IsMateByIndexValue(i), 31);
-    // The cache: written only where its folder is, read back alike.
+    // The cache: written only where its folder is and only for a table read
+    // from disk (or packed), read back alike.
     std::set<uint64_t> all;
     EXPECT_EQ(r->FindMaxMate(all, 2048, true), 16);
     EXPECT_FALSE(std::filesystem::exists(r->GetMaxMateCacheFileName()));
     std::filesystem::create_directories(folder.Dir() / "MaxMateIndexesCache");
     all.clear();
+    ASSERT_FALSE(r->HasOpenFile());
     EXPECT_EQ(r->FindMaxMate(all, 2048, true), 16);
-    EXPECT_TRUE(std::filesystem::exists(folder.Dir() / "MaxMateIndexesCache" / "R.idx"));
-    std::set<uint64_t> cached;
-    EXPECT_EQ(r->ReadMaxMateCache(cached), 16);
-    EXPECT_TRUE(cached == all);
+    EXPECT_FALSE(std::filesystem::exists(r->GetMaxMateCacheFileName())) << "a table held in memory";
+    r.Release();
+    Unload("R");
+    {
+        // Without its LZ4 copy the table is read from its plain file on disk.
+        TRestoreAtomicOnExit<bool> disk(GlobalRegisterForceDiskAccess, true);
+        std::filesystem::remove(folder.Precalc("R.precalc.lz4"));
+        r = TableOf("R");
+        ASSERT_TRUE(r);
+        ASSERT_TRUE(r->HasOpenFile() || r->GetPackedBuffer()) << "read from disk";
+        std::set<uint64_t> fromDisk;
+        EXPECT_EQ(r->FindMaxMate(fromDisk, 2048, true), 16);
+        EXPECT_TRUE(fromDisk == all);
+        EXPECT_TRUE(std::filesystem::exists(folder.Dir() / "MaxMateIndexesCache" / "R.idx"));
+        std::set<uint64_t> cached;
+        EXPECT_EQ(r->ReadMaxMateCache(cached), 16);
+        EXPECT_TRUE(cached == all);
+        r.Release();
+        Unload("R");
+    }
     // Two equal men: one index for each placement.
     TGlobalRegisterUse qq = TableOf("QQ");
     ASSERT_TRUE(qq);
