@@ -359,9 +359,16 @@ uint16_t GetMaxMateOfSubTypesCustom(const TChessboard& board, const TGlobalRegis
     // square) and the fixed men.
     std::vector<uint8_t> items(reg.m_FixedSquares.begin(), reg.m_FixedSquares.end());
     const std::string head = reg.GetTypeString().substr(0, reg.GetTypeString().find('+'));
-    for (size_t i = 0; i + 4 < head.size(); ++i)
-        if (head[i] == 'p' && head[i + 1] == '(')
-            items.push_back(static_cast<uint8_t>((head[i + 2] - 'a') + 8 * (head[i + 3] - '1')));
+    for (size_t i = 0; i < head.size(); ++i) {
+        if (head[i] != 'p')
+            continue;
+        // A pawn without its range may stand anywhere: the types its capture
+        // leads to are not worked out, and a longest mate taken without them
+        // could end the filling too early.
+        if (i + 4 >= head.size() || head[i + 1] != '(')
+            throw std::runtime_error("Not implemented yet!!!");
+        items.push_back(static_cast<uint8_t>((head[i + 2] - 'a') + 8 * (head[i + 3] - '1')));
+    }
     const int k = static_cast<int>(items.size());
     uint16_t best = 0;
     for (int take = k; take >= 1; --take) {
@@ -425,7 +432,12 @@ int8_t FillDataLevelByLevel(TGlobalRegister& reg, const TFillRun& run, std::stri
             TChessboard start;
             std::copy(squares, squares + 64, start.m_squares);
             start.RecountPieces(false);
-            M = GetMaxMateOfSubTypesCustom(start, reg);
+            try {
+                M = GetMaxMateOfSubTypesCustom(start, reg);
+            } catch (const std::exception& e) {
+                error = std::string("An error occurred during data generation\n") + e.what();
+                return 0;
+            }
             break;
         }
     }

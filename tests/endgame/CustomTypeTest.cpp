@@ -169,6 +169,22 @@ TEST(CustomTypes, FillingLevelByLevel)
     EXPECT_TRUE(FileBytes(A) == table);
 }
 
+// A free black pawn written without its range may stand anywhere: the
+// types its capture leads to are not known, so the filling is refused with
+// its reason instead of ending on a longest mate that leaves them out.
+TEST(CustomTypes, AFreeBlackPawnWithoutItsRangeIsRefused)
+{
+    TDataFolder folder("custom-free");
+    const TChessboard start = test_support::BoardFromFen("8/7R/8/8/8/pp6/PP6/K3Q2k w - - 0 1", 41);
+    const std::set<uint8_t> fixed = Squares({"a1", "a2", "b2", "h7", "a3"});
+    TGlobalRegister reg(1, start, fixed, true);
+    ASSERT_EQ(reg.GetTypeString().find("p("), std::string::npos) << reg.GetTypeString();
+    std::string error;
+    EXPECT_EQ(FillDataLevelByLevel(reg, TFillRun{}, error), 0);
+    EXPECT_NE(error.find("Not implemented yet!!!"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(reg.GetFileName(TTableFileKind::Plain, false, false)));
+}
+
 // A custom table holds the single queen's mates, every other man standing
 // where it is (its fixed men never move): here it reads a mate in 5 for a
 // position that the rook helps to mate in 3.  A search node takes no answer
