@@ -142,7 +142,7 @@ public:
                 continue;
             // A man a fixed black man would have to leave its square to take
             // is not put there, unless the move uncovers a check.
-            if (!DiscoveredCheck(b, m.to) && IsSquareAttackedFromFixedSquare(b, m.to))
+            if (!IsCheckByAnotherMan(b, m.to) && IsSquareAttackedFromFixedSquare(b, m.to))
                 continue;
             if (CheckDefences(b, n))
                 return true;
@@ -157,17 +157,6 @@ private:
             if (b.sq[s] && IsWhiteCode(b.sq[s]) && !Fixed(s))
                 return true;
         return false;
-    }
-
-    bool DiscoveredCheck(TGenBoard& b, int to) const
-    {
-        if (!BlackInCheck(b))
-            return false;
-        const uint8_t moved = b.sq[to];
-        b.sq[to] = 0;
-        const bool bStill = BlackInCheck(b);
-        b.sq[to] = moved;
-        return bStill;
     }
 
     bool IsSquareAttackedFromFixedSquare(TGenBoard& b, int s) const

@@ -226,6 +226,21 @@ inline bool MateInOne(TGenBoard& b)
     return false;
 }
 
+// After White's move to `to`: Black is in check by a man other than the one
+// that moved (a discovered check; a double check counts).  The moved man
+// stays on its square as a blocker for the test: lifted, it could open a line
+// that does not check.
+inline bool IsCheckByAnotherMan(TGenBoard& b, int to)
+{
+    if (!BlackInCheck(b))
+        return false;
+    const uint8_t moved = b.sq[to];
+    b.sq[to] = COLOR_BLACK | KIND_PAWN;
+    const bool bOther = BlackInCheck(b);
+    b.sq[to] = moved;
+    return bOther;
+}
+
 // Black to move is mated.
 inline bool BlackMated(TGenBoard& b) { return BlackInCheck(b) && !HasLegalGeneratorMove(b, false); }
 

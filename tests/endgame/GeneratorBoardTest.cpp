@@ -44,3 +44,21 @@ TEST(GeneratorBoard, AnEnPassantCaptureEscapesTheMateInOne)
     EXPECT_EQ(taken.sq[a2], WHITE_PAWN);
     EXPECT_EQ(taken.sq[b4], BLACK_PAWN);
 }
+
+// The check test of the fixed-square filling: a queen that checks from
+// between a rook and the king gives no discovered check, though the rook
+// would check were the queen lifted; a knight leaving the rook's line does,
+// and so does a knight that checks as well.
+TEST(GeneratorBoard, ACheckByAnotherManIsOnlyARealDiscoveredOne)
+{
+    const int a1 = 0, a4 = 24, c3 = 18, e4 = 28, f3 = 21, f5 = 37, g6 = 46, h4 = 31;
+    TGenBoard between = Board({{a1, WHITE_KING}, {a4, WHITE_ROOK}, {e4, WHITE_QUEEN}, {h4, BLACK_KING}});
+    EXPECT_FALSE(IsCheckByAnotherMan(between, e4));
+    EXPECT_EQ(between.sq[e4], WHITE_QUEEN);
+    TGenBoard uncovered = Board({{a1, WHITE_KING}, {a4, WHITE_ROOK}, {c3, WHITE_KNIGHT}, {h4, BLACK_KING}});
+    EXPECT_TRUE(IsCheckByAnotherMan(uncovered, c3));
+    TGenBoard twice = Board({{a1, WHITE_KING}, {a4, WHITE_ROOK}, {f5, WHITE_KNIGHT}, {h4, BLACK_KING}});
+    EXPECT_TRUE(IsCheckByAnotherMan(twice, f5));
+    TGenBoard direct = Board({{a1, WHITE_KING}, {g6, WHITE_KNIGHT}, {f3, WHITE_ROOK}, {h4, BLACK_KING}});
+    EXPECT_FALSE(IsCheckByAnotherMan(direct, g6));
+}
