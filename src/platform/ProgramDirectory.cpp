@@ -1,5 +1,7 @@
 #include "platform/ProgramDirectory.h"
 
+#include <unistd.h>
+
 #include <mutex>
 #include <system_error>
 
@@ -25,6 +27,13 @@ void SetProgramDirectory(const std::filesystem::path& directory)
 {
     std::lock_guard lock(g_directoryMutex);
     g_programDirectory = directory;
+}
+
+std::string GetExecutablePath()
+{
+    char buffer[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
 }
 
 } // namespace platform

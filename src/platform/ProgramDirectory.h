@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <string>
 
 namespace platform {
 
@@ -9,5 +10,9 @@ namespace platform {
 // directory, once.
 std::filesystem::path GetProgramDirectory();
 void SetProgramDirectory(const std::filesystem::path& directory);
+
+// The running program's own file, whatever way it was started (a name found
+// through PATH included); empty when the system does not tell.
+std::string GetExecutablePath();
 
 } // namespace platform

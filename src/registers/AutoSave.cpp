@@ -2,7 +2,6 @@
 
 #include <string>
 #include <system_error>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -20,17 +19,6 @@
 
 namespace fs = std::filesystem;
 using platform::WithSuffix;
-
-namespace {
-
-std::string ProcessFileName()
-{
-    char buffer[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
-}
-
-} // namespace
 
 fs::path GetAutoSaveFolder()
 {
@@ -86,7 +74,7 @@ bool WriteAutoSaveInfo(const TRegisterSettings& problem, const fs::path& iniFile
         {"MaxMemRatioForPrecalculatedData", std::to_string(MaxMemRatioForPrecalculatedData.load())},
         {"MaxMemRatioPerProblem", std::to_string(MaxMemRatioForTempReg.load())},
         {"ProcessId", std::to_string(platform::GetCurrentProcessId())},
-        {"ProcessFileName", ProcessFileName()},
+        {"ProcessFileName", platform::GetExecutablePath()},
     };
     // A value the format cannot hold (a description with line breaks) is
     // left out rather than cost the other keys.

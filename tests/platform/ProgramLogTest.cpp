@@ -150,3 +150,13 @@ TEST_F(ProgramLogTest, ALostLineShowsNoBox)
     EXPECT_EQ(boxes, std::vector<std::string>{"after the log"});
 }
 
+
+// The log names the program's own file, also when it was started by a name
+// found through PATH: the running test binary here.
+TEST(ProgramLog, TheProgramsOwnFileIsKnownHoweverItWasStarted)
+{
+    const std::filesystem::path self = platform::GetExecutablePath();
+    EXPECT_TRUE(self.is_absolute()) << self;
+    EXPECT_TRUE(std::filesystem::is_regular_file(self)) << self;
+    EXPECT_EQ(self.filename().string().rfind("test_platform", 0), 0u) << self;
+}

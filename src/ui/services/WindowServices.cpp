@@ -62,8 +62,10 @@ std::string AskFileName(const std::string& extension, bool bSave)
 {
     QFileDialog dialog(g_pOwner.data());
     dialog.setNameFilter(QString::fromStdString(FileDialogFilter(extension)));
-    dialog.setDefaultSuffix(QString::fromStdString(extension));
     if (bSave) {
+        // Only a name to save gets the extension added; an open dialog
+        // takes the file chosen as it is named.
+        dialog.setDefaultSuffix(QString::fromStdString(extension));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
     } else {

@@ -234,7 +234,9 @@ int RunWindowProgram(int argc, char** argv, const std::string& sFile)
     std::unique_ptr<QApplication> ownApp;
     if (QApplication::instance() == nullptr)
         ownApp = std::make_unique<QApplication>(argc, argv);
-    const std::string sModule = std::filesystem::absolute(argc > 0 ? argv[0] : "torvale").string();
+    std::string sModule = platform::GetExecutablePath();
+    if (sModule.empty())
+        sModule = std::filesystem::absolute(argc > 0 ? argv[0] : "torvale").string();
     TStartupState state = StartProgram(sModule, true);
     // The program runs below normal priority so that long analyses leave the
     // machine usable.
