@@ -249,11 +249,15 @@ void TFindDialog::Fill()
         number(CountIds[k][0], m_Criteria.counts[k].from, u.from);
         number(CountIds[k][1], m_Criteria.counts[k].to, u.to);
     }
+    // A tag of the criteria selects the first known tag that begins with it,
+    // in any case; one that none begins with leaves its combo empty.
     auto it = m_Criteria.tags.begin();
     for (int id : {835, 836}) {
         auto* combo = static_cast<QComboBox*>(Control(id));
-        combo->setCurrentIndex(-1);
-        combo->setEditText(it == m_Criteria.tags.end() ? QString() : QString::fromStdString(*it++));
+        const int at = it == m_Criteria.tags.end() ? -1 : combo->findText(QString::fromStdString(*it++), Qt::MatchStartsWith);
+        combo->setCurrentIndex(at);
+        if (at < 0)
+            combo->setEditText({});
     }
 }
 

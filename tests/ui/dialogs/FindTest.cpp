@@ -237,6 +237,31 @@ TEST_F(FindTest, DialogTextsFollowTheLanguage)
     }
 }
 
+// The dialog opens on the tags of the last search as the known tags hold
+// them: the first that begins with the tag, in any case; a tag no known one
+// begins with is not shown.
+TEST_F(FindTest, TheDialogShowsTheLastTagsAsTheKnownTagsHoldThem)
+{
+    const struct {
+        std::set<std::string> tags;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {{"Miniature"}, "Miniature", ""},
+        {{"mini"}, "Miniature", ""},
+        {{"Twin", "zzz"}, "Twin", ""},
+        {{"Cut", "Twin"}, "", "Twin"},
+    };
+    for (const auto& c : cases) {
+        TFindCriteria criteria;
+        criteria.tags = c.tags;
+        TProblemSearchResults results;
+        TFindDialog dialog(nullptr, criteria, results, {"Miniature", "Twin"});
+        EXPECT_EQ(static_cast<QComboBox*>(dialog.Control(835))->currentText().toStdString(), c.first) << *c.tags.begin();
+        EXPECT_EQ(static_cast<QComboBox*>(dialog.Control(836))->currentText().toStdString(), c.second) << *c.tags.begin();
+    }
+}
+
 TEST_F(FindTest, FindLocatesAProblemAndF3MovesOn)
 {
     Open(m_File.string());
