@@ -10,8 +10,7 @@
 #include "endgame/MaxMate.h"
 #include "endgame/TableStatus.h"
 #include "endgame/TableVerification.h"
-#include "settings/Options.h"
-#include "solving/ScopedRestore.h"
+#include "endgame/ToolRunSettings.h"
 #include "TableTestSupport.h"
 
 using namespace table_tests;
@@ -68,7 +67,7 @@ TEST(TableMaxMate, LongestMatesAndTheirCache)
     Unload("R");
     {
         // Without its LZ4 copy the table is read from its plain file on disk.
-        TRestoreAtomicOnExit<bool> disk(GlobalRegisterForceDiskAccess, true);
+        const TToolRunSettings disk(UseDataPackedForRandomAccess.load(), true);
         std::filesystem::remove(folder.Precalc("R.precalc.lz4"));
         r = TableOf("R");
         ASSERT_TRUE(r);
