@@ -278,10 +278,17 @@ bool IsStalemateDrop(const TChessboard& node, const TMoveTrial& trial)
     return !((node.m_specialHeuristics & SH_ONECOLORPLAYPOSSIBLE) && (pass == 1 || pass == 2));
 }
 
-// The move captures the man that checks the white king.
+// The move captures the man that checks the white king, a pawn that has
+// just stepped two squares taken en passant included.
 bool CapturesChecker(const TChessboard& node, const TMove& move)
 {
-    return node.m_whiteKingChecker >= 0 && node.m_whiteKingChecker < 64 && move.m_to == node.m_whiteKingChecker;
+    const int checker = node.m_whiteKingChecker;
+    if (checker < 0 || checker >= 64)
+        return false;
+    if (move.m_to == checker)
+        return true;
+    return node.m_squares[move.m_from] == WHITE_PAWN && node.m_squares[move.m_to] == EMPTY &&
+           SquareFile(move.m_from) != SquareFile(move.m_to) && move.m_to == checker + 8;
 }
 
 // A capture of a man that could have got away is worth its class; a trapped
@@ -587,7 +594,8 @@ uint8_t RunFirstPass(TChessboard& node, TPreselectionFrame& frame, uint8_t* pMar
                 if ((mask & SH_FINDFORCEDMATE) && node.m_pContext && node.m_pContext->Fields().m_nFFMKind <= 3 &&
                     !bRoot && node.m_nWhiteRooks >= 2)
                     facts.bMateByChecksAfterReply = IsMateByChecksAfterReply(*trial.m_pChild, trial.m_LastDefence);
-            } else if (trial.m_bMate && !v.bMateMoveSeen) {
+            } else if (trial.m_bMate) {
+                // The last mate met leads.
                 v.bMateMoveSeen = true;
                 v.mateMove = move;
             }

@@ -363,6 +363,38 @@ TEST(FirstPass, KeepsEveryLegalMoveAndPutsTheMateFirst)
     }
 }
 
+// Of two mates the pass puts the last one it met first; and with White in
+// check by a pawn that has just stepped two squares, taking it en passant
+// captures the checker: no interposition, so a capture after which Black
+// has one reply left is marked as such a move.
+TEST(FirstPass, TheLastMateLeadsAndAnEnPassantCaptureOfTheCheckerIsNoInterposition)
+{
+    {
+        TSearchRoot position("7k/8/6K1/8/8/8/8/R1R5 w - - 0 1", 15);
+        TChessboard& root = position.Root();
+        root.m_specialHeuristics = 0;
+        root.m_heurParams = ComputeHeurParams(root);
+        std::vector<TMove> legal;
+        TMove moves[MOVE_LIST_SIZE];
+        RunPassOverLegalMoves(root, moves, legal);
+        ASSERT_NE(std::find(legal.begin(), legal.end(), test_support::MoveOf("a1a8")), legal.end());
+        EXPECT_EQ(MoveToCoordinates(moves[0]), "c1c8");
+    }
+    {
+        TSearchRoot position("k7/p5p1/P7/3pP1P1/4K3/8/8/1R6 w - d6 0 1", 15);
+        TChessboard& root = position.Root();
+        ASSERT_NE(root.m_whiteKingChecker, NO_CHECK);
+        root.m_specialHeuristics = 0;
+        root.m_heurParams = ComputeHeurParams(root);
+        std::vector<TMove> legal;
+        TMove moves[MOVE_LIST_SIZE];
+        const uint8_t kept = RunPassOverLegalMoves(root, moves, legal);
+        const TMove* ep = std::find(moves, moves + kept, test_support::MoveOf("e5d6"));
+        ASSERT_NE(ep, moves + kept);
+        EXPECT_NE(ep->m_flags & MOVE_MARK_SINGLED_OUT, 0);
+    }
+}
+
 // While tags of the unblock squares are in force, a capture nothing takes
 // back comes earlier when it lands on a tagged unblock square or takes a man
 // a black promotion made (under SH_DONTLETPROMOTEDFIGUREMOVE), as does a
