@@ -4,6 +4,7 @@
 
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalMoveFilters.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
@@ -20,15 +21,19 @@ using namespace geometry;
 
 bool CanWhitePawnPromoteOnNextMove(TChessboard& b)
 {
-    // The safety test lifts the pawn for a moment and puts it back.
+    // Only the step's legality counts: whether Black can take the new piece
+    // at once is the callers' own question.
     for (int s = 48; s < 56; ++s) {
         if (b.m_squares[s] != WHITE_PAWN)
             continue;
         const int f = s & 7;
         auto takes = [&](int t) { return IsBlackPiece(b.m_squares[t]) && b.m_squares[t] != BLACK_KING; };
-        auto safe = [&](int t) { return IsWhitePromotionSafe(b, f, 6, t & 7, 7); };
-        if ((b.m_squares[s + 8] == EMPTY && safe(s + 8)) || (f > 0 && takes(s + 7) && safe(s + 7)) ||
-            (f < 7 && takes(s + 9) && safe(s + 9)))
+        auto legal = [&](int t) {
+            TMove step = PackMove(static_cast<uint8_t>(s), static_cast<uint8_t>(t), 12);
+            return FilterLegalWhiteMoves(b, &step, 1) == 1;
+        };
+        if ((b.m_squares[s + 8] == EMPTY && legal(s + 8)) || (f > 0 && takes(s + 7) && legal(s + 7)) ||
+            (f < 7 && takes(s + 9) && legal(s + 9)))
             return true;
     }
     return false;

@@ -6,11 +6,10 @@ class TChessboard;
 // Pawn and promotion tests of the move trials and the analyses before
 // solving.  They leave the node as they found it.
 
-// Some white pawn on the seventh rank has a promotion (push, or capture of
-// a black man) that is legal and leaves the new piece safe: no black man
-// can take it and the black king does not guard the square.  In check it
-// may only take the checker or step between against a checker pinned to
-// its own king.
+// Some white pawn on the seventh rank has a legal promotion (push, or
+// capture of a black man): not pinned off its line, and in check taking the
+// checker or stepping between.  Whether Black can take the new piece is not
+// asked.
 bool CanWhitePawnPromoteOnNextMove(TChessboard& node);
 // The black man on the square (not a pawn) can take a white pawn of the
 // seventh rank: a king where White does not cover it, a slider along an open

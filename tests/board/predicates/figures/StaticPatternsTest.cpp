@@ -95,8 +95,12 @@ TEST(StaticPatterns, PromotionPatterns)
     // c7 is pinned along the seventh rank against the king on h7.
     EXPECT_FALSE(promotes("4k3/r1P4K/8/8/8/8/8/8 w"));
     EXPECT_TRUE(promotes("4k3/2P4K/8/8/8/8/8/8 w"));
-    // b8 is legal, but the rook behind the pawn takes the new piece there.
-    EXPECT_FALSE(promotes("4k3/1P6/8/1r6/8/8/8/4K3 w"));
+    // b8 is legal: that the rook behind the pawn takes the new piece there
+    // is not the test's question.
+    EXPECT_TRUE(promotes("4k3/1P6/8/1r6/8/8/8/4K3 w"));
+    // In check only a promotion that meets the check counts.
+    EXPECT_FALSE(promotes("4k3/1P6/8/8/8/8/8/r3K3 w"));
+    EXPECT_TRUE(promotes("1r2k3/P7/8/8/8/8/8/1K6 w"));
 
     TChessboard knight = BoardFromFen("7k/3P4/8/4n3/8/8/8/K7 b");
     EXPECT_TRUE(CanBlackManTakeWhitePawnOnSeventh(knight, SquareOf("e5")));
@@ -114,11 +118,11 @@ TEST(StaticPatterns, NextMovePromotionAgreesWithTheMoveMaker)
     auto check = [&](TChessboard& node) {
         if (!node.IsWhiteToMove() || MayRefuseForMaterial(node))
             return;
-        // A promotion the maker accepts after which no Black reply the maker
-        // accepts lands on the new piece.
-        bool expected = false, legal = false;
+        // Some promotion the maker accepts; one Black can take at once
+        // counts as well.
+        bool legal = false, safe = false;
         for (const TMove& m : MovesAcceptedByMaker(node)) {
-            if ((m.m_flags & MOVE_PROMOTION_MASK) == 0 || expected)
+            if ((m.m_flags & MOVE_PROMOTION_MASK) == 0)
                 continue;
             legal = true;
             TChessboard& child = CopyToChildSlot(node);
@@ -127,11 +131,11 @@ TEST(StaticPatterns, NextMovePromotionAgreesWithTheMoveMaker)
             bool taken = false;
             for (const TMove& reply : MovesAcceptedByMaker(child))
                 taken = taken || reply.m_to == m.m_to;
-            expected = !taken;
+            safe = safe || !taken;
         }
         promoting += legal;
-        unsafe += legal && !expected;
-        ASSERT_EQ(CanWhitePawnPromoteOnNextMove(node), expected) << legal;
+        unsafe += legal && !safe;
+        ASSERT_EQ(CanWhitePawnPromoteOnNextMove(node), legal);
     };
     uint32_t seed = 233;
     for (const std::string& fen : RandomPlayStartPositions())
