@@ -177,15 +177,19 @@ uint8_t IsBlackQueenTrapped(TChessboard& b, int file, int rank, TSquareList& esc
                         cheapest = PieceValueOf(b.m_squares[black[i]]);
                 if (cheapest < 9)
                     return notTrapped();
+                // Otherwise the queen may still take it where it stands safe.
+            } else if (IsBlackPiece(code)) {
                 break;
             }
-            if (IsBlackPiece(code))
-                break;
+            const bool bOccupied = code != EMPTY;
             uint8_t bSingle = 0;
-            if (!IsSquareSafeForBlackFigure(b, f, r, file, rank, bSingle, guards))
+            if (!IsSquareSafeForBlackFigure(b, f, r, file, rank, bSingle, guards)) {
+                if (bOccupied)
+                    break;
                 continue; // an empty square: the walk goes on
+            }
             const int king = MakeSquare(b.m_blackKingFile, b.m_blackKingRank);
-            if ((b.m_shPliesLeft & 1) && SquareDistance(queen, king) == 1 && b.m_whiteKingChecker < 0 &&
+            if (!bOccupied && (b.m_shPliesLeft & 1) && SquareDistance(queen, king) == 1 && b.m_whiteKingChecker < 0 &&
                 IsQueenStepRefutedByMate(b, queen, s))
                 continue;
             AppendSquareOnce(escapes, static_cast<uint8_t>(s));
@@ -193,6 +197,8 @@ uint8_t IsBlackQueenTrapped(TChessboard& b, int file, int rank, TSquareList& esc
                 return notTrapped();
             if (HasOrthogonalEscape(b, f, r, file, rank, false, guards) || HasDiagonalEscape(b, f, r, file, rank, false, guards))
                 return notTrapped();
+            if (bOccupied)
+                break;
         }
     }
     return 1;

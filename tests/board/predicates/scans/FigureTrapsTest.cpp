@@ -47,6 +47,16 @@ TEST(FigureTraps, QueenBoxedInItsCornerIsTrapped)
     EXPECT_TRUE(IsGuardedQueenConfined(p.Root(), Sq("a8")));
 }
 
+// A white knight the queen may take where nothing retakes is an escape like
+// an empty square: Qxb7 stands safe, and from there b6 frees the queen.
+TEST(FigureTraps, AWhiteKnightTheQueenTakesSafelyIsAnEscape)
+{
+    TRootPosition p("qn6/pN6/8/8/3k4/8/8/7K w - - 0 1");
+    TSquareList escapes;
+    EXPECT_FALSE(QueenTrapped(p.Root(), "a8", &escapes));
+    EXPECT_TRUE(escapes.Holds(static_cast<uint8_t>(Sq("b7"))));
+}
+
 TEST(FigureTraps, QueenWithAFarSafeSquareIsFreeAndListsIt)
 {
     // The queen on a8 can only go along the 8th rank: the knight takes on
