@@ -71,7 +71,9 @@ bool LoopChoosesFirstPass(TChessboard& node, uint8_t callerFlag, const TPreselec
     const int bk = node.BlackKingSquare();
     const int kingDistance = SquareDistance(node.WhiteKingSquare(), bk);
 
-    if (((flags & kSettled) && (flags & kOpen) && WQ == 0) || officers == 0 || (mask & SH_CAPTUREKNIGHT) ||
+    // A queen Black wins for nothing in check no longer counts (the frame's
+    // count).
+    if (((flags & kSettled) && (flags & kOpen) && frame.nWhiteQueens == 0) || officers == 0 || (mask & SH_CAPTUREKNIGHT) ||
         (flags & NF_BLACK_KING_NOT_HEMMED) || (node.m_kingFlags & KF_SINGLE_QUEEN_DROPPED))
         return false;
     if ((flags & NF_WHITE_MATERIAL_TESTED) && WQ == 0 && bNearEdge && WR + WB + WN <= 1 && CountLiftedBlackKingFlights(node) >= 2)

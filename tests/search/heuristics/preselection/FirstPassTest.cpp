@@ -315,6 +315,17 @@ TEST(FirstPass, RouteDecision)
         TSearchRoot position(c.fen, 15);
         EXPECT_EQ(ClassifyLoneQueen(position.Root()), c.lone) << c.fen;
     }
+    // With the promotion analysis settled and open, a queen the frame no
+    // longer counts (one Black wins in check) sends the node on.
+    {
+        TSearchRoot queen("8/4k3/4p3/8/3B4/8/8/Q6K w - - 0 1", 15);
+        queen.Root().m_nodeFlags |= 0x0006;
+        TPreselectionFrame frame;
+        frame.nWhiteQueens = 1;
+        EXPECT_TRUE(ChoosesFirstPass(queen.Root(), 0, frame));
+        frame.nWhiteQueens = 0;
+        EXPECT_FALSE(ChoosesFirstPass(queen.Root(), 0, frame));
+    }
     TSearchRoot lone("8/8/8/3k4/8/8/PP6/Q6K w - - 0 1", 15);
     EXPECT_FALSE(ChoosesFirstPass(lone.Root(), 0, TPreselectionFrame{}));
 
