@@ -8,7 +8,7 @@
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/node/SpecialHeuristics.h"
-#include "board/predicates/reach/ChecksProbe.h"
+#include "board/checks/NodeSafeChecks.h"
 #include "board/nodetests/FlightSquares.h"
 #include "board/predicates/scans/BlackOfficerThreats.h"
 #include "board/predicates/figures/NodePredicates.h"
@@ -53,7 +53,7 @@ TChessboard* FindForcedExchange(TChessboard& node)
         node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights == 0)
         return nullptr;
     TMaskCleared cleared(node);
-    if (ProbeBlackReplies(node))
+    if (CanWhiteGiveSafeCheck(node, node.m_pContext->RepetitionHorizon(node)))
         return nullptr;
 
     // The lone black officer that White can win.

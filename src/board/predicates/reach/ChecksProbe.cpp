@@ -73,7 +73,7 @@ bool IsCheckDecisive(TChessboard& child, int t)
 uint8_t ProbeWhiteToMove(TChessboard& node, int plies)
 {
     if (plies <= 1)
-        return ProbeBlackReplies(node) ? 0 : 1;
+        return node.m_pContext && CanWhiteGiveSafeCheck(node, node.m_pContext->RepetitionHorizon(node)) ? 0 : 1;
     TMove checks[MOVE_LIST_SIZE];
     const int n = GenerateWhiteCheckingMoves(node, checks);
     for (TLegalWhiteMoves walk(node, checks, n); walk.Next();) {
@@ -90,18 +90,6 @@ uint8_t ProbeWhiteToMove(TChessboard& node, int plies)
 }
 
 } // namespace
-
-bool ProbeBlackReplies(TChessboard& node)
-{
-    if (!node.m_pContext || node.m_shPliesLeft < 1)
-        return false;
-    TMove checks[MOVE_LIST_SIZE];
-    const int n = GenerateWhiteCheckingMoves(node, checks);
-    for (TLegalWhiteMoves walk(node, checks, n); walk.Next();)
-        if (IsCheckDecisive(walk.Child(), walk.Move().m_to))
-            return true;
-    return false;
-}
 
 uint8_t TryBlackMovesAgainstMate(TChessboard& node, int plies)
 {

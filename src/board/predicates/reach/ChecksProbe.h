@@ -10,12 +10,6 @@ class TChessboard;
 // not looked at; nothing is stored.
 uint8_t TryBlackMovesAgainstMate(TChessboard& node, int plies);
 
-// White to move has a check Black cannot answer by a capture (the static
-// rules of the probe above: a discovered check answered only by taking the
-// checker, or by the king taking the man that moved).  Flights,
-// interpositions and repetitions are not looked at.
-bool ProbeBlackReplies(TChessboard& node);
-
 // Black takes the single checker on t of the child (the king where White
 // does not cover t, another man, or a pawn's double step en passant).
 bool IsCheckAnswered(TChessboard& child, int t);

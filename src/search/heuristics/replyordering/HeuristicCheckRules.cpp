@@ -32,7 +32,6 @@
 #include "board/predicates/scans/BlackPawnMoves.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/predicates/reach/CheckAnswers.h"
-#include "board/predicates/reach/ChecksProbe.h"
 #include "board/predicates/reach/ImmediateGain.h"
 #include "board/predicates/pawns/ForcedPromotion.h"
 #include "board/predicates/figures/KingForks.h"
@@ -249,7 +248,7 @@ void ScorePromotionPawn(TChessboard& node, TChessboard& child, const TReply& r, 
     // position test rejected the reply's position).
     const int start = s.major;
     s.major = start + c;
-    if (!t.bShallow13 && t.nBlackKingFlights >= 2 && !ProbeBlackReplies(child)) {
+    if (!t.bShallow13 && t.nBlackKingFlights >= 2 && !CanWhiteGiveSafeCheck(child)) {
         t.bQuietPass = true;
         s.major = start + c - 1;
     }

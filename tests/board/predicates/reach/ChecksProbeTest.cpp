@@ -36,27 +36,6 @@ TEST(ChecksProbe, WhiteChecksAndBlackReplies)
         EXPECT_EQ(Probe(c.fen, c.plies), c.answer) << c.fen;
 }
 
-// The one-ply test judges each check by the probe's static rules: every
-// knight move uncovers the rook's check, which Ra1xe1 answers, so White has
-// no decisive check, though Black cannot take the knight; a protected queen
-// beside the king is decisive.
-TEST(ChecksProbe, TheOnePlyTestJudgesADiscoveredCheckByItsChecker)
-{
-    const struct {
-        const char* fen;
-        bool bDecisive;
-    } cases[] = {
-        {"4k3/3p1p2/3P1P2/8/4N3/8/8/r3R2K w - - 0 1", false},
-        {"4k3/3p1p2/3P1P2/8/4N3/8/8/4R2K w - - 0 1", true},
-        {"7k/8/6K1/8/8/8/8/6Q1 w - - 0 1", true},
-    };
-    for (const auto& c : cases) {
-        TRootPosition position(c.fen, 3);
-        EXPECT_EQ(ProbeBlackReplies(position.Root()), c.bDecisive) << c.fen;
-        EXPECT_EQ(TryBlackMovesAgainstMate(position.Root(), 1), c.bDecisive ? 0 : 1) << c.fen;
-    }
-}
-
 TEST(ChecksProbe, SafeCheckProbeFindsACheckNoCaptureAnswers)
 {
     const struct {
