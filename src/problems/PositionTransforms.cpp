@@ -38,19 +38,16 @@ std::string RotatedDescription(const std::string& description)
     static const std::string prefix = "Rotated ";
     static const std::string degree = "\xC2\xB0"; // the degree sign in UTF-8
     const bool bRotated = description.rfind(prefix, 0) == 0;
-    const size_t colon = description.find(": ");
-    // A note the user wrote after "Rotated " without ": " is left alone.
-    if (bRotated && colon == std::string::npos)
-        return description;
-    // The angle of an earlier note: the whole number before its degree sign.
-    const size_t sign = bRotated ? description.find(degree, prefix.size()) : std::string::npos;
-    const std::string number = sign == std::string::npos ? std::string() : description.substr(prefix.size(), sign - prefix.size());
-    const size_t digits = !number.empty() && number[0] == '-' ? 1 : 0;
-    const bool bNumber = number.size() > digits && number.size() <= 6 &&
-                         number.find_first_not_of("0123456789", digits) == std::string::npos;
-    const int angle = bNumber ? std::stoi(number) : -1;
-    if (!bNumber || angle % 90 != 0 || colon == std::string::npos)
+    // The angle of an earlier note: the number its text begins with, read
+    // as far as it goes (none: 0), when a degree sign follows somewhere.
+    long long angle = -1;
+    if (bRotated && description.find(degree, prefix.size()) != std::string::npos)
+        angle = std::clamp(std::strtoll(description.c_str() + prefix.size(), nullptr, 10), -100000LL, 100000LL);
+    if (!bRotated || angle % 90 != 0)
         return prefix + "90" + degree + ": " + description;
+    const size_t colon = description.find(": ");
+    if (colon == std::string::npos)
+        return description;
     const std::string rest = description.substr(colon + 2);
     if (angle == 270)
         return rest;
