@@ -124,10 +124,13 @@ bool CanBlackStopWhitePawn(TChessboard& b, int square)
         return HasBlackPieceReachingSquare(b, af, ar) || HasBlackMoveKeepingSquareAttacked(b, a);
     }
     const int g = bLeftPawn ? square - 1 : square + 1;
+    // Another white man that can take on the square now: a pinned one only
+    // along its pin.
     bool bOtherGuard;
     {
         board_scratch::TLiftedMan lifted(b, g);
-        bOtherGuard = IsSquareAttackedByWhite(b, af, ar);
+        uint8_t guards[64];
+        bOtherGuard = b.ListWhitePiecesAbleToCapture(af, ar, guards) != 0;
     }
     if (CanBishopOrQueenTake(b, g))
         return true;

@@ -71,6 +71,9 @@ TEST(PawnRaces, BlackStopsAWhitePawn)
     EXPECT_FALSE(Ask("7k/8/8/8/2PPP3/8/8/K7 b - - 0 1", 8, [](TChessboard& b) { return CanBlackStopWhitePawn(b, 27); }));
     // The square ahead attacked twice: stopped.
     EXPECT_TRUE(Ask("7k/8/2n1n3/8/3P4/8/8/K7 b - - 0 1", 8, [](TChessboard& b) { return CanBlackStopWhitePawn(b, 27); }));
+    // The c4 pawn guards d5; the knight that also bears on d5 is pinned by
+    // the bishop, so the black king may take c4: stopped.
+    EXPECT_TRUE(Ask("8/8/3b4/8/1kPP1N2/8/7K/8 b - - 0 1", 2, [](TChessboard& b) { return CanBlackStopWhitePawn(b, 27); }));
 }
 
 TEST(PawnRaces, VerificationIsArmedWhereARaceOrALoneQueenMayMislead)
