@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include <cstdlib>
+#include <limits>
 
 std::array<uint8_t, 64> ShiftSquares(const std::array<uint8_t, 64>& squares, int delta)
 {
@@ -42,7 +43,8 @@ std::string RotatedDescription(const std::string& description)
     // as far as it goes (none: 0), when a degree sign follows somewhere.
     long long angle = -1;
     if (bRotated && description.find(degree, prefix.size()) != std::string::npos)
-        angle = std::clamp(std::strtoll(description.c_str() + prefix.size(), nullptr, 10), -100000LL, 100000LL);
+        angle = std::clamp<long long>(std::strtoll(description.c_str() + prefix.size(), nullptr, 10),
+                                      std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     if (!bRotated || angle % 90 != 0)
         return prefix + "90" + degree + ": " + description;
     const size_t colon = description.find(": ");

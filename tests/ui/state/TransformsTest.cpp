@@ -70,6 +70,8 @@ TEST_F(TransformsTest, ShiftsTurnsAndSwapsOfTheSquares)
         {"Rotated 9x0\xC2\xB0: x", "Rotated 90\xC2\xB0: Rotated 9x0\xC2\xB0: x"},
         {"Rotated 0\xC2\xB0: X", "Rotated 90\xC2\xB0: X"},
         {"Rotated -90\xC2\xB0: X", "Rotated 0\xC2\xB0: X"},
+        {"Rotated 180000\xC2\xB0: X", "Rotated 180090\xC2\xB0: X"},
+        {"Rotated 99999999999\xC2\xB0: X", "Rotated 90\xC2\xB0: Rotated 99999999999\xC2\xB0: X"},
     };
     for (const auto& [before, after] : notes)
         EXPECT_EQ(RotatedDescription(before), after) << before;
