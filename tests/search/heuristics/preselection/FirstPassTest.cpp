@@ -55,6 +55,13 @@ std::vector<TMove> LegalWhiteMoves(TChessboard& root)
     return legal;
 }
 
+// The node searched under no special heuristics.
+void WithoutHeuristics(TChessboard& root)
+{
+    root.m_specialHeuristics = 0;
+    root.m_heurParams = ComputeHeurParams(root);
+}
+
 // A trial record whose child is the node after the move (made on the next
 // slot), and nothing else filled in.
 TMoveTrial TrialOfMove(TChessboard& node, const TMove& move)
@@ -354,8 +361,7 @@ TEST(FirstPass, KeepsEveryLegalMoveAndPutsTheMateFirst)
     for (const char* fen : fens) {
         TSearchRoot position(fen, 15);
         TChessboard& root = position.Root();
-        root.m_specialHeuristics = 0;
-        root.m_heurParams = ComputeHeurParams(root);
+        WithoutHeuristics(root);
         std::vector<TMove> legal;
         TMove moves[MOVE_LIST_SIZE];
         uint8_t marked = 0;
@@ -383,8 +389,7 @@ TEST(FirstPass, TheLastMateLeadsAndAnEnPassantCaptureOfTheCheckerIsNoInterpositi
     {
         TSearchRoot position("7k/8/6K1/8/8/8/8/R1R5 w - - 0 1", 15);
         TChessboard& root = position.Root();
-        root.m_specialHeuristics = 0;
-        root.m_heurParams = ComputeHeurParams(root);
+        WithoutHeuristics(root);
         std::vector<TMove> legal;
         TMove moves[MOVE_LIST_SIZE];
         RunPassOverLegalMoves(root, moves, legal);
@@ -395,8 +400,7 @@ TEST(FirstPass, TheLastMateLeadsAndAnEnPassantCaptureOfTheCheckerIsNoInterpositi
         TSearchRoot position("k7/p5p1/P7/3pP1P1/4K3/8/8/1R6 w - d6 0 1", 15);
         TChessboard& root = position.Root();
         ASSERT_NE(root.m_whiteKingChecker, NO_CHECK);
-        root.m_specialHeuristics = 0;
-        root.m_heurParams = ComputeHeurParams(root);
+        WithoutHeuristics(root);
         std::vector<TMove> legal;
         TMove moves[MOVE_LIST_SIZE];
         const uint8_t kept = RunPassOverLegalMoves(root, moves, legal);
@@ -798,8 +802,7 @@ TEST(FirstPass, KingMovesHeadForFreshKeySquares)
     const auto scores = [](bool bKeySquaresSetHere) {
         TSearchRoot position("8/8/8/3k4/8/8/2P5/R3K3 w - - 0 1", 15);
         TChessboard& root = position.Root();
-        root.m_specialHeuristics = 0;
-        root.m_heurParams = ComputeHeurParams(root);
+        WithoutHeuristics(root);
         std::vector<TMove> legal;
         TMove moves[MOVE_LIST_SIZE];
         const uint8_t kept = RunPassOverLegalMoves(root, moves, legal, bKeySquaresSetHere);
