@@ -164,7 +164,8 @@ bool WhiteToMoveThreat(TChessboard& b, bool bStrict)
 {
     if (AnySeventhRankPawnPromotes(b))
         return true;
-    if (b.m_whiteKingChecker >= 0 && b.m_whiteKingChecker < 64)
+    // Any check, a double one too, leaves the pawns to the static test.
+    if (b.m_whiteKingChecker >= 0)
         return AnyWhitePawnSatisfies(b);
     for (int s = 40; s < 64; ++s) {
         if (b.m_squares[s] != WHITE_PAWN)

@@ -38,6 +38,9 @@ TEST(PawnPromotionThreat, CheckOnlyAnsweredByTakingTheChecker)
     // can stop the e-pawn; with the king beside it, it can.
     EXPECT_TRUE(Threat("7k/4P3/8/3r4/8/8/8/3K4 w - - 0 1", true));
     EXPECT_FALSE(Threat("8/4Pk2/8/3r4/8/8/8/3K4 w - - 0 1", true));
+    // A double check is a check too: the a7 pawn, blocked by its own bishop,
+    // is judged by the static test, which no black man can stop.
+    EXPECT_TRUE(Threat("B7/P7/8/4r2k/8/3n4/8/4K3 w - - 0 1", true));
 }
 
 TEST(PawnPromotionThreat, CapturePromotionWithASecondPawnToRetake)
