@@ -46,12 +46,14 @@ std::string QuickModeLine(const TChessProblem& problem)
 uint8_t ParseHeuristicPieceField(const std::string& typed, const std::string& fieldName, bool bAllowEmpty,
                                  const std::function<void(const std::string&)>& tell)
 {
-    std::string text = LeftTrimmed(typed.substr(0, 7));
+    // The field is counted in characters: a piece letter of the Polish or
+    // Ukrainian alphabet is one character however many bytes it takes.
+    std::wstring text = AnsiToWide(LeftTrimmed(WideToAnsi(AnsiToWide(typed).substr(0, 7))));
     // A piece letter may lead the square.
     if (text.size() == 3)
         text = text.substr(1);
-    if (text.size() == 2) {
-        const unsigned file = static_cast<unsigned>(std::toupper(static_cast<unsigned char>(text[0])) - 'A');
+    if (text.size() == 2 && text[0] < 0x80 && text[1] < 0x80) {
+        const unsigned file = static_cast<unsigned>(std::toupper(static_cast<int>(text[0])) - 'A');
         const unsigned rank = static_cast<unsigned>(text[1] - '1');
         if (file < 8 && rank < 8)
             return static_cast<uint8_t>(file + 8 * rank);

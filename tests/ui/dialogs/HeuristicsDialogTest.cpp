@@ -511,10 +511,12 @@ TEST_F(HeuristicsRoundTripTest, FieldParsersAcceptSquaresAndLegalMovesOnly)
     };
     const TCase cases[] = {{"e4", false, 28}, {"E4", false, 28}, {"Be4", false, 28}, {"  h8", false, 63},
                            {"", true, 255},   {"", false, 254},  {"e", false, 254},  {"e9", false, 254},
-                           {"i1", false, 254}, {"e4e5", false, 254}};
+                           {"i1", false, 254}, {"e4e5", false, 254},
+                           // A piece letter outside ASCII is one character.
+                           {"\u0421e4", false, 28}, {"\u0104a1", false, 0}, {"\u0421\u04214", false, 254}};
     for (const TCase& c : cases)
         EXPECT_EQ(ParseHeuristicPieceField(c.text, "Key white figure", c.bAllowEmpty, tell), c.expected) << c.text;
-    EXPECT_EQ(told.size(), 5u);
+    EXPECT_EQ(told.size(), 6u);
     EXPECT_EQ(told[0], "Invalid piece (Key white figure)");
 
     std::vector<TMove> moves;
