@@ -3,9 +3,6 @@
 
 #include "ui/dialogs/HeuristicsDialogSupport.h"
 
-#include <QFontMetrics>
-#include <QStringList>
-#include <QToolTip>
 
 namespace ui {
 
@@ -16,33 +13,6 @@ QWidget* Named(QWidget* w, int id)
 {
     w->setObjectName(QString::number(id));
     return w;
-}
-
-// The widest a tooltip's line may be, in pixels.
-constexpr int MAX_TIP_WIDTH = 750;
-
-// A tip broken into lines of at most nMaxWidth pixels in the tooltip font:
-// a blank where a line would grow too wide becomes a line break, so the
-// text keeps every character; a word wider than that stands on a line of its own.
-QString WrapToolTip(const QString& text, int nMaxWidth)
-{
-    const QFontMetrics metrics(QToolTip::font());
-    QStringList lines;
-    for (const QString& line : text.split('\n')) {
-        const QStringList words = line.split(' ');
-        QString current = words.front();
-        for (qsizetype i = 1; i < words.size(); ++i) {
-            const QString longer = current + ' ' + words[i];
-            if (!current.isEmpty() && metrics.horizontalAdvance(longer) > nMaxWidth) {
-                lines.push_back(current);
-                current = words[i];
-            } else {
-                current = longer;
-            }
-        }
-        lines.push_back(current);
-    }
-    return lines.join('\n');
 }
 
 } // namespace
@@ -122,7 +92,7 @@ THeuristicsDialog::THeuristicsDialog(TChessboard& root, QWidget* parent, std::ve
     BuildButtons(outer);
     for (int id : HeuristicsToolTipIds())
         if (QWidget* w = Control(id)) {
-            w->setToolTip(WrapToolTip(QString::fromUtf8(HeuristicsToolTip(id)), MAX_TIP_WIDTH));
+            w->setToolTip(WrapToolTip(QString::fromUtf8(HeuristicsToolTip(id))));
             w->setToolTipDuration(32000);
         }
     Fill();

@@ -389,7 +389,7 @@ TOptionsDialog::TOptionsDialog(QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     for (int id : OptionsToolTipIds())
         if (QWidget* w = Control(id)) {
-            w->setToolTip(QString::fromUtf8(OptionsToolTip(id)));
+            w->setToolTip(WrapToolTip(QString::fromUtf8(OptionsToolTip(id))));
             w->setToolTipDuration(32000);
         }
 
@@ -479,7 +479,7 @@ void TOptionsDialog::Finish(bool bSave)
         return; // the dialog stays open with the entries as typed
     if (bSave) {
         if (bLevelsChanged)
-            tell("Note that thread settings will not be saved", CaptionInformation());
+            tell("Note that thread settings will not be saved", "Information");
         WriteOptions();
     }
     accept();

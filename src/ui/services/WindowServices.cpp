@@ -7,6 +7,9 @@
 #include "platform/ProgramDirectory.h"
 
 #include <QDesktopServices>
+#include <QFontMetrics>
+#include <QStringList>
+#include <QToolTip>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -133,6 +136,28 @@ void InstallKeyboardQuery()
         CallOnGui([&] { held = QGuiApplication::queryKeyboardModifiers(); });
         return held.testFlag(Qt::ControlModifier) && held.testFlag(Qt::ShiftModifier);
     });
+}
+
+QString WrapToolTip(const QString& text)
+{
+    constexpr int kMaxTipWidth = 750;
+    const QFontMetrics metrics(QToolTip::font());
+    QStringList lines;
+    for (const QString& line : text.split('\n')) {
+        const QStringList words = line.split(' ');
+        QString current = words.front();
+        for (qsizetype i = 1; i < words.size(); ++i) {
+            const QString longer = current + ' ' + words[i];
+            if (!current.isEmpty() && metrics.horizontalAdvance(longer) > kMaxTipWidth) {
+                lines.push_back(current);
+                current = words[i];
+            } else {
+                current = longer;
+            }
+        }
+        lines.push_back(current);
+    }
+    return lines.join('\n');
 }
 
 std::string FileDialogFilter(const std::string& extension)

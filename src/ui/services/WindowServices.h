@@ -1,5 +1,6 @@
 #pragma once
 #include <QPoint>
+#include <QString>
 #include <Qt>
 
 #include <functional>
@@ -56,6 +57,11 @@ void InstallMessageBoxHandler();
 void InstallClipboardWriter();
 // Lets the engine ask whether Ctrl and Shift are held down.
 void InstallKeyboardQuery();
+
+// A dialog's tooltip broken into lines of at most 750 pixels in the tooltip
+// font: a blank where a line would grow too wide becomes a line break, so the
+// text keeps every character; a word wider than that stands on a line of its own.
+QString WrapToolTip(const QString& text);
 
 // "CP Files (*.cp)", "TMPREG Files (*.tmpReg)": the upper-case extension,
 // " Files (*.", the extension and ")".

@@ -18,6 +18,8 @@
 #include "ui/startup/Startup.h"
 
 #include <QEvent>
+#include <QFontMetrics>
+#include <QToolTip>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -272,6 +274,54 @@ TEST_F(OptionsDialogTest, TheThreadsControlShowsTheCountTypedInTheOptions) {
   SaveGrab(Grab(), "threads_control_typed_8");
   NumberOfThreads.store(threadsBefore);
   MultithreadingLevels.store(levelsBefore);
+}
+
+// The note that the thread settings are not saved carries the caption
+// "Information" whatever the language.
+TEST_F(OptionsDialogTest, TheThreadsNoteIsCaptionedInformationInEveryLanguage) {
+  Open(m_File.string());
+  const uint64_t threadsBefore = NumberOfThreads.load();
+  const int32_t languageBefore = LanguageId.load();
+  std::vector<std::string> captions;
+  auto services = WindowServices();
+  auto keep = services.messageBox;
+  services.messageBox = [&](const std::string &text, const std::string &caption, unsigned flags) {
+    if (text == "Note that thread settings will not be saved")
+      captions.push_back(caption);
+    return keep(text, caption, flags);
+  };
+  SetWindowServices(services);
+  LanguageId.store(0);
+  {
+    TOptionsDialog dialog(m_pWindow.get());
+    dialog.show();
+    static_cast<QLineEdit *>(dialog.Control(861))->setText(QString::number(threadsBefore == 3 ? 5 : 3));
+    static_cast<QPushButton *>(dialog.Control(955))->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  }
+  LanguageId.store(languageBefore);
+  NumberOfThreads.store(threadsBefore);
+  EXPECT_EQ(captions, std::vector<std::string>{"Information"});
+}
+
+// A long explanation breaks into lines of at most 750 pixels and keeps
+// every word.
+TEST_F(OptionsDialogTest, LongExplanationsWrapAt750Pixels) {
+  Open(m_File.string());
+  TOptionsDialog dialog(m_pWindow.get());
+  const QFontMetrics metrics(QToolTip::font());
+  bool bWrapped = false;
+  for (int id : OptionsToolTipIds()) {
+    const QString tip = dialog.Control(id)->toolTip();
+    const QString plain = QString::fromUtf8(OptionsToolTip(id));
+    EXPECT_EQ(tip.simplified(), plain.simplified()) << id;
+    for (const QString &line : tip.split('\n')) {
+      if (line.contains(' '))
+        EXPECT_LE(metrics.horizontalAdvance(line), 750) << id;
+    }
+    bWrapped = bWrapped || tip.count('\n') > plain.count('\n');
+  }
+  EXPECT_TRUE(bWrapped);
 }
 
 // Every field and choice but the observer levels explains itself.
