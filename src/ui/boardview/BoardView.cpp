@@ -158,8 +158,9 @@ std::string TBoardView::ToolTipAt(int x, int y, const TBoardPaintState& s) const
             return Lang("Prawy przycisk: menu z wariantami i odgałęzieniami",
                         "Right click to display context menu with variants/branches",
                         "Права кнопка: меню з варіантами та відгалуженнями");
-    // A move made shows its comment, or what the buttons do on it; a
-    // taken-back move shows nothing.
+    // A move made shows its comment, or what the buttons do on it; once a
+    // move is made the taken-back moves after it show nothing, while at the
+    // start every move of the line explains the buttons.
     // The tip belongs to the move's text cell, from its bubble when it has
     // one, short of the cell's last 15 pixels.
     const TMovesColumn& column = m_MovesColumn;
@@ -180,7 +181,7 @@ std::string TBoardView::ToolTipAt(int x, int y, const TBoardPaintState& s) const
         const size_t k = static_cast<size_t>(cell);
         if (k < s.movesMadeComments.size() && !s.movesMadeComments[k].empty())
             return s.movesMadeComments[k];
-        if (k >= s.movesMade.size())
+        if (k >= s.movesMade.size() && !s.movesMade.empty())
             return std::string();
         return Lang("Naciśnij prawy przycisk myszy, aby dodać komentarz do ruchu (dostępne tylko, jeśli ruch jest już "
                     "częścią wariantu). Naciśnij lewy przycisk myszy, aby wykonać ten ruch na szachownicy.",

@@ -202,9 +202,9 @@ void TBoardView::PaintMovesColumn(QPainter& painter, const TBoardPaintState& s)
             continue;
         const int y = 130 + static_cast<int>(cell / 2 - firstRow) * rowHeight;
         // Left of its cell, whose left edge a comment's bubble has moved; the
-        // mark reaches down to the cell's bottom.
+        // mark reaches down to the cell's bottom row of pixels.
         const int x = MoveCellLeft(s, i) - 14;
-        const TRectRecord r{x, y + 2, x + 13, y + rowHeight};
+        const TRectRecord r{x, y + 2, x + 13, y + rowHeight - 1};
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QColor(0, 0, 160));
@@ -229,7 +229,7 @@ void TBoardView::PaintMainVariantMark(QPainter& painter, TBoardPaintState::TMain
     // A grey arrow at the start, an orange disc when the moves made are the
     // main variant, a green arrow otherwise.
     const QRect r(607, y, 16, 16);
-    m_Layout.mainVariantMark = {r.left(), r.top(), r.left() + 16, r.top() + 16};
+    m_Layout.mainVariantMark = TRectRecord::MakeRectFromSize(r.left(), r.top(), r.width(), r.height());
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);

@@ -467,6 +467,10 @@ TEST_F(BoardInputTest, TheMovesColumnMarksChecksMatesAndTheMainVariant)
     s = m_pWindow->PaintState();
     EXPECT_EQ(s.wMainAgreement, 3);
     EXPECT_EQ(s.mainMark, TMark::AtStart);
+    // At the start every move of the line waiting to be made again tells
+    // what the buttons do.
+    Grab();
+    EXPECT_EQ(m_pWindow->View().ToolTipAt(490, 140, s).rfind("Press the right mouse button to add a comment", 0), 0u);
     for (int i = 0; i < 3; ++i)
         m_pWindow->OnCommand(ID_MOVE_REDO);
     s = m_pWindow->PaintState();
@@ -475,8 +479,12 @@ TEST_F(BoardInputTest, TheMovesColumnMarksChecksMatesAndTheMainVariant)
     EXPECT_EQ(s.movesMadeComments, (std::vector<std::string>{"the quiet key", "", ""}));
     SaveGrab(Grab(), "moves_column");
     EXPECT_EQ(m_pWindow->View().ToolTipAt(465, 140, s), "the quiet key") << "the comment is the move's tooltip";
-    // The mark stands in the row of the last move made.
-    EXPECT_EQ(m_pWindow->View().Layout().mainVariantMark.top, 131 + 25);
+    // The mark stands in the row of the last move made, 16 pixels square.
+    const TRectRecord mark = m_pWindow->View().Layout().mainVariantMark;
+    EXPECT_EQ(mark.top, 131 + 25);
+    EXPECT_EQ(mark.bottom, 131 + 25 + 15);
+    EXPECT_EQ(mark.left, 607);
+    EXPECT_EQ(mark.right, 622);
     m_pWindow->OnCommand(ID_MOVE_BACK);
     EXPECT_EQ(m_pWindow->PaintState().mainMark, TMark::Other);
     // A move made without a comment tells what the buttons do; the move
@@ -652,7 +660,7 @@ TEST_F(BoardInputTest, TheMovesColumnWaitsForMainSolvesAndKeepsItsMarkInPosition
     ASSERT_TRUE(m_pWindow->IsPositionSettingMode());
     QImage image = Grab();
     const TRectRecord mark = m_pWindow->View().Layout().mainVariantMark;
-    EXPECT_EQ(std::tuple(mark.left, mark.top, mark.right, mark.bottom), std::tuple(607, 131, 623, 147));
+    EXPECT_EQ(std::tuple(mark.left, mark.top, mark.right, mark.bottom), std::tuple(607, 131, 622, 146));
     EXPECT_EQ(image.pixelColor(613, 139), QColor(150, 150, 150)) << "the grey arrow of the start position";
     m_pWindow->TogglePositionSettingMode();
 

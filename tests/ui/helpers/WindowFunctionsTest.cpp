@@ -963,7 +963,7 @@ TEST(BoardViewPaint, ACommentsBubbleMovesItsCellAndTheVariantMarkBesideIt)
     EXPECT_EQ(mark.left, 537 - 14);
     EXPECT_EQ(mark.right, 537 - 1);
     EXPECT_EQ(mark.top, 132);
-    EXPECT_EQ(mark.bottom, 130 + 25);
+    EXPECT_EQ(mark.bottom, 130 + 25 - 1);
 
     const std::string hint = "Press the right mouse button to add a comment";
     const std::string markTip = "Right click to display context menu with variants/branches";
