@@ -242,16 +242,20 @@ uint8_t ListWhiteMovesStoppingPromotion(TChessboard& b, int pf, int pr, int qf, 
             put(m, bThin && IsMovedWhitePieceExposed(b, m) ? kRefutable : kClean);
             continue;
         }
-        bool bControls;
+        bool bControls, bQAttacked = false;
         {
             TLiftedMan pawn(b, p);
             bControls = DoesWhiteMoveControlSquare(b, m, q);
-            if (bControls) {
-                const bool bRefutable = bThin && (IsMovedWhitePieceExposed(b, m) || IsSquareAttackedByBlackExceptKing(b, qf, qr) ||
-                                                  KingTakesThere(b, q, m.m_from));
-                put(m, bRefutable ? kRefutable : kClean);
-                continue;
-            }
+            if (bControls && bThin)
+                bQAttacked = IsSquareAttackedByBlackExceptKing(b, qf, qr);
+        }
+        if (bControls) {
+            // Only the control and Black's attack on the promotion square are
+            // judged with the pawn gone; the moved piece's exposure and the
+            // king's capture on the board as it stands.
+            const bool bRefutable = bThin && (bQAttacked || IsMovedWhitePieceExposed(b, m) || KingTakesThere(b, q, m.m_from));
+            put(m, bRefutable ? kRefutable : kClean);
+            continue;
         }
         if (DoesMoveXRayPinToBlackKing(b, m, p, q) && !TryWhiteMoveInPromotionAnalysis(b, m, p, q)) {
             bool bRefutable = false;

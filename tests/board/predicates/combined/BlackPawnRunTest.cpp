@@ -106,6 +106,13 @@ TEST(BlackPawnRun, WhiteMovesStoppingThePromotion)
         TRootPosition p("7k/8/8/8/8/8/3p4/K7 w - - 0 1", 5);
         EXPECT_EQ(ListWhiteMovesStoppingPromotion(p.Root(), 3, 1, 3, 0, moves), 0);
     }
+    {
+        // Re1 holds d1, but under a thin defence the pawn itself takes the
+        // rook on e1: the stop is refutable.
+        TRootPosition p("k7/8/8/4R2K/3n4/8/3p4/8 w - - 0 1", 5);
+        const int n = ListWhiteMovesStoppingPromotion(p.Root(), 3, 1, 3, 0, moves);
+        EXPECT_EQ(Mark(moves, n, "e5e1"), 1);
+    }
 }
 
 // The verdict over every way the pawn promotes: a clean stop, no stop, and a
@@ -120,10 +127,13 @@ TEST(BlackPawnRun, PromotionDefenceVerdict)
     const TChessboard before = both.Root();
     EXPECT_EQ(AnalyzeBlackPawnPromotionDefence(both.Root(), 3, 1), 1);
     EXPECT_EQ(std::memcmp(&before, &both.Root(), sizeof before), 0);
-    // Against a thin defence the push and the capture on c1 share only Re1,
+    // Against a thin defence the push and the capture on c1 share only Rf1,
     // a clean stop of the push: the common move keeps the first list's mark.
-    TRootPosition thin("4R3/K6p/6rk/8/8/b6r/3p4/2N5 w - - 0 1", 15);
+    TRootPosition thin("5R2/K6p/6rk/8/8/b6r/3p4/2N5 w - - 0 1", 15);
     EXPECT_EQ(AnalyzeBlackPawnPromotionDefence(thin.Root(), 3, 1), 1);
+    // Re1 would be the same stop, but the pawn takes it.
+    TRootPosition taken("4R3/K6p/6rk/8/8/b6r/3p4/2N5 w - - 0 1", 15);
+    EXPECT_EQ(AnalyzeBlackPawnPromotionDefence(taken.Root(), 3, 1), -1);
     // With 13 plies the pin analysis answers at once.
     TRootPosition shallow("7k/8/8/8/8/8/3p4/2R2K2 w - - 0 1", 13);
     EXPECT_FALSE(TryWhiteMoveInPromotionAnalysis(shallow.Root(), PackMove(2, 3), 11, 3));
