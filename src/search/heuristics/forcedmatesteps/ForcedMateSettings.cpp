@@ -364,7 +364,7 @@ uint16_t ChooseFFMSettingsFirstStage(TChessboard& b, int16_t a, int16_t bm, uint
         const int m = b.m_nWhiteKnights + b.m_nWhiteBishops;
         bool bStepTwo = m == 2;
         if (m >= 3) {
-            if (CountWhitePiecesNextToBlackKing(b) <= 2)
+            if (CountWhitePiecesWithin1OfBlackKing(b) <= 2)
                 return 1;
             bStepTwo = true;
         }

@@ -408,6 +408,10 @@ TEST(ForcedMateSettings, FirstStageCodesAndTheirPacking)
     // White ahead, no black pawn on the first two ranks: 0 at once.
     TRelaxFixture ahead("k7/8/8/8/8/8/8/QQ2K3 w - - 0 1");
     EXPECT_EQ(ChooseFFMSettingsFirstStage(ahead.node, 18, 0, 0), 0);
+    // Two rooks and three minor pieces, two knights beside the black king
+    // (one of them unguarded): at most two white men next to it, so 1.
+    TRelaxFixture minors("q5Nk/7N/b3p3/b7/n7/1R6/R7/2BK4 w - - 0 1");
+    EXPECT_EQ(ChooseFFMSettingsFirstStage(minors.node, 19, 19, 1), 1);
     // Without a queen and other than two rooks: 0.
     TRelaxFixture rook("k7/pp6/8/8/8/8/8/R3K3 w - - 0 1");
     EXPECT_EQ(ChooseFFMSettingsFirstStage(rook.node, 5, 9, 0), 0);
