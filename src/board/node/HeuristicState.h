@@ -132,8 +132,6 @@ struct THeuristicState {
     uint8_t m_bEdgeEnding = 0;
     uint8_t m_nTolerableWhiteFigureLosses = 0;
     uint8_t m_sqMobileBlackOfficer = 255;
-    TSquareList m_lstSeparatingPawns;
-    TSquareList m_lstSeparatedBishopRegion;
 
     // --- Single-queen mates ---
     uint32_t m_SingleQueenMateSquares = 255; // packed, 255-terminated

@@ -673,7 +673,7 @@ uint8_t CountWhitePawnsInWideBox(const TChessboard& node)
     return n;
 }
 
-bool IsBlackBishopSeparated(TChessboard& root, int bishop, TSquareList& pawns, TSquareList& region)
+bool IsBlackBishopSeparated(TChessboard& root, int bishop, TSquareList& pawns, TSquareList64& region)
 {
     pawns.m_nCount = region.m_nCount = 0;
     if (bishop < 0 || bishop >= 64 || root.m_squares[bishop] != BLACK_BISHOP)
@@ -682,10 +682,7 @@ bool IsBlackBishopSeparated(TChessboard& root, int bishop, TSquareList& pawns, T
     if (!IsBishopRegionSealed(root.m_squares, SquareFile(bishop), SquareRank(bishop), sealed))
         return false;
     pawns = sealed.m_pawns;
-    // The state's region list keeps the first squares of the flood (the
-    // bishop's own first); nothing reads beyond them.
-    for (int i = 0; i < sealed.m_squares.m_nCount && region.m_nCount < TSquareList::CAPACITY; ++i)
-        region.m_squares[region.m_nCount++] = sealed.m_squares.m_squares[i];
+    region = sealed.m_squares;
     return true;
 }
 

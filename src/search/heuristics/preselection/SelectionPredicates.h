@@ -120,7 +120,7 @@ uint8_t CountWhitePawnsInWideBox(const TChessboard& node);
 // board's one-colour-play region test).  The pawns and the region (the
 // bishop's square first) go to the lists, both left empty when the bishop
 // is not walled in.
-bool IsBlackBishopSeparated(TChessboard& root, int bishop, TSquareList& pawns, TSquareList& region);
+bool IsBlackBishopSeparated(TChessboard& root, int bishop, TSquareList& pawns, TSquareList64& region);
 // Black men that can take the white man on the square now: 1 for the black
 // king next to it (asked first), else the black men attacking it, pins
 // respected.  The selection asks it for squares holding white pawns.

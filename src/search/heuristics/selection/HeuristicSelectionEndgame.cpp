@@ -211,9 +211,17 @@ void TEndgameSelection::SectionA()
                 ++empty;
             }
         }
-        if (!bEnded && empty >= 3 && empty <= 11 && IsBlackBishopSeparated(b, bishop, m_st.m_lstSeparatingPawns, m_st.m_lstSeparatedBishopRegion)) {
+        TSquareList pawns;
+        TSquareList64 region;
+        if (!bEnded && empty >= 3 && empty <= 11 && IsBlackBishopSeparated(b, bishop, pawns, region)) {
             Add(SH_ONECOLORPLAYPOSSIBLE);
             b.m_moveFlags = static_cast<uint8_t>((b.m_moveFlags & ~MF_ONE_COLOR_MASK) | 3);
+            // White keeps off the walling pawns and out of the bishop's
+            // squares, which the bishop taken off the board would guard.
+            std::copy_n(pawns.m_squares, pawns.m_nCount, m_st.m_oneColorForbiddenTargets);
+            m_st.m_nOneColorForbiddenTargets = pawns.m_nCount;
+            std::copy_n(region.m_squares, region.m_nCount, m_st.m_oneColorForbiddenSquares);
+            m_st.m_nOneColorForbiddenSquares = region.m_nCount;
         }
     }
     if (x.BQ + x.BR == 0 && x.BB == 1 && !Has(SH_ONECOLORPLAYPOSSIBLE) && x.WB == 1) {

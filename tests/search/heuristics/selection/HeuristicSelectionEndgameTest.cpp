@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/selection/SelectionRecords.h"
 #include "search/heuristics/selection/HeuristicSelectionEndgame.h"
@@ -164,4 +167,20 @@ TEST(EndgameSelection, TwoKnightsNeedAPawnCloseToTheKing)
         e.Select(true);
         EXPECT_EQ((e.root.m_specialHeuristics & SH_ASSERTBLACKKINGSURROUNDED) != 0, bClose) << bClose;
     }
+}
+
+// A lone black bishop walled in by held pawns: Black may pass for it, and
+// White may neither take the walling pawns nor enter the bishop's squares.
+TEST(EndgameSelection, AWalledInBishopKeepsWhiteOutOfItsSquares)
+{
+    TEndgame e("2b5/7p/6pP/1p1p1pP1/1P1P1P2/8/8/k6K w - - 0 1", 15);
+    e.Select(false);
+    ASSERT_TRUE(e.root.m_specialHeuristics & SH_ONECOLORPLAYPOSSIBLE);
+    ASSERT_EQ(e.root.OneColorPlayMode(), 3);
+    std::vector<int> pawns(e.st.m_oneColorForbiddenTargets, e.st.m_oneColorForbiddenTargets + e.st.m_nOneColorForbiddenTargets);
+    std::sort(pawns.begin(), pawns.end());
+    EXPECT_EQ(pawns, (std::vector<int> {33, 35, 37, 46, 55})); // b5 d5 f5 g6 h7
+    std::vector<int> region(e.st.m_oneColorForbiddenSquares, e.st.m_oneColorForbiddenSquares + e.st.m_nOneColorForbiddenSquares);
+    std::sort(region.begin(), region.end());
+    EXPECT_EQ(region, (std::vector<int> {40, 42, 44, 49, 51, 53, 56, 58, 60, 62})); // a6 c6 e6 b7 d7 f7 a8 c8 e8 g8
 }

@@ -750,13 +750,16 @@ TEST(SelectionPredicates, BlackBishopWalledInByHeldPawns)
         {"2b4k/1p1p4/1PNP4/8/8/8/8/K7 w - - 0 1", false, 0, 0}, // b7 and d7 can take c6
         {"2b5/1p6/1P2k3/8/8/8/8/K7 w - - 0 1", false, 0, 0},    // the king shares the region
         {"2b4k/8/8/8/8/8/8/K7 w - - 0 1", false, 0, 0},         // the open board
+        // Five held pawns wall in the bishop's ten squares.
+        {"2b5/7p/6pP/1p1p1pP1/1P1P1P2/8/8/k6K w - - 0 1", true, 5, 10},
     };
     for (const TCase& t : cases) {
         TStageFixture f(t.fen);
         int bishop = 0;
         while (f.root.m_squares[bishop] != BLACK_BISHOP)
             ++bishop;
-        TSquareList pawns, region;
+        TSquareList pawns;
+        TSquareList64 region;
         const TChessboard before = f.root;
         EXPECT_EQ(IsBlackBishopSeparated(f.root, bishop, pawns, region), t.bSeparated) << t.fen;
         EXPECT_EQ(pawns.m_nCount, t.pawns) << t.fen;
