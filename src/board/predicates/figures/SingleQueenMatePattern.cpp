@@ -105,15 +105,17 @@ bool HasSafeSeventhRankPromotion(TChessboard& b)
     return false;
 }
 
-// The black king beside the sixth-rank pawn on p, on the eighth rank: with
-// the pawn lifted White covers both squares ahead, the push leaves no pin
-// and no black man can move onto either square.
-bool IsPushCoveredBesideKing(TChessboard& b, int p)
+// The black king beside the sixth-rank pawn on p, on the eighth rank: White
+// covers both squares ahead, the push leaves no pin and no black man can
+// move onto either square.  The single-queen pattern judges the squares
+// with the pawn lifted; the race judges them with the pawn where it stands,
+// so a line piece behind it does not cover the squares its own steps block.
+bool IsPushCoveredBesideKing(TChessboard& b, int p, TKingBesidePawn rule)
 {
     if (!MayPawnLeave(b, p, p + 8))
         return false;
     const int f = SquareFile(p);
-    board_scratch::TLiftedMan pawn(b, p);
+    board_scratch::TLiftedMan pawn(b, rule == TKingBesidePawn::SettlesThePawn ? p : NO_SQUARE);
     uint8_t found;
     return IsSquareAttackedByWhite(b, f, 6) && IsSquareAttackedByWhite(b, f, 7) && !b.FindBlackPieceReachingSquare(f, 6, &found) &&
            !b.FindBlackPieceReachingSquare(f, 7, &found);
@@ -128,7 +130,7 @@ bool HasSixthRankBreakthrough(TChessboard& b, TKingBesidePawn rule)
             continue;
         const int f = SquareFile(p);
         if (SquareRank(bk) == 7 && std::abs(SquareFile(bk) - f) == 1) {
-            if (IsPushCoveredBesideKing(b, p))
+            if (IsPushCoveredBesideKing(b, p, rule))
                 return true;
             if (rule == TKingBesidePawn::SettlesThePawn)
                 continue;

@@ -126,3 +126,11 @@ TEST(PawnRaces, PromotionRunInCheck)
     // Not in check the partner's retake does count: c7xd8 with e7 behind it.
     EXPECT_TRUE(Ask("3r3k/1nP1P3/8/8/8/8/8/K7 w - - 0 1", 3, unstoppable));
 }
+
+// The rook behind the f6 pawn sees f7 and f8 only through the pawn: f7 does
+// not get past the king on g8, which blockades on f8.
+TEST(PawnRaces, ALinePieceBehindThePawnDoesNotEscortIt)
+{
+    const auto unstoppable = [](TChessboard& b) { return HasUnstoppableWhitePawn(b); };
+    EXPECT_FALSE(Ask("n5k1/8/5P2/8/8/8/8/K4R2 w - - 0 1", 9, unstoppable));
+}
