@@ -90,7 +90,9 @@ uint32_t ComputeHeurParams(const TChessboard& node)
             g = movedBits > 0 ? (g << ((movedBits + 1) & 31)) + moved : 2 * g + 1;
     }
 
-    uint32_t h = 2 * g + Flag(st.m_bHeurParamsBaseBit);
+    // The lowest bit of the base tells whether the searches may switch the
+    // guarded-figure heuristic on by themselves.
+    uint32_t h = 2 * g + Flag(st.m_bCanApplyDlfuDynamically);
     if (mask & SH_KEYWHITEFIGURE)
         h = 64 * h + Signed(st.m_keyFigure.m_sqKey);
 

@@ -80,7 +80,6 @@ struct TBoardSolveFields : THeuristicState {
     uint32_t m_nGuardedFiguresEffReads = 0;
 
     // Settings packed into HeurParams, by the heuristic they belong to.
-    uint8_t m_bHeurParamsBaseBit = 0;
     uint8_t m_bEdgeInclCorner = 0;        // SH_KEEPKINGONTHEEDGE, SH_KEEPKINGWITHINEXTEDGE: "incl.corner"
     uint8_t m_bExtEdgeStrict = 0;         // SH_KEEPKINGWITHINEXTEDGE: "strict"
     uint8_t m_nExtEdgeParamC = 0;         // SH_KEEPKINGWITHINEXTEDGE: the "C" number

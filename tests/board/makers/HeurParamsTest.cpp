@@ -12,10 +12,13 @@ using namespace test_support;
 
 namespace {
 
+// The searches may not switch the guarded-figure heuristic on by themselves,
+// so the base word's lowest bit stays clear and the figures' bits show alone.
 struct THeurParamsTest : testing::Test {
     std::unique_ptr<TRootPosition> m_position = std::make_unique<TRootPosition>("4k3/8/3n4/8/2b5/8/8/4K3 w - - 0 1");
     TChessboard& Root() { return m_position->Root(); }
     TBoardSolveFields& State() { return Root().m_pContext->Fields(); }
+    void SetUp() override { State().m_bCanApplyDlfuDynamically = 0; }
 };
 
 } // namespace
@@ -69,10 +72,24 @@ TEST(HeurParams, PackedSettings)
              s.m_bFFMCycleTwice = 1;
          },
          SH_FINDFORCEDMATE, 0x1E},
+        // The base's lowest bit: the searches may switch the guarded-figure
+        // heuristic on by themselves (the setting's default).
+        {"dynamic guarded figures", [](TChessboard&, TBoardSolveFields& s) { s.m_bCanApplyDlfuDynamically = 1; },
+         SH_SKIPWORSTWHITEMOVES, 0x3},
+        // The forced-mate search alone: E + 2t - 18 with t = 8 (K + 8 D),
+        // here 0 + 2 * 8 * (3 + 8) - 18.
+        {"custom forced mate, dynamic guarded figures",
+         [](TChessboard&, TBoardSolveFields& s) {
+             s.m_bCanApplyDlfuDynamically = 1;
+             s.m_nFFMKind = 3;
+             s.m_bFFMCycleTwice = 1;
+         },
+         SH_FINDFORCEDMATE, 158},
     };
     for (const TCase& c : cases) {
         TRootPosition position("4k3/8/3n4/8/2b5/8/8/4K3 w - - 0 1");
         TChessboard& root = position.Root();
+        root.m_pContext->Fields().m_bCanApplyDlfuDynamically = 0;
         if (c.m_pfnSetUp)
             c.m_pfnSetUp(root, root.m_pContext->Fields());
         root.m_specialHeuristics = c.m_mask;
