@@ -131,7 +131,9 @@ void ScoreRescueByCapture(TChessboard& node, TChessboard& child, const TReply& r
     const auto& dir = geometry::g_Direction;
     const bool bOnKingLine = dir[p][k] != geometry::DIR_NONE;
     const bool bQOnLine = q == p || dir[p][q] == dir[p][k] || dir[q][p] == dir[p][k];
-    if (!node.CanPieceReach(p, q) || (bOnKingLine && !bQOnLine && IsBlackPiecePinnedToKing(node, p)) ||
+    // The officer could not take the mover back, or stands pinned to its
+    // king off the mover's line, or the mover was covered.
+    if (!node.CanPieceReach(q, p) || (bOnKingLine && !bQOnLine && IsPinnedToBlackKing(node, SquareFile(p), SquareRank(p))) ||
         CanWhiteTakeOn(node, q))
         s.major -= AdjustedRank(PieceKind(node.m_squares[p]), node, t.HasBlackPromoPawn());
     else

@@ -501,16 +501,18 @@ TEST(HeuristicReplyRules, TakingThePieceThatHadAnOfficerEnPrise)
 {
     // Bc3 (just come from e1) attacks the rook on a5; Nxc3 takes it and the
     // rook stands safe.  The same capture with the rook on a6, out of the
-    // bishop's reach, is the baseline.  An undefended bishop, which the rook
-    // could have left anyway, gains a bonus point; a bishop a pawn covers
-    // gains the rook's rank in score.
+    // bishop's reach, is the baseline.  The rook could not have taken the
+    // bishop itself, so the capture gains the rook's rank in score, as it does
+    // when a pawn covers the bishop.  A queen on a5 could have taken the
+    // undefended bishop: only a bonus point.
     struct TCase {
         const char* attacked;
         const char* safe;
         int major, minor;
     } const cases[] = {
-        {"6k1/8/8/r7/4n3/2B5/8/3R3K b - - 0 1", "6k1/8/r7/8/4n3/2B5/8/3R3K b - - 0 1", 0, -1},
+        {"6k1/8/8/r7/4n3/2B5/8/3R3K b - - 0 1", "6k1/8/r7/8/4n3/2B5/8/3R3K b - - 0 1", -3, 0},
         {"6k1/8/8/r7/4n3/2B5/1P6/3R3K b - - 0 1", "6k1/8/r7/8/4n3/2B5/1P6/3R3K b - - 0 1", -3, 0},
+        {"6k1/8/8/q7/4n3/2B5/8/3R3K b - - 0 1", "6k1/8/q7/8/4n3/2B5/8/3R3K b - - 0 1", 0, -1},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.attacked);
