@@ -3,6 +3,8 @@
 
 #include "search/short/QueenAgainstRook.h"
 
+#include "board/nodetests/SquareReach.h"
+
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/movegen/LegalReplies.h"
@@ -165,7 +167,7 @@ bool IsQueenWinningAgainstRook(TChessboard& node)
                 if (node.m_squares[s] == WHITE_QUEEN)
                     queen = s;
         }
-        const bool bQueenFalls = queen >= 0 && CanBlackTakeOnSquareWithout(node, queen & 7, queen >> 3, -1);
+        const bool bQueenFalls = queen >= 0 && IsBlackMoveLegal(node, queen & 7, queen >> 3, -1);
         if (!bQueenFalls && GetBestBlackPromotionGain(node) == 0)
             return true;
     }
@@ -180,8 +182,9 @@ bool IsQueenWinningAgainstRook(TChessboard& node)
         board_scratch::TSquareOverride lifted(node, king, EMPTY);
         flights = CountBlackKingFlightSquares(node);
     }
-    const bool bCanTakeChecker =
-        checker != DOUBLE_CHECK && CanBlackTakeOnSquareWithout(node, checker & 7, checker >> 3, -1);
+    // Black takes on a square by any legal move there, an en-passant capture
+    // of a pawn that has just stepped twice onto it too.
+    const bool bCanTakeChecker = checker != DOUBLE_CHECK && IsBlackMoveLegal(node, checker & 7, checker >> 3, -1);
     if (flights > 0) {
         const bool bCorner = (SquareFile(king) == 0 || SquareFile(king) == 7) && (SquareRank(king) == 0 || SquareRank(king) == 7);
         if (bCorner && SquareDistance(king, node.WhiteKingSquare()) == 2 && AreAllBlackMovesRefutable(node))
@@ -260,7 +263,7 @@ bool IsQueenTargetPositionWon(TChessboard& node, int target)
         target < 0 || target > 63 || HasUncapturableBlackCheck(node))
         return false;
     const int queen = node.m_whiteQueenSquare;
-    if (CanBlackTakeOnSquareWithout(node, queen & 7, queen >> 3, -1))
+    if (IsBlackMoveLegal(node, queen & 7, queen >> 3, -1))
         return false;
     return CanBlackPawnStepToAttack(node, target) && !CreateChildNode(node);
 }

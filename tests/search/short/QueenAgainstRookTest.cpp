@@ -107,6 +107,11 @@ TEST(QueenAgainstRook, WonAfterWhitesMove)
     // With a rook: mated is won, not in check is not.
     EXPECT_TRUE(IsQueenWinningAgainstRook(TSearchRoot("k7/1Q6/2K5/8/8/8/8/7r b - - 0 1", 8).Root()));
     EXPECT_FALSE(IsQueenWinningAgainstRook(TSearchRoot("k7/8/2K5/8/8/8/1Q6/7r b - - 0 1", 8).Root()));
+    // d2-d4+ is answered by c4xd3 en passant: Black takes the checker.
+    TSearchRoot passant("7r/8/8/4k3/2p5/8/3P4/1K1R3Q w - - 0 1", 9);
+    TChessboard* child = test_support::PlayMove(passant.Root(), "d2d4");
+    ASSERT_NE(child, nullptr);
+    EXPECT_FALSE(IsQueenWinningAgainstRook(*child));
 }
 
 TEST(QueenAgainstRook, QueenTargetAndTheThreatAfterAPass)
