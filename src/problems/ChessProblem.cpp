@@ -13,6 +13,7 @@
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/preselection/HeuristicDirectives.h"
+#include "search/heuristics/seasnake/ReducedPositions.h"
 #include "search/runtime/SearchContext.h"
 #include "settings/Options.h"
 #include "settings/ProcessorCounts.h"
@@ -182,8 +183,10 @@ TChessProblem::TChessProblem(const TChessProblem& other)
     m_fProgress.store(other.m_fProgress.load());
     m_wGuiCheckCount = other.m_wGuiCheckCount;
 
-    m_ReducedPositions = other.m_ReducedPositions.Clone();
-    m_KeySquares = other.m_KeySquares.Clone();
+    // The trial solve meets the sea snake's reduced positions and guard
+    // duties, and sorts by the indications, as the source's own solve.
+    CopySeaSnakeData(*this, other);
+    m_SearchSortIndications = other.m_SearchSortIndications;
     m_setRestrictedMoves = other.m_setRestrictedMoves;
     {
         std::lock_guard<std::mutex> lock(other.m_mtxTags);

@@ -27,8 +27,6 @@ class TChessboardRegister;
 class TMultithreadedChessboard;
 struct TWatchedPosition;
 struct TSolveSettingsOverride;
-struct TReducedPositionMap;
-struct TKeySquareSet;
 
 // Problem types (m_nType).
 enum : uint8_t {
@@ -145,8 +143,6 @@ public:
     uint8_t m_bDeeperDepths = 0;
     uint8_t m_bSingleSolution = 1;
     uint8_t m_byUseMainVariantAsSortIndications = 0;
-    TOpaqueOwner<TReducedPositionMap> m_ReducedPositions;
-    TOpaqueOwner<TKeySquareSet> m_KeySquares;
     std::set<TMove, TMoveLess> m_AllowedSecondMoves;
     // The tags change on the window's thread only, and under this lock, as
     // the user may edit them while the problem is solved: a solve's trial

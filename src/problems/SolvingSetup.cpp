@@ -9,6 +9,7 @@
 #include "problems/SolveSettingsOverride.h"
 #include "problems/StartNode.h"
 #include "problems/StartingPositions.h"
+#include "search/heuristics/seasnake/ReducedPositions.h"
 #include "search/runtime/SearchContext.h"
 #include "settings/LangText.h"
 #include "settings/Options.h"
@@ -78,8 +79,7 @@ uint8_t TChessProblem::SchedulerLevelsInForce(const TChessboard* pLengthBoard) c
 
 TChessboard* TChessProblem::PrepareForSolving(uint8_t byForcedThreads)
 {
-    m_ReducedPositions.Reset();
-    m_KeySquares.Reset();
+    ResetSeaSnakeData(*this);
     m_setRestrictedMoves.clear();
     if (m_pFirstMoveMap)
         m_pFirstMoveMap->clear();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <set>
@@ -12,10 +13,12 @@
 #include "board/texts/Fen.h"
 #include "platform/MessageBox.h"
 #include "problems/ChessProblem.h"
+#include "problems/SearchSortIndications.h"
 #include "problems/SolveSettingsOverride.h"
 #include "problems/StartNode.h"
 #include "registers/TemporaryRegister.h"
 #include "search/main/RootWorkers.h"
+#include "search/heuristics/seasnake/ReducedPositions.h"
 #include "search/runtime/SearchContext.h"
 #include "settings/LangText.h"
 #include "settings/Options.h"
@@ -162,6 +165,33 @@ TEST(ChessProblem, CopyForATrialSolve)
     EXPECT_EQ(copy.m_nCommand.load(), CMD_STOP);
     EXPECT_EQ(copy.m_bSolveIdle.load(), 1);
     EXPECT_EQ(copy.m_nProofNodeCount.load(), 0u);
+}
+
+// The trial solve of a copy meets what the source's solve has learnt of the
+// sea snake and sorts by the same indications; a new solve of the source
+// starts without the sea snake's records of the last.
+TEST(ChessProblem, ACopyKeepsTheSeaSnakeRecordsAndTheSearchIndications)
+{
+    TChessProblem source;
+    source.SetStipulationMoves(3);
+    SetPosition(source, "4k3/8/8/8/8/8/8/R3K2R");
+    source.m_PredefinedSortIndications.Parse("1.Ra1-a8");
+    HandSortIndicationsToSearch(source);
+    ASSERT_FALSE(source.m_SearchSortIndications.IsEmpty());
+    std::array<uint8_t, 64> reduced {};
+    reduced[4] = BLACK_KING;
+    SeaSnakeDataOf(source).m_mapReducedPositions[reduced] = std::make_shared<const TKingRouteData>();
+    SeaSnakeDataOf(source).m_mapGuardDuties[12] = {};
+
+    TChessProblem copy(source);
+    EXPECT_FALSE(copy.m_SearchSortIndications.IsEmpty());
+    EXPECT_EQ(SeaSnakeDataOf(copy).m_mapReducedPositions.size(), 1u);
+    EXPECT_EQ(SeaSnakeDataOf(copy).m_mapGuardDuties.size(), 1u);
+    EXPECT_NE(&SeaSnakeDataOf(copy), &SeaSnakeDataOf(source));
+
+    source.PrepareForSolving(1);
+    EXPECT_TRUE(SeaSnakeDataOf(source).m_mapReducedPositions.empty());
+    EXPECT_TRUE(SeaSnakeDataOf(source).m_mapGuardDuties.empty());
 }
 
 // A solve copies its problem on its own thread while the user adds and

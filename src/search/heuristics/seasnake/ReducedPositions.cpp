@@ -169,6 +169,18 @@ TSeaSnakeProblemData& SeaSnakeDataOf(TSearchProblem& problem)
     return *problem.m_SeaSnakeData;
 }
 
+void ResetSeaSnakeData(TSearchProblem& problem)
+{
+    std::lock_guard<std::recursive_mutex> lock(ReducedPositionSection());
+    problem.m_SeaSnakeData.Reset();
+}
+
+void CopySeaSnakeData(TSearchProblem& copy, const TSearchProblem& source)
+{
+    std::lock_guard<std::recursive_mutex> lock(ReducedPositionSection());
+    copy.m_SeaSnakeData = source.m_SeaSnakeData.Clone();
+}
+
 void SetGuardDuties(TChessboard& node, const TGuardDutyMap& duties)
 {
     if (node.m_pProblem)

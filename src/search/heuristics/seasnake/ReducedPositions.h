@@ -50,6 +50,10 @@ using TKingRouteDataPtr = std::shared_ptr<const TKingRouteData>;
 
 // The problem's sea-snake data, made on first use.
 TSeaSnakeProblemData& SeaSnakeDataOf(TSearchProblem& problem);
+// A new solve starts without the reduced positions and guard duties of the
+// last; a copy of a problem takes over the source's.
+void ResetSeaSnakeData(TSearchProblem& problem);
+void CopySeaSnakeData(TSearchProblem& copy, const TSearchProblem& source);
 // The problem's guard-duty map is replaced (on the solving thread, before
 // any worker runs).
 void SetGuardDuties(TChessboard& node, const TGuardDutyMap& duties);
