@@ -75,6 +75,9 @@ bool CapturePromotes(TChessboard& b, int f, int tf)
 bool SeventhRankPawnPromotes(TChessboard& b, int f)
 {
     const int checker = b.m_whiteKingChecker;
+    // In a double check only the king moves: no pawn promotes.
+    if (checker == DOUBLE_CHECK)
+        return false;
     if (checker >= 0 && checker < 64) {
         const int cf = checker & 7, cr = checker >> 3;
         if (cr != 7 || (cf != f - 1 && cf != f + 1))

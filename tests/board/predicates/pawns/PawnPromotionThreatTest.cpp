@@ -41,6 +41,9 @@ TEST(PawnPromotionThreat, CheckOnlyAnsweredByTakingTheChecker)
     // A double check is a check too: the a7 pawn, blocked by its own bishop,
     // is judged by the static test, which no black man can stop.
     EXPECT_TRUE(Threat("B7/P7/8/4r2k/8/3n4/8/4K3 w - - 0 1", true));
+    // In a double check f7-f8 is no move at all, and the static test fails
+    // with the black king beside the pawn.
+    EXPECT_FALSE(Threat("8/5P2/2r2k2/8/b7/N7/2K5/7N w - - 0 1", true));
 }
 
 TEST(PawnPromotionThreat, CapturePromotionWithASecondPawnToRetake)
