@@ -121,7 +121,9 @@ bool IsDeferredReplyAnswered(TChessboard& C, const TMove& reply)
     if (g.MakeBlackMove(r, false) != BLACK_MOVE_MADE)
         return false;
     TMove captures[MOVE_LIST_SIZE];
-    const int n = GenerateWhiteMovesOntoSquare(g, reply.m_to, captures);
+    // The captures of the checker, an en-passant capture of a pawn that has
+    // just stepped twice among them.
+    const int n = GenerateWhiteMovesToSquare(g, reply.m_to, captures);
     for (TLegalWhiteMoves walk(g, captures, n); walk.Next();) {
         TChessboard& S = walk.Child();
         if (AllBlackRepliesAllowMateInTwo(S))
