@@ -5,6 +5,8 @@
 
 #include "board/predicates/combined/CandidateAdders.h"
 
+#include "board/predicates/reach/ReachingLists.h"
+
 #include <algorithm>
 
 #include "board/movegen/AttackerScan.h"
@@ -47,6 +49,13 @@ bool ForPromotionTargets(const TChessboard& b, int s, bool bKingTargets, F&& tak
            (f < 7 && capturable(s + 9) && take(s + 9));
 }
 
+// A white man can take on the square now, a pinned one only along its pin.
+bool IsGuardedByWhite(TChessboard& b, int square)
+{
+    uint8_t guards[64];
+    return b.ListWhitePiecesAbleToCapture(square & 7, square >> 3, guards) != 0;
+}
+
 } // namespace
 
 uint8_t AddWhitePawnPromotions(TChessboard& b, uint8_t start, TMove* list)
@@ -65,8 +74,9 @@ uint8_t AddWhitePawnPromotions(TChessboard& b, uint8_t start, TMove* list)
             if (checker != NO_CHECK && t != checker &&
                 !((checker >> 3) == 7 && (wk >> 3) == 7 && IsSquareStrictlyBetween(t, checker, wk)))
                 return false;
+            // The black men that can take on the square now, pins respected.
             uint8_t attackers[20];
-            const int na = b.ListBlackPiecesAttackingSquareExt(t & 7, t >> 3, attackers);
+            const int na = ListBlackPiecesReachingSquareExt(b, t & 7, t >> 3, attackers);
             for (int i = 0; i < na; ++i) {
                 const int q = attackers[i] & 63;
                 if (b.m_squares[q] == BLACK_QUEEN && HasBlackQueenAtMostTwoMoves(b, q))
@@ -98,7 +108,7 @@ uint8_t GenerateWhitePawnAdvances(TChessboard& b, uint8_t start, TMove* list)
                 uint8_t reacher[2];
                 if (b.FindBlackPieceReachingSquare(S & 7, S >> 3, reacher))
                     return;
-                if (IsAdjacent(S, bk) && !IsSquareAttackedByWhite(b, S & 7, S >> 3))
+                if (IsAdjacent(S, bk) && !IsGuardedByWhite(b, S))
                     return;
             }
             // The threat: a promotion from S that checks from a square Black
@@ -111,7 +121,7 @@ uint8_t GenerateWhitePawnAdvances(TChessboard& b, uint8_t start, TMove* list)
                 uint8_t reacher[2];
                 if (b.FindBlackPieceReachingSquare(P & 7, P >> 3, reacher))
                     return false;
-                return !IsAdjacent(P, bk) || IsSquareAttackedByWhite(b, P & 7, P >> 3);
+                return !IsAdjacent(P, bk) || IsGuardedByWhite(b, P);
             });
             const TMove m = PackMove(static_cast<uint8_t>(s), static_cast<uint8_t>(S));
             if (bThreat && !IsListed(list, start, m) && n < MOVE_LIST_SIZE)

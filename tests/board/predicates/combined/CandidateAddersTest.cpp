@@ -9,6 +9,7 @@
 #include <set>
 
 #include "board/predicates/combined/CandidateAdders.h"
+#include "board/predicates/reach/ReachingLists.h"
 #include "board/texts/Fen.h"
 #include "support/BoardFixtures.h"
 #include "support/BruteForce.h"
@@ -62,6 +63,9 @@ TEST(CandidateAdders, Promotions)
         {"1b5k/2P5/8/4K3/8/8/8/8 w", {"c7b8q"}},
         // A rook checks along the eighth rank: b8 blocks it, g8 does not.
         {"K3r3/1P4P1/8/8/8/8/8/7k w", {"b7b8q"}},
+        // The boxed-in queen on h8 stands behind the rook: it cannot take on
+        // b8, so the promotion counts.
+        {"4r2q/1P4pp/3k4/8/8/8/8/K7 w", {"b7b8q"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.fen);
@@ -79,6 +83,9 @@ TEST(CandidateAdders, SixthRankAdvancesAndBatteries)
     EXPECT_EQ(Added(guarded.Root(), GenerateWhitePawnAdvances), TList{"e6e7"});
     TRootPosition unguarded("5k2/8/4P3/8/8/8/8/R5K1 w - - 0 1");
     EXPECT_EQ(Added(unguarded.Root(), GenerateWhitePawnAdvances), TList{});
+    // The bishop that would guard f7 is pinned to its king along the fourth rank.
+    TRootPosition pinned("4k3/3N4/5P2/8/K1B4r/8/8/8 w - - 0 1");
+    EXPECT_EQ(Added(pinned.Root(), GenerateWhitePawnAdvances), TList{});
 
     // The rook behind the knight can be taken by the bishop: it retreats
     // along the file, between the knight and itself and beyond.
@@ -117,7 +124,7 @@ TEST(CandidateAdders, AgreeWithTheMoveMaker)
             if ((m.m_flags & MOVE_PROMOTION_MASK) != KIND_QUEEN || node.m_whiteKingChecker == DOUBLE_CHECK)
                 continue;
             uint8_t attackers[20];
-            const int na = node.ListBlackPiecesAttackingSquareExt(m.m_to & 7, m.m_to >> 3, attackers);
+            const int na = ListBlackPiecesReachingSquareExt(node, m.m_to & 7, m.m_to >> 3, attackers);
             bool bBoxedQueen = false;
             for (int i = 0; i < na; ++i)
                 bBoxedQueen = bBoxedQueen || (node.m_squares[attackers[i] & 63] == BLACK_QUEEN &&
