@@ -19,6 +19,7 @@
 #include "problems/SolutionTexts.h"
 #include "settings/Options.h"
 #include "solving/SolvingCommands.h"
+#include "ui/boardview/BoardInputSupport.h"
 #include "ui/dialogs/LineDialogs.h"
 #include "platform/MessageBox.h"
 #include "problems/ChessProblem.h"
@@ -113,7 +114,9 @@ void TMainWindow::OnRightClick(QPoint pos)
         return;
     }
     if (!bSolving && IsPositionSettingMode()) {
-        const int square = m_pView->SquareAt(x, y);
+        // The square under the pointer as a left click finds it.
+        const QPoint pos(x, y);
+        const int square = IsOnBoardPicture(pos) ? BoardSquareAt(pos, m_bFlipped) : -1;
         if (square >= 0 && m_pDisplayed->m_squares[square] != EMPTY) {
             // Taken off without an undo step of its own: an undo brings the
             // board back to the snapshot of the edit before.

@@ -1202,6 +1202,19 @@ TEST_F(BoardInputTest, ADragKeepsItsCursorOverALinkAndItsHandlerIsNotReentered)
 // A man taken off with the right button has no undo step of its own: an
 // undo after it goes back to the snapshot of the edit before, which had the
 // man on his square.
+// The right button takes off the man on the square a left click would find:
+// the board's pixels are split at every fiftieth, the last one included.
+TEST_F(BoardInputTest, ARightButtonTakesOffTheManOnTheSquareUnderThePointer)
+{
+    Open(m_File.string()); // 1 #2: Kb1, Qd1, Rh1 against Ka8, a7, b7
+    m_pWindow->OnCommand(ID_POSITION_SETTING);
+    ASSERT_TRUE(m_pWindow->IsPositionSettingMode());
+    Mouse(QEvent::MouseButtonPress, QPoint(170, 380), Qt::RightButton); // d2, empty
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_squares[Sq("d1")], COLOR_WHITE | KIND_QUEEN);
+    Mouse(QEvent::MouseButtonPress, QPoint(199, 420), Qt::RightButton); // d1's right edge
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_squares[Sq("d1")], EMPTY);
+}
+
 TEST_F(BoardInputTest, ARightButtonRemovalTakesNoUndoStepOfItsOwn)
 {
     Open(m_File.string()); // 1 #2: Kb1, Qd1, Rh1 against Ka8, a7, b7
