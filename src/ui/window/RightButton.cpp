@@ -115,7 +115,6 @@ void TMainWindow::OnRightClick(QPoint pos)
     }
     if (!bSolving && IsPositionSettingMode()) {
         // The square under the pointer as a left click finds it.
-        const QPoint pos(x, y);
         const int square = IsOnBoardPicture(pos) ? BoardSquareAt(pos, m_bFlipped) : -1;
         if (square >= 0 && m_pDisplayed->m_squares[square] != EMPTY) {
             // Taken off without an undo step of its own: an undo brings the

@@ -1199,9 +1199,6 @@ TEST_F(BoardInputTest, ADragKeepsItsCursorOverALinkAndItsHandlerIsNotReentered)
     Mouse(QEvent::MouseButtonRelease, Centre("b3"));
 }
 
-// A man taken off with the right button has no undo step of its own: an
-// undo after it goes back to the snapshot of the edit before, which had the
-// man on his square.
 // The right button takes off the man on the square a left click would find:
 // the board's pixels are split at every fiftieth, the last one included.
 TEST_F(BoardInputTest, ARightButtonTakesOffTheManOnTheSquareUnderThePointer)
@@ -1215,6 +1212,9 @@ TEST_F(BoardInputTest, ARightButtonTakesOffTheManOnTheSquareUnderThePointer)
     EXPECT_EQ(m_pWindow->DisplayedBoard()->m_squares[Sq("d1")], EMPTY);
 }
 
+// A man taken off with the right button has no undo step of its own: an
+// undo after it goes back to the snapshot of the edit before, which had the
+// man on his square.
 TEST_F(BoardInputTest, ARightButtonRemovalTakesNoUndoStepOfItsOwn)
 {
     Open(m_File.string()); // 1 #2: Kb1, Qd1, Rh1 against Ka8, a7, b7
