@@ -102,14 +102,6 @@ int TBoardView::MovesColumnCellAt(int x, int y) const
     return static_cast<int>(cell - c.offset);
 }
 
-int TBoardView::SquareAt(int x, int y) const
-{
-    for (int sq = 0; sq < 64; ++sq)
-        if (m_Layout.squares[static_cast<size_t>(sq)].RectContainsPoint(x, y))
-            return sq;
-    return -1;
-}
-
 void TBoardView::paintEvent(QPaintEvent*)
 {
     {

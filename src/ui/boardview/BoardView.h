@@ -230,8 +230,6 @@ public:
     // paint of the moves column drew them.
     size_t MovesListFirstRow() const { return m_MovesColumn.firstRow; }
     size_t MovesListRedoShown() const { return m_MovesColumn.redoShown; }
-    // The square a client point falls on by the recorded rectangles, or -1.
-    int SquareAt(int x, int y) const;
 
     // Paints the state into the painter and records the areas.
     void PaintState(QPainter& painter, const TBoardPaintState& state);

@@ -218,13 +218,20 @@ TEST_F(WindowTest, PaintsTheBoardFlipAwareAndMapsClicks)
     QImage image = Grab();
     SaveGrab(image, "loaded_problem");
     const TWindowLayout& layout = m_pWindow->View().Layout();
-    // a1 at (0, 380), h8 at (350, 30); clicks map back by the recorded areas.
-    EXPECT_EQ(m_pWindow->View().SquareAt(10, 390), 0);
-    EXPECT_EQ(m_pWindow->View().SquareAt(360, 40), 63);
-    EXPECT_EQ(m_pWindow->View().SquareAt(50, 380), 1);  // b1's left edge
-    EXPECT_EQ(m_pWindow->View().SquareAt(48, 429), 0);  // a1's bottom row is in
-    EXPECT_EQ(m_pWindow->View().SquareAt(49, 400), -1); // its right edge is out
-    EXPECT_EQ(m_pWindow->View().SquareAt(400, 100), -1);
+    // The square whose recorded area holds the point, or -1.
+    const auto squareAt = [&](int x, int y) {
+        for (int sq = 0; sq < 64; ++sq)
+            if (m_pWindow->View().Layout().squares[static_cast<size_t>(sq)].RectContainsPoint(x, y))
+                return sq;
+        return -1;
+    };
+    // a1 at (0, 380), h8 at (350, 30); points map back by the recorded areas.
+    EXPECT_EQ(squareAt(10, 390), 0);
+    EXPECT_EQ(squareAt(360, 40), 63);
+    EXPECT_EQ(squareAt(50, 380), 1);  // b1's left edge
+    EXPECT_EQ(squareAt(48, 429), 0);  // a1's bottom row is in
+    EXPECT_EQ(squareAt(49, 400), -1); // its right edge is out
+    EXPECT_EQ(squareAt(400, 100), -1);
     EXPECT_EQ(layout.squares[0].left, 0);
     EXPECT_EQ(layout.squares[0].top, 380);
     // Light and dark squares, and a piece drawn: the white king on b1 leaves dark pixels.
@@ -243,8 +250,8 @@ TEST_F(WindowTest, PaintsTheBoardFlipAwareAndMapsClicks)
     EXPECT_EQ(m_pWindow->View().Layout().squares[0].top, 30);
     EXPECT_EQ(m_pWindow->View().Layout().squares[63].left, 0);
     EXPECT_EQ(m_pWindow->View().Layout().squares[63].top, 380);
-    EXPECT_EQ(m_pWindow->View().SquareAt(360, 40), 0);
-    EXPECT_EQ(m_pWindow->View().SquareAt(10, 390), 63);
+    EXPECT_EQ(squareAt(360, 40), 0);
+    EXPECT_EQ(squareAt(10, 390), 63);
 }
 
 // The priority commands set the process's class and the menu follows it;
