@@ -10,6 +10,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/figures/GuardedFigureLines.h"
 #include "board/checks/NodeSafeChecks.h"
+#include "board/makers/HeurParams.h"
 #include "board/predicates/figures/GuardedFigureCounts.h"
 
 TEST(GuardedFigureLines, WalledKingAndMajorPieces)
@@ -86,6 +87,14 @@ TEST(GuardedFigureLines, SettingTheList)
     b.m_specialHeuristics &= ~SH_DONTLETFIGUREUNBLOCK;
     EXPECT_EQ(FindGuardedFigureIndex(b, 48), 255) << "the list means nothing with the switch off";
     b.m_specialHeuristics |= SH_DONTLETFIGUREUNBLOCK;
+    // Taking the last figure off leaves its square in its slot: a scan of all
+    // eight slots would still find the figure it no longer guards.
+    RemoveDontLetFigureUnblockSquare(b, 2, nullptr);
+    ASSERT_EQ(st.m_guardedFigures.m_nCount, 2);
+    ASSERT_EQ(b.m_dontLetFigureUnblockSquares[2], 63);
+    EXPECT_EQ(FindGuardedFigureIndex(b, 63), 255);
+    AddDontLetFigureUnblockSquare(b, 63);
+    ASSERT_EQ(st.m_guardedFigures.m_nCount, 3);
     // The rook h8 is Black's only other officer but not beside its king.
     EXPECT_FALSE(IsOnlyExtraBlackOfficerRookNextToKing(b));
     EXPECT_EQ(st.m_nGuardedMinorPieces, 0);
