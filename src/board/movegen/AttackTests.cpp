@@ -255,6 +255,12 @@ bool IsSquareAttackedByWhiteMen(const TChessboard& b, int f, int r, uint64_t kno
 
 } // namespace
 
+bool CanWhiteManTakeOn(const TChessboard& node, int file, int rank)
+{
+    uint8_t guards[64];
+    return node.ListWhitePiecesAbleToCapture(file, rank, guards) != 0;
+}
+
 bool IsSquareAttackedByWhite(const TChessboard& node, int f, int r)
 {
     return IsSquareAttackedByWhiteMen<false>(node, f, r);

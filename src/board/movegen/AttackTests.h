@@ -9,6 +9,8 @@
 bool IsSquareAttackedByBlack(const TChessboard& node, int file, int rank);
 bool IsSquareAttackedByBlackExceptKing(const TChessboard& node, int file, int rank);
 bool IsSquareAttackedByWhite(const TChessboard& node, int file, int rank);
+// A white man can take on the square now, a pinned one only along its pin.
+bool CanWhiteManTakeOn(const TChessboard& node, int file, int rank);
 // The same tests given the board's occupied squares, which a move maker
 // knows: reading them back right after its stores would wait for those.
 bool IsSquareAttackedByBlack(const TChessboard& node, int file, int rank, uint64_t occupied);

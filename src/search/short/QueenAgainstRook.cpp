@@ -189,19 +189,10 @@ bool IsQueenWinningAgainstRook(TChessboard& node)
         const bool bCorner = (SquareFile(king) == 0 || SquareFile(king) == 7) && (SquareRank(king) == 0 || SquareRank(king) == 7);
         if (bCorner && SquareDistance(king, node.WhiteKingSquare()) == 2 && AreAllBlackMovesRefutable(node))
             return true;
-    } else if (!bCanTakeChecker && checker != DOUBLE_CHECK) {
-        // A checking pawn that has just stepped twice may be taken en passant
-        // without exposing the king: then the interposition rule is skipped.
-        bool bEnPassant = false;
-        if (node.m_squares[checker] == WHITE_PAWN && SquareRank(checker) == 3 && IsLastMoveFromTo(node, checker - 16, checker))
-            for (int df : {-1, 1}) {
-                const int f = (checker & 7) + df;
-                if (f >= 0 && f <= 7 && node.m_squares[checker + df] == BLACK_PAWN &&
-                    !node.IsBlackEnPassantIllegal(PackMove(static_cast<uint8_t>(checker + df), static_cast<uint8_t>(checker - 8))))
-                    bEnPassant = true;
-            }
-        if (!bEnPassant && AreAllBlackMovesHeavyPieceSacrifices(node))
-            return true;
+    } else if (!bCanTakeChecker && checker != DOUBLE_CHECK && AreAllBlackMovesHeavyPieceSacrifices(node)) {
+        // The capture test takes en passant too, so a checking pawn Black can
+        // take that way never reaches the interposition rule.
+        return true;
     }
     if (bCanTakeChecker)
         return false;

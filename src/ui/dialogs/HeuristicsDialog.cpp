@@ -48,7 +48,8 @@ uint8_t ParseHeuristicPieceField(const std::string& typed, const std::string& fi
 {
     // The field is counted in characters: a piece letter of the Polish or
     // Ukrainian alphabet is one character however many bytes it takes.
-    std::wstring text = AnsiToWide(LeftTrimmed(WideToAnsi(AnsiToWide(typed).substr(0, 7))));
+    std::wstring text = AnsiToWide(typed).substr(0, 7);
+    text.erase(0, std::min(text.find_first_not_of(L' '), text.size()));
     // A piece letter may lead the square.
     if (text.size() == 3)
         text = text.substr(1);

@@ -49,13 +49,6 @@ bool ForPromotionTargets(const TChessboard& b, int s, bool bKingTargets, F&& tak
            (f < 7 && capturable(s + 9) && take(s + 9));
 }
 
-// A white man can take on the square now, a pinned one only along its pin.
-bool IsGuardedByWhite(TChessboard& b, int square)
-{
-    uint8_t guards[64];
-    return b.ListWhitePiecesAbleToCapture(square & 7, square >> 3, guards) != 0;
-}
-
 } // namespace
 
 uint8_t AddWhitePawnPromotions(TChessboard& b, uint8_t start, TMove* list)
@@ -108,7 +101,7 @@ uint8_t GenerateWhitePawnAdvances(TChessboard& b, uint8_t start, TMove* list)
                 uint8_t reacher[2];
                 if (b.FindBlackPieceReachingSquare(S & 7, S >> 3, reacher))
                     return;
-                if (IsAdjacent(S, bk) && !IsGuardedByWhite(b, S))
+                if (IsAdjacent(S, bk) && !CanWhiteManTakeOn(b, S & 7, S >> 3))
                     return;
             }
             // The threat: a promotion from S that checks from a square Black
@@ -121,7 +114,7 @@ uint8_t GenerateWhitePawnAdvances(TChessboard& b, uint8_t start, TMove* list)
                 uint8_t reacher[2];
                 if (b.FindBlackPieceReachingSquare(P & 7, P >> 3, reacher))
                     return false;
-                return !IsAdjacent(P, bk) || IsGuardedByWhite(b, P);
+                return !IsAdjacent(P, bk) || CanWhiteManTakeOn(b, P & 7, P >> 3);
             });
             const TMove m = PackMove(static_cast<uint8_t>(s), static_cast<uint8_t>(S));
             if (bThreat && !IsListed(list, start, m) && n < MOVE_LIST_SIZE)

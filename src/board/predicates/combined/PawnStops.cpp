@@ -129,8 +129,7 @@ bool CanBlackStopWhitePawn(TChessboard& b, int square)
     bool bOtherGuard;
     {
         board_scratch::TLiftedMan lifted(b, g);
-        uint8_t guards[64];
-        bOtherGuard = b.ListWhitePiecesAbleToCapture(af, ar, guards) != 0;
+        bOtherGuard = CanWhiteManTakeOn(b, af, ar);
     }
     if (CanBishopOrQueenTake(b, g))
         return true;

@@ -92,7 +92,7 @@ bool KeepsPromotionSquaresGuarded(TChessboard& b, int from, int to)
             board_scratch::RemoveMan(b, to);
             board_scratch::RemoveMan(b, from);
             b.SetSquare(static_cast<uint8_t>(to), mover);
-            bGuarded = b.ListWhitePiecesAbleToCapture(SquareFile(q), SquareRank(q), guards) > 0 ||
+            bGuarded = CanWhiteManTakeOn(b, SquareFile(q), SquareRank(q)) ||
                        IsSquareAttackedByWhite(b, b.m_blackKingFile, b.m_blackKingRank);
         }
         if (!bGuarded)
