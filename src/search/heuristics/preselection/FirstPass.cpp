@@ -464,6 +464,15 @@ uint8_t FinishFirstPassScore(int score, uint8_t indicationBias, uint8_t tablebas
     return static_cast<uint8_t>(std::clamp(S, 0, static_cast<int>(FIRST_PASS_MAX_SCORE)));
 }
 
+void RemoveIndicationBias(TMove* moves, uint8_t count, const bool* dropped)
+{
+    // A score of 0 stays 0: one step down would turn the best move into the
+    // dropped marker and sort it behind every other.
+    for (uint8_t i = 0; i < count; ++i)
+        if (!dropped[i] && moves[i].m_score != 0)
+            --moves[i].m_score;
+}
+
 uint8_t SortFirstPassMoves(TMove* moves, uint8_t count, const bool* dropped)
 {
     struct TEntry {
@@ -605,12 +614,8 @@ uint8_t RunFirstPass(TChessboard& node, TPreselectionFrame& frame, uint8_t* pMar
         S = AdjustScore(node, v, facts, trial, move, S, D, nAttacksBefore);
         move.m_score = FinishFirstPassScore(S, frame.nIndicationBias, TablebaseScoreOf(frame, move));
     }
-    // Without a named move the bias only lifted every score; a score of 0
-    // stays 0 rather than turning into the dropped marker.
     if (frame.nIndicationBias != 0 && !frame.bIndicationMatched && !frame.bTablebaseScoresSaved)
-        for (int i = 0; i < count; ++i)
-            if (!dropped[i] && moves[i].m_score != 0)
-                --moves[i].m_score;
+        RemoveIndicationBias(moves, count, dropped);
 
     uint8_t kept = SortFirstPassMoves(moves, count, dropped);
     if (kept >= 2 && moves[1].m_score == 0 && v.bMateMoveSeen) {

@@ -237,6 +237,10 @@ int ApplySweepingRookRule(TChessboard& node, const TFirstPassNode& values, const
 // move's tablebase byte (255 none), kept within 0..FIRST_PASS_MAX_SCORE.
 uint8_t FinishFirstPassScore(int score, uint8_t indicationBias, uint8_t tablebaseByte);
 
+// Takes back the indication bias when no move matched a named one: every
+// kept move's score one lower.
+void RemoveIndicationBias(TMove* moves, uint8_t count, const bool* dropped);
+
 // Sorts the list ascending by score byte with the dropped moves last; the
 // count kept.  Equal scores keep their list order.
 uint8_t SortFirstPassMoves(TMove* moves, uint8_t count, const bool* dropped);

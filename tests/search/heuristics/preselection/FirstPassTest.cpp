@@ -172,6 +172,23 @@ TEST(FirstPass, SortPutsDroppedMovesLastAndKeepsTies)
         EXPECT_EQ(moves[i].m_from, order[i]) << i;
 }
 
+TEST(FirstPass, TakingBackTheBiasKeepsTheBestMoveFirst)
+{
+    // A move clamped to 0 under the bias must not become the dropped marker,
+    // which would sort it last among the kept moves.
+    TMove moves[] = {Scored(1, 2, 4), Scored(3, 4, 0), Scored(5, 6, 1), Scored(7, 8, 255)};
+    const bool dropped[] = {false, false, false, true};
+    RemoveIndicationBias(moves, 4, dropped);
+    EXPECT_EQ(moves[0].m_score, 3);
+    EXPECT_EQ(moves[1].m_score, 0);
+    EXPECT_EQ(moves[2].m_score, 0);
+    EXPECT_EQ(moves[3].m_score, 255);
+    ASSERT_EQ(SortFirstPassMoves(moves, 4, dropped), 3);
+    EXPECT_EQ(moves[0].m_from, 3);
+    EXPECT_EQ(moves[1].m_from, 5);
+    EXPECT_EQ(moves[2].m_from, 1);
+}
+
 TEST(FirstPass, QueenTieBreakOrdersTheTwoLeadingQueenMoves)
 {
     // Queen and bishop against the king on b2: Qd1-b3 and Qd1-c2 both step
