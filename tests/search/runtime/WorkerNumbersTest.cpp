@@ -1,5 +1,7 @@
 #include "search/runtime/WorkerNumbers.h"
 
+#include "search/runtime/SearchProblem.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,4 +82,33 @@ TEST(WorkerNumbers, Blocks)
     EXPECT_FALSE(wide.IsChildWorkerNumber(2, 0));
     EXPECT_FALSE(FitsInWorkerNumbers(wide));
     EXPECT_TRUE(FitsInWorkerNumbers(four));
+}
+
+// The extra level drivers take their numbers from the problem's pool while
+// the other levels number their workers in blocks: a stop or a log aimed at
+// one worker must not reach another, so the pool's numbers stay clear of
+// every block a machine's threads make (eight root threads eight wide: the
+// blocks of the first level run from 8 to 71, those of the second on to 583).
+TEST(WorkerNumbers, PoolNumbersStayClearOfTheLevelBlocks)
+{
+    TSearchProblem problem;
+    const int16_t first = problem.AllocateThreadSlot();
+    const int16_t second = problem.AllocateThreadSlot();
+    EXPECT_EQ(second, first + 1);
+    TWorkerNumbering numbering;
+    numbering.m_nRootThreads = 8;
+    numbering.m_nThreads = 8;
+    numbering.m_nLevelWidth = 8;
+    numbering.m_nLevels = 3;
+    for (int d = 1; d <= 2; ++d)
+        for (int w = 0; w < (d == 1 ? 8 : 64); ++w) {
+            numbering.m_nWorker = static_cast<int16_t>(d == 1 ? w : 8 + w);
+            const int32_t block = numbering.FirstWorkerNumber(d, -1);
+            ASSERT_GE(block, 0);
+            EXPECT_TRUE(first > block + 7 || second < block) << d << " " << w;
+        }
+    // A number given back is handed out again, the lowest free one first.
+    problem.ReleaseThreadSlot(first);
+    EXPECT_EQ(problem.AllocateThreadSlot(), first);
+    EXPECT_EQ(problem.AllocateThreadSlot(), second + 1);
 }
