@@ -225,3 +225,19 @@ TEST(ShortRegisterSolvers, StoreOnlyWhereAllowed)
     EXPECT_TRUE(SolveShortWithRegisterEx2(ep.Root()));
     EXPECT_EQ(ep.Entry(), 0u);
 }
+
+// The one reply White answers by taking the checker may be a pawn's double
+// step, taken en passant: here each position mates in four only because the
+// capture of the pawn that checked on its way past is tried.
+TEST(ShortRegisterSolvers, TheCheckingDoubleStepIsTakenEnPassant)
+{
+    for (const char* fen : {"8/1Q3p2/8/4P3/2k1K3/8/8/3b3R w - - 0 1", "8/2p5/8/QP6/3K4/P1N5/8/2k5 w - - 0 1"}) {
+        TRegistered r(fen, 7, 21);
+        TChessboard& root = r.Root();
+        ASSERT_TRUE(SolveShortWithRegisterEx(root)) << fen;
+        TChessboard& child = CopyToChildSlot(root);
+        TMove key = SolveStateOf(root).m_moveMateFound;
+        ASSERT_TRUE(child.MakeWhiteMove(key)) << fen;
+        EXPECT_TRUE(OracleAllRepliesMated(child, 4)) << fen << " " << MoveToCoordinates(key);
+    }
+}
