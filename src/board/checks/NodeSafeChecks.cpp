@@ -212,10 +212,9 @@ bool IsFreeOfCastlingAndEnPassant(const TChessboard& node)
 
 uint8_t FindGuardedFigureIndex(const TChessboard& node, int square)
 {
-    // Unused entries hold 255: "no square" must not find them.  The list
-    // means nothing while the switch is off, and only the entries the
-    // solving state counts are figures.
-    if (square < 0 || square > 63 || !(node.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK))
+    // Unused entries hold 255: "no square" must not find them.  Only the
+    // entries the solving state counts are figures.
+    if (square < 0 || square > 63)
         return 255;
     const int count = node.m_pContext ? std::min<int>(node.m_pContext->Fields().m_guardedFigures.m_nCount, 8) : 8;
     for (int i = 0; i < count; ++i)

@@ -84,9 +84,6 @@ TEST(GuardedFigureLines, SettingTheList)
     b.m_dontLetFigureUnblockSquares[3] = 20;
     EXPECT_EQ(FindGuardedFigureIndex(b, 20), 255) << "only the entries the solving state counts are figures";
     b.m_dontLetFigureUnblockSquares[3] = 255;
-    b.m_specialHeuristics &= ~SH_DONTLETFIGUREUNBLOCK;
-    EXPECT_EQ(FindGuardedFigureIndex(b, 48), 255) << "the list means nothing with the switch off";
-    b.m_specialHeuristics |= SH_DONTLETFIGUREUNBLOCK;
     // Taking the last figure off leaves its square in its slot: a scan of all
     // eight slots would still find the figure it no longer guards.
     RemoveDontLetFigureUnblockSquare(b, 2, nullptr);
