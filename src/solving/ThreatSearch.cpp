@@ -24,7 +24,9 @@ bool IsMateNow(TChessboard& child)
 
 // White's move has been made on `child`: every Black reply is met by a mate
 // within plies - 2 more plies.  A position without a reply (mate or
-// stalemate) does not count: a mate was found one depth earlier.
+// stalemate) does not count: a mate was found one depth earlier.  Nor does
+// one where the node's heuristics refused every reply and Black is not in
+// check: that is no mate, only a stalemate the heuristics made.
 bool AllRepliesMatedWithin(TChessboard& child, int plies)
 {
     TMove replies[MOVE_LIST_SIZE];
@@ -35,7 +37,7 @@ bool AllRepliesMatedWithin(TChessboard& child, int plies)
     while (walk.Next())
         if (!MatesWithinShort(walk.Child(), plies - 2))
             return false;
-    return !walk.Refuted();
+    return !walk.Refuted() && (walk.AnyMade() || child.m_blackKingChecker != NO_CHECK);
 }
 
 } // namespace

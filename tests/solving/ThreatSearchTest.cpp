@@ -7,6 +7,7 @@
 
 #include "SolvingFixtures.h"
 #include "board/movegen/BoardScratch.h"
+#include "board/node/SpecialHeuristics.h"
 #include "problems/BoardVerdicts.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
@@ -199,5 +200,20 @@ TEST(ThreatSearch, NoThreatIsClaimedBeyondTheShortSolvers)
     EXPECT_TRUE(OracleMatingKeys(start, 6).empty());
     TThreatMap threats;
     EXPECT_EQ(FindShortestMatingMoves(start, 15, threats), 0);
+    EXPECT_TRUE(threats.empty());
+}
+
+// The block-pawns heuristic refuses a7's steps: after b3 or b4 Black has no
+// reply the node admits and is not in check, which is no mate.
+TEST(ThreatSearch, RepliesAllRefusedWithoutCheckAreNoMate)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #2\n{\n  FEN: 5N1k/p4K2/8/8/8/8/1P6/8\n}\n");
+    TChessboard& start = PreparedStart(collection, 1);
+    ASSERT_EQ(start.m_shPliesLeft, 3);
+    start.m_specialHeuristics |= SH_USEBLOCKBLACKPAWNSLEVEL;
+    start.m_pContext->Fields().m_nBlockPawnsPly = 2;
+    TThreatMap threats;
+    EXPECT_EQ(FindShortestMatingMoves(start, 3, threats), 0);
     EXPECT_TRUE(threats.empty());
 }
