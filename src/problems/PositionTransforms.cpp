@@ -38,18 +38,18 @@ std::string RotatedDescription(const std::string& description)
 {
     static const std::string prefix = "Rotated ";
     static const std::string degree = "\xC2\xB0"; // the degree sign in UTF-8
-    const bool bRotated = description.rfind(prefix, 0) == 0;
-    // The angle of an earlier note: the number its text begins with, read
-    // as far as it goes (none: 0), when a degree sign follows somewhere.
-    long long angle = -1;
-    if (bRotated && description.find(degree, prefix.size()) != std::string::npos)
-        angle = std::clamp<long long>(std::strtoll(description.c_str() + prefix.size(), nullptr, 10),
-                                      std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-    if (!bRotated || angle % 90 != 0)
+    if (description.rfind(prefix, 0) != 0)
         return prefix + "90" + degree + ": " + description;
+    // A note of ours without its ": " is left as the user wrote it.
     const size_t colon = description.find(": ");
     if (colon == std::string::npos)
         return description;
+    // The earlier angle: the number the note begins with, read as far as it
+    // goes (none: 0).
+    const long long angle = std::clamp<long long>(std::strtoll(description.c_str() + prefix.size(), nullptr, 10),
+                                                  std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    if (angle % 90 != 0)
+        return prefix + "90" + degree + ": " + description;
     const std::string rest = description.substr(colon + 2);
     if (angle == 270)
         return rest;

@@ -54,16 +54,16 @@ TEST_F(TransformsTest, ShiftsTurnsAndSwapsOfTheSquares)
         EXPECT_EQ(description, text);
     }
     EXPECT_EQ(four, squares);
-    // An earlier note's angle is the number its text begins with (none
-    // reads 0) when a degree sign follows; without one, or with an angle no
-    // multiple of 90, a new note goes in front; a note without ": " stays.
+    // A note without ": " stays; an earlier note's angle is the number its
+    // text begins with (none reads 0); with an angle no multiple of 90 a new
+    // note goes in front.
     const std::pair<const char*, const char*> notes[] = {
         {"Rotated 180\xC2\xB0: X", "Rotated 270\xC2\xB0: X"},
         {"Rotated 45\xC2\xB0: X", "Rotated 90\xC2\xB0: Rotated 45\xC2\xB0: X"},
         {"Rotated 90\xC2\xB0X", "Rotated 90\xC2\xB0X"},
-        {"Rotated 90: X", "Rotated 90\xC2\xB0: Rotated 90: X"},
-        {"Rotated 45X", "Rotated 90\xC2\xB0: Rotated 45X"},
-        {"Rotated study", "Rotated 90\xC2\xB0: Rotated study"},
+        {"Rotated 90: X", "Rotated 180\xC2\xB0: X"},
+        {"Rotated 45X", "Rotated 45X"},
+        {"Rotated study", "Rotated study"},
         {"Rotated abc\xC2\xB0: x", "Rotated 90\xC2\xB0: x"},
         {"Rotated \xC2\xB0: x", "Rotated 90\xC2\xB0: x"},
         {"Rotated +90\xC2\xB0: x", "Rotated 180\xC2\xB0: x"},
