@@ -143,15 +143,16 @@ void TBoardView::PaintTitle(QPainter& painter, const TBoardPaintState& s)
                 painter.drawText(QRect(x, 0, pw + 1, 30), Qt::AlignVCenter | Qt::TextSingleLine, part);
                 if (!seg.m_sAddress.empty()) {
                     // A link is underlined and ends before the next-problem
-                    // arrow; the first five take clicks over the line's height.
-                    const int right = std::min({x + pw - 1, line.left() + line.width() - 1, 599});
+                    // arrow; the first five take clicks from the line's top to
+                    // the text's foot, their right edges outside the slot.
+                    const int right = std::min({x + pw, line.left() + line.width(), 599});
                     const int underline = 15 - metrics.height() / 2 + metrics.height() - 1;
                     painter.setRenderHint(QPainter::Antialiasing, false);
-                    painter.drawLine(x, underline, right, underline);
+                    painter.drawLine(x, underline, right - 1, underline);
                     painter.setRenderHint(QPainter::Antialiasing, true);
                     if (m_Layout.descriptionLinks.size() < 5)
                         m_Layout.descriptionLinks.emplace_back(
-                            TRectRecord{std::min(x, right), line.top(), right, line.top() + line.height() - 1},
+                            TRectRecord{std::min(x, right), line.top(), right, 15 + metrics.height() / 2},
                             seg.m_sAddress);
                 }
                 x += pw;

@@ -1792,21 +1792,35 @@ TEST_F(BoardInputTest, ADescriptionLinkOpensItsDatabase)
     ASSERT_EQ(l.descriptionLinks.size(), 1u);
     EXPECT_EQ(l.descriptionLinks[0].second, YacpdbAddress + "/?id=123");
     const TRectRecord r = l.descriptionLinks[0].first;
-    // Its click area is the line's height; underlined in blue: one row of
-    // the area is blue from the link's left to its right.
+    // Its click area runs from the line's top to the text's foot; it is
+    // underlined in blue: one row of the area is blue from the link's left
+    // to its right edge, which lies outside the area.
     EXPECT_EQ(r.top, 0);
-    EXPECT_EQ(r.bottom, 29);
+    EXPECT_LT(r.bottom, 29);
     const QImage image = Grab();
-    int nUnderlined = 0;
+    const auto blue = [&image](int x, int y) {
+        const QColor c = image.pixelColor(x, y);
+        return c.blue() > 200 && c.red() < 80 && c.green() < 80;
+    };
+    int nUnderlined = 0, underline = -1;
     for (int y = r.top; y <= r.bottom; ++y) {
         int nBlue = 0;
-        for (int x = r.left; x <= r.right; ++x)
-            if (const QColor c = image.pixelColor(x, y); c.blue() > 200 && c.red() < 80 && c.green() < 80)
-                ++nBlue;
-        nUnderlined += nBlue == r.right - r.left + 1 ? 1 : 0;
+        for (int x = r.left; x < r.right; ++x)
+            nBlue += blue(x, y) ? 1 : 0;
+        if (nBlue == r.right - r.left) {
+            ++nUnderlined;
+            underline = y;
+        }
     }
-    EXPECT_EQ(nUnderlined, 1);
-    Click(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    ASSERT_EQ(nUnderlined, 1);
+    // Below the text's foot nothing opens; the underline's last pixel does.
+    Click(QPoint((r.left + r.right) / 2, 29));
+    EXPECT_TRUE(Script().urls.empty());
+    int last = r.left;
+    for (int x = r.left; x < r.right + 3; ++x)
+        if (blue(x, underline))
+            last = x;
+    Click(QPoint(last, underline));
     ASSERT_EQ(Script().urls.size(), 1u);
     EXPECT_EQ(Script().urls[0], YacpdbAddress + "/?id=123");
 }
