@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include <memory>
+#include <stdexcept>
 
 using namespace ui;
 using namespace uitest;
@@ -56,6 +57,17 @@ TEST_F(LineDialogsTest, EnteredMovesAndTheirRefusals)
             EXPECT_EQ(move.m_from, move.m_to) << c.text; // no move for the caller
         }
     }
+}
+
+// Whatever else a reader throws keeps the dialog open with a plain message.
+TEST_F(LineDialogsTest, AnyOtherFailureIsAnErrorThatKeepsTheDialogOpen)
+{
+    Script().asked.clear();
+    TLineDialog dialog(nullptr, "Title", "", {}, [](const std::string&) { throw std::runtime_error("bad"); });
+    dialog.show();
+    EXPECT_FALSE(Submit(dialog, "x"));
+    ASSERT_EQ(Script().asked.size(), 1u);
+    EXPECT_EQ(Script().asked[0], "An error occurred.");
 }
 
 TEST_F(LineDialogsTest, SortIndicationsAreReplacedOnlyByAGoodList)
