@@ -12,6 +12,7 @@
 #include "problems/PositionTexts.h"
 #include "problems/ProblemCollection.h"
 #include "problems/TextUtilities.h"
+#include "registers/ChessboardId.h"
 #include "registers/SolvedProblemsFiles.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/selection/HeuristicRelaxation.h"
@@ -20,8 +21,9 @@
 #include "solving/ProblemHeuristics.h"
 #include "ui/solvinghost/SolvingSessions.h"
 
+#include <QString>
+
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <regex>
@@ -44,11 +46,11 @@ const TCountRangeInfo CountRanges[COUNT_KINDS] = {
     {{0, 62}, "Search by num.of black pawns on board: from ", "Improper number of black pawns on chessboard."},
 };
 
-std::string Upper(std::string text)
+// Upper case over every letter, the Polish and Ukrainian ones as well as
+// the ASCII ones: "łódź" finds "Łódź".
+std::string Upper(const std::string& text)
 {
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
+    return QString::fromStdString(text).toUpper().toStdString();
 }
 
 bool IsUnrestricted(const TCountRange& r, TCountKind kind)
@@ -164,11 +166,13 @@ struct TTextCriterion {
             sPlacement = sPlacement.substr(0, sPlacement.find(' '));
             nMen = CountLetters(sPlacement);
         } else if (!c.sText.empty()) {
+            // Any id that decodes names the squares to look for, those of a
+            // diagram no game could reach among them.
             try {
-                TChessboard board;
-                bId = SetFromPositionIdText(board, c.sText);
+                TChessboardId id;
+                bId = id.FromAlphanum6(c.sText);
                 if (bId)
-                    std::copy(std::begin(board.m_squares), std::end(board.m_squares), idSquares.begin());
+                    id.ToSquares(idSquares.data());
             } catch (...) {
                 bId = false;
             }

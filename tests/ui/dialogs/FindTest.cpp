@@ -20,6 +20,7 @@
 #include <QPushButton>
 
 #include "board/node/SpecialHeuristics.h"
+#include "registers/ChessboardId.h"
 #include "registers/TemporaryRegister.h"
 #include "solving/ProblemHeuristics.h"
 #include "search/runtime/SearchProblem.h"
@@ -120,6 +121,36 @@ TEST_F(FindTest, SearchMeetsEveryCriterion)
     // A search told to stop tests no further problem.
     bRunning.store(false);
     EXPECT_TRUE(SearchWhile(collection, none, bRunning).matches.empty());
+}
+
+// A find text that decodes as a position id looks for those squares, even
+// those of a diagram no game could reach (a second white king here).
+TEST_F(FindTest, APositionIdFindsItsDiagram)
+{
+    TProblemCollection collection;
+    LoadProblemText(ThreeProblems, "", collection);
+    TChessboard* board = collection.Find(5)->GetStartBoard();
+    board->m_squares[0] = COLOR_WHITE | KIND_KING;
+    TChessboardId id;
+    id.FromSquares(board->m_squares);
+    TFindCriteria criteria;
+    criteria.sText = id.ToAlphanum6();
+    EXPECT_EQ(Search(collection, criteria), std::vector<int32_t>{5});
+    id.FromSquares(collection.Find(2)->GetStartBoard()->m_squares);
+    criteria.sText = id.ToAlphanum6();
+    EXPECT_EQ(Search(collection, criteria), std::vector<int32_t>{2});
+}
+
+// Without the case switch every letter is compared in upper case, the
+// Polish ones too.
+TEST_F(FindTest, CaseIsIgnoredForEveryLetter)
+{
+    TProblemCollection collection;
+    LoadProblemText("UTF-8\n1 #2\n{\n\tDesc: \xC5\x81\xC3\xB3\x64\xC5\xBA 1990\n\tWhite: Kb1, Qd1, Rh1\n\tBlack: Ka8, a7, b7\n}\n",
+                    "", collection);
+    TFindCriteria criteria;
+    criteria.sText = "\xC5\x82\xC3\x93\x44\xC5\xB9"; // "łÓDŹ"
+    EXPECT_EQ(Search(collection, criteria), std::vector<int32_t>{1});
 }
 
 TEST_F(FindTest, StepsThroughMatches)
