@@ -83,6 +83,17 @@ TEST(SecondPassSearches, PromotionLines)
     EXPECT_EQ(SearchPromotionLines(free.Root(), 9, nullptr, 0), 1);
 }
 
+// A check Black gives by taking en passant is a capture: it is no harmless
+// check to pass over, and White, in check with one ply left, has no line.
+// Without the en-passant right every reply leaves the a-pawn its step.
+TEST(SecondPassSearches, PromotionLinesAnswerEnPassantCheck)
+{
+    TSearchRoot enPassant("8/P7/7k/8/3pP3/8/5K2/8 b - e3 0 1", 16);
+    EXPECT_EQ(SearchPromotionLines(enPassant.Root(), 2, nullptr, 0), 0);
+    TSearchRoot quiet("8/P7/7k/8/3pP3/8/5K2/8 b - - 0 1", 16);
+    EXPECT_EQ(SearchPromotionLines(quiet.Root(), 2, nullptr, 0), 1);
+}
+
 // The man on the promotion square is taken in the order of White's moves
 // onto a square, knights before line pieces, not in board order: both
 // captures win the rook, the knight's is stored first.
