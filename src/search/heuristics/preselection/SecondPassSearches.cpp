@@ -466,13 +466,18 @@ bool CanWinLoneBlackOfficerAfterPawnCapture(TChessboard& node, const TMove& move
             if (node.m_squares[p] == BLACK_PAWN && !IsPawnPinnedToBlackKing(node, p))
                 return false;
         }
+    // Every white man bearing on o counts, the rear of a battery as well, and
+    // with only one nothing is tried; the rear cannot take while the front
+    // man stands in its way, so it is not tried itself.
     uint8_t takers[MAX_ATTACKERS * 2];
-    const uint8_t n = ListWhiteMenMovingTo(node, o, takers);
+    const uint8_t n = GetWhitePiecesReachingSquare(node, of, orank, takers);
     if (n < 2)
         return false;
     const bool bKingNear = SquareDistance(o, node.BlackKingSquare()) == 1;
     for (uint8_t i = 0; i < n; ++i) {
-        const int a = takers[i];
+        if (takers[i] & TChessboard::ATTACKER_BEHIND)
+            continue;
+        const int a = takers[i] & 63;
         if (bKingNear && node.m_squares[a] == WHITE_KING)
             continue;
         TChessboard& child = board_scratch::CopyToChildSlot(node);

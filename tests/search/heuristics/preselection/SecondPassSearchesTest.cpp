@@ -266,7 +266,9 @@ TEST(SecondPassSearches, PromotionCoversHangingOfficer)
 // White may take Black's lone knight with the queen or the rook, and the
 // pawn's target d5 then stays White's: the black pawn there can only step to
 // d4 or take on e4, squares no white man reaches, and nothing else of
-// Black's comes near d5.  A black pawn on c6 keeps d5 contested.
+// Black's comes near d5.  A black pawn on c6 keeps d5 contested.  A bishop
+// behind the queen counts as the second man on g5; the queen alone is too
+// few.
 TEST(SecondPassSearches, LoneOfficerWonWhenBlackCannotContestTheTarget)
 {
     struct TCase {
@@ -275,6 +277,8 @@ TEST(SecondPassSearches, LoneOfficerWonWhenBlackCannotContestTheTarget)
     } const cases[] = {
         {"k7/8/8/3p2n1/4P3/8/3Q4/6RK w - - 0 1", true},
         {"k7/8/2p5/3p2n1/4P3/8/3Q4/6RK w - - 0 1", false},
+        {"k7/8/8/3p2n1/4P3/8/3Q4/2B4K w - - 0 1", true},
+        {"k7/8/8/3p2n1/4P3/8/3Q4/7K w - - 0 1", false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.fen);
