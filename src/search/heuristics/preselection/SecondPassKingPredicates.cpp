@@ -22,6 +22,7 @@
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/predicates/pawns/PawnFreeRunner.h"
+#include "board/predicates/pawns/PawnRelease.h"
 #include "board/predicates/reach/BlackLineMoves.h"
 #include "board/predicates/scans/BlackSquareCover.h"
 #include "board/predicates/scans/KingZoneTests.h"
@@ -38,17 +39,6 @@
 
 namespace {
 
-bool IsAttackedByBlackPawn(const TChessboard& b, int square)
-{
-    const int f = SquareFile(square), r = SquareRank(square);
-    if (r > 6)
-        return false;
-    for (int df : {-1, 1})
-        if (f + df >= 0 && f + df < 8 && b.m_squares[MakeSquare(f + df, r + 1)] == BLACK_PAWN)
-            return true;
-    return false;
-}
-
 // The black king's flight squares with its own square emptied.
 int CountLiftedFlights(TChessboard& b)
 {
@@ -56,18 +46,28 @@ int CountLiftedFlights(TChessboard& b)
     return CountBlackKingFlightSquares(b);
 }
 
-// Whether the white king may use n on its way in one-colour play.
+// Whether the white king may use n on its way in one-colour play: a square
+// of the pass colour from which it lets no low black pawn through, and, while
+// the black king is boxed in, one where it keeps the box shut.
 bool MayUseInPassMode(TChessboard& b, int n, int pass, int whiteKing)
 {
-    if (((SquareFile(n) + SquareRank(n)) & 1) != (pass & 1) || IsAttackedByBlackPawn(b, n))
+    if (((SquareFile(n) + SquareRank(n)) & 1) != (pass & 1) || DoesKingMoveReleaseBlackPawn(b, n))
         return false;
     const int f0 = CountLiftedFlights(b);
     if (n == whiteKing)
         return f0 == 0;
     if (f0 != 0)
         return true;
+    // The king stands on n with its file and rank, so that the count sees
+    // its attacks from n and none from the square it left.
     board_scratch::TSquareOverride moved(b, n, WHITE_KING);
-    return CountLiftedFlights(b) == 0;
+    const int8_t file = b.m_whiteKingFile, rank = b.m_whiteKingRank;
+    b.m_whiteKingFile = static_cast<int8_t>(SquareFile(n));
+    b.m_whiteKingRank = static_cast<int8_t>(SquareRank(n));
+    const bool bBoxed = CountLiftedFlights(b) == 0;
+    b.m_whiteKingFile = file;
+    b.m_whiteKingRank = rank;
+    return bBoxed;
 }
 
 } // namespace

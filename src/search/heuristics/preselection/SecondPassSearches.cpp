@@ -46,8 +46,9 @@ int PromotionGain(const TMove& move)
     return kind ? g_PieceValue[kind] - 1 : 0;
 }
 
-// The white man a Black reply takes (a pass and an en-passant capture take
-// nothing by these counts).
+// The white man standing on a Black reply's to-square, which is what the
+// material counts charge to the reply (a pass and an en-passant capture take
+// nothing by them).
 TPieceCode TakenByReply(const TChessboard& node, const TMove& reply)
 {
     return reply.m_from == reply.m_to ? TPieceCode{EMPTY} : node.m_squares[reply.m_to];
@@ -268,7 +269,9 @@ bool SearchPromotionBlack(TChessboard& node, int plies, int balance)
             }
         }
         const int to = reply.m_to;
-        const bool bHarmlessCheck = child.m_whiteKingChecker != NO_CHECK && taken == EMPTY &&
+        // The check is harmless only after a reply that took nothing: an
+        // en-passant capture took a pawn, though it counts for nothing in J.
+        const bool bHarmlessCheck = child.m_whiteKingChecker != NO_CHECK && CapturedByBlackMove(node, reply) == EMPTY &&
                                     child.m_nBlackRooks + child.m_nBlackQueens == 0 &&
                                     CountWhiteKingFlightSquares(child) >= 4 &&
                                     !CanBlackManTakeWhitePawnOnSeventh(child, to) &&
@@ -463,13 +466,18 @@ bool CanWinLoneBlackOfficerAfterPawnCapture(TChessboard& node, const TMove& move
             if (node.m_squares[p] == BLACK_PAWN && !IsPawnPinnedToBlackKing(node, p))
                 return false;
         }
+    // Every white man bearing on o counts, the rear of a battery as well, and
+    // with only one nothing is tried; the rear cannot take while the front
+    // man stands in its way, so it is not tried itself.
     uint8_t takers[MAX_ATTACKERS * 2];
-    const uint8_t n = ListWhiteMenMovingTo(node, o, takers);
+    const uint8_t n = GetWhitePiecesReachingSquare(node, of, orank, takers);
     if (n < 2)
         return false;
     const bool bKingNear = SquareDistance(o, node.BlackKingSquare()) == 1;
     for (uint8_t i = 0; i < n; ++i) {
-        const int a = takers[i];
+        if (takers[i] & TChessboard::ATTACKER_BEHIND)
+            continue;
+        const int a = takers[i] & 63;
         if (bKingNear && node.m_squares[a] == WHITE_KING)
             continue;
         TChessboard& child = board_scratch::CopyToChildSlot(node);

@@ -83,6 +83,17 @@ TEST(SecondPassSearches, PromotionLines)
     EXPECT_EQ(SearchPromotionLines(free.Root(), 9, nullptr, 0), 1);
 }
 
+// A check Black gives by taking en passant is a capture: it is no harmless
+// check to pass over, and White, in check with one ply left, has no line.
+// Without the en-passant right every reply leaves the a-pawn its step.
+TEST(SecondPassSearches, PromotionLinesAnswerEnPassantCheck)
+{
+    TSearchRoot enPassant("8/P7/7k/8/3pP3/8/5K2/8 b - e3 0 1", 16);
+    EXPECT_EQ(SearchPromotionLines(enPassant.Root(), 2, nullptr, 0), 0);
+    TSearchRoot quiet("8/P7/7k/8/3pP3/8/5K2/8 b - - 0 1", 16);
+    EXPECT_EQ(SearchPromotionLines(quiet.Root(), 2, nullptr, 0), 1);
+}
+
 // The man on the promotion square is taken in the order of White's moves
 // onto a square, knights before line pieces, not in board order: both
 // captures win the rook, the knight's is stored first.
@@ -255,7 +266,9 @@ TEST(SecondPassSearches, PromotionCoversHangingOfficer)
 // White may take Black's lone knight with the queen or the rook, and the
 // pawn's target d5 then stays White's: the black pawn there can only step to
 // d4 or take on e4, squares no white man reaches, and nothing else of
-// Black's comes near d5.  A black pawn on c6 keeps d5 contested.
+// Black's comes near d5.  A black pawn on c6 keeps d5 contested.  A bishop
+// behind the queen counts as the second man on g5; the queen alone is too
+// few.
 TEST(SecondPassSearches, LoneOfficerWonWhenBlackCannotContestTheTarget)
 {
     struct TCase {
@@ -264,6 +277,8 @@ TEST(SecondPassSearches, LoneOfficerWonWhenBlackCannotContestTheTarget)
     } const cases[] = {
         {"k7/8/8/3p2n1/4P3/8/3Q4/6RK w - - 0 1", true},
         {"k7/8/2p5/3p2n1/4P3/8/3Q4/6RK w - - 0 1", false},
+        {"k7/8/8/3p2n1/4P3/8/3Q4/2B4K w - - 0 1", true},
+        {"k7/8/8/3p2n1/4P3/8/3Q4/7K w - - 0 1", false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.fen);

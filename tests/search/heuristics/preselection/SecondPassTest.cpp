@@ -335,6 +335,36 @@ TEST(SecondPassPredicates, WhiteKingApproach)
     EXPECT_EQ(ApproachDelta(2, 5), -3);
 }
 
+// When Black may pass on the odd squares the white king walks on them only,
+// never letting a low black pawn through, and only where the boxed-in black
+// king stays without a flight square with the white king standing there.
+TEST(SecondPassPredicates, WhiteKingApproachWhenBlackMayPass)
+{
+    const struct {
+        const char* fen;
+        uint8_t distance;
+    } cases[] = {
+        // The king on c2 alone holds b1 against the b2 pawn: every step
+        // towards h8 lets it through.
+        {"7k/6pp/7N/8/8/8/1pK5/8 w - - 0 1", 255},
+        // With the rook holding b1 the king is free to go: c2-d3-e4-f5-e6-f7
+        // and on to g8.
+        {"7k/6pp/7N/8/8/8/1pK5/R7 w - - 0 1", 5},
+        // f7 is the only way in; the rook's line to g7 stops at the king
+        // there, which then guards g7 itself: d3-e4-f5-e6-f7-g8.
+        {"7k/R6p/6PN/8/8/3K4/8/8 w - - 0 1", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TLongNode node(c.fen, 17);
+        TChessboard& b = node.Root();
+        b.m_moveFlags = static_cast<uint8_t>((b.m_moveFlags & ~MF_ONE_COLOR_MASK) | 1);
+        const TChessboard before = b;
+        EXPECT_EQ(GetWhiteKingApproachDistance(b), c.distance);
+        EXPECT_EQ(std::memcmp(&b, &before, sizeof b), 0);
+    }
+}
+
 TEST(SecondPass, BlackPawnLetRunAndTheNoMoveTable)
 {
     // The bishop that pinned the b2 pawn leaves the diagonal: the pawn
