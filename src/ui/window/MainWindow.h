@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -293,7 +294,7 @@ public:
     // 279 the new name of the variant SetVariantToRename chose.  False when
     // the name box is to stay open for another name (a save not stored).
     bool VariantCommand(int id, const std::string& typed);
-    void SetVariantToRename(const std::string& name) { m_sVariantToRename = name; }
+    void SetVariantToRename(const std::string& name) { m_VariantToRename = name; }
     // Edits the comment of half-move i of the line in the variant it
     // follows: the main variant where the line agrees with it that far, else
     // the best-matching one.  A move of no variant is refused with a message.
@@ -455,8 +456,9 @@ private:
     // The variant and index whose move a comment of the half-move goes to;
     // empty name when the move belongs to no variant.
     std::pair<std::string, size_t> CommentTarget(size_t nHalfMove) const;
-    // The variant command 279 renames; empty: none chosen.
-    std::string m_sVariantToRename;
+    // The variant command 279 renames, none when none is chosen (a variant
+    // may be named with the empty text).
+    std::optional<std::string> m_VariantToRename;
     bool ReadOtherProblemFile(TProblemCollection& other);
     void MakeCurrentAgain(int64_t nCurrent);
     std::vector<TMove> RedoMoves() const;

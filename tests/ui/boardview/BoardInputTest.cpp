@@ -1713,6 +1713,36 @@ TEST_F(BoardInputTest, VariantsAreRenamedAndBracedNamesDeleted)
     EXPECT_EQ(problem.m_Variants.size(), 2u);
 }
 
+// A new name that is empty once its braces and blanks are gone is taken as
+// saving takes it: the file keeps the variant under it, and the variant is
+// renamed back from it.
+TEST_F(BoardInputTest, AVariantIsRenamedToAnEmptyNameAndBack)
+{
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    Drag(Centre(Sq("h1")), Centre(Sq("h2")));
+    ASSERT_TRUE(m_pWindow->VariantCommand(ID_SAVE_VARIANT, "Try"));
+    m_pWindow->OnCommand(ID_MOVE_BACK);
+    m_pWindow->SetVariantToRename("Try");
+    m_pWindow->VariantCommand(ID_RENAME_VARIANT, " {} ");
+    EXPECT_EQ(problem.m_Variants.count("Try"), 0u);
+    ASSERT_EQ(problem.m_Variants.count(""), 1u);
+    EXPECT_EQ(problem.m_Variants[""].m_Moves.size(), 1u);
+
+    ASSERT_EQ(m_pWindow->OnFileSave(), TSaveResult::Saved);
+    Reopen();
+    TChessProblem& read = *m_pWindow->CurrentProblem();
+    ASSERT_EQ(read.m_Variants.count(""), 1u);
+    ASSERT_EQ(read.m_Variants[""].m_Moves.size(), 1u);
+    EXPECT_EQ(read.m_Variants[""].m_Moves[0].m_sText, "Rh1-h2");
+
+    m_pWindow->SetVariantToRename("");
+    m_pWindow->VariantCommand(ID_RENAME_VARIANT, "Try");
+    EXPECT_EQ(read.m_Variants.count(""), 0u);
+    ASSERT_EQ(read.m_Variants.count("Try"), 1u);
+    EXPECT_EQ(read.m_Variants["Try"].m_sName, "Try");
+}
+
 // The save box stays open while nothing is stored under the name typed (an
 // overwrite refused), so that another name can be given; a name that is
 // empty once its braces and blanks are gone still stores the moves.
