@@ -274,10 +274,12 @@ public:
     void SaveMovesAsMainVariant();
     // Plays the variant from the start position; with bRestore back at the
     // start with its moves in the redo list.  False at a move that does not
-    // fit (the user is told).
-    bool PlayVariant(const TVariant& variant, bool bRestore, bool bClearStatus = false);
-    void PlayMainVariant(bool bForce, bool bRestore, bool bClearStatus = false);
-    void ShowMainVariantIfAsked(bool bClearStatus = false);
+    // fit (the user is told).  Every caller says whether the status text
+    // goes first (the main variant offered at start-up keeps the first
+    // status text).
+    bool PlayVariant(const TVariant& variant, bool bRestore, bool bClearStatus);
+    void PlayMainVariant(bool bForce, bool bRestore, bool bClearStatus);
+    void ShowMainVariantIfAsked(bool bClearStatus);
     void ReleaseLeftProblemMemory();
     void EndMoveShownBeforeLeaving();
     // Replays the variant one move a tick until its end, a stop or another

@@ -181,7 +181,7 @@ void TMainWindow::PresentVariant(const TVariant& variant)
     // The variant goes to the redo list first (which checks every move);
     // the timer then animates it move by move: the from square marked for
     // one step, then the move made with its to square marked for another.
-    if (!PlayVariant(variant, true))
+    if (!PlayVariant(variant, true, true))
         return;
     StopPresentation();
     m_pPresentation = new QTimer(this);
@@ -283,7 +283,7 @@ bool TMainWindow::VariantCommand(int id, const std::string& typed)
     }
     const TVariant variant = it->second;
     if (id == ID_SHOW_VARIANT) {
-        PlayVariant(variant, true);
+        PlayVariant(variant, true, true);
     } else if (id == ID_PRESENT_VARIANT) {
         PresentVariant(variant);
     } else if (id == ID_DELETE_VARIANT) {
