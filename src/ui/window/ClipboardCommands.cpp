@@ -261,7 +261,7 @@ void TMainWindow::ShowMirroredMainVariant(TChessProblem& problem)
         return;
     if (m_pDisplayed != problem.GetStartBoard())
         SelectBoard(problem.GetStartBoard());
-    PlayMainVariant(false, true);
+    PlayMainVariant(false, true, true);
 }
 
 void TMainWindow::PastePicture(const QImage& picture, bool bMirror)

@@ -783,9 +783,10 @@ void TMainWindow::InstallStartupCollection(TStartupResult result)
     // The resumed analysis starts once the window has shown its problem.
     m_bDeferredSolve = result.bResumeSolve && !collection.m_Collection.empty();
     // The first problem's main variant waits in the redo list when the
-    // options ask for it.
+    // options ask for it; the status keeps the first text (the number of
+    // problems, the warning of a second instance).
     if (ShowMainVariant.load())
-        PlayMainVariant(false, true);
+        PlayMainVariant(false, true, false);
     if (isVisible())
         EnlargeTooSmallStartWindow(frameGeometry().size());
     // The program starts with the tall layout, the panel's lines having room.

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -273,10 +274,12 @@ public:
     void SaveMovesAsMainVariant();
     // Plays the variant from the start position; with bRestore back at the
     // start with its moves in the redo list.  False at a move that does not
-    // fit (the user is told).
-    bool PlayVariant(const TVariant& variant, bool bRestore, bool bClearStatus = false);
-    void PlayMainVariant(bool bForce, bool bRestore, bool bClearStatus = false);
-    void ShowMainVariantIfAsked(bool bClearStatus = false);
+    // fit (the user is told).  Every caller says whether the status text
+    // goes first (the main variant offered at start-up keeps the first
+    // status text).
+    bool PlayVariant(const TVariant& variant, bool bRestore, bool bClearStatus);
+    void PlayMainVariant(bool bForce, bool bRestore, bool bClearStatus);
+    void ShowMainVariantIfAsked(bool bClearStatus);
     void ReleaseLeftProblemMemory();
     void EndMoveShownBeforeLeaving();
     // Replays the variant one move a tick until its end, a stop or another
@@ -293,7 +296,7 @@ public:
     // 279 the new name of the variant SetVariantToRename chose.  False when
     // the name box is to stay open for another name (a save not stored).
     bool VariantCommand(int id, const std::string& typed);
-    void SetVariantToRename(const std::string& name) { m_sVariantToRename = name; }
+    void SetVariantToRename(const std::string& name) { m_VariantToRename = name; }
     // Edits the comment of half-move i of the line in the variant it
     // follows: the main variant where the line agrees with it that far, else
     // the best-matching one.  A move of no variant is refused with a message.
@@ -455,8 +458,9 @@ private:
     // The variant and index whose move a comment of the half-move goes to;
     // empty name when the move belongs to no variant.
     std::pair<std::string, size_t> CommentTarget(size_t nHalfMove) const;
-    // The variant command 279 renames; empty: none chosen.
-    std::string m_sVariantToRename;
+    // The variant command 279 renames, none when none is chosen (a variant
+    // may be named with the empty text).
+    std::optional<std::string> m_VariantToRename;
     bool ReadOtherProblemFile(TProblemCollection& other);
     void MakeCurrentAgain(int64_t nCurrent);
     std::vector<TMove> RedoMoves() const;

@@ -211,8 +211,11 @@ void TMainWindow::OnVariantMarkClick(size_t nHalfMove)
     if (v == problem->m_Variants.end())
         return;
     const TVariant variant = v->second;
-    if (PlayVariant(variant, false))
-        ShowStatus(variant.m_sName);
+    // A play that stops at a move that does not fit leaves the board where
+    // it got; the status still names the variant chosen, as the variants
+    // menu of a mark does.
+    PlayVariant(variant, false, true);
+    ShowStatus(variant.m_sName);
 }
 
 void TMainWindow::RefreshDisplayCache()

@@ -252,6 +252,15 @@ void TMainWindow::OnFileOpen(const std::string& sGivenPath, bool bNewFile)
         return;
     }
     WatchFile(sPath);
+    if (!collection.m_Collection.empty()) {
+        TChessProblem* first = collection.m_Collection.begin()->second.get();
+        RememberProblemState(m_Saved, first, false);
+        // The board's mode stays as it was before the file was opened.
+        SelectProblem(first, false, true);
+        ShowMainVariantIfAsked(true);
+    }
+    // What the file holds is said after the main variant is offered, whose
+    // playback may leave a note of its own.
     SetTitle(sPath);
     ShowStatus(FormatOpenedFileStatus(collection.m_Collection.size()));
     if (collection.m_Collection.empty()) {
@@ -259,14 +268,7 @@ void TMainWindow::OnFileOpen(const std::string& sGivenPath, bool bNewFile)
         // yet, so that saving it asks where to put it.  The title still
         // names the file that was opened.
         CreateFirstProblem();
-        m_pView->update();
-        return;
     }
-    TChessProblem* first = collection.m_Collection.begin()->second.get();
-    RememberProblemState(m_Saved, first, false);
-    // The board's mode stays as it was before the file was opened.
-    SelectProblem(first, false, true);
-    ShowMainVariantIfAsked();
     m_pView->update();
 }
 

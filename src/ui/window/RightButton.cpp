@@ -288,7 +288,7 @@ void TMainWindow::ShowVariantsMenu(QPoint pos)
         return;
     const int id = chosen->data().toInt();
     if (id == ID_RENAME_VARIANT)
-        m_sVariantToRename = best;
+        m_VariantToRename = best;
     OnCommand(id);
 }
 

@@ -181,7 +181,7 @@ void TMainWindow::PresentVariant(const TVariant& variant)
     // The variant goes to the redo list first (which checks every move);
     // the timer then animates it move by move: the from square marked for
     // one step, then the move made with its to square marked for another.
-    if (!PlayVariant(variant, true))
+    if (!PlayVariant(variant, true, true))
         return;
     StopPresentation();
     m_pPresentation = new QTimer(this);
@@ -283,7 +283,7 @@ bool TMainWindow::VariantCommand(int id, const std::string& typed)
     }
     const TVariant variant = it->second;
     if (id == ID_SHOW_VARIANT) {
-        PlayVariant(variant, true);
+        PlayVariant(variant, true, true);
     } else if (id == ID_PRESENT_VARIANT) {
         PresentVariant(variant);
     } else if (id == ID_DELETE_VARIANT) {
@@ -301,9 +301,11 @@ bool TMainWindow::VariantCommand(int id, const std::string& typed)
 void TMainWindow::RenameVariant(const std::string& newName)
 {
     TChessProblem* problem = CurrentProblem();
-    const std::string oldName = m_sVariantToRename;
-    if (problem == nullptr || oldName.empty() || newName.empty() || newName == oldName)
+    // The new name may be empty once its braces and blanks are gone: the
+    // file keeps a variant of the empty name as "{}", as a save stores it.
+    if (problem == nullptr || !m_VariantToRename || newName == *m_VariantToRename)
         return;
+    const std::string oldName = *m_VariantToRename;
     const auto it = problem->m_Variants.find(oldName);
     if (it == problem->m_Variants.end())
         return;
@@ -317,7 +319,7 @@ void TMainWindow::RenameVariant(const std::string& newName)
     variant.m_sName = newName;
     problem->m_Variants.erase(oldName);
     problem->m_Variants.emplace(newName, std::move(variant));
-    m_sVariantToRename.clear();
+    m_VariantToRename.reset();
     UpdateToolbar();
     m_pView->update();
 }
@@ -407,16 +409,16 @@ void TMainWindow::AskForVariantName(int id)
     if (id == ID_RENAME_VARIANT) {
         // Without a variant chosen from the variants list, the command asks
         // which one first.
-        if (m_sVariantToRename.empty()) {
+        if (!m_VariantToRename) {
             std::string which;
             if (names.empty() || !ask(Lang("Wariant", "Variant", "Варіант"), first, which))
                 return;
-            m_sVariantToRename = TrimBlanks(which);
+            m_VariantToRename = TrimBlanks(which);
         }
-        if (ask(Lang("Nowa nazwa wariantu", "New variant name", "Нова назва варіанта"), m_sVariantToRename, chosen))
+        if (ask(Lang("Nowa nazwa wariantu", "New variant name", "Нова назва варіанта"), *m_VariantToRename, chosen))
             VariantCommand(id, chosen);
         // The choice holds for this command only.
-        m_sVariantToRename.clear();
+        m_VariantToRename.reset();
         return;
     }
     if (id == ID_SAVE_VARIANT) {

@@ -22,6 +22,7 @@
 #include "ui/dialogs/LineDialogs.h"
 #include "ui/solvinghost/ProgressDisplay.h"
 #include "ui/solvinghost/SolvingSessions.h"
+#include "ui/services/DisplayTexts.h"
 #include "ui/services/WindowServices.h"
 #include "board/makers/HeurParams.h"
 
@@ -418,7 +419,7 @@ TEST_F(BoardInputTest, VariantsAreSavedShownPresentedAndDeleted)
     broken.m_sName = "Broken";
     broken.m_Moves[1].m_move = PackMove(static_cast<uint8_t>(Sq("a7")), static_cast<uint8_t>(Sq("a3")));
     broken.m_Moves[1].m_sText = "a7-a3";
-    EXPECT_FALSE(m_pWindow->PlayVariant(broken, true));
+    EXPECT_FALSE(m_pWindow->PlayVariant(broken, true, true));
     EXPECT_NE(Script().asked.back().find("Move a7-a3 in the stored variant is invalid"), std::string::npos);
     EXPECT_EQ(m_pWindow->DisplayedBoard(), problem.GetStartBoard()) << "the board shown stays as it was";
 
@@ -427,7 +428,7 @@ TEST_F(BoardInputTest, VariantsAreSavedShownPresentedAndDeleted)
     TVariant misnamed = problem.m_Variants[main];
     misnamed.m_sName = "Misnamed";
     misnamed.m_Moves[0].m_sText = "Bh1-h2";
-    EXPECT_FALSE(m_pWindow->PlayVariant(misnamed, true));
+    EXPECT_FALSE(m_pWindow->PlayVariant(misnamed, true, true));
     EXPECT_NE(Script().asked.back().find("Move Bh1-h2 in the stored variant is invalid"), std::string::npos);
 }
 
@@ -1713,6 +1714,36 @@ TEST_F(BoardInputTest, VariantsAreRenamedAndBracedNamesDeleted)
     EXPECT_EQ(problem.m_Variants.size(), 2u);
 }
 
+// A new name that is empty once its braces and blanks are gone is taken as
+// saving takes it: the file keeps the variant under it, and the variant is
+// renamed back from it.
+TEST_F(BoardInputTest, AVariantIsRenamedToAnEmptyNameAndBack)
+{
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    Drag(Centre(Sq("h1")), Centre(Sq("h2")));
+    ASSERT_TRUE(m_pWindow->VariantCommand(ID_SAVE_VARIANT, "Try"));
+    m_pWindow->OnCommand(ID_MOVE_BACK);
+    m_pWindow->SetVariantToRename("Try");
+    m_pWindow->VariantCommand(ID_RENAME_VARIANT, " {} ");
+    EXPECT_EQ(problem.m_Variants.count("Try"), 0u);
+    ASSERT_EQ(problem.m_Variants.count(""), 1u);
+    EXPECT_EQ(problem.m_Variants[""].m_Moves.size(), 1u);
+
+    ASSERT_EQ(m_pWindow->OnFileSave(), TSaveResult::Saved);
+    Reopen();
+    TChessProblem& read = *m_pWindow->CurrentProblem();
+    ASSERT_EQ(read.m_Variants.count(""), 1u);
+    ASSERT_EQ(read.m_Variants[""].m_Moves.size(), 1u);
+    EXPECT_EQ(read.m_Variants[""].m_Moves[0].m_sText, "Rh1-h2");
+
+    m_pWindow->SetVariantToRename("");
+    m_pWindow->VariantCommand(ID_RENAME_VARIANT, "Try");
+    EXPECT_EQ(read.m_Variants.count(""), 0u);
+    ASSERT_EQ(read.m_Variants.count("Try"), 1u);
+    EXPECT_EQ(read.m_Variants["Try"].m_sName, "Try");
+}
+
 // The save box stays open while nothing is stored under the name typed (an
 // overwrite refused), so that another name can be given; a name that is
 // empty once its braces and blanks are gone still stores the moves.
@@ -1775,6 +1806,56 @@ TEST_F(BoardInputTest, ReplayingTheMainVariantClearsTheStatus)
     ASSERT_EQ(problem.m_Variants.count("Try"), 1u);
     EXPECT_EQ(ShownStatusText(), "");
     EXPECT_EQ(m_pWindow->PaintState().movesRedo, (std::vector<std::string>{"Rh1-h2"}));
+}
+
+// Every other way of playing a stored variant starts from an empty status
+// text too, also at the start position, where no move taken back clears it:
+// a variant mark (which names its variant, even one that stops at a move
+// that does not fit), a variant shown by name and one presented.
+TEST_F(BoardInputTest, PlayingAStoredVariantStartsFromAnEmptyStatus)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n//!VARIANTS\n//!{Broken} Rb1-b3 a7-a3\n//!{V1} Rb1-b2 Kh8-g8 Rb2-b8\n"
+                      "//!ENDVARIANTS\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n");
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    ASSERT_EQ(m_pWindow->DisplayedBoard(), problem.GetStartBoard());
+
+    Grab();
+    ASSERT_EQ(m_pWindow->View().Layout().variantMarks.size(), 1u);
+    const TRectRecord r = m_pWindow->View().Layout().variantMarks[0].first;
+    ProgressDisplay().SetStatusText("before");
+    Script().asked.clear();
+    Click(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    EXPECT_EQ(Script().asked, (std::vector<std::string>{"Move a7-a3 in the stored variant is invalid"}));
+    EXPECT_EQ(ShownStatusText(), "Broken");
+    ASSERT_EQ(m_pWindow->DisplayedBoard(), problem.GetStartBoard());
+
+    ProgressDisplay().SetStatusText("before");
+    m_pWindow->VariantCommand(ID_SHOW_VARIANT, "V1");
+    EXPECT_EQ(ShownStatusText(), "");
+    EXPECT_EQ(m_pWindow->PaintState().movesRedo, (std::vector<std::string>{"Rb1-b2", "Kh8-g8", "Rb2-b8"}));
+
+    ProgressDisplay().SetStatusText("before");
+    m_pWindow->VariantCommand(ID_PRESENT_VARIANT, "V1");
+    EXPECT_EQ(ShownStatusText(), "");
+    EXPECT_TRUE(WaitFor([&] { return !m_pWindow->IsPresenting(); }, 10000));
+    EXPECT_EQ(m_pWindow->PaintState().movesMade.size(), 3u);
+}
+
+// Opening a file offers its first problem's main variant before the status
+// says what the file holds: a main variant longer than the stipulation does
+// not leave its own note in place of that.
+TEST_F(BoardInputTest, AnOpenedFileIsDescribedAfterItsMainVariantIsOffered)
+{
+    Open(m_File.string());
+    const auto other = m_Folder / "other.cp";
+    WriteFile(other, "UTF-8\n7 #1\n//!VARIANTS\n//!{Main variant} Rb1-b8 Kh8-g8 Rb8-b7\n//!ENDVARIANTS\n"
+                     "{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n");
+    Script().files = {other.string()};
+    m_pWindow->OnCommand(ID_OPEN_FILE);
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 7);
+    EXPECT_EQ(m_pWindow->PaintState().movesRedo, (std::vector<std::string>{"Rb1-b8"}));
+    EXPECT_EQ(ShownStatusText(), FormatOpenedFileStatus(1));
 }
 
 } // namespace
@@ -2075,7 +2156,7 @@ TEST_F(BoardInputTest, PlayedBackVariantsLeaveThePlyWords)
     int16_t* words = start.m_pContext->Fields().m_NeededDepth;
     const int afterWhite = start.m_shPliesLeft - 1;
     words[afterWhite] = 5;
-    ASSERT_TRUE(m_pWindow->PlayVariant(problem.m_Variants.begin()->second, false));
+    ASSERT_TRUE(m_pWindow->PlayVariant(problem.m_Variants.begin()->second, false, true));
     EXPECT_EQ(m_pWindow->DisplayedBoard()->m_shPliesLeft, start.m_shPliesLeft - 3);
     EXPECT_EQ(words[afterWhite], 5);
 }
