@@ -17,6 +17,17 @@ using namespace geometry;
 
 namespace {
 
+// A letter the figure names know.
+bool IsFigureLetter(char letter)
+{
+    try {
+        FigureLetterToPiece(letter);
+        return true;
+    } catch (const ChessException&) {
+        return false;
+    }
+}
+
 const char kFindPosFromError[] = "Error in FindPosFrom()";
 
 bool IsLowerFile(char c)
@@ -261,8 +272,10 @@ TChessboard* MakeMove(TChessboard& board, std::string_view input, TMadeMoveCallb
             const int d = g_Direction[from][to];
             if (d != DIR_NONE && !IsLineClear(board.m_squares, from, to))
                 return nullptr;
+            // Only a figure letter is a promotion letter; any other trailing
+            // character (a capture mark among them) is none.
             char promotion = text.size() > f + 5 ? text[f + 5] : 0;
-            if (!IsAsciiLetter(promotion) || promotion == 'x' || promotion == 'X')
+            if (promotion == 'x' || promotion == 'X' || !IsFigureLetter(promotion))
                 promotion = 0;
             const int lastRank = bWhite ? 7 : 0;
             const bool bPromotes = kind == KIND_PAWN && (to >> 3) == lastRank;

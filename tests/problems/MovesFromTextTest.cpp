@@ -47,6 +47,8 @@ TEST(MovesFromText, FullAndShortNotation)
     EXPECT_EQ(FenAfter(b, "e7-e5"), "none");    // not the side to move
     EXPECT_EQ(FenAfter(b, "Ng1-f"), "none");
     EXPECT_EQ(FenAfter(b, "Xg1-f3"), "none");
+    EXPECT_EQ(FenAfter(b, "e2-e4e"), afterE4); // no figure letter: no promotion either
+    EXPECT_EQ(FenAfter(b, "e2-e4Q"), "none");  // a promotion letter on a move that does not promote
     EXPECT_EQ(ToFen(b, true), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR"); // never changed
 
     g_Made.clear();
