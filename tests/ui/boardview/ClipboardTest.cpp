@@ -49,6 +49,12 @@ TEST_F(ClipboardTest, PastedMovesContinueTheLineAndCopyBack)
     m_pWindow->OnCommand(ID_MOVE_BACK);
     m_pWindow->OnCommand(ID_MOVE_BACK);
     EXPECT_FALSE(m_pWindow->RedoLists().IsEmpty(1));
+    // A list that fails on its way plays nothing and keeps the moves to redo,
+    // though its first move leaves the line they continue.
+    const TChessboard* before = m_pWindow->DisplayedBoard();
+    Paste("1.Rh1-g1 Zz9");
+    EXPECT_EQ(m_pWindow->DisplayedBoard(), before);
+    EXPECT_EQ(m_pWindow->PaintState().movesRedo.size(), 2u);
     Paste("1.Rh1-h2 a7-a6");
     EXPECT_TRUE(m_pWindow->RedoLists().IsEmpty(1));
 }
