@@ -7,13 +7,13 @@
 // Verdicts of the position test.
 constexpr int8_t PT_PASSES = 0;
 constexpr int8_t PT_REJECTED = 1;   // under the active heuristics White is not expected to mate in time
-constexpr int8_t PT_IMPOSSIBLE = 2; // no mate can follow: White is mated, or its material never mates
-constexpr int8_t PT_OUT_OF_REACH = 3; // an end test judges by distances that the mate cannot come in time
+constexpr int8_t PT_IMPOSSIBLE = 2; // no mate can follow: White is mated, or cannot mate in the moves left
+constexpr int8_t PT_OUT_OF_REACH = 3; // the two knights' end test judges by distances that the mate cannot come in time
 constexpr int8_t PT_DOUBTFUL = -1;  // passes, but a sub-search of a block ended undecided
 
 // Every verdict above 0 ends the line it judges, but only PT_IMPOSSIBLE is
-// a proof: a rejection holds under the heuristics of the node, and an end
-// test's distances are a judgement, so a search that takes either for "no
+// a proof: a rejection holds under the heuristics of the node, and the two
+// knights' distances are a judgement, so a search that takes either for "no
 // mate" must keep it doubtful (the exact pass then searches the node).
 inline bool ProvesNoMate(int8_t verdict)
 {
@@ -45,7 +45,7 @@ extern TPositionTestStep g_PositionTestBlocks[POSITION_TEST_BLOCKS];
 // The steps outside the mask order: the SH_3MOVESTOMATE block first, the
 // main gate (whatever the mask: PT_IMPOSSIBLE when White is checkmated), and
 // the end tests (their verdict, with the reason code in *pReason:
-// PT_OUT_OF_REACH, or PT_IMPOSSIBLE where the material can never mate).
+// PT_IMPOSSIBLE, PT_REJECTED, or PT_OUT_OF_REACH for the two knights).
 int8_t TestThreeMovesToMate(TChessboard& node, TMove* pReply, bool& bDoubtful);
 int8_t TestPositionMainGate(TChessboard& node, TMove* pReply, bool& bDoubtful);
 int8_t RunPositionEndTests(TChessboard& node, int32_t* pReason);

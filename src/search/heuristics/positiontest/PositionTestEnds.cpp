@@ -41,20 +41,6 @@ bool SharesLine(int a, int b)
     return df == 0 || dr == 0 || df == dr || df == -dr;
 }
 
-// White's men can never give mate: its king alone, or against a bare king a
-// lone knight or bishops of one square colour only.
-bool WhiteNeverMates(const TChessboard& node)
-{
-    if (node.m_nWhitePawns || node.m_nWhiteQueens || node.m_nWhiteRooks)
-        return false;
-    if (!node.m_nWhiteKnights && !node.m_nWhiteBishops)
-        return true;
-    if (node.m_nBlackPawns || endgame_material::BlackOfficers(node))
-        return false;
-    return node.m_nWhiteBishops ? !node.m_nWhiteKnights && endgame_material::AreWhiteBishopsOfOneColor(node)
-                                : node.m_nWhiteKnights == 1;
-}
-
 struct TVerdict {
     int8_t m_nResult;
     int32_t m_nReason;
@@ -70,7 +56,7 @@ TVerdict TestMinorPieceEndings(TChessboard& node, int m, int d, int e)
         // A lone minor piece mates only a king hemmed in by its own men.
         if (!node.m_nBlackPawns || CountBlackPawnsNearBlackKing(node, node.m_shPliesLeft / 2) == 0) {
             if (endgame_material::BlackOfficers(node) == 0 || CountBlackOfficersNextToKing(node) == 0)
-                return {PT_OUT_OF_REACH, -3};
+                return {PT_IMPOSSIBLE, -3};
         }
         if (e != 0 && FlightCount(node) > (d == 3 ? 5 : 4))
             return {PT_REJECTED, -4};
@@ -80,7 +66,10 @@ TVerdict TestMinorPieceEndings(TChessboard& node, int m, int d, int e)
     }
     if (node.m_nWhiteBishops <= 2 && node.m_nWhiteKnights <= 1 && m <= e && !HasBlackPieceNearBlackKing(node, m) &&
         CountWhitePawnsNearBlackKing(node, m + 1) == 0 && !bPawnNearPromotion)
-        return {PT_OUT_OF_REACH, -6};
+        return {PT_IMPOSSIBLE, -6};
+    // Two knights with the white king far away: a judgement only, since
+    // they mate at once a king that its one neighbour hems in
+    // (k2K4/1b1N4/2N5/8/8/8/8/8: Nb6 mates).
     if (node.m_nWhiteKnights == 2 && node.m_nWhiteBishops == 0 && CountWhitePawnsNearBlackKing(node, m + 1) == 0 &&
         !bPawnNearPromotion && CountBlackPiecesNextToKing(node) + CountBlackPawnsNearKing(node) <= 1 && d > m + 1)
         return {PT_OUT_OF_REACH, -9};
@@ -93,7 +82,7 @@ TVerdict TestPieceEndings(TChessboard& node, int m, int d, int e)
     const int minors = node.m_nWhiteBishops + node.m_nWhiteKnights;
     if (!node.m_nWhiteQueens) {
         if (node.m_nWhiteKnights == 1 && node.m_nWhiteBishops == 1 && e != 0 && CountBlackPiecesNextToKing(node) <= 1 && m < d + e)
-            return {PT_OUT_OF_REACH, -10};
+            return {PT_IMPOSSIBLE, -10};
         if (node.m_nWhiteBishops == 2 && node.m_nWhiteKnights == 0 && node.m_nBlackPawns <= 1 && m <= e)
             return {PT_REJECTED, -11};
         if (minors == 2 && node.m_nBlackRooks && e != 0 && node.m_nBlackPawns <= 1 && CountBlackPiecesNextToKing(node) == 0 &&
@@ -128,7 +117,7 @@ TVerdict RunEndTests(TChessboard& node)
             bMinorTests = !node.m_nWhiteRooks;
         } else {
             if (!HasBlackPieceNearBlackKing(node, m) && CountWhitePawnsNearBlackKing(node, m + 1) <= 1 && d + 2 * (e - 1) > m)
-                return {PT_OUT_OF_REACH, -2};
+                return {PT_IMPOSSIBLE, -2};
             bMinorTests = false;
         }
     }
@@ -162,10 +151,7 @@ int8_t TestPositionMainGate(TChessboard& node, TMove*, bool&)
 
 int8_t RunPositionEndTests(TChessboard& node, int32_t* pReason)
 {
-    TVerdict v = RunEndTests(node);
-    // The distances judge; the material alone can prove.
-    if (v.m_nResult == PT_OUT_OF_REACH && WhiteNeverMates(node))
-        v.m_nResult = PT_IMPOSSIBLE;
+    const TVerdict v = RunEndTests(node);
     if (v.m_nResult != PT_CONTINUE && pReason)
         *pReason = v.m_nReason;
     return v.m_nResult;

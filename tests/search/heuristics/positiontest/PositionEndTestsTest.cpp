@@ -8,6 +8,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/MateCorpus.h"
+#include "support/MateOracle.h"
 #include "support/TestMoves.h"
 
 namespace {
@@ -42,11 +43,11 @@ TEST(PositionEndTests, MaterialThatCannotMateInTime)
         int32_t reason;
         const char* why;
     } cases[] = {
-        {"8/8/8/3k4/8/8/8/R6K w - - 0 1", 3, PT_OUT_OF_REACH, -2, "rook against a central king, two moves"},
+        {"8/8/8/3k4/8/8/8/R6K w - - 0 1", 3, PT_IMPOSSIBLE, -2, "rook against a central king, two moves"},
         {"8/8/8/3k4/8/8/8/R6K w - - 0 1", 15, PT_CONTINUE, 0, "the same with eight moves"},
         {"8/P7/8/3k4/8/8/8/R6K w - - 0 1", 1, PT_CONTINUE, 0, "a pawn about to promote: no test applies"},
         {"k7/8/8/8/8/8/8/5B1K w - - 0 1", 9, PT_IMPOSSIBLE, -3, "a lone bishop against a bare king never mates"},
-        {"k7/8/8/8/8/8/p7/5B1K w - - 0 1", 9, PT_OUT_OF_REACH, -3, "the same with a black pawn far away: judged"},
+        {"k7/8/8/8/8/8/p7/5B1K w - - 0 1", 9, PT_IMPOSSIBLE, -3, "the same with a black pawn far away"},
         {"k7/8/8/8/8/8/8/5NNK w - - 0 1", 3, PT_OUT_OF_REACH, -9, "two knights, the king far away"},
         {"k7/8/8/8/8/8/8/5NNK w - - 0 1", 13, PT_CONTINUE, 0, "two knights, time enough to come near"},
         {"7r/8/8/3k4/8/8/8/K1BB4 w - - 0 1", 9, PT_REJECTED, -12, "two bishops against a free rook"},
@@ -62,6 +63,19 @@ TEST(PositionEndTests, MaterialThatCannotMateInTime)
     }
 }
 
+// The two knights' rule judges by the kings' distance: it is no proof, for
+// the knights mate at once a king its own bishop hems in, the white king
+// three squares away.
+TEST(PositionEndTests, TwoKnightsFarFromTheirKingMayStillMate)
+{
+    const char* fen = "k2K4/1b1N4/2N5/8/8/8/8/8 w - - 0 1";
+    const TAnswer a = EndTests(fen, 1);
+    EXPECT_EQ(a.m_nReason, -9);
+    EXPECT_EQ(a.m_nVerdict, PT_OUT_OF_REACH);
+    TSearchRoot root(fen, 1);
+    EXPECT_TRUE(test_support::OracleMatesWithin(root.Root(), 1));
+}
+
 // The end tests run with an empty mask only below a long root; the logging
 // form writes their reason code.
 TEST(PositionEndTests, RunFromTheFrameWithTheirReason)
@@ -72,7 +86,7 @@ TEST(PositionEndTests, RunFromTheFrameWithTheirReason)
     TSearchRoot longRoot("8/8/8/3k4/8/8/8/R6K w - - 0 1", 7);
     longRoot.Root().m_shPliesLeft = 3;
     SolveStateOf(longRoot.Root()).m_nDoubtReason = 0;
-    EXPECT_EQ(TestPositionByHeuristics<true>(longRoot.Root(), nullptr), PT_OUT_OF_REACH);
+    EXPECT_EQ(TestPositionByHeuristics<true>(longRoot.Root(), nullptr), PT_IMPOSSIBLE);
     EXPECT_EQ(SolveStateOf(longRoot.Root()).m_nDoubtReason, -2);
 }
 
@@ -168,3 +182,4 @@ TEST(PositionEndTests, NeverImpossibleWhereAMateIsKnown)
     }
     EXPECT_GT(nodes, 500);
 }
+
