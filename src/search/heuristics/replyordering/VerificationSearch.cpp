@@ -135,12 +135,15 @@ bool IsRepeatedQueenCheckSkipped(TChessboard& node, TChessboard& child, const TM
 }
 
 // The black queen's move to a square with an open line to the white king,
-// after a Black move that put the queen on a checking square.
+// after a Black move that put the queen on a square from which it checked
+// (alone, or with the piece it uncovered): a check the queen only uncovered
+// does not count.
 bool IsQueenCheckCandidate(const TChessboard& node, const TMove& reply)
 {
     const TChessboard* parent = node.m_pParent;
-    if (!parent || node.m_squares[reply.m_from] != BLACK_QUEEN || parent->m_whiteKingChecker == NO_CHECK ||
-        parent->m_squares[parent->m_lastMove.m_to] != BLACK_QUEEN)
+    if (!parent || node.m_squares[reply.m_from] != BLACK_QUEEN ||
+        parent->m_squares[parent->m_lastMove.m_to] != BLACK_QUEEN ||
+        (parent->m_whiteKingChecker != parent->m_lastMove.m_to && parent->m_whiteKingChecker != DOUBLE_CHECK))
         return false;
     return geometry::IsOpenLineBetween(node.m_squares, reply.m_to, node.WhiteKingSquare(), reply.m_from);
 }
