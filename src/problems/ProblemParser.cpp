@@ -249,9 +249,10 @@ private:
 
     void ReadHeuristicOption(const std::string& word)
     {
-        const uint32_t nBit = FindSpecialHeuristicBit(word);
-        if (nBit == 0)
+        const int32_t nFound = FindSpecialHeuristicByName(word);
+        if (nFound == -1)
             throw ChessException("Opening bracket expected { or unrecognized option encountered: " + word);
+        const uint32_t nBit = static_cast<uint32_t>(nFound);
         std::string& text = m_problem.m_HeuristicOptions[nBit];
         const std::string t = Next();
         if (t == "(") {

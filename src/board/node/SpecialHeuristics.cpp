@@ -31,17 +31,20 @@ const char* GetSpecialHeuristicName(uint32_t bit)
     return row ? row->m_name : "...";
 }
 
-uint32_t FindSpecialHeuristicBit(std::string_view word)
+int32_t FindSpecialHeuristicByName(std::string_view word)
 {
-    for (const TSpecialHeuristicRow& row : kRows) {
-        const std::string_view name(row.m_name);
+    // Bit by bit from the lowest, so that every name, "..." among them,
+    // finds the first bit that bears it.
+    for (int k = 0; k < 32; ++k) {
+        const uint32_t bit = 1u << k;
+        const std::string_view name(GetSpecialHeuristicName(bit));
         if (name.size() != word.size())
             continue;
         bool equal = true;
-        for (size_t k = 0; k < name.size() && equal; ++k)
-            equal = LowerAscii(name[k]) == LowerAscii(word[k]);
+        for (size_t i = 0; i < name.size() && equal; ++i)
+            equal = LowerAscii(name[i]) == LowerAscii(word[i]);
         if (equal)
-            return row.m_bit;
+            return static_cast<int32_t>(bit);
     }
-    return 0;
+    return -1;
 }

@@ -50,9 +50,9 @@ enum : TSpecialHeuristics {
 // not exactly one named bit (0, an unnamed bit, several bits).
 const char* GetSpecialHeuristicName(uint32_t bit);
 
-// The bit whose name equals word, letters compared without case; 0 when no
-// switch has that name.
-uint32_t FindSpecialHeuristicBit(std::string_view word);
+// The lowest single bit whose name equals word, letters compared without
+// case (an unnamed bit is "..."); -1 when no bit has that name.
+int32_t FindSpecialHeuristicByName(std::string_view word);
 
 // The three switches that confine the black king exclude each other in the
 // directives and the problem's options: setting one clears the other two.

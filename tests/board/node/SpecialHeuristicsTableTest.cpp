@@ -7,7 +7,7 @@
 #include "board/node/SpecialHeuristics.h"
 
 // Every named switch reads back through the parser, and every value that is
-// not exactly one named bit is "...".
+// not exactly one named bit is "...", which names the lowest unnamed bit.
 TEST(SpecialHeuristicsTable, NamesAndParserAgree)
 {
     int named = 0;
@@ -15,24 +15,24 @@ TEST(SpecialHeuristicsTable, NamesAndParserAgree)
         const uint32_t bit = 1u << i;
         const std::string name = GetSpecialHeuristicName(bit);
         if (name == "...") {
-            EXPECT_EQ(FindSpecialHeuristicBit(name), 0u);
+            EXPECT_EQ(FindSpecialHeuristicByName(name), 0x100) << "the lowest bit without a name of its own";
             continue;
         }
         ++named;
         EXPECT_EQ(name.rfind("SH_", 0), 0u) << name;
-        EXPECT_EQ(FindSpecialHeuristicBit(name), bit) << name;
+        EXPECT_EQ(static_cast<uint32_t>(FindSpecialHeuristicByName(name)), bit) << name;
         std::string lower = name;
         for (char& c : lower)
             c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-        EXPECT_EQ(FindSpecialHeuristicBit(lower), bit) << name;
+        EXPECT_EQ(static_cast<uint32_t>(FindSpecialHeuristicByName(lower)), bit) << name;
     }
     EXPECT_EQ(named, 29);
     for (uint32_t value : {0x100u, 0x10000000u, 0x20000000u, 0u, 3u, 0x80000001u})
         EXPECT_STREQ(GetSpecialHeuristicName(value), "...") << value;
     EXPECT_STREQ(GetSpecialHeuristicName(SH_SAVEQUEENROOK), "SH_SAVEQUEEN/ROOK");
     EXPECT_STREQ(GetSpecialHeuristicName(0x80000000u), "SH_ZUGZWANG");
-    EXPECT_EQ(FindSpecialHeuristicBit("SH_NOTHING"), 0u);
-    EXPECT_EQ(FindSpecialHeuristicBit("SH_KEEPKINGONTHEEDG"), 0u);
+    EXPECT_EQ(FindSpecialHeuristicByName("SH_NOTHING"), -1);
+    EXPECT_EQ(FindSpecialHeuristicByName("SH_KEEPKINGONTHEEDG"), -1);
 }
 
 TEST(SpecialHeuristicsTable, SquareTextsAndBitSets)
