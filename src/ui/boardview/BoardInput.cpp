@@ -68,7 +68,7 @@ void TMainWindow::SelectBoard(TChessboard* pBoard, bool bNoProbe)
         m_pHost->SetDisplayed(problem, m_pDisplayed);
     RefreshDisplayCache();
     // A pasted or another problem may be of another length.
-    LayoutProgressPanel(false);
+    RefreshProgressPanelLayout();
     UpdateToolbar();
     // A search probes the positions it needs itself, and its board is its
     // own: reading it here, while the solve may rebuild it, would race.

@@ -130,7 +130,7 @@ bool TMainWindow::ChangeStipulation(int delta)
     PushUndoSnapshot();
     problem->AddStipulationMoves(delta);
     RefreshDisplayCache();
-    LayoutProgressPanel(false);
+    RefreshProgressPanelLayout();
     UpdateToolbar();
     m_pView->update();
     return true;

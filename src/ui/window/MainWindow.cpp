@@ -282,6 +282,12 @@ bool TMainWindow::LayoutProgressPanel(bool bToggle)
     return true;
 }
 
+void TMainWindow::RefreshProgressPanelLayout()
+{
+    if (m_bPanelEnlarged)
+        LayoutProgressPanel(false);
+}
+
 bool TMainWindow::EnlargeTooSmallStartWindow(const QSize& windowSize)
 {
     if (windowSize.width() >= TBoardView::ClientWidth && windowSize.height() >= TBoardView::ClientHeight)

@@ -441,6 +441,9 @@ private:
     // the displayed problem's length.  bToggle switches it; without, the
     // height follows the problem when the tall layout is on (false when off).
     bool LayoutProgressPanel(bool bToggle);
+    // After the shown problem or its stipulation changed: the tall layout
+    // takes the new length.
+    void RefreshProgressPanelLayout();
     // Makes the board the displayed board of the current problem.  The first
     // time a problem's board is shown, the tablebase answers kept for its
     // position are read; every board shown of at most seven men is looked up

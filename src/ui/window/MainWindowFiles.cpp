@@ -169,7 +169,7 @@ bool TMainWindow::RemoveCurrentIfNew()
     RememberProblemState(m_Saved, last, false);
     m_Viewed.Push(last->GetNumber());
     // An enlarged progress panel takes the height of the problem now shown.
-    LayoutProgressPanel(false);
+    RefreshProgressPanelLayout();
     return true;
 }
 
