@@ -157,8 +157,8 @@ bool RunPrecheck(TChessboard& node, TSolveState& st, TMove* pFound)
     node.m_specialHeuristics |= SH_ZUGZWANGTRIANGLES;
     node.m_nodeFlags |= NF_NO_SEASNAKE;
     node.m_heurParams = ComputeHeurParams(node);
-    // The mate-recording member probes nothing at entry, so it names the
-    // move that decides the node.
+    // The mate-recording member names the move that decides the node, or
+    // none when the register knew the mate.
     const TSearchResult result = FindMateNode<TRecordingSearch<K::LevelKind>>(node, 1);
     st.m_bTriangleFinalSearch = 0;
     if (result > 0) {

@@ -13,10 +13,11 @@
 // The compile-time parameters of one instance of the main search.
 //   kLevelKind:   0 the plain search, 1 and 2 the best-defence families.
 //   kLog:         whether the moves log is written.
-//   kEntryProbes: the precalculated-table probe, the register look-up and
-//                 the black-pass test at the entry of a White node, the
-//                 shortcuts that prove a mate without naming its move (the
-//                 mate-recording instances lack all three).
+//   kEntryProbes: the precalculated-table probe and the black-pass test at
+//                 the entry of a White node, shortcuts that prove a mate
+//                 without naming its move (the mate-recording instances
+//                 lack both; they do look the node up in the register, and
+//                 a hit leaves them no move to name).
 template <int kLevelKind, bool kLog, bool kEntryProbes = true>
 struct TMateSearchKind {
     static constexpr int LevelKind = kLevelKind;
@@ -53,9 +54,10 @@ struct TMateSearchKind {
 
 using TPlainSearch = TMateSearchKind<0, false>;
 using TPlainSearchLog = TMateSearchKind<0, true>;
-// The mate-recording White nodes the deep-node pre-check starts: none of
-// the entry probes that prove a mate without naming its move.  Level kind
-// 0's is also the instance that move trial starts.
+// The mate-recording White nodes the deep-node pre-check starts: neither the
+// precalculated table nor the extra-bishop proof, which prove a mate without
+// naming its move.  Level kind 0's is also the instance that move trial
+// starts.
 template <int kLevelKind>
 using TRecordingSearch = TMateSearchKind<kLevelKind, false, false>;
 using TTrialSearch = TRecordingSearch<0>;
@@ -73,8 +75,8 @@ using TDefenceRootSearchLog = TMateSearchKind<1, true>;
 // mate (also for a node abandoned by a stop, a jump or an abort), -1 no mate
 // found but not proven, -3 the answer depends on a repeated position higher
 // up (the needed-depth table says how high).  bTempRegLookup 0 skips the
-// register probe at entry; a mate-recording node never probes (a hit would
-// name no move) and ignores it.
+// register probe at entry; a mate-recording node that takes a register mate
+// names no move.
 template <class K>
 TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup);
 

@@ -73,17 +73,26 @@ struct TWhiteNodeEntry {
     }
 
     // The precalculated table of the node's material, then the temporary
-    // register.
+    // register.  A mate-recording node skips the table but not the register:
+    // its callers take a mate without a move for a mate whose move is not
+    // known, so a hit leaves its move slots empty rather than holding the
+    // move of some earlier search.
     bool KnowsAnswer(TSearchResult& answer)
     {
-        if constexpr (!K::EntryProbes)
-            return false;
-        if (ProbePrecalculatedTable(node, st, answer))
-            return true;
+        if constexpr (K::EntryProbes)
+            if (ProbePrecalculatedTable(node, st, answer))
+                return true;
         if (!bTempRegLookup && !K::AlwaysLooksUp)
             return false;
-        if (ProbeTemporaryRegister<K>(node, st, answer))
+        if (ProbeTemporaryRegister<K>(node, st, answer)) {
+            if constexpr (!K::EntryProbes)
+                if (answer > 0) {
+                    st.m_movePrecheck = NO_MOVE;
+                    if constexpr (K::LevelKind == 0)
+                        st.m_moveMateFound = NO_MOVE;
+                }
             return true;
+        }
         if (UsesNoMateMemo<K>(node, st) && IsNoMateRemembered(node, r)) {
             answer = SR_NO_MATE;
             return true;

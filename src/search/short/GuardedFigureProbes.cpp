@@ -54,16 +54,15 @@ bool IsValuableFigureFreed(TChessboard& node, int i)
     if (count <= 1 || i >= count)
         return false;
     const TSolveState& st = SolveStateOf(node);
-    // e: where the figure stood when it was listed, which is the root square
-    // only for a list set at the root.  A figure that was taken is valued by
-    // the man on its root square in the root board, the square it held there.
+    // e: where the figure stood when it was listed.  A figure that was taken
+    // is valued by the man on e in the root board: for a list set at the
+    // root, the figure itself.
     const int s = node.m_dontLetFigureUnblockSquares[i], e = st.m_guardedFigures.m_currentSquares[i];
-    const int atRoot = st.m_guardedFigures.m_rootSquares[i];
     int value = 0;
     if (s < 64)
         value = board_scratch::PieceValueOf(node.m_squares[s]);
-    else if (atRoot < 64 && st.m_pRootBoard)
-        value = board_scratch::PieceValueOf(st.m_pRootBoard->m_squares[atRoot]);
+    else if (e < 64 && st.m_pRootBoard)
+        value = board_scratch::PieceValueOf(st.m_pRootBoard->m_squares[e]);
     for (int j = 0; j < count; ++j) {
         const int d = node.m_dontLetFigureUnblockSquares[j];
         if (j == i || d >= 64)
@@ -124,11 +123,15 @@ uint8_t TestAfterUnblocking(TChessboard& node)
     const int index = SolveStateOf(node).m_nGuardedEntry;
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = ListWhiteMoves(node, shape, moves);
-    // Every White move tried (one-colour play refuses some the rules allow)
-    // and none mating against every reply: White has no mate in two, also
-    // when White has no move at all.  The forcing-check form tries checks
-    // only, which proves nothing.
-    const bool bFailureProved = shape != TUnblockShape::ForcingCheck && node.OneColorPlayMode() == 0;
+    // Every White move tried and none mating against every reply: White has
+    // no mate in two, also when White has no move at all.  The forcing-check
+    // form tries checks only, which proves nothing.  One-colour play set up
+    // at the root refuses White moves the rules allow and puts no mark on
+    // the squares the register is keyed by: its failure would tell a later
+    // search of the same squares that a mate in two is none.  The other
+    // one-colour modes are marked, and every node of the same key plays by
+    // the same restriction.
+    const bool bFailureProved = shape != TUnblockShape::ForcingCheck && node.OneColorPlayMode() != 3;
     bool bTolerated = false;
     for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
         TChessboard& child = walk.Child();

@@ -157,9 +157,9 @@ TEST_F(DeepNodePrecheck, TheConfirmingSearchBarsNoReply)
 }
 
 // The mate-recording searches the pre-check starts name the mating move of
-// their own node: no entry probe answers them, so a mate the register knows
-// is searched again move by move and named, and with one ply left the mate
-// in one names its move.  The look-up flag changes nothing.
+// their own node, and with one ply left the mate in one names its move.  They
+// do look the node up when the flag asks it: a mate the register knows then
+// names no move, and no earlier search's move stays in the slots.
 TEST_F(DeepNodePrecheck, TheRecordingSearchNamesItsOwnMove)
 {
     using TSearch = TSearchResult (*)(TChessboard&, char);
@@ -192,14 +192,23 @@ TEST_F(DeepNodePrecheck, TheRecordingSearchNamesItsOwnMove)
             // Level 0's is also move trial's instance, which reads the
             // found-mate slot.
             TMove& found = SolveStateOf(node).m_moveMateFound;
+            const bool bLevel0 = m.search == &FindMateNode<TRecordingSearch<0>>;
             for (const char flag : {0, 1}) {
-                // The second round finds the node's mate in the register.
+                // The second round finds the node's mate in the register,
+                // which keeps none with one ply left.
                 slot = stale;
                 found = stale;
                 ASSERT_EQ(m.search(node, flag), SR_MATE) << e.m_fen << ", " << m.name;
+                if (flag == 1 && plies >= 3) {
+                    EXPECT_TRUE(slot.IsNoMove()) << e.m_fen << ", " << m.name;
+                    if (bLevel0) {
+                        EXPECT_TRUE(found.IsNoMove()) << e.m_fen << ", found-mate slot";
+                    }
+                    continue;
+                }
                 EXPECT_NE(std::find(keys.begin(), keys.end(), slot), keys.end())
                     << e.m_fen << ", " << m.name << ", flag " << int(flag);
-                if (m.search == &FindMateNode<TRecordingSearch<0>>) {
+                if (bLevel0) {
                     EXPECT_NE(std::find(keys.begin(), keys.end(), found), keys.end())
                         << e.m_fen << ", found-mate slot, flag " << int(flag);
                 }

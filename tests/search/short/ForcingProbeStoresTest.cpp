@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "search/ShortTestSupport.h"
+#include "support/BruteForce.h"
 #include "board/node/SpecialHeuristics.h"
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/GuardedFigureProbes.h"
@@ -121,6 +122,27 @@ TEST_F(ProbeStores, NoMateIsClaimedThatTheRulesDoNotProve)
     ASSERT_EQ(ProbeNodeWithRegisterB(quiet), 1);
     TChessboard& short1 = Start("k7/8/2K5/8/8/8/8/7R w - - 0 1", 1);
     EXPECT_EQ(ProbeNodeWithRegisterB(short1), 0);
+}
+
+// The continuation after a reply that escaped the mate in one is a check
+// that leaves at most two replies, each mated in one.  A legal reply the move
+// maker refuses for a heuristic is one of them and escapes: Ra6+ leaves only
+// g7-g6, refused on the blocked-pawns ply, and White has no mate in two, so
+// a continuation counted there would let the every-move probe claim (and
+// store, under the squares alone) a mate that is none.
+TEST_F(ProbeStores, AContinuationCountsARefusedLegalReplyAsAnEscape)
+{
+    for (const bool bBarred : {false, true}) {
+        SCOPED_TRACE(bBarred ? "g7-g6 refused" : "g7-g6 made");
+        TChessboard& node = Start("8/6pp/7k/5B1P/6K1/8/8/R7 w - - 0 1", 3);
+        ASSERT_FALSE(OracleMatesWithin(node, 2));
+        if (bBarred) {
+            node.m_specialHeuristics |= SH_USEBLOCKBLACKPAWNSLEVEL;
+            node.m_heurParams = ComputeHeurParams(node);
+            position->Context().m_state.m_nBlockPawnsPly = 2;
+        }
+        EXPECT_FALSE(Unchanged(node, [&] { return HasForcingContinuation(node); }));
+    }
 }
 
 // A failure found while a heuristic restricted the moves is no proof: stored

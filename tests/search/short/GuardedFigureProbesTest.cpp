@@ -98,7 +98,9 @@ TEST(GuardedFigureProbes, QuietRepliesAreToleratedOnlyForAFigureAtHome)
 
 // A search that tried every White move and found none mating stores the
 // position as no mate in two; an undecided answer, the checks-only form and
-// one-colour play (whose maker refuses moves the rules allow) store nothing.
+// one-colour play set up at the root (whose maker refuses moves the rules
+// allow, on squares that carry no mark of it) store nothing.  One-colour
+// play of a removed bishop is marked on the squares, and stores its failure.
 TEST(GuardedFigureProbes, OnlyAnExhaustiveFailureIsStoredAsNoMate)
 {
     const char* fen = "1r5k/4NP1b/7K/8/6R1/8/8/8 w - - 0 1";
@@ -113,6 +115,8 @@ TEST(GuardedFigureProbes, OnlyAnExhaustiveFailureIsStoredAsNoMate)
         {&TestMateInTwoAfterUnblocking, 3, h7, 0, 2, 255},
         {&TestForcingCheckAfterUnblocking, 3, a1, 0, 0, 255},
         {&TestMateInTwoAfterUnblocking, 3, a1, 3, 0, 255},
+        {&TestMateInTwoAfterUnblocking, 3, a1, 1, 0, 0},
+        {&TestMateInTwoAfterUnblocking, 3, a1, 2, 0, 0},
     };
     for (const auto& c : cases) {
         TRegisteredRoot root(fen, c.plies);
@@ -120,8 +124,10 @@ TEST(GuardedFigureProbes, OnlyAnExhaustiveFailureIsStoredAsNoMate)
         node.m_moveFlags = static_cast<uint8_t>((node.m_moveFlags & ~MF_ONE_COLOR_MASK) | c.oneColor);
         SetGuardedFigures(node, {{h7, c.entry}});
         EXPECT_EQ(c.probe(node), c.result) << &c - cases;
-        node.m_moveFlags = static_cast<uint8_t>(node.m_moveFlags & ~MF_ONE_COLOR_MASK);
         EXPECT_EQ(root.Known(), c.known) << &c - cases;
+        node.m_moveFlags = static_cast<uint8_t>(node.m_moveFlags & ~MF_ONE_COLOR_MASK);
+        const bool bMarked = c.oneColor == 1 || c.oneColor == 2;
+        EXPECT_EQ(root.Known(), bMarked ? 255 : c.known) << "the mark keeps the modes apart: " << &c - cases;
     }
     // The three-move form stores its failure at the same depth.
     TRegisteredRoot bare("7k/7b/8/8/8/8/8/K7 w - - 0 1", 5);
@@ -197,7 +203,7 @@ TEST(GuardedFigureProbes, OtherFiguresFreedByTheMove)
 
 // A list set below the root: each figure is judged from the square where it
 // stood when it was listed, not from the square it held at the root; a
-// figure that was taken is valued by the man on its root square in the root
+// figure that was taken is valued by the man on that square in the root
 // board.
 TEST(GuardedFigureProbes, AFigureListedBelowTheRootIsJudgedFromWhereItWasListed)
 {
@@ -218,17 +224,28 @@ TEST(GuardedFigureProbes, AFigureListedBelowTheRootIsJudgedFromWhereItWasListed)
             EXPECT_EQ(TestMateInTwoAfterUnblocking(node), c.mateInTwo) << "listed on " << c.listed;
         }
     }
-    // A knight listed on g7 (it stood on b2 at the root) was taken; the
-    // guarded bishop on f8 can now go to g7.  A bishop is worth the knight:
-    // freed, but no stronger.
-    TSearchRoot start("5b1k/8/8/8/8/8/1n6/K7 w - - 0 1", 5);
-    TSearchRoot root("5b1k/8/8/8/8/8/8/K7 w - - 0 1", 3);
-    TChessboard& node = root.Root();
-    SetGuardedFigures(node, {{255, g7}, {f8, f8}});
-    SolveStateOf(node).m_guardedFigures.m_rootSquares[0] = static_cast<uint8_t>(b2);
-    SolveStateOf(node).m_pRootBoard = &start.Root();
-    EXPECT_TRUE(IsNoWeakerGuardedFigureFreed(node, 0));
-    EXPECT_FALSE(IsStrongerGuardedFigureFreed(node, 0)) << "the root board read on the square where the knight was listed";
+    // A figure listed on g7 (it stood on b2 at the root) was taken; the
+    // guarded bishop on f8 can now go to g7.  The root board holds a knight
+    // on g7 and a queen on b2: the figure is worth the knight, which the
+    // bishop equals (freed, but no stronger).  With g7 empty in the root
+    // board the figure is worth nothing and the bishop is stronger.
+    const struct {
+        const char* rootFen;
+        bool bNoWeaker, bStronger;
+    } cases[] = {
+        {"5b1k/6n1/8/8/8/8/1q6/K7 w - - 0 1", true, false},
+        {"5b1k/8/8/8/8/8/1n6/K7 w - - 0 1", true, true},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot start(c.rootFen, 5);
+        TSearchRoot root("5b1k/8/8/8/8/8/8/K7 w - - 0 1", 3);
+        TChessboard& node = root.Root();
+        SetGuardedFigures(node, {{255, g7}, {f8, f8}});
+        SolveStateOf(node).m_guardedFigures.m_rootSquares[0] = static_cast<uint8_t>(b2);
+        SolveStateOf(node).m_pRootBoard = &start.Root();
+        EXPECT_EQ(IsNoWeakerGuardedFigureFreed(node, 0), c.bNoWeaker) << c.rootFen;
+        EXPECT_EQ(IsStrongerGuardedFigureFreed(node, 0), c.bStronger) << c.rootFen;
+    }
 }
 
 // Whatever figure is listed, a mate the probes claim is a mate.

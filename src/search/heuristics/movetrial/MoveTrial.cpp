@@ -444,8 +444,8 @@ bool IsReplyMatedWithinTrial(TChessboard& N, TChessboard& C, TChessboard*& pG, c
                 f.m_heurParams = ComputeHeurParams(f);
             }
         }
-        // The sweeping-rook variants take only mates the search finds move
-        // by move, none that an entry probe knows.
+        // The sweeping-rook variants count the rook mates by the move the
+        // search names: no precalculated mate, and none for a register mate.
         refuted = (kRecording ? FindMateRecordingMove(f) : FindMate(f, 1)) == 1;
     }
     return refuted;
