@@ -19,6 +19,7 @@
 #include "platform/MessageBox.h"
 #include "platform/SystemInfo.h"
 #include "platform/Ticks.h"
+#include "settings/LangText.h"
 
 using namespace generator_board;
 
@@ -340,6 +341,41 @@ private:
     std::map<uint64_t, std::unique_ptr<TGlobalRegister>> m_custom;
 };
 
+// A failure the user is told of, under the caption of the generation's
+// errors: in a box of the window, or in error for a headless run.
+int8_t FillFailed(const TFillRun& run, std::string& error, const std::string& text)
+{
+    const std::string caption = GetLangText("Wystąpił błąd podczas generowania danych",
+                                            "An error occurred during data generation",
+                                            "An error occurred during data generation");
+    if (run.m_bAsk) {
+        error.clear();
+        platform::ShowMessageBox(text, caption, platform::MB_ICONERROR);
+    } else {
+        error = caption + "\n" + text;
+    }
+    return 0;
+}
+
+// A run that finds the type's file asks whether to go on after the longest
+// mate m the file holds (IDYES) or to fill level m again (IDNO).
+int AskResume(const TFillRun& run, int m)
+{
+    if (!run.m_bAsk)
+        return run.m_nResume;
+    const std::string text =
+        GetLangText("Plik już istnieje i zawiera dane do #", "The file already exists and contains up to #",
+                    "Файл вже існує і містить дані до #") +
+        std::to_string(m) +
+        GetLangText(".\nAby kontynuować wypełnianie danych od następnego poziomu, wybierz 'Tak', a aby wypełnić dane od "
+                    "bieżącego #n, wybierz 'Nie'.",
+                    ".\nTo continue filling in the data from the next level, select 'Yes' or to fill in the contents from the "
+                    "current #n select 'No'.",
+                    ".\nЩоб продовжити заповнення даних з наступного рівня, виберіть 'Так', а щоб заповнити дані з "
+                    "поточного #n, виберіть 'Ні'.");
+    return platform::ShowMessageBox(text, CaptionQuestionText(), platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
+}
+
 } // namespace
 
 uint16_t GetMaxMateOfSubTypesCustom(const TChessboard& board, const TGlobalRegister& reg)
@@ -390,7 +426,7 @@ uint16_t GetMaxMateOfSubTypesCustom(const TChessboard& board, const TGlobalRegis
     return best;
 }
 
-int8_t FillDataLevelByLevel(TGlobalRegister& reg, const TFillRun& run, std::string& error)
+int8_t FillDataLevelByLevel(TGlobalRegister& reg, const TChessboard& start, const TFillRun& run, std::string& error)
 {
     const uint64_t n = reg.GetElementCount();
     const uint64_t budget = TGlobalRegisterManager::Instance().GetBusyCount() != 0
@@ -418,14 +454,13 @@ int8_t FillDataLevelByLevel(TGlobalRegister& reg, const TFillRun& run, std::stri
     for (uint64_t i = 0; i < n; ++i) {
         uint8_t squares[64];
         if (reg.SquaresOfCustomIndex(i, squares)) {
-            TChessboard start;
-            std::copy(squares, squares + 64, start.m_squares);
-            start.RecountPieces(false);
+            TChessboard placed;
+            std::copy(squares, squares + 64, placed.m_squares);
+            placed.RecountPieces(false);
             try {
-                M = GetMaxMateOfSubTypesCustom(start, reg);
+                M = GetMaxMateOfSubTypesCustom(placed, reg);
             } catch (const std::exception& e) {
-                error = std::string("An error occurred during data generation\n") + e.what();
-                return 0;
+                return FillFailed(run, error, e.what());
             }
             break;
         }
@@ -440,9 +475,10 @@ int8_t FillDataLevelByLevel(TGlobalRegister& reg, const TFillRun& run, std::stri
         for (uint64_t i = 0; i < n; ++i)
             if (table[i] != 0xFF)
                 m = std::max<int>(m, table[i]);
-        if (run.m_nResume == platform::IDCANCEL)
+        const int answer = AskResume(run, m);
+        if (answer == platform::IDCANCEL)
             return -1;
-        level = run.m_nResume == platform::IDYES ? m + 1 : std::max(1, m);
+        level = answer == platform::IDYES ? m + 1 : std::max(1, m);
     }
     TPrecalcProgressPace pace;
     while (level <= 255) {
@@ -478,31 +514,31 @@ int8_t FillDataLevelByLevel(TGlobalRegister& reg, const TFillRun& run, std::stri
                     bAllMates = false;
                 }
             } catch (const std::exception& e) {
-                error = std::string("An error occurred during data generation\n") + e.what();
-                return 0;
+                return FillFailed(run, error, e.what());
             }
         }
         // The last level: what is left unsettled is no position.
         if (bAllMates)
             std::replace(table, table + n, uint8_t{0xFF}, uint8_t{0});
         platform::BackupFileToBak(A, true);
-        if (!WriteFileBytes(A, table, n)) {
-            error = "Error opening file " + A;
-            return 0;
-        }
+        if (!WriteFileBytes(A, table, n))
+            return FillFailed(run, error, GetLangText("Błąd otwarcia pliku ", "Error opening file ", "Помилка відкриття файлу ") + A);
+        // The finished table gets its check record: the loads read no table
+        // without one.
+        if (bAllMates && !WriteTableCheck(reg, A))
+            return FillFailed(run, error, "Cannot write the check record of " + A);
+        // A table of the type loaded or refused before is not the one saved now.
+        UnloadGlobalRegisterForBoard(start);
         if (run.m_levelDone)
             run.m_levelDone(static_cast<uint16_t>(level), mates);
         if (bAllMates) {
-            // The finished table and its copy get their check records: the
-            // loads read no table without one.
+            // The copy only loads quicker: a copy that cannot be written
+            // leaves the loads the table itself, and none of an earlier run.
             const std::string lz4 = reg.GetFileName(TTableFileKind::Lz4, false, false);
             const std::string temp = TableTempName(lz4);
             std::string commitError;
-            if (!WritePackedImage(table, n, temp) || !CommitTableFile(reg, temp, lz4, nullptr, commitError) ||
-                !WriteTableCheck(reg, A)) {
-                error = "An error occurred during data compression";
-                return 0;
-            }
+            if (!WritePackedImage(table, n, temp) || !CommitTableFile(reg, temp, lz4, nullptr, commitError))
+                RemoveTableFile(lz4);
             return 1;
         }
         level = mates == 0 && level > M ? 255 : level + 1;

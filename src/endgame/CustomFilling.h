@@ -17,12 +17,18 @@ class TGlobalRegister;
 // filled, those of other types in their tables).  No man on a fixed square
 // moves; a fixed square is entered only where a blocked black pawn stands.
 // The table is one byte a position: 0xFF not known, 0 no mate, n mate in n.
-// Each level is saved (the last one kept in ".BAK"); a full table gets its
-// LZ4 copy.
+// Each level is saved (the last one kept in ".BAK") and the manager forgets
+// the type, so that its next request reads the saved file; a full table gets
+// its check record and its LZ4 copy (only a quicker load: without it the
+// loads read the table itself).
 
 struct TFillRun {
     std::set<uint8_t> m_blockedPawns;            // the squares White may capture on
     std::atomic<uint8_t>* m_pCommand = nullptr;  // 0 run, 1 and 2 pause, 3 stop
+    // The window asks the question below and shows a failure in a box of
+    // its own (error stays empty); a headless run takes m_nResume and gets
+    // the failure back in error.
+    bool m_bAsk = false;
     // "The file already exists and contains up to #n": IDYES goes on with
     // the next level, IDNO repeats it, IDCANCEL stops.
     int m_nResume = 6;
@@ -31,8 +37,9 @@ struct TFillRun {
     TPrecalcProgressReport m_tick;
 };
 
-// 1 done, 0 failed (error says why), -1 stopped.
-int8_t FillDataLevelByLevel(TGlobalRegister& reg, const TFillRun& run, std::string& error);
+// start is the board the type was taken from.  1 done, 0 failed (error says
+// why unless the window was told), -1 stopped.
+int8_t FillDataLevelByLevel(TGlobalRegister& reg, const TChessboard& start, const TFillRun& run, std::string& error);
 
 // The longest mate of the types a custom type turns into when some of its
 // ranged black pawns or fixed men leave the board.

@@ -633,7 +633,10 @@ TGlobalRegisterUse TGlobalRegister::GetForPositionTypeFromMenu(const TChessboard
 
 void UnloadGlobalRegisterForBoard(const TChessboard& node)
 {
-    TGlobalRegisterManager::Instance().Unload(GetPositionTypeNumberSimple(node));
+    // A board of fixed men is of its custom type: its table is the one the
+    // filling of that type saves.  Any other board gets its simple type.
+    TCustomTypeLists lists;
+    TGlobalRegisterManager::Instance().Unload(GetPositionTypeNumberForMenu(node, lists));
 }
 
 bool ReleaseAllGlobalRegistersCommand(TChessboard& node)

@@ -212,7 +212,8 @@ uint64_t CountedTableMemory(uint64_t used, uint64_t workingSet);
 bool FitsMemoryQuota(uint64_t quota, uint64_t used, uint64_t size, uint64_t workingSet);
 // Makes room for size bytes of a type (see TGlobalRegisterManager::ReserveMemory).
 bool ReserveGlobalRegisterMemory(uint64_t size, uint64_t typeNumber);
-// Drops the node's type, so that the next request loads it again.
+// Drops the node's type (a board of fixed men: its custom type), so that
+// the next request loads it again.
 void UnloadGlobalRegisterForBoard(const TChessboard& node);
 // The window's command: empties the generation error list, releases every
 // table, clears the node's heuristics; false.

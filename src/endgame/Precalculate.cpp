@@ -434,15 +434,15 @@ int8_t PrecalculateCustomType(const TChessboard& start, const TPrecalculateRun& 
     TFillRun fill;
     fill.m_blockedPawns = lists.m_blockedPawns;
     fill.m_pCommand = run.m_pCommand;
-    fill.m_nResume = run.m_answers.m_bAsk ? platform::IDYES : run.m_answers.m_nResume;
+    fill.m_bAsk = run.m_answers.m_bAsk;
+    fill.m_nResume = run.m_answers.m_nResume;
     fill.m_tick = run.m_tick;
     fill.m_levelDone = [&](uint16_t level, uint64_t mates) {
         if (run.m_progress)
             run.m_progress(reg.GetTypeString() + ": #" + std::to_string(level) + ": " + std::to_string(mates) + " position(s)");
     };
-    const int8_t result = FillDataLevelByLevel(reg, fill, error);
+    const int8_t result = FillDataLevelByLevel(reg, start, fill, error);
     manager.AddUse(reg.GetTypeString(), false);
-    manager.Unload(number);
     return result;
 }
 

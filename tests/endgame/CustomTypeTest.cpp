@@ -13,6 +13,10 @@
 #include "support/MateOracle.h"
 #include "TableTestSupport.h"
 #include "board/movegen/AttackTests.h"
+#include "platform/MessageBox.h"
+
+#include <algorithm>
+#include <functional>
 
 using namespace table_tests;
 
@@ -127,7 +131,7 @@ TEST(CustomTypes, FillingLevelByLevel)
     std::vector<uint64_t> perLevel;
     run.m_levelDone = [&](uint16_t, uint64_t mates) { perLevel.push_back(mates); };
     std::string error;
-    ASSERT_EQ(FillDataLevelByLevel(reg, run, error), 1) << error;
+    ASSERT_EQ(FillDataLevelByLevel(reg, start, run, error), 1) << error;
     ASSERT_FALSE(perLevel.empty());
     EXPECT_GT(perLevel[0], 0u);
     const std::string A = reg.GetFileName(TTableFileKind::Plain, false, false);
@@ -165,8 +169,176 @@ TEST(CustomTypes, FillingLevelByLevel)
     // the file holds, and nothing is left to do.
     perLevel.clear();
     TGlobalRegister again(1, start, fixed, true);
-    EXPECT_EQ(FillDataLevelByLevel(again, run, error), 1) << error;
+    EXPECT_EQ(FillDataLevelByLevel(again, start, run, error), 1) << error;
     EXPECT_TRUE(FileBytes(A) == table);
+}
+
+// A board of the window's custom-type command: the white king boxed in on
+// a1 under a black pawn, the black officers by each other and their pawns;
+// only the queen and the black king move.
+constexpr const char* BOXED = "7k/8/8/3Q4/8/8/p1p1p1p1/Kbrbrbrb w - - 0 1";
+
+struct TBox {
+    std::string text, caption;
+    unsigned flags;
+};
+
+// The window's command on a board of fixed men: its boxes are recorded and
+// answered by answer (IDYES for any it is not given).
+class TWindowFill {
+public:
+    explicit TWindowFill(std::function<int(const TBox&)> answer = {}) : m_answer(std::move(answer))
+    {
+        platform::SetMessageBoxHandler([this](const std::string& text, const std::string& caption, unsigned flags) {
+            m_boxes.push_back({text, caption, flags});
+            const int a = m_answer ? m_answer(m_boxes.back()) : 0;
+            return a ? a : static_cast<int>(platform::IDYES);
+        });
+    }
+    ~TWindowFill() { platform::SetMessageBoxHandler({}); }
+
+    int8_t Run(const TChessboard& board)
+    {
+        TPrecalculateRun run;
+        run.m_answers.m_bAsk = true;
+        run.m_progress = [this](const std::string& line) { m_lines.push_back(line); };
+        return PrecalculateCustomType(board, run, m_error);
+    }
+    // The boxes that hold part in their text; those that ask nothing.
+    std::vector<TBox> Holding(const std::string& part) const
+    {
+        std::vector<TBox> out;
+        for (const TBox& box : m_boxes)
+            if (box.text.find(part) != std::string::npos)
+                out.push_back(box);
+        return out;
+    }
+    std::vector<TBox> Told() const
+    {
+        std::vector<TBox> out;
+        for (const TBox& box : m_boxes)
+            if (box.caption != "Question")
+                out.push_back(box);
+        return out;
+    }
+
+    std::function<int(const TBox&)> m_answer;
+    std::vector<TBox> m_boxes;
+    std::vector<std::string> m_lines; // one a saved level: "<type>: #<level>: <mates> position(s)"
+    std::string m_error;
+};
+
+// The register the command fills for the board.
+TGlobalRegister CustomRegisterOf(const TChessboard& board)
+{
+    TCustomTypeLists lists;
+    const uint64_t number = GetPositionTypeNumberForMenu(board, lists);
+    EXPECT_EQ(number & 1, 1u);
+    return TGlobalRegister(number, board, lists.m_fixed, true);
+}
+
+// A file of the type found by the window's command: the user is asked
+// whether to go on after its longest mate (Yes), to fill that level again
+// (No) or to stop (Cancel, the file left as it is).  Every entry is known
+// here, so the level asked for is the only one and saves at once.
+TEST(CustomTypes, TheWindowAsksWhereAFoundFileGoesOn)
+{
+    TDataFolder folder("custom-resume");
+    const TChessboard board = test_support::BoardFromFen(BOXED, 41);
+    const TGlobalRegister reg = CustomRegisterOf(board);
+    const std::string A = reg.GetFileName(TTableFileKind::Plain, false, false);
+    std::vector<uint8_t> held(reg.GetElementCount(), 0);
+    held[7] = 5;
+    const std::string question = "The file already exists and contains up to #5.\nTo continue filling in the data from the "
+                                 "next level, select 'Yes' or to fill in the contents from the current #n select 'No'.";
+    const struct {
+        int answer;
+        int8_t result;
+        const char* level; // of the one saved level
+    } cases[] = {
+        {platform::IDYES, 1, ": #6: 0 position(s)"},
+        {platform::IDNO, 1, ": #5: 0 position(s)"},
+        {platform::IDCANCEL, -1, nullptr},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::create_directories(std::filesystem::path(A).parent_path());
+        WriteBytes(A, held);
+        TWindowFill fill([&](const TBox& box) { return box.text.find("contains up to") != std::string::npos ? c.answer : 0; });
+        EXPECT_EQ(fill.Run(board), c.result) << c.answer << " " << fill.m_error;
+        const std::vector<TBox> asked = fill.Holding("contains up to");
+        ASSERT_EQ(asked.size(), 1u) << c.answer;
+        EXPECT_EQ(asked[0].text, question);
+        EXPECT_EQ(asked[0].caption, "Question");
+        EXPECT_EQ(asked[0].flags & 0xF, static_cast<unsigned>(platform::MB_YESNOCANCEL));
+        if (c.level) {
+            ASSERT_EQ(fill.m_lines.size(), 1u) << c.answer;
+            EXPECT_NE(fill.m_lines[0].find(c.level), std::string::npos) << fill.m_lines[0];
+        } else {
+            EXPECT_TRUE(fill.m_lines.empty());
+        }
+        EXPECT_TRUE(FileBytes(A) == held) << c.answer; // what the file held is kept
+    }
+}
+
+// Each saved level lets the manager forget the type: a request after it
+// reads the file just saved instead of a refusal remembered from before.
+// Only the finished table (with its check record) is taken.
+TEST(CustomTypes, EachSavedLevelDropsTheTypeFromTheManager)
+{
+    TDataFolder folder("custom-drop");
+    const TChessboard board = test_support::BoardFromFen(BOXED, 41);
+    TGlobalRegister reg = CustomRegisterOf(board);
+    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+    EXPECT_FALSE(TGlobalRegister::GetForPositionTypeFromMenu(board)) << "no table yet";
+    ASSERT_TRUE(manager.IsKnown(reg.GetTypeNumber()));
+    TFillRun run;
+    std::vector<bool> loaded;
+    run.m_levelDone = [&](uint16_t level, uint64_t) {
+        EXPECT_FALSE(manager.IsKnown(reg.GetTypeNumber())) << level;
+        loaded.push_back(static_cast<bool>(TGlobalRegister::GetForPositionTypeFromMenu(board)));
+    };
+    std::string error;
+    ASSERT_EQ(FillDataLevelByLevel(reg, board, run, error), 1) << error;
+    ASSERT_GE(loaded.size(), 2u);
+    EXPECT_EQ(std::count(loaded.begin(), loaded.end(), true), 1);
+    EXPECT_TRUE(loaded.back()) << "the finished table";
+}
+
+// The level's data file cannot be written: the window says so under the
+// generation's caption, and the run fails.  The LZ4 copy cannot be written:
+// the table is finished all the same and loads without it; the run says
+// nothing and succeeds.
+TEST(CustomTypes, AFileThatCannotBeWrittenFailsTheFillingOnlyWhenItIsTheTable)
+{
+    TDataFolder folder("custom-save");
+    const TChessboard board = test_support::BoardFromFen(BOXED, 41);
+    const TGlobalRegister reg = CustomRegisterOf(board);
+    const std::string A = reg.GetFileName(TTableFileKind::Plain, false, false);
+    const std::string lz4 = reg.GetFileName(TTableFileKind::Lz4, false, false);
+    const std::vector<uint8_t> known(reg.GetElementCount(), 0);
+    namespace fs = std::filesystem;
+    {
+        // A directory in the table's place: the data file cannot be put there.
+        fs::create_directories(fs::path(A) / "held");
+        TWindowFill fill;
+        EXPECT_EQ(fill.Run(board), 0);
+        const std::vector<TBox> told = fill.Told();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].text, "Error opening file " + A);
+        EXPECT_EQ(told[0].caption, "An error occurred during data generation");
+        EXPECT_TRUE(fill.m_error.empty()) << "told once, in the box: " << fill.m_error;
+        fs::remove_all(A);
+    }
+    {
+        // Every entry known, the copy's place taken by a directory.
+        WriteBytes(A, known);
+        fs::create_directories(fs::path(lz4) / "held");
+        TWindowFill fill;
+        EXPECT_EQ(fill.Run(board), 1) << fill.m_error;
+        EXPECT_TRUE(fill.Told().empty()) << fill.Told()[0].text;
+        EXPECT_EQ(CheckTableFile(reg, A), TTableCheck::Ok);
+        EXPECT_TRUE(TGlobalRegister::GetForPositionTypeFromMenu(board)) << "the table loads without its copy";
+    }
 }
 
 // A free black pawn written without its range may stand anywhere: the
@@ -180,7 +352,7 @@ TEST(CustomTypes, AFreeBlackPawnWithoutItsRangeIsRefused)
     TGlobalRegister reg(1, start, fixed, true);
     ASSERT_EQ(reg.GetTypeString().find("p("), std::string::npos) << reg.GetTypeString();
     std::string error;
-    EXPECT_EQ(FillDataLevelByLevel(reg, TFillRun{}, error), 0);
+    EXPECT_EQ(FillDataLevelByLevel(reg, start, TFillRun{}, error), 0);
     EXPECT_NE(error.find("Not implemented yet!!!"), std::string::npos) << error;
     EXPECT_FALSE(std::filesystem::exists(reg.GetFileName(TTableFileKind::Plain, false, false)));
 }

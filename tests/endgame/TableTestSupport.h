@@ -107,7 +107,7 @@ inline std::string FillCustomTypeOf(const TChessboard& board)
     TFillRun run;
     run.m_blockedPawns = lists.m_blockedPawns;
     std::string error;
-    return FillDataLevelByLevel(reg, run, error) == 1 ? "" : "filling failed: " + error;
+    return FillDataLevelByLevel(reg, board, run, error) == 1 ? "" : "filling failed: " + error;
 }
 
 inline std::vector<uint8_t> FileBytes(const std::string& name)
