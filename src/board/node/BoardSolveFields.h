@@ -27,6 +27,11 @@ struct TGuardedFigureList {
     uint8_t m_rootSquares[8] = {};
     uint8_t m_bZoneMode = 0;
     uint8_t m_takenPieces[8] = {};
+    // The key squares: the figures' squares as the list was last set as a
+    // whole.  The list may later drop figures (a reduction to one figure, a
+    // relaxation); the key squares keep the dropped ones in view.
+    uint8_t m_nKeySquares = 0;
+    uint8_t m_keySquares[8] = {};
 };
 
 // Fields of the solving state that the move makers and the heuristic

@@ -317,7 +317,7 @@ void ClearRootHeuristics(TChessboard& root)
         return;
     TSolveState& state = SolveStateOf(root);
     TGuardedFigureList& guarded = state.m_guardedFigures;
-    guarded.m_nCount = 0;
+    guarded.m_nCount = guarded.m_nKeySquares = 0;
     state.m_nGuardedMinorPieces = 0;
     std::fill(std::begin(root.m_dontLetFigureUnblockSquares), std::end(root.m_dontLetFigureUnblockSquares), uint8_t{255});
     guarded.m_nCount = FindBlockedBlackFigures(root, guarded.m_currentSquares, false);

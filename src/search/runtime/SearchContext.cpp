@@ -229,6 +229,7 @@ void ResetSolvingStatistics(TSolveState& s, bool bKeepLinks)
     s.m_nBlockPawnsPly = 0xFFFF;
     s.m_bMoveTrialSwitch = 1;
     s.m_guardedFigures.m_nCount = 0;
+    s.m_guardedFigures.m_nKeySquares = 0;
     s.m_bNoFlaggedMovesReturn = 0;
     s.m_bDiagonalTest = 1;
     s.m_bStrictSurround = 0;

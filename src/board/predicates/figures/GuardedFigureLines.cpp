@@ -116,8 +116,9 @@ void SetDontLetFigureUnblockSquares(TChessboard& b, uint8_t count, const uint8_t
         return;
     TGuardedFigureList& list = b.m_pContext->Fields().m_guardedFigures;
     list.m_nCount = std::min<uint8_t>(count, 8);
+    list.m_nKeySquares = list.m_nCount;
     for (int i = 0; i < list.m_nCount; ++i)
-        list.m_currentSquares[i] = squares[i];
+        list.m_currentSquares[i] = list.m_keySquares[i] = squares[i];
     RebuildDontLetFigureUnblockList(b);
 }
 

@@ -377,10 +377,10 @@ bool SwitchPreselectionKeySquares(TChessboard& node, TPreselectionFrame& frame, 
         frame.bKeySquaresSetHere = false;
         st.m_bPreselectKeySquaresSet = 0;
         TGuardedFigureList& list = st.m_guardedFigures;
-        list.m_nCount = 0;
+        list.m_nCount = list.m_nKeySquares = 0;
         for (int i = 0; i < 8; ++i) {
             node.m_dontLetFigureUnblockSquares[i] = 255;
-            list.m_currentSquares[i] = list.m_rootSquares[i] = 255;
+            list.m_currentSquares[i] = list.m_rootSquares[i] = list.m_keySquares[i] = 255;
         }
         node.m_heurParams = ComputeHeurParams(node);
         return false;

@@ -1,7 +1,9 @@
 #include "search/heuristics/replyordering/ReplyGuards.h"
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
@@ -140,6 +142,65 @@ uint8_t FindGuardedFigureReachingSquare(TChessboard& node, int target)
             continue;
         if (ReachesSquare(node, s, target))
             return 1;
+    }
+    return 0;
+}
+
+namespace {
+
+// A move of the line from the node up to (not including) the search's root
+// ended on the square.
+bool IsSquareEnteredSinceRoot(const TChessboard& node, const TChessboard* root, int square)
+{
+    for (const TChessboard* n = &node; n != root && n->m_pParent; n = n->m_pParent)
+        if (n->m_lastMove.m_to == square)
+            return true;
+    return false;
+}
+
+} // namespace
+
+uint8_t KeySquarePiecePenalty(const TChessboard& node, int a, int b)
+{
+    if (!node.m_pContext)
+        return 0;
+    const TBoardSolveFields& st = node.m_pContext->Fields();
+    const TGuardedFigureList& figures = st.m_guardedFigures;
+    if (figures.m_nKeySquares <= figures.m_nCount)
+        return 0;
+    const bool bZone = figures.m_bZoneMode != 0;
+    const TChessboard* root = st.m_pRootBoard;
+    const int nFigures = std::min<int>(figures.m_nCount, 8);
+    const int af = SquareFile(a), ar = SquareRank(a);
+    for (int i = 0; i < figures.m_nKeySquares && i < 8; ++i) {
+        const int h = figures.m_keySquares[i];
+        if (h >= 64 || h == a || geometry::ListHolds(figures.m_rootSquares, nFigures, h))
+            continue;
+        const TPieceCode piece = node.m_squares[h];
+        if (bZone && (!IsBlackPiece(piece) || !root || root->m_squares[h] != piece || IsSquareEnteredSinceRoot(node, root, h)))
+            continue;
+        if (IsFigureFree(node, h))
+            continue;
+        if (piece == BLACK_KNIGHT && geometry::IsKnightJump(h, a))
+            return 2;
+        const int hf = SquareFile(h), hr = SquareRank(h);
+        if (SquareDistance(h, a) == 1) {
+            const int step = std::abs(h - a);
+            const bool bAttacks = piece == BLACK_QUEEN || (piece == BLACK_ROOK && (step == 1 || step == 8)) ||
+                                  (piece == BLACK_BISHOP && (step == 7 || step == 9));
+            if (bAttacks) {
+                const int bf = 2 * af - hf, br = 2 * ar - hr;
+                return OnBoard(bf, br) && HoldsNoBlackPiece(node, bf, br) ? 2 : 1;
+            }
+        }
+        if (bZone && SquareDistance(h, a) == 2) {
+            const int m = (h + a) / 2;
+            const bool bDiagonal = std::abs(hf - af) == std::abs(hr - ar);
+            const bool bStraight = hf == af || hr == ar;
+            if (node.m_squares[m] == EMPTY && m != b &&
+                (((piece & KIND_BISHOP) && bDiagonal) || ((piece & KIND_ROOK) && bStraight)))
+                return 2;
+        }
     }
     return 0;
 }

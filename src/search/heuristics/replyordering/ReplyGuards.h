@@ -19,3 +19,13 @@ bool ViolatesAssertBlackKingSurrounded(TChessboard& node);
 // (the node's guarded-figure squares are updated, and stay so).
 template <bool bTracked>
 uint8_t FindGuardedFigureReachingSquare(TChessboard& node, int target);
+
+// Before a Black reply from a to b, under SH_DONTLETFIGUREUNBLOCK: 2 when the
+// reply lets a shut-in black man on a key square that is no longer a guarded
+// figure get out (a knight a jump away, a line piece next to a with an open
+// square beyond; in zone mode also a line piece two steps away whose middle
+// square stays empty), 1 when the piece next to a only gains a blocked or
+// off-board square, else 0.  Only while there are more key squares than
+// guarded figures.  In zone mode only men still standing, untouched by the
+// line, where the search began count.
+uint8_t KeySquarePiecePenalty(const TChessboard& node, int a, int b);

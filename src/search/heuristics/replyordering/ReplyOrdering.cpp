@@ -546,8 +546,9 @@ private:
     // Under SH_DONTLETFIGUREUNBLOCK (the reference also when the forced-mate
     // switch stands in for the node's own mask): a reply that frees a
     // guarded figure is searched earlier (less so when it promotes to a
-    // minor piece), one onto a square a hemmed-in guarded figure could use
-    // later.
+    // minor piece), and so, early in the line, is one that lets out a shut-in
+    // man on a key square the list no longer guards; one onto a square a
+    // hemmed-in guarded figure could use later.
     // Its terms go to s; the result is the guarded-figure term alone.
     int ScoreGuardedFigures(TChessboard& child, const TMove& reply, TReplyScore& s)
     {
@@ -570,6 +571,9 @@ private:
             const int promoted = reply.PromotionKind();
             delta = promoted == 0 || promoted == KIND_QUEEN ? -2 * t : promoted == KIND_ROOK ? -t : -(t / 2);
         }
+        // Early in the line the men the list let go still matter.
+        if (m_node.m_shPliesAtRoot - m_node.m_shPliesLeft < 9)
+            delta -= KeySquarePiecePenalty(m_node, reply.m_from, reply.m_to);
         delta += FindGuardedFigureReachingSquare<bReference>(child, reply.m_to);
         delta -= ActiveGuardedFigureTerm(child, reply);
         if ((m_node.m_kingFlags & KF_KEY_SQUARE_SWITCH) && !m_terms.bShallow13) {

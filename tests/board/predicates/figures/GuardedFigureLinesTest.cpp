@@ -75,6 +75,9 @@ TEST(GuardedFigureLines, SettingTheList)
     SetDontLetFigureUnblockSquares(b, 2, squares);
     EXPECT_TRUE(b.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK);
     EXPECT_EQ(st.m_guardedFigures.m_nCount, 3) << "a8 was listed already, h8 is added";
+    // The key squares are the squares set, not the figures added to them.
+    EXPECT_EQ(st.m_guardedFigures.m_nKeySquares, 2);
+    EXPECT_EQ(st.m_guardedFigures.m_keySquares[1], 48);
     EXPECT_EQ(b.m_dontLetFigureUnblockSquares[2], 63);
     EXPECT_EQ(b.m_dontLetFigureUnblockSquares[3], 255);
     EXPECT_EQ(st.m_bGuardedPawnAtRoot, 1);

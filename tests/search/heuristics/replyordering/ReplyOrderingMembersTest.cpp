@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -824,15 +825,82 @@ TEST(ReplyOrderingMembers, AHemmedInGuardedFigureThatCouldStepOntoTheSquare)
 
 namespace {
 
+// The list guards one figure (on a1, where nothing stands); the key squares
+// are that square and, with nKeys 2, the key square `key`.
+void SetKeySquares(TChessboard& node, int key, int nKeys, bool bZone = false)
+{
+    TGuardedFigureList& list = node.m_pContext->Fields().m_guardedFigures;
+    list.m_nCount = 1;
+    list.m_currentSquares[0] = list.m_rootSquares[0] = 0;
+    list.m_nKeySquares = static_cast<uint8_t>(nKeys);
+    list.m_keySquares[0] = 0;
+    list.m_keySquares[1] = static_cast<uint8_t>(key);
+    list.m_bZoneMode = bZone ? 1 : 0;
+}
+
+} // namespace
+
+TEST(ReplyOrderingMembers, AReplyThatLetsOutAShutInManOnAKeySquare)
+{
+    struct TCase {
+        const char* what;
+        const char* fen;
+        const char* key;
+        const char* reply; // from a to b
+        bool bZone;
+        int expected;
+    } const cases[] = {
+        // The knight on a8 has both its squares taken by its own pawns.
+        {"knight, the reply a jump away", "n3k3/2p5/1p6/8/8/8/8/4K3 b - - 0 1", "a8", "b6b5", false, 2},
+        {"knight, the reply no jump away", "n3k3/2p5/1p6/8/8/8/8/4K3 b - - 0 1", "a8", "b7b6", false, 0},
+        {"free knight", "n3k3/8/8/8/8/8/8/4K3 b - - 0 1", "a8", "b6b5", false, 0},
+        // The rook on a8 is boxed in by its pawn and its bishop.
+        {"rook, the pawn before it goes", "rb2k3/p7/8/8/8/8/8/4K3 b - - 0 1", "a8", "a7a6", false, 2},
+        {"rook, a black man beyond", "rb2k3/p7/p7/8/8/8/8/4K3 b - - 0 1", "a8", "a7b6", false, 1},
+        {"rook, a diagonal neighbour", "rb2k3/p7/8/8/8/8/8/4K3 b - - 0 1", "a8", "b7b6", false, 0},
+        // The rook on c6 is shut in; the bishop on c8 leaves its file with c7
+        // empty behind: in zone mode only, and not when the move ends on c7.
+        {"two steps away, zone mode", "2b1k3/8/1prp4/2p5/8/8/8/4K3 b - - 0 1", "c6", "c8d7", true, 2},
+        {"two steps away", "2b1k3/8/1prp4/2p5/8/8/8/4K3 b - - 0 1", "c6", "c8d7", false, 0},
+        {"two steps away, onto the middle", "2b1k3/8/1prp4/2p5/8/8/8/4K3 b - - 0 1", "c6", "c8c7", true, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSearchRoot position(c.fen, 10);
+        TChessboard& node = position.Root();
+        const int key = MoveOf(std::string("a1") + c.key).m_to;
+        const TMove reply = MoveOf(c.reply);
+        SetKeySquares(node, key, 2, c.bZone);
+        EXPECT_EQ(KeySquarePiecePenalty(node, reply.m_from, reply.m_to), c.expected);
+        // No more key squares than guarded figures: nothing.
+        SetKeySquares(node, key, 1, c.bZone);
+        EXPECT_EQ(KeySquarePiecePenalty(node, reply.m_from, reply.m_to), 0);
+    }
+    TSearchRoot position("n3k3/2p5/1p6/8/8/8/8/4K3 b - - 0 1", 10);
+    TChessboard& node = position.Root();
+    TGuardedFigureList& list = node.m_pContext->Fields().m_guardedFigures;
+    // A key square that is still a guarded figure's is that rule's business.
+    SetKeySquares(node, 56, 2);
+    list.m_rootSquares[0] = 56;
+    EXPECT_EQ(KeySquarePiecePenalty(node, 41, 33), 0);
+    // In zone mode a man counts only where the search found it.
+    TSearchRoot zone("2b1k3/8/1prp4/2p5/8/8/8/4K3 b - - 0 1", 10);
+    SetKeySquares(zone.Root(), 42, 2, true);
+    zone.Root().m_pContext->Fields().m_pRootBoard->m_squares[42] = BLACK_BISHOP;
+    EXPECT_EQ(KeySquarePiecePenalty(zone.Root(), 58, 51), 0);
+}
+
+namespace {
+
 // The score byte the main search's ordering gives the reply at a node of 10
-// plies in the exact pass, with the man on a8 the one guarded figure or with
-// none; 1000 when the reply is not kept.
-int GuardedReplyScore(const char* fen, const char* reply, bool bGuarded)
+// plies in the exact pass, set up by `prepare`; 1000 when the reply is not
+// kept.
+int ReplyScore(const char* fen, const char* reply, const std::function<void(TChessboard&)>& prepare)
 {
     TSearchRoot position(fen, 10);
     TChessboard& node = position.Root();
     node.m_passState = PASS_FINAL;
-    GuardFigure(node, bGuarded ? 56 : 255);
+    prepare(node);
     TMove moves[MOVE_LIST_SIZE];
     const int n = GenerateBlackMovesBySquare(node, moves);
     const int kept = OrderMovesByHeuristics(node, n, moves);
@@ -840,6 +908,12 @@ int GuardedReplyScore(const char* fen, const char* reply, bool bGuarded)
         if (moves[i] == MoveOf(reply))
             return static_cast<int>(static_cast<int8_t>(moves[i].m_score));
     return 1000;
+}
+
+// The same with the man on a8 the one guarded figure or with none.
+int GuardedReplyScore(const char* fen, const char* reply, bool bGuarded)
+{
+    return ReplyScore(fen, reply, [&](TChessboard& node) { GuardFigure(node, bGuarded ? 56 : 255); });
 }
 
 } // namespace
@@ -853,6 +927,34 @@ TEST(ReplyOrderingMembers, AReplyThatFreesAGuardedFigureIsSearchedEarlier)
     const int guarded = GuardedReplyScore(fen, "b6b5", true), free = GuardedReplyScore(fen, "b6b5", false);
     ASSERT_NE(free, 1000);
     EXPECT_EQ(guarded - free, -16);
+}
+
+TEST(ReplyOrderingMembers, EarlyInTheLineAReplyFreeingAKeySquareManIsSearchedEarlier)
+{
+    // The pawn on h7 is the guarded figure; a8 is a key square besides.
+    // b6-b5 lets the knight there out (2), -2 in score, -8 in the byte,
+    // while fewer than nine plies have been played.
+    const char* const fen = "n6k/2p4p/1p6/8/8/8/8/K7 b - - 0 1";
+    auto score = [&](int played, bool bKeySquare) {
+        return ReplyScore(fen, "b6b5", [&](TChessboard& node) {
+            node.m_shPliesAtRoot = static_cast<uint16_t>(10 + played);
+            GuardFigure(node, 55);
+            TGuardedFigureList& list = node.m_pContext->Fields().m_guardedFigures;
+            list.m_nKeySquares = bKeySquare ? 2 : 1;
+            list.m_keySquares[0] = 55;
+            list.m_keySquares[1] = 56;
+        });
+    };
+    const struct {
+        int played;
+        int change;
+    } cases[] = {{0, -8}, {8, -8}, {9, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.played);
+        const int without = score(c.played, false);
+        ASSERT_NE(without, 1000);
+        EXPECT_EQ(score(c.played, true) - without, c.change);
+    }
 }
 
 TEST(ReplyOrderingMembers, AGuardedFigureThatBecomesActiveIsSearchedEarlier)
