@@ -1,14 +1,18 @@
 #include "endgame/TableVerification.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
-#include <optional>
+#include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/TableGenerator.h"
@@ -22,6 +26,7 @@
 #include "platform/MessageBox.h"
 #include "platform/LogFile.h"
 #include "platform/ParallelFor.h"
+#include "platform/SafeFile.h"
 #include "platform/SystemInfo.h"
 #include "platform/Ticks.h"
 #include "settings/LangText.h"
@@ -71,11 +76,8 @@ std::string StatusText(size_t faults, size_t fixable, size_t fixed)
 
 // The indexes a first-pass list names; lines that name no index of the
 // table are counted and left out.
-bool ReadFirstPassList(const std::string& name, uint64_t n, std::vector<bool>& set, size_t& skipped)
+void ReadFirstPassList(std::istream& in, uint64_t n, std::vector<bool>& set, size_t& skipped)
 {
-    std::ifstream in(name);
-    if (!in)
-        return false;
     std::string line;
     while (std::getline(in, line)) {
         const size_t comma = line.find(',');
@@ -94,7 +96,6 @@ bool ReadFirstPassList(const std::string& name, uint64_t n, std::vector<bool>& s
         }
         set[index] = true;
     }
-    return true;
 }
 
 } // namespace
@@ -146,18 +147,11 @@ const uint8_t* PlainImageOf(const TGlobalRegister& table, std::unique_ptr<uint8_
     return unpacked.get();
 }
 
-// Writes one of the type's files anew from the table in memory: with its
-// check record when bSeal, else without one (the loads then leave it
-// alone until a check finds no fault).
-bool RewriteTableFile(const TGlobalRegister& table, const TTableFileOfType& file, bool bSeal, std::string& error)
+// Writes one of the type's files anew, with its check record, from a plain
+// image of the table.
+bool RewriteTableFile(const TGlobalRegister& table, const uint8_t* image, uint64_t n, const TTableFileOfType& file,
+                      std::string& error)
 {
-    std::unique_ptr<uint8_t[]> unpacked;
-    uint64_t n = 0;
-    const uint8_t* image = PlainImageOf(table, unpacked, n);
-    if (!image) {
-        error = "The table is not in memory whole: " + file.m_sName + " cannot be written";
-        return false;
-    }
     bool bOk = false;
     switch (file.m_kind) {
     case TTableFileKind::Plain: bOk = WriteTableFile(table, image, n, file.m_sName, error); break;
@@ -174,10 +168,6 @@ bool RewriteTableFile(const TGlobalRegister& table, const TTableFileOfType& file
         break;
     }
     default: break;
-    }
-    if (bOk && !bSeal) {
-        std::error_code ec;
-        fs::remove(TableCheckFileName(file.m_sName), ec);
     }
     if (!bOk && error.empty())
         error = "Error writing to file: " + file.m_sName;
@@ -232,12 +222,57 @@ TVerifyResult& Finished(TVerifyResult& result)
     return result;
 }
 
+// The data file the fixes go to, each written at once at its entry's
+// offset: a fix found stays in the file whatever ends the run later.
+class TUpdateFile {
+public:
+    // Not opened when its first byte, the flags, is 0xFF (a file that
+    // carries no flags), or when it is missing (it is never made here).
+    TUpdateFile(const std::string& name, uint8_t nElementSize) : m_nElementSize(nElementSize)
+    {
+        uint8_t flags = 0;
+        std::error_code ec;
+        if (ReadFileBytes(name, &flags, 1, false) && flags == 0xFF)
+            return;
+        if (fs::is_regular_file(name, ec))
+            m_pFile = platform::OpenStreamForWriting(name, platform::EWriteOpen::Update);
+    }
+    ~TUpdateFile() { Close(); }
+    TUpdateFile(const TUpdateFile&) = delete;
+    TUpdateFile& operator=(const TUpdateFile&) = delete;
+
+    bool IsOpen() const { return m_pFile != nullptr; }
+    enum class TWrite : uint8_t { Written, Failed, NoSeek };
+    // v moves at the index, little-endian in two-byte entries.
+    TWrite Write(uint64_t index, uint16_t v)
+    {
+        const uint8_t bytes[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+        if (!m_pFile || fseeko(m_pFile, static_cast<off_t>(index * m_nElementSize), SEEK_SET) != 0)
+            return TWrite::NoSeek;
+        return std::fwrite(bytes, 1, m_nElementSize, m_pFile) == m_nElementSize ? TWrite::Written : TWrite::Failed;
+    }
+    // Flushed to the disk and closed; false when a write did not reach it.
+    bool Close()
+    {
+        if (!m_pFile)
+            return true;
+        const bool bOk = std::fflush(m_pFile) == 0 && ::fsync(fileno(m_pFile)) == 0;
+        return std::fclose(std::exchange(m_pFile, nullptr)) == 0 && bOk;
+    }
+
+private:
+    std::FILE* m_pFile = nullptr;
+    uint8_t m_nElementSize;
+};
+
 // Every stored value against the one the entries a move later give; the
-// faults go to the failure list, and with fixing on a fixable one is set in
-// the table in memory.  Returns the fixing as it stands at the end (a
-// question answered).
-TFixMode CheckValues(const TVerifyRun& run, TFixMode startFix, const std::string& letters, TGlobalRegister& table, TWorkerSlots& slots,
-                     TVerifyResult& result)
+// faults go to the failure list, a fixable one is set in the table in
+// memory and, when the fixing is not off, written into the data file A
+// (only when the values are the type's files': bFromFiles).  Returns the
+// fixing as it stands at the end (a question answered); m_nFixed counts the
+// values written.
+TFixMode CheckValues(const TVerifyRun& run, TFixMode startFix, const std::string& letters, TGlobalRegister& table,
+                     const std::string& A, bool bFromFiles, TWorkerSlots& slots, TVerifyResult& result)
 {
     std::error_code ec;
     const uint64_t n = table.GetElementCount();
@@ -245,29 +280,11 @@ TFixMode CheckValues(const TVerifyRun& run, TFixMode startFix, const std::string
     const std::string firstList = (folder / ("PrecalcFailures" + letters + ".txt")).string();
     const std::string secondList = (folder / ("PrecalcFailures" + letters + "_pass2.txt")).string();
 
-    std::vector<bool> firstPass;
     bool bSecondPass = false;
     if (run.m_secondPass != TSecondPass::No && fs::file_size(firstList, ec) > 0 && !ec) {
         bSecondPass = run.m_secondPass == TSecondPass::Yes ||
                       platform::ShowMessageBox("Unempty log file " + firstList + " already exists\nApply second-pass fixes to data?",
                                                CaptionQuestionText(), platform::MB_YESNO) == platform::IDYES;
-    }
-    if (bSecondPass) {
-        if (fs::exists(secondList, ec)) {
-            result.m_sError = "Istnieje plik 2-giego passu " + secondList + "\n\n Zmerge'uj go ręcznie z plikiem 1-szego passu " + firstList;
-            return TFixMode::Off;
-        }
-        try {
-            firstPass.assign(n, false);
-        } catch (const std::bad_alloc&) {
-            platform::ShowMessageBox("Not enough memory to run fast second pass - full pass will be run.",
-                                     CaptionInformationText(), platform::MB_ICONINFORMATION);
-            bSecondPass = false;
-        }
-        if (bSecondPass && !ReadFirstPassList(firstList, n, firstPass, result.m_nListLinesSkipped)) {
-            result.m_sError = "Cannot open file " + firstList;
-            return TFixMode::Off;
-        }
     }
     int bound = 0; // partial: no mate past the longest stored one counts
     if (run.m_bPartial) {
@@ -277,13 +294,39 @@ TFixMode CheckValues(const TVerifyRun& run, TFixMode startFix, const std::string
                                  platform::MB_ICONINFORMATION);
         bound = m > 0 ? 2 * m - 1 : 0;
     }
-    // A partial check reads the saved level of a generation under way, a
-    // file the generation alone writes (whole, at each level): it fixes
-    // nothing.
-    TFixMode fix = run.m_bPartial ? TFixMode::Off : startFix;
-    if (fix != TFixMode::Off && !(table.PlainData() && table.m_nStorage == TTableStorage::Plain)) {
-        // A table kept packed in memory takes no fix.
-        platform::ShowMessageBox("Cannot open file " + table.GetFileName(TTableFileKind::Plain, false, false) +
+    // A second pass looks again at the indexes the first one listed and at
+    // the entries stored as no mate.  Without memory for its set it is a
+    // whole first pass; the list it would write must first be merged by
+    // hand into the first one.
+    std::vector<bool> firstPass;
+    if (bSecondPass) {
+        try {
+            firstPass.assign(n, false);
+        } catch (const std::bad_alloc&) {
+            platform::ShowMessageBox("Not enough memory to run fast second pass - full pass will be run.",
+                                     CaptionInformationText(), platform::MB_ICONINFORMATION);
+            bSecondPass = false;
+        }
+    }
+    if (bSecondPass) {
+        std::ifstream list(firstList);
+        if (!list) {
+            result.m_sError = "Cannot open file " + firstList;
+            return TFixMode::Off;
+        }
+        if (fs::exists(secondList, ec)) {
+            result.m_sError = "Istnieje plik 2-giego passu " + secondList + "\n\n Zmerge'uj go ręcznie z plikiem 1-szego passu " + firstList;
+            return TFixMode::Off;
+        }
+        ReadFirstPassList(list, n, firstPass, result.m_nListLinesSkipped);
+    }
+    TFixMode fix = startFix;
+    // The values of a saved level are not the data file's; a run that fixes
+    // nothing does not open it.
+    TUpdateFile update(bFromFiles && fix != TFixMode::Off ? A : std::string(), table.m_nElementSize);
+    const bool bNoUpdate = !update.IsOpen() && fix != TFixMode::Off;
+    if (bNoUpdate) {
+        platform::ShowMessageBox("Cannot open file " + A +
                                      " for update.\nAny detected incoherencies will not be fixed.\n\nUse ini option "
                                      "AskIfSaveAfterDecompressAllToMem in order to create updatable uncompressed precalc file.",
                                  CaptionInformationText(), platform::MB_ICONINFORMATION);
@@ -296,11 +339,10 @@ TFixMode CheckValues(const TVerifyRun& run, TFixMode startFix, const std::string
     std::atomic<uint64_t> lastReport{0}; // raised under logMutex
     const std::string listName = bSecondPass ? secondList : firstList;
     const unsigned threads = run.m_nThreads ? run.m_nThreads : platform::GetPhysicalCoreCount();
-    // A fault goes to the list; a fixable one (nothing stored where a mate
-    // is found, or a shorter mate found) is set in the table in memory, so
-    // that the positions before it are checked against the mended value,
-    // and counts as fixed when the fixing is not off.  The files are written
-    // from the table at the end.
+    // A fault goes to the list.  A fixable one (nothing stored where a mate
+    // is found, or a shorter mate found) is written into the data file when
+    // the fixing is not off, and set in the table in memory, so that the
+    // positions before it are checked against the mended value.
     const auto RecordFault = [&](uint64_t i, int c, int g) {
         const bool bFixable = c == 0 || (g > 0 && g < c);
         TTablePlacement p;
@@ -324,11 +366,17 @@ TFixMode CheckValues(const TVerifyRun& run, TFixMode startFix, const std::string
         if (!bFixable)
             return;
         ++result.m_nFixable;
+        const uint16_t v = static_cast<uint16_t>(g / 2 + 1);
+        if (fix != TFixMode::Off) {
+            const TUpdateFile::TWrite written = update.Write(i, v);
+            if (written == TUpdateFile::TWrite::NoSeek)
+                return;
+            if (written == TUpdateFile::TWrite::Written)
+                ++result.m_nFixed;
+        }
         try {
             // A packed table takes no value.
-            table.SetMateByIndex(i, static_cast<int16_t>(g / 2 + 1));
-            if (fix != TFixMode::Off)
-                ++result.m_nFixed;
+            table.SetMateByIndex(i, static_cast<int16_t>(v));
         } catch (...) {
         }
     };
@@ -370,7 +418,11 @@ TFixMode CheckValues(const TVerifyRun& run, TFixMode startFix, const std::string
     }
     // Whatever ends the loop early stops the check.
     result.m_bCancelled = !result.m_sError.empty();
-    return fix;
+    if (!update.Close() && result.m_nFixed > 0)
+        result.m_vFileFaults.push_back("The fixes written into " + A + " may not have reached the disk");
+    // Without a file to take the fixes the fixing still holds for the
+    // type's files that fail their records.
+    return bNoUpdate ? startFix : fix;
 }
 
 // The files of the type that fail their check record, each with its fault.
@@ -441,30 +493,47 @@ bool UseSavedLevel(const TVerifyRun& run, TGlobalRegister& table, const std::str
     return true;
 }
 
-// With values fixed every file of the type is written anew; otherwise
-// the files that failed their record, from the checked table.
-void RewriteTableFiles(TGlobalRegister& table, const std::vector<TTableFileOfType>& files,
-                       const std::vector<const TTableFileOfType*>& failed, size_t valueFaults, size_t valueFixed,
-                       TVerifyResult& result)
+// Writes the files anew from a plain image of the table, each with its
+// check record; the number written, each failure said in the result.
+size_t WriteFilesAnew(const TGlobalRegister& table, const uint8_t* image, uint64_t n,
+                      const std::vector<const TTableFileOfType*>& files, TVerifyResult& result)
 {
-    std::vector<const TTableFileOfType*> rewrite;
-    if (valueFixed > 0)
-        for (const TTableFileOfType& file : files)
-            rewrite.push_back(&file);
-    else if (valueFaults == 0)
-        rewrite = failed;
-    for (const TTableFileOfType* file : rewrite) {
+    size_t written = 0;
+    for (const TTableFileOfType* file : files) {
         std::string error;
-        if (!RewriteTableFile(table, *file, valueFaults == 0, error)) {
+        if (RewriteTableFile(table, image, n, *file, error))
+            ++written;
+        else
             result.m_vFileFaults.push_back(error);
-            continue;
-        }
-        if (std::find(failed.begin(), failed.end(), file) != failed.end() && valueFaults == 0)
-            ++result.m_nFixed;
     }
-    if (valueFaults != 0 && valueFixed > 0)
-        result.m_vFileFaults.push_back("The fixes are written, but the table still holds " + std::to_string(valueFaults) +
-                                       " fault(s): its files are not used until a check finds none");
+    return written;
+}
+
+// Fixes were written into the data file A, which matched its record: its
+// record is made of the file as it now stands, so that the loads keep
+// taking it, and the type's other files, which the loads may take before
+// it, are made anew from it.
+void KeepFixedDataFileInUse(const TGlobalRegister& table, const std::string& A, const std::vector<TTableFileOfType>& files,
+                            TVerifyResult& result)
+{
+    if (!WriteTableCheck(table, A)) {
+        result.m_vFileFaults.push_back("The check record of " + A + " cannot be written after its fixes: the loads leave it alone");
+        return;
+    }
+    std::vector<const TTableFileOfType*> others;
+    for (const TTableFileOfType& file : files)
+        if (file.m_sName != A)
+            others.push_back(&file);
+    if (others.empty())
+        return;
+    std::error_code ec;
+    const uint64_t n = fs::file_size(A, ec);
+    std::unique_ptr<uint8_t[]> image(ec ? nullptr : new (std::nothrow) uint8_t[n]);
+    if (!image || !ReadFileBytes(A, image.get(), n, true)) {
+        result.m_vFileFaults.push_back("The fixed file " + A + " cannot be read back: the type's other files still hold the faults");
+        return;
+    }
+    WriteFilesAnew(table, image.get(), n, others, result);
 }
 
 } // namespace
@@ -493,7 +562,7 @@ TVerifyResult VerifyPrecalculatedData(const TVerifyRun& run)
     const uint64_t t = TypeNumberOfLetters(letters);
     // A check that fixes writes table files: one writer of the folder at a time.
     std::optional<TTableFolderLock> lock;
-    if (startFix != TFixMode::Off && !run.m_bPartial) {
+    if (startFix != TFixMode::Off) {
         lock.emplace(TablesFolder(), run.m_pCommand, run.m_progress);
         if (!lock->IsHeld()) {
             result.m_bCancelled = true;
@@ -515,32 +584,52 @@ TVerifyResult VerifyPrecalculatedData(const TVerifyRun& run)
     const std::string A = table.GetFileName(TTableFileKind::Plain, false, false);
     // What the solve would read: every file of the type is held to its check
     // record, and the values are checked in the first one the loads take.
-    const std::vector<TTableFileOfType> files = run.m_bPartial ? std::vector<TTableFileOfType>{} : FilesAsTheLoadsTryThem(table);
+    const std::vector<TTableFileOfType> files = FilesAsTheLoadsTryThem(table);
     std::vector<const TTableFileOfType*> failed = FilesFailingTheirRecord(table, files, result);
     const TTableFileOfType* pSource = LoadSourceFile(table, files, letters, failed, result);
     if (!pSource && !UseSavedLevel(run, table, A, letters, files.empty(), failed.size(), result))
         return result;
-    TFixMode fix = CheckValues(run, startFix, letters, table, slots, result);
-    size_t valueFaults = result.m_nFaults;
-    const size_t valueFixed = result.m_nFixed;
+    const bool bDataFileSound =
+        std::any_of(files.begin(), files.end(), [&](const TTableFileOfType& f) { return f.m_sName == A; }) &&
+        std::none_of(failed.begin(), failed.end(), [&](const TTableFileOfType* f) { return f->m_sName == A; });
+    TFixMode fix = CheckValues(run, startFix, letters, table, A, pSource != nullptr, slots, result);
+    const size_t valueFaults = result.m_nFaults;
+    const size_t written = result.m_nFixed;
     // The files that fail their record count as faults; they are mended from
     // the checked table when it holds no fault.
     result.m_nFaults += failed.size();
-    if (result.m_bCancelled || !result.m_sError.empty() || run.m_bPartial)
+    if (written > 0 && bDataFileSound) {
+        // Whatever ended the run: the fixes in the file are kept in use.
+        KeepFixedDataFileInUse(table, A, files, result);
+        return Finished(result);
+    }
+    if (result.m_bCancelled || !result.m_sError.empty())
         return Finished(result);
     const TSubTypeTables subs(letters);
-    const unsigned threads = run.m_nThreads ? run.m_nThreads : platform::GetPhysicalCoreCount();
-    if (valueFixed > 0) {
-        // The table with its fixes is checked again before it is trusted.
+    if (written > 0) {
+        // A data file that did not match its record is taken once a check of
+        // it as it now stands, fixes and all, finds no fault.
+        size_t faults = 1;
         try {
-            valueFaults = CountFaults(table, slots, 0, threads);
+            if (table.LoadFile(A, TTableFileKind::Plain))
+                faults = CountFaults(table, slots, 0, run.m_nThreads ? run.m_nThreads : platform::GetPhysicalCoreCount());
         } catch (const std::exception& e) {
             result.m_sError = CHECK_FAILED + e.what();
         } catch (const std::string& e) {
             result.m_sError = CHECK_FAILED + e;
         }
-        if (!result.m_sError.empty())
-            return Finished(result);
+        std::vector<const TTableFileOfType*> all;
+        for (const TTableFileOfType& file : files)
+            all.push_back(&file);
+        std::unique_ptr<uint8_t[]> unpacked;
+        uint64_t n = 0;
+        const uint8_t* image = faults == 0 ? PlainImageOf(table, unpacked, n) : nullptr;
+        if (image)
+            WriteFilesAnew(table, image, n, all, result);
+        else if (result.m_sError.empty())
+            result.m_vFileFaults.push_back("The fixes are written into " + A +
+                                           ", but it still fails its check: the loads leave it alone until a check finds no fault");
+        return Finished(result);
     }
     if (valueFaults == 0)
         result.m_nFixable += failed.size();
@@ -549,10 +638,13 @@ TVerifyResult VerifyPrecalculatedData(const TVerifyRun& run)
                                        CaptionQuestionText(), platform::MB_YESNO) == platform::IDYES
                   ? TFixMode::On
                   : TFixMode::Off;
-    // Fixes made while the fixing was on or still undecided are written
-    // whatever was answered later.
-    if (valueFixed == 0 && fix != TFixMode::On)
+    if (fix != TFixMode::On || valueFaults != 0 || failed.empty())
         return Finished(result);
-    RewriteTableFiles(table, files, failed, valueFaults, valueFixed, result);
+    std::unique_ptr<uint8_t[]> unpacked;
+    uint64_t n = 0;
+    if (const uint8_t* image = PlainImageOf(table, unpacked, n))
+        result.m_nFixed += WriteFilesAnew(table, image, n, failed, result);
+    else
+        result.m_vFileFaults.push_back("The table is not in memory whole: its files cannot be written anew");
     return Finished(result);
 }

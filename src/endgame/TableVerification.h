@@ -12,17 +12,18 @@
 // of the positions a move later give.  Faults go to the
 // failure list "PrecalcFailures<type>.txt" (second pass: "..._pass2.txt"),
 // a line "index,placement,stored,recomputed" each (plies; -1 for an entry
-// not generated); a fixable one (nothing stored where a mate is found, or a
-// shorter mate found) is set when fixing is on, and the type's files are
-// then written anew, with their check records once the fixed table is
-// checked again without a fault.
+// not generated).  A fixable one (nothing stored where a mate is found, or a
+// shorter mate found) is written at once into the type's plain data file
+// when fixing is on; that file's check record is then made anew, and the
+// type's other files are made anew from it.  A file that fails its record
+// is written anew from the checked table when its values hold no fault.
 
 enum class TFixMode : uint8_t { Off, On, Ask };
 enum class TSecondPass : uint8_t { No, Yes, Ask };
 
 struct TVerifyRun {
     std::string m_sType;       // as the user wrote it
-    bool m_bPartial = false;   // a table still being generated: no mate past its longest one counts
+    bool m_bPartial = false;   // a table partly generated: no mate past its longest one counts as lost
     TFixMode m_fix = TFixMode::Off;
     TSecondPass m_secondPass = TSecondPass::No;
     std::string m_sListFolder; // the failure lists' folder; "" the current one

@@ -53,6 +53,21 @@ uint64_t IndexWithValue(const std::vector<uint8_t>& table, const char* type, uin
     return 0;
 }
 
+// A mate of 5 moves in the rook's data file A stored as no mate, with A's
+// record made anew so that the loads take it; the index (0: none found),
+// bytes receives the file as it now is.
+uint64_t LoseAMateInTheSealedFile(const std::string& A, std::vector<uint8_t>& bytes)
+{
+    bytes = FileBytes(A);
+    const uint64_t lost = IndexWithValue(bytes, "R", 5);
+    if (lost == 0)
+        return 0;
+    bytes[lost] = 0;
+    WriteBytes(A, bytes);
+    Seal("R", A);
+    return lost;
+}
+
 TEST(TableVerification, AGeneratedTableHasNoFaultAndASpoiledByteIsFixed)
 {
     TDataFolder folder("verify");
@@ -132,6 +147,107 @@ TEST(TableVerification, ADamagedCopyIsWrittenAnewFromTheSoundFile)
     EXPECT_TRUE(LoadedValues("R") == truth);
 }
 
+// A partial check takes the table the loads take, finished or not: a mate
+// past the longest one stored is not counted as lost, one below it is, and
+// with fixing on it is fixed in the data file.
+TEST(TableVerification, APartialCheckTakesTheLoadedTableAndFixesIt)
+{
+    TDataFolder folder("partial");
+    ASSERT_EQ(Generate({"Q", "R"}), "");
+    const std::vector<uint16_t> truth = LoadedValues("R");
+    Unload("R");
+    std::vector<std::string> asked;
+    platform::SetMessageBoxHandler([&](const std::string& text, const std::string&, unsigned) {
+        asked.push_back(text);
+        return platform::IDOK;
+    });
+    TVerifyRun run;
+    run.m_sType = "R";
+    run.m_bPartial = true;
+    run.m_sListFolder = folder.Dir().string();
+    const TVerifyResult clean = VerifyPrecalculatedData(run);
+    EXPECT_EQ(clean.m_sError, "");
+    EXPECT_EQ(clean.m_sStatus, "Complete (0 fault(s) found, 0 fixable, 0 fixed)");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].rfind("Max. mate in the partially generated file is #", 0), 0u);
+
+    const std::string A = folder.Precalc("R.precalc");
+    std::vector<uint8_t> bytes;
+    const uint64_t lost = LoseAMateInTheSealedFile(A, bytes);
+    ASSERT_NE(lost, 0u);
+    RemoveTableFile(A + ".lz4");
+    run.m_fix = TFixMode::On;
+    const TVerifyResult fixed = VerifyPrecalculatedData(run);
+    EXPECT_EQ(fixed.m_sError, "");
+    EXPECT_GE(fixed.m_nFixed, 1u);
+    EXPECT_EQ(FileBytes(A)[lost], 5);
+    EXPECT_EQ(CheckTableFile(TGlobalRegister(TypeNumberOfLetters("R")), A), TTableCheck::Ok);
+    EXPECT_TRUE(LoadedValues("R") == truth);
+    platform::SetMessageBoxHandler({});
+}
+
+// A fix is written into the data file as soon as it is found: a run stopped
+// right after it keeps it, the file still matches its record and the copy
+// the loads take first is made anew from it.  Without a data file to write
+// into the fixing is off, with the message that says so.
+TEST(TableVerification, AFixGoesIntoTheDataFileAtOnce)
+{
+    TDataFolder folder("fixstop");
+    ASSERT_EQ(Generate({"Q", "R"}), "");
+    const std::vector<uint16_t> truth = LoadedValues("R");
+    Unload("R");
+    const TGlobalRegister reg(TypeNumberOfLetters("R"));
+    const std::string A = folder.Precalc("R.precalc");
+    std::vector<uint8_t> spoiled;
+    const uint64_t lost = LoseAMateInTheSealedFile(A, spoiled);
+    ASSERT_NE(lost, 0u);
+    ASSERT_TRUE(WritePackedImage(spoiled.data(), spoiled.size(), A + ".lz4"));
+    Seal("R", A + ".lz4");
+
+    std::atomic<uint8_t> command{0};
+    std::vector<std::string> asked;
+    platform::SetMessageBoxHandler([&](const std::string& text, const std::string&, unsigned) {
+        asked.push_back(text);
+        if (text == "Error encountered. Try fix?")
+            command = 3;
+        return platform::IDYES;
+    });
+    TVerifyRun run;
+    run.m_sType = "R";
+    run.m_fix = TFixMode::Ask;
+    run.m_nThreads = 1;
+    run.m_pCommand = &command;
+    run.m_sListFolder = folder.Dir().string();
+    const TVerifyResult stopped = VerifyPrecalculatedData(run);
+    EXPECT_EQ(asked, std::vector<std::string>{"Error encountered. Try fix?"});
+    EXPECT_EQ(stopped.m_sStatus, "Cancelled");
+    EXPECT_EQ(stopped.m_nFixed, 1u);
+    EXPECT_EQ(FileBytes(A)[lost], 5);
+    EXPECT_EQ(CheckTableFile(reg, A), TTableCheck::Ok);
+    EXPECT_EQ(CheckTableFile(reg, A + ".lz4"), TTableCheck::Ok);
+    EXPECT_TRUE(LoadedValues("R") == truth);
+    Unload("R");
+
+    // The LZ4 copy alone: the lost mate is fixable, and nothing is fixed.
+    ASSERT_TRUE(WritePackedImage(spoiled.data(), spoiled.size(), A + ".lz4"));
+    Seal("R", A + ".lz4");
+    RemoveTableFile(A);
+    const std::vector<uint8_t> copy = FileBytes(A + ".lz4");
+    asked.clear();
+    command = 0;
+    run.m_fix = TFixMode::On;
+    const TVerifyResult unfixed = VerifyPrecalculatedData(run);
+    EXPECT_EQ(unfixed.m_sError, "");
+    EXPECT_GE(unfixed.m_nFixable, 1u);
+    EXPECT_EQ(unfixed.m_nFixed, 0u);
+    EXPECT_EQ(asked, std::vector<std::string>{"Cannot open file " + A +
+                                              " for update.\nAny detected incoherencies will not be fixed.\n\nUse ini option "
+                                              "AskIfSaveAfterDecompressAllToMem in order to create updatable uncompressed precalc file."});
+    EXPECT_TRUE(FileBytes(A + ".lz4") == copy);
+    EXPECT_FALSE(fs::exists(A));
+    platform::SetMessageBoxHandler({});
+}
+
 // The second pass reads the first pass's list: a line that names no index
 // of the table is skipped, never used to set a bit.
 TEST(TableVerification, TheSecondPassSkipsListLinesThatNameNoIndex)
@@ -155,6 +271,15 @@ TEST(TableVerification, TheSecondPassSkipsListLinesThatNameNoIndex)
     WriteBytes((folder.Dir() / "PrecalcFailuresR_pass2.txt").string(), {'1'});
     EXPECT_NE(Verify(folder, "R", TFixMode::Off, TSecondPass::Yes).m_sError.find("PrecalcFailuresR_pass2.txt"),
               std::string::npos);
+    // The first list is opened before the left-over one is looked at: a first
+    // list gone once the question is answered is said as such.
+    platform::SetMessageBoxHandler([&](const std::string& text, const std::string&, unsigned) {
+        if (text.rfind("Unempty log file ", 0) == 0)
+            fs::remove(list);
+        return platform::IDYES;
+    });
+    EXPECT_EQ(Verify(folder, "R", TFixMode::Off, TSecondPass::Ask).m_sError, "Cannot open file " + list);
+    platform::SetMessageBoxHandler({});
 }
 
 // A table whose generation is under way (2-bit state) is not a table to
@@ -346,6 +471,28 @@ TEST(TableStatus, TheWalkOverTheFilesOnDisk)
                            "List of missing precalculated data for positions with 3 pieces without pawns:\nQ\n\n"
                            "Should program look for missing precalculated data for positions with more pieces?",
                            "List of missing precalculated data for positions with 3 pieces with pawns:\nP"}));
+}
+
+// A file the loads refuse (it fails its record) is a fault of the type: the
+// walk over the files, which reports counts only, says so.
+TEST(TableStatus, TheWalkCountsAFileThatFailsItsRecord)
+{
+    TDataFolder folder("walkdamaged");
+    ASSERT_EQ(Generate({"Q", "R"}), "");
+    const std::string A = folder.Precalc("R.precalc");
+    std::vector<uint8_t> damaged = FileBytes(A);
+    damaged[IndexWithValue(damaged, "R", 5)] = 4;
+    ASSERT_TRUE(WritePackedImage(damaged.data(), damaged.size(), A + ".lz4")); // its record stays the sound one's
+    std::vector<std::string> log;
+    TFilesWalk walk;
+    walk.m_bVerify = true;
+    walk.m_nMaxMen = 3;
+    walk.m_log = [&](const std::string& line) { log.push_back(line); };
+    walk.m_continueAfterMissing = [](const std::string&, bool) { return true; };
+    VerifyPrecalculatedFiles(walk);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Verification of precalculated data for position type R complete: 1 failure(s) detected"),
+              1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Verification of precalculated data for position type Q complete - all OK"), 1);
 }
 
 // A table file without its record (an older program's) is taken once a
