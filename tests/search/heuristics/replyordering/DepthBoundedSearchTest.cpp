@@ -484,13 +484,13 @@ TEST(DepthBoundedSearch, OnlyAProofOfThePositionTestIsANoMate)
         int bounded; // the bounded search's answer where it is known
         const char* why;
     } const cases[] = {
-        {"8/8/8/3k4/8/8/8/R6K w - - 0 1", 2, BOUNDED_ESCAPE, "a rook far from a central king: judged, no proof"},
+        {"8/8/8/3k4/8/8/8/R6K w - - 0 1", 2, BOUNDED_NO_MATE, "a rook whose king cannot reach a central king in time"},
         {"4k3/8/8/8/8/8/8/3NK3 w - - 0 1", 2, BOUNDED_NO_MATE, "a lone knight never mates"},
         {"8/8/8/3k4/8/8/8/5B1K w - - 0 1", 2, BOUNDED_NO_MATE, "a lone bishop never mates"},
         {"7k/8/6K1/8/8/8/8/R7 w - - 0 1", 2, BOUNDED_MATE, "a mate in one among lines the end tests judge"},
         {"k7/8/1K6/8/8/8/8/7R w - - 0 1", 2, BOUNDED_MATE, "a quiet key, then the rook mates"},
         {"r3k3/8/8/8/8/8/6PP/7K w - - 0 1", 2, kAny, "replies that checkmate White"},
-        {"6k1/8/8/8/8/8/8/KN4N1 w - - 0 1", 3, kAny, "two knights far from the king"},
+        {"6k1/8/8/8/8/8/8/KN4N1 w - - 0 1", 3, kAny, "two knights far from the king: judged, no proof"},
     };
     int proofs = 0;
     for (const TCase& c : cases) {

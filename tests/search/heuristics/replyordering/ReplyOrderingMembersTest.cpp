@@ -587,9 +587,9 @@ int8_t ImpossibleAll(TChessboard&, TMove*, bool&)
 } // namespace
 
 // "No mate can follow" ends the node as a proof (-2) only when the reply
-// checkmates White or leaves it material that never mates.  A block under
-// the mask, or a material end test that judges by distances, leaves it
-// doubtful (-1) so the exact pass still searches it.
+// checkmates White or leaves it material that cannot mate in the moves left.
+// A block under the mask, or the two knights' end test that judges by
+// distances, leaves it doubtful (-1) so the exact pass still searches it.
 TEST(ReplyOrderingMembers, OnlyAProofOfNoMateEndsTheNodeInTheHeuristicPasses)
 {
     const TPositionTestStep saved = g_PositionTestBlocks[0];
@@ -603,7 +603,8 @@ TEST(ReplyOrderingMembers, OnlyAProofOfNoMateEndsTheNodeInTheHeuristicPasses)
         {"White checkmated", "r3k3/8/8/8/8/8/6PP/7K b - - 0 1", "a8a1", false, SR_NOT_SEARCHED},
         {"a block under the mask", "4k3/8/8/8/8/8/4R3/4K3 b - - 0 1", "e8d8", true, SR_DOUBTFUL},
         {"a lone knight against a bare king", "4k3/8/8/8/8/8/8/3NK3 b - - 0 1", "e8d8", false, SR_NOT_SEARCHED},
-        {"the rook end test's distances", "4k3/8/8/8/8/8/8/R3K3 b - - 0 1", "e8d8", false, SR_DOUBTFUL},
+        {"a rook whose king cannot come in time", "4k3/8/8/8/8/8/8/R3K3 b - - 0 1", "e8d8", false, SR_NOT_SEARCHED},
+        {"the two knights' distances", "4k3/8/8/8/8/8/8/KN4N1 b - - 0 1", "e8d8", false, SR_DOUBTFUL},
     };
     for (const TOrdering order : {&OrderReplies<om::kVerifyHeuristics1>, &OrderReplies<om::kQuick>}) {
         for (const TCase& c : cases) {
