@@ -28,6 +28,22 @@ bool Contains(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
+// The check works from the position's type: the problem shown keeps its
+// length, which a board lengthened to 13 plies for the check would save as a
+// mate in seven.
+TEST_F(WindowTest, ATableCheckLeavesTheShownProblemsLengthAlone)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n\tWhite: Kf6, Qb1\n\tBlack: Kh8\n}\n");
+    Open(m_File.string());
+    m_pWindow->OnCommand(ID_PRECALCULATE_TYPE);
+    ASSERT_EQ(Script().asked.back(), "Success");
+    m_pWindow->OnCommand(ID_VERIFY_TABLE);
+    EXPECT_EQ(ProgressDisplay().Snapshot().sStatusText, "Complete (0 fault(s) found, 0 fixable, 0 fixed)");
+    EXPECT_EQ(m_pWindow->CurrentProblem()->m_wPlies, 3);
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_shPliesLeft, 3);
+    EXPECT_EQ(m_pWindow->CurrentProblem()->GetStartBoard()->m_shPliesLeft, 3);
+}
+
 TEST_F(WindowTest, TheTableCommandsMakeCheckAndBrowseTheTableOfThePositionsType)
 {
     WriteFile(m_File, "UTF-8\n1 #3\n{\n\tWhite: Kf6, Qb1\n\tBlack: Kh8\n}\n");
