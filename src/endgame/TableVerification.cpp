@@ -607,12 +607,18 @@ TVerifyResult VerifyPrecalculatedData(const TVerifyRun& run)
         return Finished(result);
     const TSubTypeTables subs(letters);
     if (written > 0) {
-        // A data file that did not match its record is taken once a check of
-        // it as it now stands, fixes and all, finds no fault.
+        // The checked table holds every fix: when it came from a sound file
+        // other than A and now holds no fault, every file is written anew from
+        // it, so that the copy the loads take first has the fixes too.  A data
+        // file that did not match its record is otherwise taken once a check
+        // of it as it now stands, fixes and all, finds no fault.
         size_t faults = 1;
+        const unsigned threads = run.m_nThreads ? run.m_nThreads : platform::GetPhysicalCoreCount();
         try {
-            if (table.LoadFile(A, TTableFileKind::Plain))
-                faults = CountFaults(table, slots, 0, run.m_nThreads ? run.m_nThreads : platform::GetPhysicalCoreCount());
+            if (pSource && pSource->m_sName != A)
+                faults = CountFaults(table, slots, 0, threads);
+            if (faults != 0 && table.LoadFile(A, TTableFileKind::Plain))
+                faults = CountFaults(table, slots, 0, threads);
         } catch (const std::exception& e) {
             result.m_sError = CHECK_FAILED + e.what();
         } catch (const std::string& e) {

@@ -248,6 +248,47 @@ TEST(TableVerification, AFixGoesIntoTheDataFileAtOnce)
     platform::SetMessageBoxHandler({});
 }
 
+// The copy the loads take first is the checked table: a fix written into a
+// data file that fails its record (and holds a fault of its own) reaches the
+// copy too, every file being written anew from the mended table.
+TEST(TableVerification, AFixReachesTheCopyTheLoadsTake)
+{
+    TDataFolder folder("fixcopy");
+    ASSERT_EQ(Generate({"Q", "R"}), "");
+    const std::vector<uint16_t> truth = LoadedValues("R");
+    Unload("R");
+    const TGlobalRegister reg(TypeNumberOfLetters("R"));
+    const std::string A = folder.Precalc("R.precalc");
+    std::vector<uint8_t> spoiled;
+    const uint64_t lost = LoseAMateInTheSealedFile(A, spoiled);
+    ASSERT_NE(lost, 0u);
+    ASSERT_TRUE(WritePackedImage(spoiled.data(), spoiled.size(), A + ".lz4"));
+    Seal("R", A + ".lz4");
+    // A claims a mate where there is none, which no fix mends, and so no
+    // longer matches its record.
+    std::vector<uint8_t> bytes = FileBytes(A);
+    const uint64_t none = IndexWithValue(bytes, "R", 0);
+    ASSERT_NE(none, 0u);
+    bytes[none] = 3;
+    WriteBytes(A, bytes);
+    ASSERT_NE(CheckTableFile(reg, A), TTableCheck::Ok);
+
+    platform::SetMessageBoxHandler([](const std::string&, const std::string&, unsigned) { return platform::IDYES; });
+    TVerifyRun run;
+    run.m_sType = "R";
+    run.m_fix = TFixMode::On;
+    run.m_nThreads = 1;
+    run.m_sListFolder = folder.Dir().string();
+    const TVerifyResult fixed = VerifyPrecalculatedData(run);
+    platform::SetMessageBoxHandler({});
+    EXPECT_EQ(fixed.m_sError, "");
+    EXPECT_EQ(fixed.m_nFixed, 1u);
+    EXPECT_EQ(CheckTableFile(reg, A + ".lz4"), TTableCheck::Ok);
+    EXPECT_EQ(CheckTableFile(reg, A), TTableCheck::Ok);
+    EXPECT_TRUE(LoadedValues("R") == truth);
+    Unload("R");
+}
+
 // The second pass reads the first pass's list: a line that names no index
 // of the table is skipped, never used to set a bit.
 TEST(TableVerification, TheSecondPassSkipsListLinesThatNameNoIndex)
