@@ -81,6 +81,9 @@ void TLineDialog::Build(const std::string& title, const std::string& text, const
         } catch (const ChessException& e) {
             WindowServices().messageBox(e.what(), CaptionInformation(), platform::MB_ICONINFORMATION);
             return;
+        } catch (const std::string& text) {
+            WindowServices().messageBox(text, CaptionInformation(), platform::MB_ICONINFORMATION);
+            return;
         } catch (...) {
             WindowServices().messageBox("An error occurred.", CaptionInformation(), platform::MB_ICONINFORMATION);
             return;

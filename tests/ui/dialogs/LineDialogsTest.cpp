@@ -59,15 +59,18 @@ TEST_F(LineDialogsTest, EnteredMovesAndTheirRefusals)
     }
 }
 
-// Whatever else a reader throws keeps the dialog open with a plain message.
+// A text a reader throws is shown as it stands; whatever else it throws
+// says "An error occurred."; either way the dialog stays open.
 TEST_F(LineDialogsTest, AnyOtherFailureIsAnErrorThatKeepsTheDialogOpen)
 {
     Script().asked.clear();
     TLineDialog dialog(nullptr, "Title", "", {}, [](const std::string&) { throw std::runtime_error("bad"); });
     dialog.show();
     EXPECT_FALSE(Submit(dialog, "x"));
-    ASSERT_EQ(Script().asked.size(), 1u);
-    EXPECT_EQ(Script().asked[0], "An error occurred.");
+    TLineDialog texted(nullptr, "Title", "", {}, [](const std::string&) { throw std::string("Unknown figure letter: Z"); });
+    texted.show();
+    EXPECT_FALSE(Submit(texted, "x"));
+    EXPECT_EQ(Script().asked, (std::vector<std::string>{"An error occurred.", "Unknown figure letter: Z"}));
 }
 
 TEST_F(LineDialogsTest, SortIndicationsAreReplacedOnlyByAGoodList)
