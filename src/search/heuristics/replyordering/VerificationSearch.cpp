@@ -99,6 +99,13 @@ TVerdict VerifyWhiteNode(TChessboard& node)
     return TVerdict::NoMate;
 }
 
+// The Black move that led to b checks White by the moved man itself, alone
+// or with the piece it uncovered (a double check always holds the moved man).
+bool DidLastMoveCheckByItself(const TChessboard& b)
+{
+    return b.m_whiteKingChecker == b.m_lastMove.m_to || b.m_whiteKingChecker == DOUBLE_CHECK;
+}
+
 // The black queen's reply checks again from a square off the rim or after
 // more than a step, where the heuristics let such a repetition count as
 // answered: the reply is skipped when White cannot simply take the queen.
@@ -121,7 +128,7 @@ bool IsRepeatedQueenCheckSkipped(TChessboard& node, TChessboard& child, const TM
             const TChessboard* before = b->m_pParent;
             if (before->m_squares[b->m_lastMove.m_from] != BLACK_QUEEN || b->m_whiteKingChecker == NO_CHECK)
                 break;
-            if (b->m_whiteKingChecker != b->m_lastMove.m_to && b->m_whiteKingChecker != DOUBLE_CHECK)
+            if (!DidLastMoveCheckByItself(*b))
                 break;
             ++checks;
         }
@@ -142,8 +149,7 @@ bool IsQueenCheckCandidate(const TChessboard& node, const TMove& reply)
 {
     const TChessboard* parent = node.m_pParent;
     if (!parent || node.m_squares[reply.m_from] != BLACK_QUEEN ||
-        parent->m_squares[parent->m_lastMove.m_to] != BLACK_QUEEN ||
-        (parent->m_whiteKingChecker != parent->m_lastMove.m_to && parent->m_whiteKingChecker != DOUBLE_CHECK))
+        parent->m_squares[parent->m_lastMove.m_to] != BLACK_QUEEN || !DidLastMoveCheckByItself(*parent))
         return false;
     return geometry::IsOpenLineBetween(node.m_squares, reply.m_to, node.WhiteKingSquare(), reply.m_from);
 }
