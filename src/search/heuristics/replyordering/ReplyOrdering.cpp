@@ -390,7 +390,12 @@ private:
         const uint32_t narrowedHeurParams = child.m_heurParams;
         child.m_specialHeuristics = m_pFrame->SavedMask();
         child.m_heurParams = m_pFrame->SavedHeurParams();
-        if (const uint8_t figure = FindGuardedFigureIndex(child, reply.m_from); figure != 255)
+        // The guarded figure's square follows the reply only while the
+        // switch is on under the mask the test runs with.
+        if (const uint8_t figure = (child.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK)
+                                       ? FindGuardedFigureIndex(child, reply.m_from)
+                                       : uint8_t{255};
+            figure != 255)
             child.m_dontLetFigureUnblockSquares[figure] = reply.m_to;
         const bool bViolated = ViolatesAssertBlackKingSurrounded<M.bLog>(child);
         child.m_specialHeuristics = SH_FINDFORCEDMATE;
