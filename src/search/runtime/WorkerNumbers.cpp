@@ -6,7 +6,9 @@
 
 namespace {
 
-constexpr int64_t kLastWorkerNumber = 32767;
+// The level blocks end below the pool's numbers, which extra level drivers
+// take at the same time: no two workers of one problem share a number.
+constexpr int64_t kLastWorkerNumber = TSearchProblem::kFirstPoolThreadSlot - 1;
 
 // The numbering of the node's thread: its context and its problem's settings.
 TWorkerNumbering NumberingOf(const TChessboard& b)

@@ -107,6 +107,16 @@ TEST(WorkerNumbers, PoolNumbersStayClearOfTheLevelBlocks)
             ASSERT_GE(block, 0);
             EXPECT_TRUE(first > block + 7 || second < block) << d << " " << w;
         }
+    // Deeper levels: every block the numbering hands out ends below the
+    // pool (a fifth level's would reach 30248 and beyond; it is refused).
+    numbering.m_nLevels = 6;
+    for (int d = 3; d <= 5; ++d)
+        for (int w = 0; w < 32767; w += 97) {
+            numbering.m_nWorker = static_cast<int16_t>(w);
+            const int32_t block = numbering.FirstWorkerNumber(d, -1);
+            if (block >= 0)
+                EXPECT_LT(block + 7, first) << d << " " << w;
+        }
     // A number given back is handed out again, the lowest free one first.
     problem.ReleaseThreadSlot(first);
     EXPECT_EQ(problem.AllocateThreadSlot(), first);
