@@ -68,6 +68,31 @@ uint64_t LoseAMateInTheSealedFile(const std::string& A, std::vector<uint8_t>& by
     return lost;
 }
 
+// The rook's table made, its true values read, then a mate of 5 moves lost in
+// both the data file A and the LZ4 copy the loads take first, each sealed.
+struct TLostMateInBoth {
+    std::vector<uint16_t> truth;
+    std::string A;
+    std::vector<uint8_t> spoiled;
+    uint64_t lost = 0;
+};
+
+TLostMateInBoth LoseAMateInBoth(TDataFolder& folder)
+{
+    TLostMateInBoth t;
+    if (Generate({"Q", "R"}) != "")
+        return t;
+    t.truth = LoadedValues("R");
+    Unload("R");
+    t.A = folder.Precalc("R.precalc");
+    t.lost = LoseAMateInTheSealedFile(t.A, t.spoiled);
+    if (t.lost != 0 && WritePackedImage(t.spoiled.data(), t.spoiled.size(), t.A + ".lz4"))
+        Seal("R", t.A + ".lz4");
+    else
+        t.lost = 0;
+    return t;
+}
+
 TEST(TableVerification, AGeneratedTableHasNoFaultAndASpoiledByteIsFixed)
 {
     TDataFolder folder("verify");
@@ -193,16 +218,13 @@ TEST(TableVerification, APartialCheckTakesTheLoadedTableAndFixesIt)
 TEST(TableVerification, AFixGoesIntoTheDataFileAtOnce)
 {
     TDataFolder folder("fixstop");
-    ASSERT_EQ(Generate({"Q", "R"}), "");
-    const std::vector<uint16_t> truth = LoadedValues("R");
-    Unload("R");
+    const TLostMateInBoth t = LoseAMateInBoth(folder);
+    ASSERT_NE(t.lost, 0u);
+    const std::vector<uint16_t>& truth = t.truth;
     const TGlobalRegister reg(TypeNumberOfLetters("R"));
-    const std::string A = folder.Precalc("R.precalc");
-    std::vector<uint8_t> spoiled;
-    const uint64_t lost = LoseAMateInTheSealedFile(A, spoiled);
-    ASSERT_NE(lost, 0u);
-    ASSERT_TRUE(WritePackedImage(spoiled.data(), spoiled.size(), A + ".lz4"));
-    Seal("R", A + ".lz4");
+    const std::string& A = t.A;
+    const std::vector<uint8_t>& spoiled = t.spoiled;
+    const uint64_t lost = t.lost;
 
     std::atomic<uint8_t> command{0};
     std::vector<std::string> asked;
@@ -254,16 +276,13 @@ TEST(TableVerification, AFixGoesIntoTheDataFileAtOnce)
 TEST(TableVerification, AFixReachesTheCopyTheLoadsTake)
 {
     TDataFolder folder("fixcopy");
-    ASSERT_EQ(Generate({"Q", "R"}), "");
-    const std::vector<uint16_t> truth = LoadedValues("R");
-    Unload("R");
+    const TLostMateInBoth t = LoseAMateInBoth(folder);
+    ASSERT_NE(t.lost, 0u);
+    const std::vector<uint16_t>& truth = t.truth;
     const TGlobalRegister reg(TypeNumberOfLetters("R"));
-    const std::string A = folder.Precalc("R.precalc");
-    std::vector<uint8_t> spoiled;
-    const uint64_t lost = LoseAMateInTheSealedFile(A, spoiled);
-    ASSERT_NE(lost, 0u);
-    ASSERT_TRUE(WritePackedImage(spoiled.data(), spoiled.size(), A + ".lz4"));
-    Seal("R", A + ".lz4");
+    const std::string& A = t.A;
+    const std::vector<uint8_t>& spoiled = t.spoiled;
+    const uint64_t lost = t.lost;
     // A claims a mate where there is none, which no fix mends, and so no
     // longer matches its record.
     std::vector<uint8_t> bytes = FileBytes(A);
