@@ -278,11 +278,8 @@ TEST(TableVerification, AFixReachesTheCopyTheLoadsTake)
     TDataFolder folder("fixcopy");
     const TLostMateInBoth t = LoseAMateInBoth(folder);
     ASSERT_NE(t.lost, 0u);
-    const std::vector<uint16_t>& truth = t.truth;
     const TGlobalRegister reg(TypeNumberOfLetters("R"));
     const std::string& A = t.A;
-    const std::vector<uint8_t>& spoiled = t.spoiled;
-    const uint64_t lost = t.lost;
     // A claims a mate where there is none, which no fix mends, and so no
     // longer matches its record.
     std::vector<uint8_t> bytes = FileBytes(A);
@@ -304,7 +301,7 @@ TEST(TableVerification, AFixReachesTheCopyTheLoadsTake)
     EXPECT_EQ(fixed.m_nFixed, 1u);
     EXPECT_EQ(CheckTableFile(reg, A + ".lz4"), TTableCheck::Ok);
     EXPECT_EQ(CheckTableFile(reg, A), TTableCheck::Ok);
-    EXPECT_TRUE(LoadedValues("R") == truth);
+    EXPECT_TRUE(LoadedValues("R") == t.truth);
     Unload("R");
 }
 
