@@ -357,6 +357,18 @@ int8_t FillFailed(const TFillRun& run, std::string& error, const std::string& te
     return 0;
 }
 
+// A failure the window shows by its status line alone ("Failure"): a table
+// too large for the memory, a data file cut short, a short write.  A headless
+// run still gets the reason back.
+int8_t FillFailedQuietly(const TFillRun& run, std::string& error, const std::string& text)
+{
+    if (run.m_bAsk)
+        error.clear();
+    else
+        error = text;
+    return 0;
+}
+
 // A run that finds the type's file asks whether to go on after the longest
 // mate m the file holds (IDYES) or to fill level m again (IDNO).
 int AskResume(const TFillRun& run, int m)
@@ -432,16 +444,12 @@ int8_t FillDataLevelByLevel(TGlobalRegister& reg, const TChessboard& start, cons
     const uint64_t budget = TGlobalRegisterManager::Instance().GetBusyCount() != 0
                                 ? platform::GetTotalPhysicalMemory() / 4 * 3
                                 : platform::GetTotalPhysicalMemory() / 2;
-    if (n == 0 || n > budget) {
-        error = "Not enough memory for the table of " + reg.GetTypeString();
-        return 0;
-    }
+    if (n == 0 || n > budget)
+        return FillFailedQuietly(run, error, "Not enough memory for the table of " + reg.GetTypeString());
     if (!reg.PlainData() || reg.PlainDataBytes() != n) {
         std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[n]);
-        if (!data) {
-            error = "Not enough memory for the table of " + reg.GetTypeString();
-            return 0;
-        }
+        if (!data)
+            return FillFailedQuietly(run, error, "Not enough memory for the table of " + reg.GetTypeString());
         std::fill(data.get(), data.get() + n, 0xFF);
         reg.AttachPlainData(std::move(data), n);
     }
@@ -467,10 +475,8 @@ int8_t FillDataLevelByLevel(TGlobalRegister& reg, const TChessboard& start, cons
     }
     int level = 1;
     if (fs::is_regular_file(A, ec)) {
-        if (!ReadFileBytes(A, table, n, false)) {
-            error = "Cannot read " + A;
-            return 0;
-        }
+        if (!ReadFileBytes(A, table, n, false))
+            return FillFailedQuietly(run, error, "Cannot read " + A);
         int m = 0;
         for (uint64_t i = 0; i < n; ++i)
             if (table[i] != 0xFF)
@@ -521,8 +527,10 @@ int8_t FillDataLevelByLevel(TGlobalRegister& reg, const TChessboard& start, cons
         if (bAllMates)
             std::replace(table, table + n, uint8_t{0xFF}, uint8_t{0});
         platform::BackupFileToBak(A, true);
-        if (!WriteFileBytes(A, table, n))
-            return FillFailed(run, error, GetLangText("Błąd otwarcia pliku ", "Error opening file ", "Помилка відкриття файлу ") + A);
+        bool bShort = false;
+        if (!WriteFileBytes(A, table, n, &bShort))
+            return bShort ? FillFailedQuietly(run, error, "Cannot write " + A)
+                           : FillFailed(run, error, GetLangText("Błąd otwarcia pliku ", "Error opening file ", "Помилка відкриття файлу ") + A);
         // The finished table gets its check record: the loads read no table
         // without one.
         if (bAllMates && !WriteTableCheck(reg, A))

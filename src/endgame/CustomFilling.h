@@ -26,8 +26,8 @@ struct TFillRun {
     std::set<uint8_t> m_blockedPawns;            // the squares White may capture on
     std::atomic<uint8_t>* m_pCommand = nullptr;  // 0 run, 1 and 2 pause, 3 stop
     // The window asks the question below and shows a failure in a box of
-    // its own (error stays empty); a headless run takes m_nResume and gets
-    // the failure back in error.
+    // its own, or by its status line alone (error stays empty either way); a
+    // headless run takes m_nResume and gets the failure back in error.
     bool m_bAsk = false;
     // "The file already exists and contains up to #n": IDYES goes on with
     // the next level, IDNO repeats it, IDCANCEL stops.

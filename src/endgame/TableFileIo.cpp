@@ -16,15 +16,18 @@ bool ReadFileBytes(const std::string& name, uint8_t* p, uint64_t n, bool bWhole)
     return bOk;
 }
 
-bool WriteFileBytes(const std::string& name, const uint8_t* p, uint64_t n)
+bool WriteFileBytes(const std::string& name, const uint8_t* p, uint64_t n, bool* pShortWrite)
 {
     platform::TSafeFileWriter writer;
     bool bOk = writer.Open(name);
+    bool bWritten = true;
     for (uint64_t done = 0; done < n && bOk;) {
         const size_t piece = static_cast<size_t>(std::min<uint64_t>(n - done, 0x8000000));
-        bOk = writer.Write(p + done, piece);
+        bOk = bWritten = writer.Write(p + done, piece);
         done += piece;
     }
+    if (pShortWrite)
+        *pShortWrite = !bWritten;
     return bOk && writer.Commit();
 }
 

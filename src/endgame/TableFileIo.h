@@ -8,7 +8,8 @@
 bool ReadFileBytes(const std::string& name, uint8_t* p, uint64_t n, bool bWhole);
 // The file of n bytes, written in pieces of at most 128 MiB through the safe
 // writer: it takes the name only once complete, and a symbolic link at the
-// name is refused.
-bool WriteFileBytes(const std::string& name, const uint8_t* p, uint64_t n);
+// name is refused.  pShortWrite, when given, tells whether the bytes failed
+// to go out (rather than the file failing to be made or put in place).
+bool WriteFileBytes(const std::string& name, const uint8_t* p, uint64_t n, bool* pShortWrite = nullptr);
 // rename(), tried again after 0, 100 and 200 ms.
 bool RenameWithRetry(const std::string& from, const std::string& to);

@@ -341,6 +341,29 @@ TEST(CustomTypes, AFileThatCannotBeWrittenFailsTheFillingOnlyWhenItIsTheTable)
     }
 }
 
+// A data file of the type shorter than its table cannot be the table: the
+// run fails before asking anything.  The window says so only by its status
+// line; a headless run names the file.
+TEST(CustomTypes, ADataFileCutShortFailsWithoutABox)
+{
+    TDataFolder folder("custom-short");
+    const TChessboard board = test_support::BoardFromFen(BOXED, 41);
+    const TGlobalRegister reg = CustomRegisterOf(board);
+    const std::string A = reg.GetFileName(TTableFileKind::Plain, false, false);
+    std::filesystem::create_directories(std::filesystem::path(A).parent_path());
+    WriteBytes(A, std::vector<uint8_t>(reg.GetElementCount() - 1, 0));
+    {
+        TWindowFill fill;
+        EXPECT_EQ(fill.Run(board), 0);
+        EXPECT_TRUE(fill.Told().empty()) << fill.Told()[0].text;
+        EXPECT_TRUE(fill.m_error.empty()) << "the window would show it: " << fill.m_error;
+    }
+    TGlobalRegister again = CustomRegisterOf(board);
+    std::string error;
+    EXPECT_EQ(FillDataLevelByLevel(again, board, TFillRun{}, error), 0);
+    EXPECT_NE(error.find(A), std::string::npos) << error;
+}
+
 // A free black pawn written without its range may stand anywhere: the
 // types its capture leads to are not known, so the filling is refused with
 // its reason instead of ending on a longest mate that leaves them out.
