@@ -133,6 +133,43 @@ TEST(TableStorage, TwoByteEntriesAndShortFiles)
     EXPECT_EQ(disk->IsMateByIndexValue(n - 1), TABLE_NO_ANSWER);
 }
 
+// A one-byte table that still holds 255 (a position not generated) is said
+// to be unfinished, once for its type; a two-byte table is not scanned: its
+// entries hold 255 in a byte for a mate of 255 moves or one above 255.
+TEST(TableStorage, OnlyAOneByteTableHoldingAnUnknownIsSaidToBeUnfinished)
+{
+    TDataFolder folder("unfinished");
+    std::vector<std::string> told;
+    platform::SetMessageBoxHandler([&](const std::string& text, const std::string&, unsigned) {
+        told.push_back(text);
+        return platform::IDOK;
+    });
+    const uint64_t n = Fresh("B")->GetElementCount();
+    std::vector<uint8_t> narrow(n, 0);
+    narrow[n / 2] = TABLE_NOT_GENERATED;
+    const std::string B = (folder.Dir() / "narrow.precalc").string();
+    WriteBytes(B, narrow);
+    ASSERT_TRUE(Fresh("B")->LoadPlainFile(B, false));
+    ASSERT_TRUE(Fresh("B")->LoadPlainFile(B, false));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "Dane dla pozycji typu B wyglądają na nie do końca wygenerowane.");
+    ASSERT_TRUE(Fresh("B")->LoadPlainFile(B, true)) << "a tool reads it without a word";
+    EXPECT_EQ(told.size(), 1u);
+
+    told.clear();
+    auto wide = Fresh("N");
+    wide->m_nElementSize = 2;
+    std::vector<uint8_t> bytes(2 * wide->GetElementCount(), 0);
+    bytes[2 * 5] = 255;      // mate in 255
+    bytes[2 * 6] = 0xFF;     // 511
+    bytes[2 * 6 + 1] = 0x01;
+    const std::string N = (folder.Dir() / "wide.precalc").string();
+    WriteBytes(N, bytes);
+    ASSERT_TRUE(wide->LoadPlainFile(N, false));
+    EXPECT_TRUE(told.empty()) << told[0];
+    platform::SetMessageBoxHandler({});
+}
+
 // The details file of a 2-bit generation: values are queued, and the call
 // after 16384 queued ones writes them all before it queues its own.
 TEST(TableStorage, TheDetailsQueueWritesInBatches)
