@@ -6,9 +6,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 #include <map>
 #include <mutex>
+#include <new>
+#include <string_view>
 #include <thread>
 
 #include "board/node/ChessException.h"
@@ -153,7 +154,13 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
     const size_t n = size * count;
     if (pair->first->size() + n > pair->second)
         return 0; // too long: the transfer ends with an error
-    pair->first->append(data, n);
+    // No exception may cross the library's C frames: no memory ends the
+    // transfer with an error instead.
+    try {
+        pair->first->append(data, n);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
     return n;
 }
 

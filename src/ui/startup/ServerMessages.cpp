@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace ui {
@@ -154,7 +155,12 @@ size_t OnPageBytes(char* data, size_t size, size_t count, void* user)
         sink.bTooLarge = true;
         return 0;
     }
-    sink.pPage->append(data, n);
+    // No exception may cross the library's C frames.
+    try {
+        sink.pPage->append(data, n);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
     return n;
 }
 
