@@ -13,12 +13,11 @@ using geometry::IsOpenLineBetween;
 
 namespace {
 
-// The two askers of the question differ in small points: the reply ordering
-// judges the lines with the queen gone from its square, asks for a white
-// attacker beside the king, looks at the common neighbours once the check
-// stands and writes the queen square it had to look up; the edge block
-// judges the lines as they stand, asks for any white man reaching the
-// queen's square, needs the man on the square undefended and looks at the
+// The two askers of the question differ in small points (both judge the
+// lines on the board before the check, the queen on its square): the reply
+// ordering asks for a white attacker beside the king, looks at the common
+// neighbours once the check stands and writes the queen square it had to
+// look up; the edge block asks for any white man reaching the queen's square, needs the man on the square undefended and looks at the
 // common neighbours before the check.
 enum class TQueenCheckForm { Reply, EdgeBlock };
 
@@ -65,7 +64,6 @@ bool CanLoneQueenCheckHoldSquare(TChessboard& node, int file, int rank)
     const int n = FilterLegalWhiteMoves(node, moves, GenerateWhiteCheckingMoves(node, moves));
     const int s = MakeSquare(file, rank);
     const int bk = node.BlackKingSquare();
-    const int vacated = bReply ? q : -1;
     // The moves are legal, so a queen pinned to its king never leaves the line.
     for (int i = 0; i < n; ++i) {
         if (moves[i].m_from != q)
@@ -76,7 +74,7 @@ bool CanLoneQueenCheckHoldSquare(TChessboard& node, int file, int rank)
             TMove m = moves[i];
             return child.MakeWhiteMove(m) && IsQueenHeldOn<F>(child, s);
         }
-        if (!IsOpenLineBetween(node.m_squares, t, bk, vacated) || !IsOpenLineBetween(node.m_squares, s, t, vacated))
+        if (!IsOpenLineBetween(node.m_squares, t, bk) || !IsOpenLineBetween(node.m_squares, s, t))
             continue;
         TChessboard& child = CopyToChildSlot(node);
         TMove m = moves[i];

@@ -27,6 +27,9 @@ TEST(LoneQueenChecks, TheQueenChecksOnOrTowardsTheSquare)
         {"7k/8/8/8/8/8/3Q4/4K3 w - - 0 1", "f8", false},
         // ... until the knight takes g8 and Qh6+ g7.
         {"7k/4N3/8/8/8/8/3Q4/4K3 w - - 0 1", "f8", true},
+        // The lines are judged on the board before the check: Qd3+ reaches
+        // d8 only through the queen's own square.
+        {"8/4P2k/8/3Q4/8/8/8/K7 w - - 0 1", "d8", false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.square);
