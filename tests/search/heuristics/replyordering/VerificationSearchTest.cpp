@@ -214,6 +214,44 @@ TEST(VerificationSearch, ACutRepeatedQueenCheckRefutes)
     }
 }
 
+// Only a check the queen gives herself (alone or in a double check) makes
+// her next check a repetition.  A promotion to a queen that uncovers a
+// bishop's check and gives none itself does not: after ...dxe1=Q+ (the
+// bishop's check) and Ne3+, Black's only reply Qxe3+ is searched and
+// refutes; after Qc1+ (the queen's own check) and Ne3+, the same reply is
+// passed over under heuristics.  Without heuristics nothing is passed over.
+TEST(VerificationSearch, OnlyTheQueensOwnCheckMakesHerNextCheckARepetition)
+{
+    const struct {
+        const char* what;
+        const char* fen;
+        const char* queenMove;
+        int underHeuristics;
+    } cases[] = {
+        {"a promotion that uncovers the check", "8/8/7K/8/6N1/8/3p3R/R1bkN3 b - - 0 1", "d2e1q", 0},
+        {"the queen's own check", "8/8/7K/8/6N1/q5B1/7R/3k4 b - - 0 1", "a3c1", 1},
+    };
+    for (const auto& c : cases) {
+        for (const uint32_t mask : {0u, static_cast<uint32_t>(SH_KEEPKINGONTHEEDGE)}) {
+            SCOPED_TRACE(std::string(c.what) + (mask ? ", under heuristics" : ", exact"));
+            TVerifiedRoot v;
+            TChessboard& root = v.Start(c.fen, 4, 4);
+            TChessboard* checked = PlayMove(root, c.queenMove);
+            ASSERT_NE(checked, nullptr);
+            ASSERT_NE(checked->m_whiteKingChecker, NO_CHECK);
+            TChessboard* node = PlayMove(*checked, "g4e3");
+            ASSERT_NE(node, nullptr);
+            TMove replies[MOVE_LIST_SIZE];
+            const uint8_t n = GenerateBlackMovesBySquare(*node, replies);
+            ASSERT_EQ(FilterLegalBlackMoves(*node, replies, n), 1) << "Qxe3+ alone";
+            node->m_specialHeuristics = mask;
+            node->m_heurParams = ComputeHeurParams(*node);
+            node->m_passState = mask ? PASS_HEURISTICS : PASS_FINAL;
+            EXPECT_EQ(VerifyMateWithRegister(*node), mask ? c.underHeuristics : 0);
+        }
+    }
+}
+
 // The gate's static steps, and the sub-search leaving the problem's
 // register as it was.
 TEST(QueenCheckGate, StaticGatesAndTheSubSearch)
