@@ -229,6 +229,28 @@ TEST(ReplyOrderingMembers, TheReferenceNarrowsTheMaskToTheForcedMateSwitchForThe
     }
 }
 
+// Under the forced-mate switch the king rule judges the child under the
+// node's own mask, and follows the guarded figure the reply moved to its
+// new square first, but only where that mask guards figures: a list left
+// from an earlier setting names no figure once the switch is off.
+TEST(ReplyOrderingMembers, TheForcedMateKingRuleFollowsAGuardedFigureOnlyUnderItsSwitch)
+{
+    constexpr uint8_t a8 = 56, b6 = 41;
+    for (const bool bSwitch : {true, false}) {
+        SCOPED_TRACE(bSwitch ? "switch on" : "switch off");
+        TSearchRoot position("n3k3/8/8/8/8/8/8/R1K5 b - - 0 1", 6);
+        TChessboard& node = position.Root();
+        node.m_nodeFlags = 0;
+        node.m_passState = PASS_HEURISTICS;
+        GuardFigure(node, a8);
+        node.m_specialHeuristics = SH_FINDFORCEDMATE | SH_KEEPKINGONTHEEDGE | (bSwitch ? SH_DONTLETFIGUREUNBLOCK : 0);
+        node.m_heurParams = ComputeHeurParams(node);
+        TMove moves[1] = {MoveOf("a8b6")};
+        ASSERT_EQ(OrderReplies<om::kReference>(node, 1, moves), 1);
+        EXPECT_EQ(ChildSlotOf(node).m_dontLetFigureUnblockSquares[0], bSwitch ? b6 : a8);
+    }
+}
+
 // Under the forced-mate switch a king reply after which White has no check
 // that Black must fear is tried early, but less so while a white pawn can
 // still check the king: there the rule takes one point instead of three.
