@@ -11,6 +11,7 @@
 #include "problems/BoardVerdicts.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
+#include "search/runtime/ProgressCallback.h"
 #include "solving/ThreatSearch.h"
 #include "support/MateOracle.h"
 
@@ -168,6 +169,40 @@ TEST(ThreatSearch, UniqueContinuationAgreesWithTheOracle)
     }
     EXPECT_GT(unique, 0u);
     EXPECT_GT(notUnique, 0u);
+}
+
+namespace {
+
+// A user's stop, given as soon as a solve reports its first progress.
+void StopAtFirstProgress(TChessboard* node, uint64_t)
+{
+    if (node && node->m_pProblem)
+        node->m_pProblem->m_nCommand.store(CMD_STOP);
+}
+
+} // namespace
+
+// After 1. Rc1 each Black reply leaves White two mates (Rch1 and Rbh2): no
+// continuation is unique.  A solve stopped after its first mating move has
+// found one key of two; taking that for the only key would claim a unique
+// continuation that no solve proved.
+TEST(ThreatSearch, AStoppedSolveProvesNoUniqueContinuation)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #2\n{\n  FEN: 7k/p4K2/8/8/8/8/1R6/1R6\n}\n");
+    TChessboard& start = PreparedStart(collection, 1);
+    TChessProblem& problem = *collection.Find(1);
+    const TMove move = PackMove(1, 2); // Rb1-c1
+    TChessboard* after = Play(start, move, true);
+    ASSERT_NE(after, nullptr);
+    ASSERT_FALSE(OracleUniqueContinuation(*after));
+    EXPECT_FALSE(HasUniqueContinuationAfterMove(start, move));
+    g_pProgressCallback.store(&StopAtFirstProgress);
+    const bool bUnique = HasUniqueContinuationAfterMove(start, move);
+    g_pProgressCallback.store(nullptr);
+    EXPECT_EQ(problem.m_nCommand.load(), CMD_STOP) << "the solves were stopped";
+    problem.m_nCommand.store(CMD_RUN);
+    EXPECT_FALSE(bUnique);
 }
 
 // The threat search stores through the problem's temporary register, which
