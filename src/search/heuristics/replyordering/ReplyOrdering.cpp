@@ -553,7 +553,8 @@ private:
     // guarded figure is searched earlier (less so when it promotes to a
     // minor piece), and so, early in the line, is one that lets out a shut-in
     // man on a key square the list no longer guards; one onto a square a
-    // hemmed-in guarded figure could use later.
+    // hemmed-in guarded figure could use later; one that makes a key
+    // square's man active.
     // Its terms go to s; the result is the guarded-figure term alone.
     int ScoreGuardedFigures(TChessboard& child, const TMove& reply, TReplyScore& s)
     {
@@ -598,16 +599,18 @@ private:
         return delta;
     }
 
-    // A reply that moves a guarded figure (a listed square: the context's, or
-    // in zone mode the node's) to a square where it has become active: 2,
-    // and 1 more for a capture that White cannot take back.
+    // A reply that moves the man of a key square (the context's key squares,
+    // or in zone mode as many of the node's guarded squares) to a square
+    // where it has become active: 2, and 1 more for a capture that White
+    // cannot take back.  The key squares keep the men a later reduction of
+    // the guarded list dropped.
     int ActiveGuardedFigureTerm(TChessboard& child, const TMove& reply) const
     {
         if (!m_node.m_pContext)
             return 0;
         const TGuardedFigureList& figures = m_node.m_pContext->Fields().m_guardedFigures;
-        const uint8_t* listed = figures.m_bZoneMode ? m_node.m_dontLetFigureUnblockSquares : figures.m_currentSquares;
-        const int n = std::min<int>(figures.m_nCount, 8);
+        const uint8_t* listed = figures.m_bZoneMode ? m_node.m_dontLetFigureUnblockSquares : figures.m_keySquares;
+        const int n = std::min<int>(figures.m_nKeySquares, 8);
         if (!geometry::ListHolds(listed, n, reply.m_from) || !IsMovedBlackFigureActive(child, reply))
             return 0;
         const bool bCapture = reply.m_from != reply.m_to && m_node.m_squares[reply.m_to] != EMPTY;

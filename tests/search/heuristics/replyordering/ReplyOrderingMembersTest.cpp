@@ -133,9 +133,10 @@ void GuardFigure(TChessboard& node, int square)
     node.m_specialHeuristics = SH_DONTLETFIGUREUNBLOCK;
     std::memset(node.m_dontLetFigureUnblockSquares, 255, sizeof node.m_dontLetFigureUnblockSquares);
     TGuardedFigureList& list = node.m_pContext->Fields().m_guardedFigures;
-    list.m_nCount = square == 255 ? 0 : 1;
+    // Set as a whole, the list is the key squares too.
+    list.m_nCount = list.m_nKeySquares = square == 255 ? 0 : 1;
     if (square != 255) {
-        list.m_rootSquares[0] = list.m_currentSquares[0] = static_cast<uint8_t>(square);
+        list.m_rootSquares[0] = list.m_currentSquares[0] = list.m_keySquares[0] = static_cast<uint8_t>(square);
         node.m_dontLetFigureUnblockSquares[0] = static_cast<uint8_t>(square);
     }
     node.m_heurParams = ComputeHeurParams(node);
@@ -1000,6 +1001,45 @@ TEST(ReplyOrderingMembers, AGuardedFigureThatBecomesActiveIsSearchedEarlier)
         const int guarded = GuardedReplyScore(c.fen, "a8b8", true), free = GuardedReplyScore(c.fen, "a8b8", false);
         ASSERT_NE(free, 1000);
         EXPECT_EQ(guarded - free, c.change);
+    }
+}
+
+// A key square whose man becomes active counts, as above, whether or not
+// the guarded list still holds the man: the key squares keep the men a
+// later reduction of the list dropped, and a man added to the list later
+// stands on no key square.  In zone mode the node's own guarded squares are
+// looked through, as many as there are key squares.
+TEST(ReplyOrderingMembers, AKeySquareManThatBecomesActiveIsSearchedEarlier)
+{
+    const char* const fen = "r3k3/1p6/8/8/8/8/8/4K3 b - - 0 1";
+    constexpr uint8_t a8 = 56;
+    struct TCase {
+        const char* what;
+        bool bGuarded;
+        bool bKeySquare;
+        bool bZone;
+        int change;
+    } const cases[] = {
+        {"guarded, on a key square", true, true, false, -8},
+        {"on a key square the list dropped", false, true, false, -8},
+        {"guarded, added after the key squares", true, false, false, 0},
+        {"zone mode, guarded, one key square", true, true, true, -8},
+        {"zone mode, guarded, no key square", true, false, true, 0},
+    };
+    auto score = [&](const TCase& c, bool bListed) {
+        return ReplyScore(fen, "a8b8", [&](TChessboard& node) {
+            GuardFigure(node, bListed && c.bGuarded ? a8 : 255);
+            TGuardedFigureList& list = node.m_pContext->Fields().m_guardedFigures;
+            list.m_nKeySquares = bListed && c.bKeySquare ? 1 : 0;
+            list.m_keySquares[0] = a8;
+            list.m_bZoneMode = c.bZone ? 1 : 0;
+        });
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int without = score(c, false);
+        ASSERT_NE(without, 1000);
+        EXPECT_EQ(score(c, true) - without, c.change);
     }
 }
 
