@@ -56,13 +56,13 @@ int WeighFlights(const uint8_t* flights, int count, bool bEdgeWeighted)
     return count - rim / 2;
 }
 
-int FlightsAround(TChessboard& b, int s, bool bEdgeWeighted)
+// The squares around (file, rank) free for the black king with the king
+// lifted, those on the rim counting half.
+int CountWeightedFreeSquaresAround(TChessboard& b, int file, int rank)
 {
-    if (!bEdgeWeighted)
-        return CountBlackKingFlightSquaresAround(b, s & 7, s >> 3);
     board_scratch::TSquareOverride lifted(b, b.BlackKingSquare(), EMPTY);
     int n = 0, rim = 0;
-    AnyNeighbour(s & 7, s >> 3, [&](int f, int r) {
+    AnyNeighbour(file, rank, [&](int f, int r) {
         if (IsFreeForBlackKing(b, f, r)) {
             ++n;
             rim += IsRimSquare(f + 8 * r) ? 1 : 0;
@@ -70,6 +70,12 @@ int FlightsAround(TChessboard& b, int s, bool bEdgeWeighted)
         return false;
     });
     return n - rim / 2;
+}
+
+int FlightsAround(TChessboard& b, int s, bool bEdgeWeighted)
+{
+    return bEdgeWeighted ? CountWeightedFreeSquaresAround(b, s & 7, s >> 3)
+                         : CountBlackKingFlightSquaresAround(b, s & 7, s >> 3);
 }
 
 // A white queen close enough to the king's surroundings that its flights are

@@ -233,7 +233,7 @@ bool CanWhiteQueenMakeSupportedContact(TChessboard& node, int q)
 
 // Black men (no pawns) that reach the squares beside their king, pins
 // respected: each man counted once for every such square it reaches.
-int CountBlackDefendersOfKingZone(TChessboard& node)
+int CountBlackDefendersAroundKing(TChessboard& node)
 {
     int n = 0;
     AnyNeighbour(node.m_blackKingFile, node.m_blackKingRank, [&](int f, int r) {
@@ -362,7 +362,7 @@ int8_t TestPlainSurround(TChessboard& node)
     if (node.m_shPliesLeft != 1 && officers >= 2) {
         if (AnyWhitePiece(node, WHITE_QUEEN, [&](int q) { return CanWhiteQueenMakeSupportedContact(node, q); }))
             return PT_CONTINUE;
-        if (node.m_nWhiteQueens && CountBlackDefendersOfKingZone(node) == 0 && CanQueenWinKingLineShield(node))
+        if (node.m_nWhiteQueens && CountBlackDefendersAroundKing(node) == 0 && CanQueenWinKingLineShield(node))
             return PT_CONTINUE;
     }
     if (node.m_nWhiteQueens && officers >= 4 && (node.m_shPliesLeft <= 1 || node.CanWhiteQueenGiveCheck()))
