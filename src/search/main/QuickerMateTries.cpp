@@ -122,8 +122,10 @@ bool RunQuickerMateTries(TChessboard& node, TQuickerMateLookUp& lookUp, int firs
 
 namespace {
 
-// One of the last n moves down to the node (its own first) promoted, castled,
-// took en passant or took a queen, rook, bishop or knight of either side.
+// One of the last n moves down to the node (its own first) promoted or took
+// a queen, rook, bishop or knight of either side: the officers on the board
+// changed.  A castling or a pawn taken, en passant or not, leaves them as
+// they were.
 bool ChangedMaterialWithin(const TChessboard& node, int n)
 {
     const TChessboard* p = &node;
@@ -131,13 +133,8 @@ bool ChangedMaterialWithin(const TChessboard& node, int n)
         const TMove& m = p->m_lastMove;
         if (m.IsPass())
             continue;
-        const TChessboard& before = *p->m_pParent;
-        const int moved = PieceKind(before.m_squares[m.m_from]);
-        const int taken = PieceKind(before.m_squares[m.m_to]);
-        const bool bCastling = moved == KIND_KING && (SquareFile(m.m_from) - SquareFile(m.m_to) == 2 ||
-                                                      SquareFile(m.m_to) - SquareFile(m.m_from) == 2);
-        if (m.PromotionKind() || m.m_score == 1 || bCastling || taken == KIND_QUEEN || taken == KIND_ROOK ||
-            taken == KIND_BISHOP || taken == KIND_KNIGHT)
+        const int taken = PieceKind(p->m_pParent->m_squares[m.m_to]);
+        if (m.PromotionKind() || taken == KIND_QUEEN || taken == KIND_ROOK || taken == KIND_BISHOP || taken == KIND_KNIGHT)
             return true;
     }
     return false;

@@ -74,7 +74,7 @@ bool RunQuickerMateTries(TChessboard& node, TQuickerMateLookUp& lookUp, int firs
 // quicker-mate node) a quicker-mate search reads a table held packed, whose
 // every answer unpacks a block, only where the line has just reached a small
 // ending: at least 5 additional plies allowed, at most one queen, rook,
-// bishop or knight on the board, and one of the last 13 moves promoted,
-// castled, took en passant or took an officer.  Plain tables, and every
+// bishop or knight on the board, and one of the last 13 moves promoted or
+// took an officer.  Plain tables, and every
 // table outside quicker-mate searches, are always read.
 bool MayQuickerMateSearchReadTable(const TChessboard& node, bool bPackedTable);

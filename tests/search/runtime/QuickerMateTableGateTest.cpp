@@ -14,11 +14,15 @@
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
+#include "support/MateOracle.h"
 
 namespace {
 
 // White: Ka1, Rg1; Black: Kh8, Pa7.  No mate in one (Rg8+ Kxg8).
 constexpr const char* kRookAgainstPawn = "7k/p7/8/8/8/8/8/K5R1 w - - 0 1";
+
+// What the move `m_nChangeAt` moves above the node did.
+enum class TChange { KnightTaken, Castling, EnPassant, Promotion };
 
 struct TGateCase {
     const char* m_name;
@@ -29,6 +33,7 @@ struct TGateCase {
     bool m_bSecondOfficer;  // a black knight on a8 besides the rook
     int m_nChangeAt;        // the move (1: the node's own) that took a knight; 0: none
     int8_t m_expected;      // 1: the table was read
+    TChange m_change = TChange::KnightTaken;
 };
 
 } // namespace
@@ -45,6 +50,11 @@ TEST(QuickerMateTableGate, PackedTableDeepInAQuickerMateSearchOnlyInAFreshSmallE
         {"no capture in the line", true, true, 15, 5, false, 0, 0},
         {"only 4 additional plies", true, true, 15, 4, false, 1, 0},
         {"two officers", true, true, 15, 5, true, 1, 0},
+        // Only a promotion or an officer taken makes the ending fresh: a
+        // castling or a pawn taken en passant leaves the officers as they were.
+        {"promotion 3 moves ago", true, true, 15, 5, false, 3, 1, TChange::Promotion},
+        {"castling 3 moves ago", true, true, 15, 5, false, 3, 0, TChange::Castling},
+        {"en-passant capture just played", true, true, 15, 5, false, 1, 0, TChange::EnPassant},
     };
     TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
     for (const TGateCase& c : cases) {
@@ -66,8 +76,25 @@ TEST(QuickerMateTableGate, PackedTableDeepInAQuickerMateSearchOnlyInAFreshSmallE
             (i == 0 ? node : line[i - 1]).m_lastMove = PackMove(0, 1);
         }
         node.m_pParent = &line[0];
-        if (c.m_nChangeAt > 0)
-            line[c.m_nChangeAt - 1].m_squares[1] = BLACK_KNIGHT;
+        if (c.m_nChangeAt > 0) {
+            TChessboard& before = line[c.m_nChangeAt - 1];
+            TMove& move = (c.m_nChangeAt == 1 ? node : line[c.m_nChangeAt - 2]).m_lastMove;
+            switch (c.m_change) {
+            case TChange::KnightTaken: before.m_squares[1] = BLACK_KNIGHT; break;
+            case TChange::Castling:
+                before.m_squares[4] = WHITE_KING;
+                move = PackMove(4, 2);
+                break;
+            case TChange::EnPassant:
+                before.m_squares[36] = WHITE_PAWN;
+                move = PackMove(36, 43, 0, 1);
+                break;
+            case TChange::Promotion:
+                before.m_squares[52] = WHITE_PAWN;
+                move = PackMove(52, 60, 12);
+                break;
+            }
+        }
 
         TSolveState& st = position.Context().m_state;
         st.m_bQuickerMateMode = c.m_bQuickerMode ? 1 : 0;
@@ -79,6 +106,28 @@ TEST(QuickerMateTableGate, PackedTableDeepInAQuickerMateSearchOnlyInAFreshSmallE
         manager.AddLoaded(GetPositionTypeNumberSimple(node), std::move(table));
         EXPECT_EQ(FindMate(node, 1), c.m_expected) << c.m_name;
         EXPECT_EQ(manager.GetUseCount(p), 0) << c.m_name << ": the table is handed back";
+        manager.ReleaseAll(false);
+    }
+}
+
+// A table knows a position by its squares alone.  Right after a black double
+// step beside a white pawn the node also has the capture en passant, which no
+// square shows: here exd6 mates at once, while the same squares without that
+// capture have no mate in one, as the table's length of two moves says.  The
+// node with the capture is searched, not answered by the table.
+TEST(PrecalculatedTableProbe, ANodeWithAnEnPassantCaptureOpenIsSearched)
+{
+    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+    for (const bool bOpen : {true, false}) {
+        TSearchProblem problem;
+        TSearchRoot position(bOpen ? "5B2/4N3/8/R2pP2k/8/6K1/8/8 w - d6 0 1" : "5B2/4N3/8/R2pP2k/8/6K1/8/8 w - - 0 1", 1);
+        TChessboard& node = position.Root();
+        node.m_pProblem = &problem;
+        node.m_shPliesAtRoot = 31;
+        node.m_nodeFlags |= NF_PRECALCULATED;
+        manager.AddLoaded(GetPositionTypeNumberSimple(node), std::make_unique<TFixedAnswerTable>(3));
+        EXPECT_EQ(test_support::OracleMatesWithin(node, 1), bOpen);
+        EXPECT_EQ(FindMate(node, 1), bOpen ? 1 : 0) << (bOpen ? "capture open" : "no capture");
         manager.ReleaseAll(false);
     }
 }
