@@ -135,6 +135,24 @@ TEST(ShortSolvers, StalemateIsNoMate)
     EXPECT_FALSE(FindMateInOneWithMove(black.Root()));
 }
 
+// The side to move follows the parity of the plies left: a node with four
+// plies left has Black to move, and the mate searches of White answer no for
+// it.  Searched as White's mate in two on a copy with three plies, the node
+// would let White move twice running: Black takes the queen and no mate
+// follows, while White to move mates at once (Qg7#).
+TEST(ShortSolvers, ANodeWithFourPliesLeftIsNotSearchedForWhite)
+{
+    const char* placement = "7k/8/5K2/8/8/8/8/r5Q1";
+    TSearchRoot black(std::string(placement) + " b - - 0 1", 4);
+    ASSERT_FALSE(black.Root().IsWhiteToMove());
+    EXPECT_FALSE(OracleAllRepliesMated(black.Root(), 3));
+    EXPECT_FALSE(FindMateInThree(black.Root()));
+    EXPECT_FALSE(FindMateInFour(black.Root()));
+    TSearchRoot white(std::string(placement) + " w - - 0 1", 3);
+    EXPECT_TRUE(OracleMatesWithin(white.Root(), 1));
+    EXPECT_TRUE(FindMateInThree(white.Root()));
+}
+
 TEST(ShortSolvers, QuickerMateInstancesSearchWithinTheirBound)
 {
     TSearchRoot position("1r5k/4NP1b/7K/8/6R1/8/8/8 w - - 0 1", 9);
