@@ -63,13 +63,6 @@ using TFirstMoveMap = std::map<TMove, TFirstMoveEntry, TMoveLess>;
 // ChessException for n below 1 or a length the search stack cannot hold.
 uint16_t StipulationPlies(int32_t n, bool bSelfmate);
 
-// Slot numbers that the level drivers hand out to workers of a brute-force
-// search, under their own spin flag.
-struct TBruteForceSlots {
-    std::set<int> m_Slots;
-    TSpinFlag m_SpinFlag;
-};
-
 
 // The window's heuristics prompt: runs on a solving thread before a solve
 // goes on with the heuristics chosen for `root`; false cancels the solve.
@@ -131,7 +124,6 @@ public:
     // does not run out meanwhile (the watchdog's thread reads it).
     std::atomic<uint8_t> m_bHeuristicsDialogOpen{0};
     uint8_t m_bBruteForceRun = 0;
-    TBruteForceSlots m_BruteForceSlots;
     std::atomic<uint64_t> m_nDatabaseHits{0};
     std::map<std::string, TVariant> m_Variants;
     uint8_t m_bThreadProposalMade = 0;

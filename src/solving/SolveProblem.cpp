@@ -312,9 +312,11 @@ private:
         problem.m_bLastFirstMove.store(0);
         problem.m_bPassWithoutHeuristics.store(0);
         problem.m_nDatabaseHits.store(0);
-        problem.m_BruteForceSlots.m_SpinFlag.Acquire();
-        problem.m_BruteForceSlots.m_Slots.clear();
-        problem.m_BruteForceSlots.m_SpinFlag.Release();
+        // Every worker of an earlier solve of the problem ended, and gave its
+        // number back, before that solve returned; a number still in the set
+        // belongs to no live worker, and this solve's workers start from the
+        // first one again.
+        problem.m_ThreadSlots.Clear();
         const uint32_t startTick = problem.MarkStartTick();
         if (!g_bResumingAutoSave.exchange(false))
             DetectPendingAutoSave(true);

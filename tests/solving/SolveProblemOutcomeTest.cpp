@@ -223,6 +223,20 @@ TEST(SolveProblemOutcome, ASolveStartsTheRegisterEmptyingAfreshAndShowsTheHeuris
     EXPECT_EQ(problem.m_sInitialHeuristics, "initial position check pending...");
 }
 
+// A solve starts with every worker number of the problem's pool free: the
+// numbers an earlier solve handed out do not push this solve's workers
+// further up.
+TEST(SolveProblemOutcome, ASolveStartsWithEveryPoolNumberFree)
+{
+    TProblemCollection collection;
+    TChessProblem& problem = OneProblem(collection, "#3", "7k/8/6K1/8/8/8/8/1R6");
+    const int16_t first = problem.AllocateThreadSlot();
+    ASSERT_EQ(problem.AllocateThreadSlot(), first + 1);
+    EXPECT_FALSE(SolveQuietly(problem, TSolveProblemArgs{}).Empty());
+    EXPECT_EQ(problem.HighestThreadSlot(), 0);
+    EXPECT_EQ(problem.AllocateThreadSlot(), first);
+}
+
 // The precalculated tables get the memory the problem allows them for its
 // solve: none when it forbids them, its own amount when it names one, else
 // the setting's share of the machine's memory, whatever an earlier solve or

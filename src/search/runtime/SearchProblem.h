@@ -55,6 +55,23 @@ enum class TKeyAnnouncement : uint8_t { WithDescription, WithoutDescription };
 // block, the shared bookkeeping of its searching threads and its temporary
 // register.  Every search node points to it; the problem object derives from
 // it.  Members written while workers run are atomics or are guarded as noted.
+// The worker numbers in use by one problem's workers, under the set's own
+// spin flag.
+class TThreadSlotSet {
+public:
+    // Takes the lowest number from `first` up that is not in use.
+    int16_t Allocate(int16_t first);
+    void Release(int16_t nSlot);
+    // Empties the set; how many numbers it held.
+    size_t Clear();
+    // The highest number in use; 0 when none is.
+    int16_t Highest() const;
+
+private:
+    std::set<int16_t> m_Slots;
+    mutable TSpinFlag m_SpinFlag;
+};
+
 class TSearchProblem : public TRegisterSettings {
 public:
     uint32_t m_nNumber = 0;
@@ -91,7 +108,9 @@ public:
     mutable platform::TCriticalSection m_cs{4000};
     TNodeCounter m_nProgressNodes;
     TNodeCounter m_nHeuristicPassNodes; // the nodes of those searched before the final pass
-    std::set<int16_t> m_ThreadSlotsInUse; // under m_cs
+    // Each worker gives its number back when it leaves its level; a solve
+    // starts with the set cleared.
+    TThreadSlotSet m_ThreadSlots;
     // The heuristics the solve starts with, as the analysis settings name
     // them; written by the solve while the window reads it (under m_cs).
     std::string m_sInitialHeuristics;

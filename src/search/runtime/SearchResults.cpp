@@ -283,24 +283,47 @@ void TSearchProblem::ReturnSpareThreads(int granted)
         m_nExtraLevelThreads.fetch_sub(granted);
 }
 
+int16_t TThreadSlotSet::Allocate(int16_t first)
+{
+    TSpinFlagGuard guard(m_SpinFlag);
+    int16_t n = first;
+    while (m_Slots.count(n))
+        ++n;
+    m_Slots.insert(n);
+    return n;
+}
+
+void TThreadSlotSet::Release(int16_t nSlot)
+{
+    TSpinFlagGuard guard(m_SpinFlag);
+    m_Slots.erase(nSlot);
+}
+
+size_t TThreadSlotSet::Clear()
+{
+    TSpinFlagGuard guard(m_SpinFlag);
+    const size_t n = m_Slots.size();
+    m_Slots.clear();
+    return n;
+}
+
+int16_t TThreadSlotSet::Highest() const
+{
+    TSpinFlagGuard guard(m_SpinFlag);
+    return m_Slots.empty() ? 0 : *m_Slots.rbegin();
+}
+
 int16_t TSearchProblem::AllocateThreadSlot()
 {
-    std::lock_guard<platform::TCriticalSection> lock(m_cs);
-    int16_t n = kFirstPoolThreadSlot;
-    while (m_ThreadSlotsInUse.count(n))
-        ++n;
-    m_ThreadSlotsInUse.insert(n);
-    return n;
+    return m_ThreadSlots.Allocate(kFirstPoolThreadSlot);
 }
 
 int16_t TSearchProblem::HighestThreadSlot() const
 {
-    std::lock_guard<platform::TCriticalSection> lock(m_cs);
-    return m_ThreadSlotsInUse.empty() ? 0 : *m_ThreadSlotsInUse.rbegin();
+    return m_ThreadSlots.Highest();
 }
 
 void TSearchProblem::ReleaseThreadSlot(int16_t nSlot)
 {
-    std::lock_guard<platform::TCriticalSection> lock(m_cs);
-    m_ThreadSlotsInUse.erase(nSlot);
+    m_ThreadSlots.Release(nSlot);
 }

@@ -569,10 +569,10 @@ TEST_F(LevelDriver, PoolNumbersComeBackOnEveryPath)
     SolveStateOf(Root()).m_nLevelThreads = 3;
     EXPECT_EQ(Run6WithPoolNumbers(), SR_NO_MATE);
     EXPECT_EQ(g_WorkerIds, (std::set<int16_t>{30000, 30001, 30002}));
-    EXPECT_TRUE(m_problem.m_ThreadSlotsInUse.empty());
+    EXPECT_EQ(m_problem.HighestThreadSlot(), 0);
     g_nFailLevelThreadStartAt.store(3);
     EXPECT_EQ(Run6WithPoolNumbers(), SR_NO_WORKER_THREADS);
-    EXPECT_TRUE(m_problem.m_ThreadSlotsInUse.empty());
+    EXPECT_EQ(m_problem.HighestThreadSlot(), 0);
 }
 
 // Under the run's thread bound a level starts with the threads the bound

@@ -121,4 +121,9 @@ TEST(WorkerNumbers, PoolNumbersStayClearOfTheLevelBlocks)
     problem.ReleaseThreadSlot(first);
     EXPECT_EQ(problem.AllocateThreadSlot(), first);
     EXPECT_EQ(problem.AllocateThreadSlot(), second + 1);
+    // Clearing empties the set and tells how many numbers it held.
+    EXPECT_EQ(problem.m_ThreadSlots.Clear(), 3u);
+    EXPECT_EQ(problem.HighestThreadSlot(), 0);
+    EXPECT_EQ(problem.AllocateThreadSlot(), first);
+    EXPECT_EQ(problem.m_ThreadSlots.Clear(), 1u);
 }
