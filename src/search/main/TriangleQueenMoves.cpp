@@ -36,6 +36,9 @@ void PutTriangleQueenMovesFirst(TChessboard& node, uint8_t count, TMove* moves)
 {
     TMove suggested[2];
     const uint8_t k = GetTriangleQueenMoves(node, suggested);
+    // Every suggestion is asked of the entry at i, also after a move to the
+    // front brought the entry before it there: the second suggestion may
+    // then go in front of the first.
     for (int i = 1; i < count; ++i) {
         for (uint8_t s = 0; s < k; ++s) {
             if (moves[i] == suggested[s]) {
@@ -43,7 +46,6 @@ void PutTriangleQueenMovesFirst(TChessboard& node, uint8_t count, TMove* moves)
                 for (int j = i; j > 0; --j)
                     moves[j] = moves[j - 1];
                 moves[0] = found;
-                break;
             }
         }
     }

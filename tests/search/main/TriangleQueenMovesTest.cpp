@@ -52,6 +52,12 @@ TEST(TriangleQueenMoves, SuggestionsFollowTheRecord)
     const char* expected[] = {"d4f6", "d4c3", "a1b1", "d4e4", "a1a2"};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(MoveToCoordinates(moves[i]), expected[i]) << i;
+    // The second suggestion just before the first: once the first is in
+    // front, the entry now at its place is the second, which goes in front.
+    TMove pair[] = {out[1], out[0], PackMove(0, 1)};
+    PutTriangleQueenMovesFirst(node, 3, pair);
+    EXPECT_EQ(MoveToCoordinates(pair[0]), "d4f6");
+    EXPECT_EQ(MoveToCoordinates(pair[1]), "d4c3");
     EXPECT_TRUE(node.m_specialHeuristics & SH_ZUGZWANGTRIANGLES);
 }
 
