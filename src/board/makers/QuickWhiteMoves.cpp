@@ -110,21 +110,13 @@ namespace {
 // the man moves, the checker is set, Black's escape is asked, and everything
 // is put back.  `uncovers` holds the slider bits whose line the vacated
 // square may open onto the black king.
-// A capture that the maker refuses for the material left: the last black
-// man other than the king taken while White keeps only bishops.
-bool MayBeRefusedForMaterial(const TChessboard& b)
-{
-    return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteKnights + b.m_nWhitePawns == 0 &&
-           b.m_nBlackPawns + b.m_nBlackBishops + b.m_nBlackRooks + b.m_nBlackQueens + b.m_nBlackKnights <= 1;
-}
-
 bool IsMateInPlace(TChessboard& b, int from, int to, TPieceCode uncovers)
 {
     TPieceCode* sq = b.m_squares;
-    // A capture is tested in place too: the escape test reads the black
-    // men's counters only to pass over kinds that are gone.
-    const TPieceCode taken = sq[to];
-    if (taken && MayBeRefusedForMaterial(b))
+    // A capture is made by the maker: its filters (pass mode, forbidden
+    // squares, the single-queen rule, the material left) may refuse it,
+    // which the in-place test would not see.
+    if (sq[to] != EMPTY)
         return IsMateAfter(b, from, to, 0);
     int king = b.WhiteKingSquare();
     int d = g_Direction[king][from];
@@ -158,7 +150,7 @@ bool IsMateInPlace(TChessboard& b, int from, int to, TPieceCode uncovers)
     b.m_blackKingChecker = static_cast<int8_t>(checker);
     bool escapes = b.CanBlackEscapeCheck();
     b.m_blackKingChecker = savedChecker;
-    sq[to] = taken;
+    sq[to] = EMPTY;
     sq[from] = piece;
     if (slots)
         slots[slot] = static_cast<uint8_t>(from);

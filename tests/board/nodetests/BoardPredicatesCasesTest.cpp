@@ -541,6 +541,19 @@ TEST(QuickWhiteMove, InPlaceDoubleCheck)
     EXPECT_FALSE(IsMateByRookMove(q.Root(), F("d4"), R("d4"), F("d8"), R("d8")));
 }
 
+// A capture is tested as the maker makes it: in one-colour play on the light
+// squares Rb1xb8 (a dark square) is refused, so it mates nothing, while the
+// same capture without that play mates.
+TEST(QuickWhiteMove, ACaptureIsTestedAsTheMakerMakesIt)
+{
+    TRootPosition p("1n5k/8/6K1/8/8/8/8/1R6 w - - 0 1");
+    TChessboard& n = p.Root();
+    EXPECT_TRUE(IsMateByRookMove(n, F("b1"), R("b1"), F("b8"), R("b8")));
+    n.m_moveFlags = static_cast<uint8_t>((n.m_moveFlags & ~MF_ONE_COLOR_MASK) | 1);
+    EXPECT_FALSE(IsMateByMove(n, S("b1"), S("b8")));
+    EXPECT_FALSE(IsMateByRookMove(n, F("b1"), R("b1"), F("b8"), R("b8")));
+}
+
 TEST(SquareReach, Cases)
 {
     // Double check: only a free square next to the king.
