@@ -20,6 +20,7 @@
 #include "search/heuristics/preselection/SecondPassPredicates.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/movegen/AttackTests.h"
+#include "board/movegen/AttackerScan.h"
 
 namespace {
 
@@ -34,20 +35,18 @@ bool IsOnDiagonalOf(int square, int centre)
            std::abs(SquareFile(square) - SquareFile(centre)) == std::abs(SquareRank(square) - SquareRank(centre));
 }
 
-// A black pawn diagonally above the square can take on it (its capture is
-// a legal move).
-bool CanBlackPawnTakeOn(TChessboard& child, int square)
+// A black pawn diagonally above the square can take on it without opening
+// a line onto its own king.
+bool CanBlackPawnTakeOn(const TChessboard& child, int square)
 {
     const int f = SquareFile(square), r = SquareRank(square);
     if (child.m_nBlackPawns == 0 || r >= 6)
         return false;
     for (const int df : {-1, 1}) {
-        if (f + df < 0 || f + df > 7 || child.m_squares[MakeSquare(f + df, r + 1)] != BLACK_PAWN)
+        if (f + df < 0 || f + df > 7)
             continue;
-        TMove capture{static_cast<uint8_t>(MakeSquare(f + df, r + 1)), static_cast<uint8_t>(square), 0, 0};
-        if (r == 0)
-            capture.m_flags = KIND_QUEEN;
-        if (CopyToChildSlot(child).MakeBlackMove(capture, false) != BLACK_MOVE_REFUSED)
+        const int pawn = MakeSquare(f + df, r + 1);
+        if (child.m_squares[pawn] == BLACK_PAWN && !attacker_scan::IsPinnedFor<false>(child, pawn, square))
             return true;
     }
     return false;

@@ -1241,6 +1241,9 @@ TEST(SecondPass, KnightHunt)
         {"8/8/8/2n5/4k3/8/8/1B2K3 w - - 0 1", "b1c2", -1, -2, true}, // three lines below it, checking
         {"8/B6p/8/2n5/4k3/8/8/4K3 w - - 0 1", "a7c5", 0, -2, true},
         {"8/7p/8/2n2B2/4k3/8/8/4K3 w - - 0 1", "f5g6", 3, 0, true}, // leaving such a square
+        // Bd3-e4 uncovers the rook on the king: the f5 pawn, pinned on no
+        // line, counts as taking on e4 though the check forbids it now.
+        {"8/4n3/3k4/5p2/8/3B4/8/K2R4 w - - 0 1", "d3e4", 0, 0, false},
     };
     for (const auto& c : cases) {
         TLongNode n(c.fen);
