@@ -126,6 +126,12 @@ bool CanWhiteWinBlackOfficer(TChessboard& node)
         const int k = node.GenerateWhiteCapturesOnSquare(t, captures);
         for (int i = 0; i < k; ++i) {
             TMove capture = captures[i];
+            // The king takes only a man no black piece guards.
+            if (capture.m_from == node.WhiteKingSquare()) {
+                board_scratch::TSquareOverride lifted(node, capture.m_from, EMPTY);
+                if (IsSquareAttackedByBlack(node, t & 7, t >> 3))
+                    continue;
+            }
             if (capture.PromotionKind())
                 capture.m_flags = static_cast<uint8_t>((capture.m_flags & ~MOVE_PROMOTION_MASK) | KIND_QUEEN);
             if (!CanBlackTakeAnotherOfficer(node, capture))

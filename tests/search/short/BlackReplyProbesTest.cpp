@@ -63,4 +63,9 @@ TEST(BlackReplyProbes, WhiteWinsAnOfficer)
     // The rook pinned on the long diagonal by Be5 cannot take on c5.
     TSearchRoot pinned("7k/8/8/2n1b3/8/2R5/8/K7 w - - 0 1", 5);
     EXPECT_FALSE(CanWhiteWinBlackOfficer(pinned.Root()));
+    // The king may not take the bishop the knight guards.
+    TSearchRoot guarded("5R2/7k/8/8/n7/2b5/2K5/8 w - - 0 1", 5);
+    EXPECT_FALSE(CanWhiteWinBlackOfficer(guarded.Root()));
+    TSearchRoot free("5R2/7k/8/8/8/2b5/2K5/8 w - - 0 1", 5);
+    EXPECT_TRUE(CanWhiteWinBlackOfficer(free.Root()));
 }
