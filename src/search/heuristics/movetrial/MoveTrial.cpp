@@ -181,7 +181,7 @@ void NoteDefence(TMoveTrial& T, TChessboard& N, TChessboard& C, TChessboard& G, 
                  bool fewOfficers, bool checkReplies)
 {
     if (b.m_to == t) {
-        ++T.m_nRecaptures;
+        ++T.m_nCapturesOfMovedPiece;
         if (SquareDistance(t, N.BlackKingSquare()) > 1)
             ++T.m_nFarCapturesOfMovedPiece;
     }

@@ -43,7 +43,7 @@ struct TMoveTrial {
     uint8_t m_nKingDefences = 0;
     uint8_t m_nKingToEdgeDefences = 0;
     uint8_t m_nFarCapturesOfMovedPiece = 0;
-    uint8_t m_nRecaptures = 0; // defences that take the moved man
+    uint8_t m_nCapturesOfMovedPiece = 0; // defences that take the moved man
     uint16_t m_nDrawingReplies = 0; // 1 when the trial ended on a drawing reply
     uint8_t m_nUnblockingPawnDefences = 0;
     uint8_t m_nGuardedFigureDefences = 0;

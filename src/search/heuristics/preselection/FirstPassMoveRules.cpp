@@ -247,7 +247,7 @@ int ApplyRookHuntQueenRule(const TChessboard& node, TChessboard& C, const TMoveT
 int ApplyTaggedCaptureRule(TChessboard& node, const TFirstPassMove& facts, const TMoveTrial& trial, const TMove& move,
                            TPieceCode captured, int S)
 {
-    if (!HasActiveUnblockTags(node) || trial.m_nRecaptures != 0)
+    if (!HasActiveUnblockTags(node) || trial.m_nCapturesOfMovedPiece != 0)
         return S;
     const int T = move.m_to;
     const auto lessen = [&S] { return S > 4 ? 3 * S / 4 : std::max(S - 1, 0); };
@@ -323,11 +323,11 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
     // so when Black could take it on its new square.
     if (F == v.keyWhiteFigureSquare) {
         if (v.bKeyWhiteFigureAttacked) {
-            if (trial.m_nRecaptures == 0)
+            if (trial.m_nCapturesOfMovedPiece == 0)
                 S = std::max(S - 4, 0);
         } else {
             S += 4;
-            if (trial.m_nRecaptures > 0)
+            if (trial.m_nCapturesOfMovedPiece > 0)
                 S += 18;
         }
     }

@@ -77,7 +77,7 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& fact
         if (v.bKingRouteNode && v.whiteKingRouteSquare < 0) {
             if (move.m_from == v.routeOpeningFrom && T == v.routeOpeningTo)
                 S /= 2;
-            if (facts.capturedClass > 0 && trial.m_nRecaptures == 0 && TestBlackPiecesMobility(*trial.m_pChild) != 0xFF) {
+            if (facts.capturedClass > 0 && trial.m_nCapturesOfMovedPiece == 0 && TestBlackPiecesMobility(*trial.m_pChild) != 0xFF) {
                 S /= 2;
                 D = 0;
             }

@@ -102,7 +102,7 @@ int ApplySweepingRookRule(TChessboard& node, const TFirstPassNode& v, const TMov
         return v.nSweepResult > 0 ? S / 6 : 4 * S;
     }
     if (captured != EMPTY && PieceKind(captured) != KIND_PAWN) {
-        if (SquareRank(T) == 0 && trial.m_nRecaptures == 0)
+        if (SquareRank(T) == 0 && trial.m_nCapturesOfMovedPiece == 0)
             return S / 12;
         const int kind = PieceKind(captured);
         if ((kind == KIND_BISHOP || kind == KIND_KNIGHT) && CanBlackOccupySquare(C, SquareFile(T), SquareRank(T)))

@@ -42,7 +42,7 @@ int RunRule(const TRuleCase& c)
     trial.m_pChild = &child;
     trial.m_bGivesCheck = child.m_blackKingChecker != NO_CHECK;
     trial.m_nKingDefences = c.nKingDefences;
-    trial.m_nRecaptures = c.nRecaptures;
+    trial.m_nCapturesOfMovedPiece = c.nRecaptures;
     trial.m_bQueenCheck = c.bQueenCheck;
     TFirstPassNode values;
     values.nSweepResult = c.nSweepResult;

@@ -487,7 +487,7 @@ TEST(FirstPass, TaggedUnblockSquaresAndPromotedMenMakeCapturesEarlier)
         trial.Reset();
         trial.m_pChild = &after;
         trial.m_bGivesCheck = c.bCheck;
-        trial.m_nRecaptures = c.nRecaptures;
+        trial.m_nCapturesOfMovedPiece = c.nRecaptures;
         TFirstPassMove facts;
         facts.moverCode = c.mover;
         TFirstPassNode values;
@@ -608,13 +608,13 @@ TEST(FirstPass, MoveRules)
     } key[] = {{true, 0, 6, 2}, {true, 0, 3, 0}, {true, 1, 6, 6}, {false, 0, 6, 10}, {false, 2, 6, 28}};
     for (const auto& c : key) {
         values.bKeyWhiteFigureAttacked = c.bAttacked;
-        trial.m_nRecaptures = c.nRecaptures;
+        trial.m_nCapturesOfMovedPiece = c.nRecaptures;
         EXPECT_EQ(ApplyMoveRules(node, values, knight, trial, TMove{Sq("e4"), Sq("f6"), 0, 0}, c.S, 0), c.out)
             << c.bAttacked << " " << int(c.nRecaptures);
     }
     EXPECT_EQ(ApplyMoveRules(node, values, knight, trial, TMove{Sq("b1"), Sq("c3"), 0, 0}, 6, 0), 6); // another man
     values.keyWhiteFigureSquare = -1;
-    trial.m_nRecaptures = 0;
+    trial.m_nCapturesOfMovedPiece = 0;
 
     // A single reply that holds multiplies the score by four.
     trial.m_bOnlyDefenceHolds = 1;
@@ -900,7 +900,7 @@ TEST(FirstPass, TrialCountsRecaptures)
         trial.Reset();
         const uint16_t result = TryMove<TTrialVariant::B>(node, trial, false, false, false, false);
         ASSERT_TRUE(result >= 1 && result < TRIAL_DRAWING_OFFSET) << text << " " << result;
-        EXPECT_EQ(trial.m_nRecaptures, n) << text;
+        EXPECT_EQ(trial.m_nCapturesOfMovedPiece, n) << text;
     }
 }
 
