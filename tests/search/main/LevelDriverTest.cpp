@@ -805,3 +805,17 @@ TEST(LevelDriverMainSearch, WorkersRunTheNodesOwnLevelKind)
     EXPECT_GT(nCounted[1], 0);
     EXPECT_GT(nCounted[2], 0);
 }
+
+// A level asked for no threads still starts one worker: with none the level
+// would end at once with "no mate" for moves nobody searched.
+TEST_F(LevelDriver, ALevelWithoutAThreadCountStillSearchesEveryMove)
+{
+    SolveStateOf(Root()).m_nLevelThreads = 0;
+    g_moves[3] = {0, SR_MATE, 0};
+    EXPECT_EQ(RunForcedMate(10), SR_MATE);
+    EXPECT_EQ(g_WorkerIds.size(), 1u);
+    g_WorkerIds.clear();
+    g_moves[3] = {};
+    EXPECT_EQ(RunForcedMate(10), SR_NO_MATE);
+    EXPECT_EQ(g_nHandedOut[9].load(), 1) << "the last move was searched";
+}
