@@ -251,6 +251,22 @@ TEST(GlobalRegisterMateLength, TheMaterialsQuickResultRunsTheShortTestItsRowName
     }
 }
 
+// The material's "no mate" after its short test is a judgement, not a
+// proof: two knights against a rook may mate in three where the test of a
+// mate within two finds none.  A table of exact lengths therefore takes from
+// the material only what it proves (the generator settles such positions
+// by their table entries).
+TEST(GlobalRegisterMateLength, TheMaterialsNoMateIsNoProofForTwoKnightsAgainstARook)
+{
+    const char* fen = "8/8/8/8/3N4/r7/8/k1K1N3 w - - 0 1";
+    TSearchRoot position(fen, 5);
+    EXPECT_EQ(MaterialQuickResult(position.Root()), 0);
+    TSearchRoot two(fen, 3);
+    EXPECT_FALSE(OracleMatesWithin(two.Root(), 2, TCutPolicy::PlainMakers));
+    TSearchRoot three(fen, 5);
+    EXPECT_TRUE(OracleMatesWithin(three.Root(), 3, TCutPolicy::PlainMakers));
+}
+
 // The verdict's short tests of a mate within two leave the mate in one they
 // found in the solving state.
 TEST(GlobalRegisterMateLength, TheMaterialsMateWithinTwoRecordsTheMatingMove)
