@@ -91,11 +91,14 @@ uint32_t BlocksUnder(uint32_t mask)
 
 // The heuristic a block's rejection is logged under: its own bits, except
 // that the promoted-figure block judges a promoted queen by the queen rule,
-// whose rejection it then is.
+// whose rejection it then is, and that the reduction and triangle block is
+// the reduction's, whichever of its two bits let it run.
 int32_t RejectionReason(const TChessboard& node, uint32_t blockMask, uint32_t bits)
 {
     if (blockMask == SH_DONTLETPROMOTEDFIGUREMOVE && node.m_squares[node.m_lastMove.m_to] == BLACK_QUEEN)
         return static_cast<int32_t>(SH_DONTLETPROMOTEDQUEENMOVE);
+    if (blockMask == (SH_REDUCTIONTOGLOBREGPOS | SH_ZUGZWANGTRIANGLES))
+        return static_cast<int32_t>(SH_REDUCTIONTOGLOBREGPOS);
     return static_cast<int32_t>(blockMask & bits);
 }
 

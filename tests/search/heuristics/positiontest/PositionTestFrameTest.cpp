@@ -124,6 +124,21 @@ TEST_F(PositionTestFrame, FirstDecisionEndsTheTest)
     EXPECT_EQ(SolveStateOf(Node()).m_bTestMode, 0);
 }
 
+// The reduction and triangle block logs its rejection as the reduction's,
+// whichever of its two bits let it run.
+TEST_F(PositionTestFrame, TheReductionBlockRejectsUnderTheReductionsName)
+{
+    Node().m_shPliesLeft = 19;
+    g_answers[14] = PT_REJECTED;
+    for (const uint32_t mask : {uint32_t{SH_ZUGZWANGTRIANGLES}, uint32_t{SH_REDUCTIONTOGLOBREGPOS},
+                                uint32_t{SH_ZUGZWANGTRIANGLES | SH_REDUCTIONTOGLOBREGPOS}}) {
+        Node().m_specialHeuristics = mask;
+        SolveStateOf(Node()).m_nDoubtReason = 0;
+        EXPECT_EQ(TestPositionByHeuristics<true>(Node(), nullptr), PT_REJECTED);
+        EXPECT_EQ(SolveStateOf(Node()).m_nDoubtReason, static_cast<int32_t>(SH_REDUCTIONTOGLOBREGPOS)) << std::hex << mask;
+    }
+}
+
 namespace {
 
 uint8_t g_nNestingSeen = 0;
