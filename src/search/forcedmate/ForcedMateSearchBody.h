@@ -635,6 +635,32 @@ int8_t RunFFMThreadLevel(TChessboard& node, TSolveState& st, uint16_t nMoves, in
     return -1;
 }
 
+// The preselection of a node with a long line left: it narrows and orders
+// the candidates (an empty list as well); -1 when it proves a mate, which
+// ends the node.  A worker's first node (bSharedOrder) preselects a copy of
+// the shared list, and only a mate it proves counts: the indexes the worker
+// draws name the shared list's moves in the shared order, and this
+// preselection, run in the worker's context (its counters, its register, a
+// mask the driver's preselection changed, another cut of the worst moves),
+// may narrow or reorder the list.  An index would then name another move or
+// lie past the shorter end: a move of the node searched by no worker, and
+// the level's "no mate" stored for it.  Out of line, so that the recursion
+// does not carry the copy.
+[[gnu::noinline]] inline int PreselectFFMCandidates(TChessboard& node, int count, TMove* candidates, bool bSharedOrder)
+{
+    TMove copy[FFM_LIST_ROOM];
+    TMove* list = candidates;
+    if (bSharedOrder) {
+        std::copy(candidates, candidates + count, copy);
+        list = copy;
+    }
+    uint8_t bMate = 0, marked = 0;
+    const int kept = PreselectWhiteMoves(node, static_cast<uint8_t>(count), list, &bMate, &marked, 0, nullptr);
+    if (bMate)
+        return -1;
+    return bSharedOrder ? count : kept;
+}
+
 // One forced-mate node (see FindForcedMate).  A counting node (mode
 // CountNode) has no pre-search and no progress call, and writes the White
 // move it proved the node with to pProved; its register answers, short
@@ -695,13 +721,9 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
     int count = CollectFFMCandidates<kVariant>(node, st, source, candidates, bRepeated);
     if (count < 0)
         return 0;
-    // Long lines left: the preselection narrows and orders the candidates
-    // (an empty list as well), and a mate it proves ends the node.
-    // A worker preselects its copy of the shared list too.
     if (std::min(plies, remaining) > 12) {
-        uint8_t bMate = 0, marked = 0;
-        count = PreselectWhiteMoves(node, static_cast<uint8_t>(count), candidates, &bMate, &marked, 0, nullptr);
-        if (bMate)
+        count = PreselectFFMCandidates(node, count, candidates, pShared != nullptr);
+        if (count < 0)
             return 1;
     }
 

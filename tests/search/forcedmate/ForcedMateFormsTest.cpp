@@ -533,6 +533,49 @@ TEST(ForcedMateForms, AJumpAtAWorkersNodeKeepsTheSharedOrder)
     st.m_pSharedList = nullptr;
 }
 
+// A worker's first node with a long line left preselects its copy of the
+// shared list, in its own context.  Whatever that preselection would make of
+// the copy, the index the worker draws names the shared list's move, here
+// the last one, Ra8 mate (another worker drew every other).  Reordered by
+// the preselection (Ra8 first), the copy would send the worker to Rh1+
+// again; narrowed by the cut of the worst fifth (in a level a second cut,
+// after the driver's), it would end before the index: either way the mate
+// would be searched by no worker.
+TEST(ForcedMateForms, AWorkersPreselectionKeepsTheSharedList)
+{
+    const struct {
+        const char* name;
+        const char* fen;
+        uint32_t mask;
+    } cases[] = {{"reordered", "7k/8/6K1/8/8/8/8/R7 w - - 0 1", 0},
+                 {"narrowed", "7k/8/6K1/8/8/1Q1B4/8/R5R1 w - - 0 1", SH_SKIPWORSTWHITEMOVES}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ffm_test::TRegisterProblem registerProblem(15);
+        TSearchProblem& problem = registerProblem.problem;
+        problem.m_shShortMateDepth = 0; // no pre-search: the moves answer alone
+        TSearchRoot position(c.fen, 13);
+        TChessboard& node = position.Root();
+        registerProblem.Attach(node);
+        node.m_specialHeuristics |= c.mask;
+        TSolveState& st = SolveStateOf(node);
+        TSearchMoveList shared;
+        // Every move of the node, the mate last.
+        TMove* const end = shared.m_Moves + GenerateFFMCandidates<9>(node, shared.m_Moves, false);
+        ASSERT_NE(std::find(shared.m_Moves, end, MoveOf("a1a8")), end);
+        std::stable_partition(shared.m_Moves, end, [](const TMove& m) { return !(m == MoveOf("a1a8")); });
+        shared.m_nCount = static_cast<uint8_t>(end - shared.m_Moves);
+        if (c.mask)
+            ASSERT_GE(shared.m_nCount, 32); // long enough for a second cut
+        shared.m_nNextIndex = static_cast<uint8_t>(shared.m_nCount - 1);
+        st.m_pSharedList = &shared;
+        st.m_nMoveSource = 3;
+        EXPECT_EQ((FindForcedMate<ffm_test::Variant(0, 255, false, false, false, 0x7fff)>(node, 0x7fff)), 1);
+        EXPECT_EQ(shared.m_nNextIndex, shared.m_nCount);
+        st.m_pSharedList = nullptr;
+    }
+}
+
 // A resumed node searches the moves its caller left pending in the solving
 // state, not candidates of its own, and consumes the move source.  Nd5-f6+
 // mates in three; Kb8xb7 does not.
@@ -590,3 +633,4 @@ TEST(ForcedMateLevels, NoHandOffInsideAnotherSearch)
         EXPECT_EQ(MayOpenFFMLevel(node, st, 0x7ffe, 2, false), c.opens);
     }
 }
+
