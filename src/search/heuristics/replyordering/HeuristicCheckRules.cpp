@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "board/node/BoardGeometry.h"
+#include "board/node/CapturedMan.h"
 #include "board/movegen/KingNeighbours.h"
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
@@ -535,7 +536,7 @@ bool DoesCheckWinPiece(TChessboard& w, int a, int worth, int gained)
     while (walk.Next()) {
         TChessboard& answer = walk.Child();
         const TMove& reply = walk.Reply();
-        const int lost = reply.m_from != reply.m_to ? PieceValueOf(w.m_squares[reply.m_to]) : 0;
+        const int lost = PieceValueOf(CapturedByBlackMove(w, reply));
         const int d = reply.m_from == a ? reply.m_to : a;
         const int balance = gained - lost;
         if (balance < 0 && -balance >= worth / 2)
@@ -545,6 +546,8 @@ bool DoesCheckWinPiece(TChessboard& w, int a, int worth, int gained)
     }
     return !walk.Refuted();
 }
+
+} // namespace
 
 // White, to move, has a check that wins the black man on a: taking it with
 // a check it survives, or a check after which every answer leaves the man
@@ -569,14 +572,12 @@ bool CanWhiteWinPieceByCheck(TChessboard& b, int a)
         }
         if (!ScoreBlackKingMobility(w, SquareFile(a), SquareRank(a), k) && HasKingFlightSquare(w, w.m_blackKingFile, w.m_blackKingRank))
             continue;
-        const int gained = PieceValueOf(b.m_squares[move.m_to]);
+        const int gained = PieceValueOf(CapturedByWhiteMove(b, move));
         if (DoesCheckWinPiece(w, a, worth, gained))
             return true;
     }
     return false;
 }
-
-} // namespace
 
 // A quiet reply that leaves Black more unattacked material than White has
 // on the board, with flights for the king and a counter-chance by check,

@@ -102,6 +102,8 @@ void ScoreHeuristicPromotion(TChessboard& node, TChessboard& child, const TReply
 void ScoreKingPawnSupport(TChessboard& node, TChessboard& child, const TNodeTerms& t, TReplyScore& s);
 void ScoreFreedBlockadedPawn(TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
 bool IsLoneWhitePawnEnding(const TChessboard& node);
+// White, to move, has a check that wins the black man on a.
+bool CanWhiteWinPieceByCheck(TChessboard& b, int a);
 int ScoreKingMove(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
 
 // HeuristicPawnRules.cpp

@@ -16,6 +16,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/pawns/ForcedPromotion.h"
 #include "search/heuristics/replyordering/HeuristicReplyRules.h"
+#include "search/heuristics/replyordering/HeuristicRuleTerms.h"
 #include "search/heuristics/seasnake/ReducedPositions.h"
 #include "search/heuristics/replyordering/ReplyOrdering.h"
 #include "search/heuristics/replyordering/ReplyScoring.h"
@@ -1865,4 +1866,13 @@ TEST(HeuristicReplyRules, RepliesOfALoneKnightAreSortedByTheLibrarySort)
         SortRepliesByScore(node, sorted, 40);
         EXPECT_TRUE(std::equal(sorted, sorted + 40, c.expected)) << c.fen << " " << c.mask;
     }
+}
+
+// The check that wins a black man counts what an en-passant capture takes:
+// exd6+ e.p. wins a pawn, so Kxd6 only takes it back and every answer leaves
+// the knight on h5 to the rook.
+TEST(HeuristicCheckRules, AnEnPassantCheckCountsThePawnItTakes)
+{
+    TSearchRoot root("8/4k3/8/3pP2n/8/8/7R/K7 w - d6 0 1", 7);
+    EXPECT_TRUE(heuristic_rules::CanWhiteWinPieceByCheck(root.Root(), SquareOf("h5")));
 }
