@@ -459,19 +459,10 @@ int8_t FillDataLevelByLevel(TGlobalRegister& reg, const TChessboard& start, cons
     fs::create_directories(fs::path(A).parent_path(), ec);
     TFixedTests tests(reg, run.m_blockedPawns);
     uint16_t M = 0;
-    for (uint64_t i = 0; i < n; ++i) {
-        uint8_t squares[64];
-        if (reg.SquaresOfCustomIndex(i, squares)) {
-            TChessboard placed;
-            std::copy(squares, squares + 64, placed.m_squares);
-            placed.RecountPieces(false);
-            try {
-                M = GetMaxMateOfSubTypesCustom(placed, reg);
-            } catch (const std::exception& e) {
-                return FillFailed(run, error, e.what());
-            }
-            break;
-        }
+    try {
+        M = GetMaxMateOfSubTypesCustom(start, reg);
+    } catch (const std::exception& e) {
+        return FillFailed(run, error, e.what());
     }
     int level = 1;
     if (fs::is_regular_file(A, ec)) {

@@ -280,6 +280,26 @@ TEST(CustomTypes, TheWindowAsksWhereAFoundFileGoesOn)
     }
 }
 
+// A found file that settles no mate yet (the longest it holds is 0): "fill
+// the current #n" starts at the first level, not at a level 0 after which
+// the closing level would call every unsettled position no mate.
+TEST(CustomTypes, RefillingAFileThatHoldsNoMateStartsAtTheFirstLevel)
+{
+    TDataFolder folder("custom-resume-none");
+    const TChessboard board = test_support::BoardFromFen(BOXED, 41);
+    const TGlobalRegister reg = CustomRegisterOf(board);
+    const std::string A = reg.GetFileName(TTableFileKind::Plain, false, false);
+    std::vector<uint8_t> held(reg.GetElementCount(), 0xFF);
+    held[7] = 0;
+    std::filesystem::create_directories(std::filesystem::path(A).parent_path());
+    WriteBytes(A, held);
+    TWindowFill fill([](const TBox& box) { return box.text.find("contains up to #0.") != std::string::npos ? platform::IDNO : 0; });
+    EXPECT_EQ(fill.Run(board), 1) << fill.m_error;
+    ASSERT_EQ(fill.Holding("contains up to #0.").size(), 1u);
+    ASSERT_FALSE(fill.m_lines.empty());
+    EXPECT_NE(fill.m_lines[0].find(": #1: "), std::string::npos) << fill.m_lines[0];
+}
+
 // Each saved level lets the manager forget the type: a request after it
 // reads the file just saved instead of a refusal remembered from before.
 // Only the finished table (with its check record) is taken.
