@@ -142,7 +142,10 @@ bool AreAllBlackRepliesMated(TChessboard& node);
 // White to move: a mate in one, or within min(depth, plies left) plies a
 // check after which no Black reply avoids a mate in one, or exactly one does
 // and the same holds two plies deeper after it.
-bool FindMateByChecksWithSingleReply(TChessboard& node, uint16_t depth);
+bool FindCheckingMateSequenceDeep(TChessboard& node, uint16_t depth);
+// The same series from the node within five plies, without asking first for
+// a mate in one.
+bool FindCheckingMateSequence(TChessboard& node);
 // The same skipping every check whose checking man (or uncovered line piece)
 // Black can simply take, and every line whose single reply takes the
 // checker.

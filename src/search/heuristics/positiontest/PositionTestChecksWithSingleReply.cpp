@@ -31,9 +31,15 @@ bool MateByChecks(TChessboard& node, uint16_t depth, bool bMateInOneFirst, bool 
 
 } // namespace
 
-bool FindMateByChecksWithSingleReply(TChessboard& node, uint16_t depth)
+bool FindCheckingMateSequenceDeep(TChessboard& node, uint16_t depth)
 {
-    return MateByChecks<TCheckFilter::Every>(node, depth, true, &FindMateByChecksWithSingleReply);
+    return MateByChecks<TCheckFilter::Every>(node, depth, true, &FindCheckingMateSequenceDeep);
+}
+
+bool FindCheckingMateSequence(TChessboard& node)
+{
+    // A mate in one is a check the chain finds as well.
+    return MateByChecks<TCheckFilter::Every>(node, 5, false, &FindCheckingMateSequenceDeep);
 }
 
 bool FindMateByChecksSingleEscape(TChessboard& node, uint16_t depth)

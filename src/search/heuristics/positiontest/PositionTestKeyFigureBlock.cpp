@@ -91,5 +91,5 @@ int8_t TestKeyFigureBlock(TChessboard& node, TMove*, bool&)
     if (SearchWhiteMovesVariant(node))
         return PT_PASSES;
     // White's checks, each leaving Black one way out, within five plies.
-    return node.m_shPliesLeft > 1 && FindMateByChecksWithSingleReply(node, 5) ? PT_PASSES : PT_REJECTED;
+    return FindCheckingMateSequence(node) ? PT_PASSES : PT_REJECTED;
 }

@@ -30,7 +30,7 @@ TEST(ChecksWithSingleReply, FixedCases)
     for (const auto& c : cases) {
         TSearchRoot root(c.fen, 7);
         TChessboard& node = root.Root();
-        EXPECT_EQ(Unchanged(node, [&] { return FindMateByChecksWithSingleReply(node, c.depth); }), c.bMate) << c.why;
+        EXPECT_EQ(Unchanged(node, [&] { return FindCheckingMateSequenceDeep(node, c.depth); }), c.bMate) << c.why;
     }
 }
 
@@ -62,7 +62,7 @@ TEST(ChecksWithSingleReply, FilteredFormsAndQuietThreats)
     for (const auto& c : cases) {
         TSearchRoot root(c.fen, c.plies);
         TChessboard& node = root.Root();
-        EXPECT_EQ(Unchanged(node, [&] { return FindMateByChecksWithSingleReply(node, 7); }), c.bPlain) << c.fen;
+        EXPECT_EQ(Unchanged(node, [&] { return FindCheckingMateSequenceDeep(node, 7); }), c.bPlain) << c.fen;
         EXPECT_EQ(Unchanged(node, [&] { return FindMateByChecksSingleEscape(node, 7); }), c.bFiltered) << c.fen;
         EXPECT_EQ(Unchanged(node, [&] { return FindMateBySafeChecksWithSingleReply(node, 7); }), c.bSafe) << c.fen;
         EXPECT_EQ(Unchanged(node, [&] { return FindMateByChecksSingleEscapeExt(node); }), c.bExt) << c.fen;
@@ -113,7 +113,7 @@ TEST(ChecksWithSingleReply, EveryClaimedMateIsReal)
     const auto check = [&](TChessboard& node, const std::string& fen) {
         const uint16_t plies = node.m_shPliesLeft;
         node.m_shPliesLeft = 5;
-        const bool found[] = {FindMateByChecksWithSingleReply(node, 5), FindMateByChecksSingleEscape(node, 5),
+        const bool found[] = {FindCheckingMateSequenceDeep(node, 5), FindMateByChecksSingleEscape(node, 5),
                               FindMateBySafeChecksWithSingleReply(node, 5), FindMateByQuietThreats(node)};
         for (bool bFound : found)
             if (bFound) {
