@@ -210,7 +210,7 @@ bool IsFreeOfCastlingAndEnPassant(const TChessboard& node)
     return HasNoCastlingOrPassRights(node) && !IsEnPassantOpen(node);
 }
 
-uint8_t FindGuardedFigureIndex(const TChessboard& node, int square)
+uint8_t FindDontLetFigureUnblockSquare(const TChessboard& node, int square)
 {
     // Unused entries hold 255: "no square" must not find them.  Only the
     // entries the solving state counts are figures.
@@ -221,6 +221,14 @@ uint8_t FindGuardedFigureIndex(const TChessboard& node, int square)
         if (node.m_dontLetFigureUnblockSquares[i] == square)
             return static_cast<uint8_t>(i);
     return 255;
+}
+
+uint8_t FindGuardedFigureIndex(const TChessboard& node, int square)
+{
+    // With the switch off the list is not in force, whatever it still holds.
+    if (!(node.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK))
+        return 255;
+    return FindDontLetFigureUnblockSquare(node, square);
 }
 
 bool IsBlackPawnStuck(const TChessboard& node, int square, bool bRequirePawn)

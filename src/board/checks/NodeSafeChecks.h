@@ -45,6 +45,9 @@ bool HasNoCastlingOrPassRights(const TChessboard& node);
 // squares, answer holds for the node.
 bool IsFreeOfCastlingAndEnPassant(const TChessboard& node);
 // The entry of the square in the node's guarded-figure list, or 255.
+uint8_t FindDontLetFigureUnblockSquare(const TChessboard& node, int square);
+// The same while the node's mask holds SH_DONTLETFIGUREUNBLOCK; 255 without
+// it, whatever the list still holds.
 uint8_t FindGuardedFigureIndex(const TChessboard& node, int square);
 // The black pawn on the square (any content without bRequirePawn) can
 // never move: not into an empty square below that is not stuck itself,

@@ -392,10 +392,7 @@ private:
         child.m_heurParams = m_pFrame->SavedHeurParams();
         // The guarded figure's square follows the reply only while the
         // switch is on under the mask the test runs with.
-        if (const uint8_t figure = (child.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK)
-                                       ? FindGuardedFigureIndex(child, reply.m_from)
-                                       : uint8_t{255};
-            figure != 255)
+        if (const uint8_t figure = FindGuardedFigureIndex(child, reply.m_from); figure != 255)
             child.m_dontLetFigureUnblockSquares[figure] = reply.m_to;
         const bool bViolated = ViolatesAssertBlackKingSurrounded<M.bLog>(child);
         child.m_specialHeuristics = SH_FINDFORCEDMATE;
@@ -591,7 +588,7 @@ private:
             const int from = reply.m_from;
             const TPieceCode mover = m_node.m_squares[from];
             if ((mask & SH_KEYSQUARE) &&
-                (mover == BLACK_KING || ((mask & SH_DONTLETFIGUREUNBLOCK) && FindGuardedFigureIndex(m_node, from) != 255) ||
+                (mover == BLACK_KING || FindGuardedFigureIndex(m_node, from) != 255 ||
                  (mover == BLACK_PAWN && SquareDistance(from, m_node.BlackKingSquare()) <= 3)))
                 s.minor -= 6;
         }

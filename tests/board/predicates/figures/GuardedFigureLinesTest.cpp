@@ -87,6 +87,12 @@ TEST(GuardedFigureLines, SettingTheList)
     b.m_dontLetFigureUnblockSquares[3] = 20;
     EXPECT_EQ(FindGuardedFigureIndex(b, 20), 255) << "only the entries the solving state counts are figures";
     b.m_dontLetFigureUnblockSquares[3] = 255;
+    // With the switch off the list is not in force: the guarded-figure index
+    // finds nothing, the plain look-up of the list still finds its entry.
+    b.m_specialHeuristics &= ~SH_DONTLETFIGUREUNBLOCK;
+    EXPECT_EQ(FindGuardedFigureIndex(b, 48), 255);
+    EXPECT_EQ(FindDontLetFigureUnblockSquare(b, 48), 1);
+    b.m_specialHeuristics |= SH_DONTLETFIGUREUNBLOCK;
     // Taking the last figure off leaves its square in its slot: a scan of all
     // eight slots would still find the figure it no longer guards.
     RemoveDontLetFigureUnblockSquare(b, 2, nullptr);
