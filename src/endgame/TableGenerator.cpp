@@ -66,10 +66,6 @@ std::string LettersOf(const TMen& m)
     return s;
 }
 
-// Material that settles a position at once, by the shared verdict: only
-// its proofs are taken (the lone white king, one minor piece against the
-// bare king), since a table keeps exact lengths and the verdict's other
-// answers are judgements.  0 no mate, 255 not decided here.
 int MaterialQuickResult(const TMen& m)
 {
     TMaterialCounts counts;
@@ -78,7 +74,7 @@ int MaterialQuickResult(const TMen& m)
                            &counts.m_nBlackKnights, &counts.m_nBlackPawns};
     for (int i = 0; i < 10; ++i)
         *fields[i] = m.count[i];
-    return MaterialQuickVerdict(counts) == TMaterialVerdict::NoMatePossible ? 0 : 255;
+    return TableMaterialResult(counts);
 }
 
 TGenBoard BoardOf(const TTablePlacement& p)
@@ -505,6 +501,11 @@ TLevelResult RunGenerationLevel(TGlobalRegister& built, const TSubTypeTables& su
     result.m_nNewMates = newMates.load();
     result.m_bAllExaminedWereMates = allMates.load() != 0;
     return result;
+}
+
+int TableMaterialResult(const TMaterialCounts& counts)
+{
+    return MaterialQuickVerdict(counts) == TMaterialVerdict::NoMatePossible ? 0 : 255;
 }
 
 std::vector<std::string> SubTypesOf(const std::string& letters)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "board/nodetests/MaterialQuickVerdict.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/PrecalcProgress.h"
 
@@ -69,3 +70,8 @@ TLevelResult RunGenerationLevel(TGlobalRegister& built, const TSubTypeTables& su
 // (White keeps a man that can mate), smallest first, so that each one's own
 // sub-types come before it; the type itself excluded.
 std::vector<std::string> SubTypesOf(const std::string& letters);
+// What the material alone settles of a White-to-move position of a table: 0
+// (no mate) only where it proves it, else 255 and the tables decide.  A table
+// keeps exact lengths, so the verdict's judgements (two knights against a
+// rook "mate within two or not at all") are not taken.
+int TableMaterialResult(const TMaterialCounts& counts);

@@ -16,6 +16,7 @@
 
 #include "board/texts/Fen.h"
 #include "endgame/GlobalRegisterManager.h"
+#include "endgame/TableGenerator.h"
 #include "endgame/TableType.h"
 #include "platform/Clipboard.h"
 #include "platform/MessageBox.h"
@@ -254,8 +255,8 @@ TEST(GlobalRegisterMateLength, TheMaterialsQuickResultRunsTheShortTestItsRowName
 // The material's "no mate" after its short test is a judgement, not a
 // proof: two knights against a rook may mate in three where the test of a
 // mate within two finds none.  A table of exact lengths therefore takes from
-// the material only what it proves (the generator settles such positions
-// by their table entries).
+// the material only what it proves: the generator leaves such positions to
+// its tables.
 TEST(GlobalRegisterMateLength, TheMaterialsNoMateIsNoProofForTwoKnightsAgainstARook)
 {
     const char* fen = "8/8/8/8/3N4/r7/8/k1K1N3 w - - 0 1";
@@ -265,6 +266,17 @@ TEST(GlobalRegisterMateLength, TheMaterialsNoMateIsNoProofForTwoKnightsAgainstAR
     EXPECT_FALSE(OracleMatesWithin(two.Root(), 2, TCutPolicy::PlainMakers));
     TSearchRoot three(fen, 5);
     EXPECT_TRUE(OracleMatesWithin(three.Root(), 3, TCutPolicy::PlainMakers));
+    EXPECT_EQ(TableMaterialResult(MaterialCountsOf(position.Root())), 255);
+    // What the material proves the tables take: the lone king, a lone minor
+    // piece.  A minor piece against a queen is a judgement again.
+    TMaterialCounts lone;
+    lone.m_nBlackRooks = 1;
+    EXPECT_EQ(TableMaterialResult(lone), 0);
+    TMaterialCounts knight;
+    knight.m_nWhiteKnights = 1;
+    EXPECT_EQ(TableMaterialResult(knight), 0);
+    knight.m_nBlackQueens = 1;
+    EXPECT_EQ(TableMaterialResult(knight), 255);
 }
 
 // The verdict's short tests of a mate within two leave the mate in one they
