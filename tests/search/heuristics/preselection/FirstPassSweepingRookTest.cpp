@@ -19,7 +19,7 @@ struct TRuleCase {
     int expected;
     const char* why;
     uint8_t nKingDefences = 0;
-    uint8_t nRecaptures = 0;
+    uint8_t nCapturesOfMovedPiece = 0;
     int8_t nSweepResult = 0;
     int D = 0;
     bool bQueenCheck = false;
@@ -42,7 +42,7 @@ int RunRule(const TRuleCase& c)
     trial.m_pChild = &child;
     trial.m_bGivesCheck = child.m_blackKingChecker != NO_CHECK;
     trial.m_nKingDefences = c.nKingDefences;
-    trial.m_nCapturesOfMovedPiece = c.nRecaptures;
+    trial.m_nCapturesOfMovedPiece = c.nCapturesOfMovedPiece;
     trial.m_bQueenCheck = c.bQueenCheck;
     TFirstPassNode values;
     values.nSweepResult = c.nSweepResult;

@@ -446,7 +446,7 @@ TEST(FirstPass, TaggedUnblockSquaresAndPromotedMenMakeCapturesEarlier)
         const char* unblock;
         uint32_t mask;
         bool bCheck;
-        uint8_t nRecaptures;
+        uint8_t nCapturesOfMovedPiece;
         bool bLessened;
         const char* why;
     } cases[] = {
@@ -487,7 +487,7 @@ TEST(FirstPass, TaggedUnblockSquaresAndPromotedMenMakeCapturesEarlier)
         trial.Reset();
         trial.m_pChild = &after;
         trial.m_bGivesCheck = c.bCheck;
-        trial.m_nCapturesOfMovedPiece = c.nRecaptures;
+        trial.m_nCapturesOfMovedPiece = c.nCapturesOfMovedPiece;
         TFirstPassMove facts;
         facts.moverCode = c.mover;
         TFirstPassNode values;
@@ -603,14 +603,14 @@ TEST(FirstPass, MoveRules)
     values.keyWhiteFigureSquare = static_cast<int8_t>(Sq("e4"));
     const struct {
         bool bAttacked;
-        uint8_t nRecaptures;
+        uint8_t nCapturesOfMovedPiece;
         int S, out;
     } key[] = {{true, 0, 6, 2}, {true, 0, 3, 0}, {true, 1, 6, 6}, {false, 0, 6, 10}, {false, 2, 6, 28}};
     for (const auto& c : key) {
         values.bKeyWhiteFigureAttacked = c.bAttacked;
-        trial.m_nCapturesOfMovedPiece = c.nRecaptures;
+        trial.m_nCapturesOfMovedPiece = c.nCapturesOfMovedPiece;
         EXPECT_EQ(ApplyMoveRules(node, values, knight, trial, TMove{Sq("e4"), Sq("f6"), 0, 0}, c.S, 0), c.out)
-            << c.bAttacked << " " << int(c.nRecaptures);
+            << c.bAttacked << " " << int(c.nCapturesOfMovedPiece);
     }
     EXPECT_EQ(ApplyMoveRules(node, values, knight, trial, TMove{Sq("b1"), Sq("c3"), 0, 0}, 6, 0), 6); // another man
     values.keyWhiteFigureSquare = -1;
