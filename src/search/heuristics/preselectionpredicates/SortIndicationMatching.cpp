@@ -36,7 +36,7 @@ bool IsMovedPieceSafe(const TChessboard& cn, int t)
         return false;
     const TMove& last = n.m_lastMove;
     const bool bDoubleStep = n.m_squares[t] == WHITE_PAWN && (t >> 3) == 3 && last.m_from + 16 == t && !n.IsWhiteToMove();
-    return !(bDoubleStep && n.m_pContext && IsDoubleStepOpenToEnPassant(n, t));
+    return !(bDoubleStep && IsDoubleStepOpenToEnPassant(n, t));
 }
 
 bool FitsAnyOf(const TSortIndicationRules& rules, const std::vector<TSortIndication>& records, int16_t number,
@@ -61,49 +61,54 @@ bool HasLetter(const std::string& pattern)
 
 } // namespace
 
-bool IsValidFenPattern(std::string_view pattern)
+namespace {
+
+// Walks the pattern from rank 8 down to rank 1: each character covers the
+// next squares of its rank (a digit that many, "0" none, anything else one);
+// once a rank's eight squares are covered the next character, whatever it
+// is, separates it from the next rank, and what follows rank 1 is not read.
+// visit(square, c) for each square covered, false to stop; false for a
+// pattern that runs out or overruns a rank.
+template <class TVisit>
+bool WalkFenPattern(std::string_view pattern, TVisit visit)
 {
-    int rank = 0, covered = 0;
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        const char c = pattern[i];
-        if (c == '/') {
-            if (covered != 8)
+    size_t i = 0;
+    for (int rank = 7; rank >= 0; --rank) {
+        int file = 0;
+        while (file < 8) {
+            if (i >= pattern.size())
                 return false;
-            ++rank;
-            covered = 0;
-            continue;
+            const char c = pattern[i++];
+            const int n = c >= '0' && c <= '9' ? c - '0' : 1;
+            if (file + n > 8)
+                return false;
+            for (int k = 0; k < n; ++k, ++file)
+                if (!visit(MakeSquare(file, rank), c))
+                    return false;
         }
-        covered += c >= '0' && c <= '9' ? c - '0' : 1;
-        if (covered > 8)
+        if (rank > 0 && i++ >= pattern.size())
             return false;
     }
-    return rank == 7 && covered == 8;
+    return true;
+}
+
+} // namespace
+
+bool IsValidFenPattern(std::string_view pattern)
+{
+    return WalkFenPattern(pattern, [](int, char) { return true; });
 }
 
 bool MatchesFenPattern(const uint8_t* squares, std::string_view pattern)
 {
     if (!IsValidFenPattern(pattern))
         return false;
-    int rank = 7, file = 0;
-    for (const char c : pattern) {
-        if (c == '/') {
-            --rank;
-            file = 0;
-            continue;
-        }
-        if (c >= '0' && c <= '9') {
-            for (int k = 0; k < c - '0'; ++k, ++file) {
-                const uint8_t here = squares[MakeSquare(file, rank)];
-                if (here != EMPTY && here != BLACK_PAWN)
-                    return false;
-            }
-            continue;
-        }
-        if (squares[MakeSquare(file, rank)] != g_PieceFromLetter[static_cast<uint8_t>(c)])
-            return false;
-        ++file;
-    }
-    return true;
+    return WalkFenPattern(pattern, [squares](int s, char c) {
+        const uint8_t here = squares[s];
+        if (c >= '0' && c <= '9')
+            return here == EMPTY || here == BLACK_PAWN;
+        return here == g_PieceFromLetter[static_cast<uint8_t>(c)];
+    });
 }
 
 bool DoesLineMatchVariant(const TSortVariant* pVariant, const TChessboard& node, int count)

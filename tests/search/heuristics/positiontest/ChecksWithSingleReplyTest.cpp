@@ -34,6 +34,31 @@ TEST(ChecksWithSingleReply, FixedCases)
     }
 }
 
+// The sequence from the node itself, within five plies: no mate in one asked
+// first, so with one ply left it finds nothing where the deeper form finds
+// the mate in one.
+TEST(ChecksWithSingleReply, TheSequenceFromTheNodeTakesFivePlies)
+{
+    const struct {
+        const char* fen;
+        uint16_t plies;
+        bool bMate;
+        const char* why;
+    } cases[] = {
+        {"6k1/5ppp/8/8/8/8/8/K3R3 w - - 0 1", 1, false, "one ply left: no sequence"},
+        {"6k1/5ppp/8/8/8/8/8/K3R3 w - - 0 1", 3, true, "Re8 mates"},
+        {"2r3k1/5ppp/8/8/8/8/4R3/K3R3 w - - 0 1", 3, true, "Re8+ Rxe8 forced, Rxe8 mates"},
+        {"5k2/5ppp/8/8/8/8/8/K3R3 w - - 0 1", 5, false, "Re8+ Kxe8 and nothing follows"},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot root(c.fen, c.plies);
+        TChessboard& node = root.Root();
+        EXPECT_EQ(Unchanged(node, [&] { return FindCheckingMateSequence(node); }), c.bMate) << c.why;
+    }
+    TSearchRoot one("6k1/5ppp/8/8/8/8/8/K3R3 w - - 0 1", 1);
+    EXPECT_TRUE(FindCheckingMateSequenceDeep(one.Root(), 5));
+}
+
 // The same chain with its check filter, its second chance and the
 // quiet-threat search: where each answers differently.
 TEST(ChecksWithSingleReply, FilteredFormsAndQuietThreats)
