@@ -75,6 +75,6 @@ bool RunQuickerMateTries(TChessboard& node, TQuickerMateLookUp& lookUp, int firs
 // every answer unpacks a block, only where the line has just reached a small
 // ending: at least 5 additional plies allowed, at most one queen, rook,
 // bishop or knight on the board, and one of the last 13 moves promoted or
-// took an officer.  Plain tables, and every
-// table outside quicker-mate searches, are always read.
+// took an officer.  Plain tables, and every table outside quicker-mate
+// searches, are always read.
 bool MayQuickerMateSearchReadTable(const TChessboard& node, bool bPackedTable);

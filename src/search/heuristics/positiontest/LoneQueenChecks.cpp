@@ -17,8 +17,9 @@ namespace {
 // lines on the board before the check, the queen on its square): the reply
 // ordering asks for a white attacker beside the king, looks at the common
 // neighbours once the check stands and writes the queen square it had to
-// look up; the edge block asks for any white man reaching the queen's square, needs the man on the square undefended and looks at the
-// common neighbours before the check.
+// look up; the edge block asks for any white man reaching the queen's
+// square, needs the man on the square undefended and looks at the common
+// neighbours before the check.
 enum class TQueenCheckForm { Reply, EdgeBlock };
 
 int FindWhiteQueen(const TChessboard& node)

@@ -59,10 +59,6 @@ bool HasLetter(const std::string& pattern)
     return false;
 }
 
-} // namespace
-
-namespace {
-
 // Walks the pattern from rank 8 down to rank 1: each character covers the
 // next squares of its rank (a digit that many, "0" none, anything else one);
 // once a rank's eight squares are covered the next character, whatever it
@@ -101,8 +97,8 @@ bool IsValidFenPattern(std::string_view pattern)
 
 bool MatchesFenPattern(const uint8_t* squares, std::string_view pattern)
 {
-    if (!IsValidFenPattern(pattern))
-        return false;
+    // A pattern that runs out or overruns a rank fits nothing, wherever the
+    // walk meets the fault.
     return WalkFenPattern(pattern, [squares](int s, char c) {
         const uint8_t here = squares[s];
         if (c >= '0' && c <= '9')
