@@ -41,9 +41,31 @@ struct TWorker {
     platform::TThread m_thread;
     int16_t m_nThreadNumber = -1;
     bool m_bPoolNumber = false;
+    // Under the run's thread bound a released worker may still wait here
+    // for a thread of the bound before it takes its first move.
+    std::atomic<bool> m_bMayRun{false};
+    bool m_bOpened = false; // the driver's own view of m_bMayRun
 };
 template <class TRecord>
 using TWorkers = std::vector<std::unique_ptr<TWorker<TRecord>>>;
+
+// Lets a started worker go on from its wait for a thread of the bound.
+template <class TRecord>
+void OpenWorker(TWorker<TRecord>& worker)
+{
+    if (worker.m_bOpened)
+        return;
+    worker.m_bOpened = true;
+    worker.m_bMayRun.store(true);
+    worker.m_bMayRun.notify_one();
+}
+
+template <class TRecord>
+void OpenAllWorkers(TWorkers<TRecord>& workers)
+{
+    for (auto& pWorker : workers)
+        OpenWorker(*pWorker);
+}
 
 template <class TRecord>
 void AbortWorker(TWorker<TRecord>& worker)
@@ -146,8 +168,8 @@ void PrepareWorker(TWorker<TRecord>& worker, TChessboard& node, const TChessboar
 // a stop for this thread (or an abort from above) is passed on to them.  In
 // a forced-mate level a stop for every thread is not: each worker's search
 // sees it and ends by itself, and their answers are folded as usual.
-// Between waits grow(live) may start more workers on the moves left (it is
-// called on a stopped level too, which takes no thread any more).
+// Between waits grow(live) may let waiting workers go on (it is called on a
+// stopped level too, which takes no thread any more).
 // True on a mate; the smallest answer and the largest needed depth of the
 // workers that ended before are kept, bStopped tells a stop, bOwnStop one
 // addressed to this thread (or an abort from above) rather than to all.
@@ -373,28 +395,17 @@ bool StartWorker(TWorkers<TRecord>& workers, TWorkers<TRecord>& records, uint8_t
     }
     const int failAt = g_nFailLevelThreadStartAt.load();
     TRecord* pRecord = workers.back()->m_pRecord.get();
+    std::atomic<bool>* pMayRun = &workers.back()->m_bMayRun;
     platform::TThread& thread = workers.back()->m_thread;
     const TWorkerThreadProc<TRecord> pfnProc = start.pfnProc;
-    if ((failAt != 0 && failAt == k + 1) || !thread.Start([pRecord, pfnProc] { pfnProc(pRecord); }, start.nStack))
+    const auto run = [pRecord, pMayRun, pfnProc] {
+        pMayRun->wait(false);
+        pfnProc(pRecord);
+    };
+    if ((failAt != 0 && failAt == k + 1) || !thread.Start(run, start.nStack))
         return false;
     thread.SetPriority(start.priority);
     return true;
-}
-
-// A worker that could not be started while the others search: it leaves
-// the level again, cancelled, with its clone and number.
-template <class TRecord>
-void DiscardLastWorker(TWorkers<TRecord>& workers, TSearchProblem* pProblem)
-{
-    TWorker<TRecord>& worker = *workers.back();
-    worker.m_pRecord->m_nState.exchange(WORKER_CANCELLED);
-    if (worker.m_thread.IsStarted())
-        worker.m_thread.Join();
-    if (worker.m_bPoolNumber && pProblem)
-        pProblem->ReleaseThreadSlot(worker.m_nThreadNumber);
-    if (worker.m_pHome)
-        worker.m_pHome->ReleaseSearchContext();
-    workers.pop_back();
 }
 
 } // namespace
@@ -407,8 +418,8 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
         return SR_NO_MATE;
     TSearchProblem* pProblem = node.m_pProblem;
     TSearchContext& context = SearchContextOf(node);
-    // The level's width; under the run's thread bound it starts with the
-    // threads the bound leaves and takes more as they come free, while
+    // The level's width; under the run's thread bound only the threads the
+    // bound leaves search at first, and more as they come free, while
     // moves are left that no worker has taken.
     // Brute force gives the main search's levels two workers; a forced-mate
     // level keeps its own width there, and some of its families run an
@@ -471,41 +482,47 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
                                       pProblem ? pProblem->m_nThreadPriority : platform::THREAD_PRIORITY_NORMAL,
                                       pfnProc,
                                       pfnPrepare};
-    for (uint8_t k = 0; k < n; ++k)
+    // Every worker of the width is made and released at once; under the
+    // run's thread bound those beyond the threads it leaves wait before
+    // their first move and go on as threads come free.
+    for (uint8_t k = 0; k < nWidth; ++k)
         if (!StartWorker(workers, records, k, start)) {
             for (auto& pWorker : workers)
                 pWorker->m_pRecord->m_nState.exchange(WORKER_CANCELLED);
+            OpenAllWorkers(workers);
             WaitUntilEnded(workers);
             CleanUp(workers, pProblem);
             return SR_NO_WORKER_THREADS;
         }
     for (auto& pWorker : workers)
         pWorker->m_pRecord->m_nState.exchange(WORKER_RELEASED);
+    for (uint8_t k = 0; k < n; ++k)
+        OpenWorker(*workers[k]);
 
-    // Threads that came free go to the moves no worker has taken yet; the
-    // share follows the workers that still run.
-    bool bGrowing = workers.size() < nWidth;
+    // Threads that came free go to the waiting workers while moves are left
+    // that no worker has taken; once none is left the waiting workers go on
+    // to find the list empty.  The share follows the workers that run.
+    size_t nOpened = n;
     int8_t accumulator = SR_NO_MATE;
     int16_t nNeeded = 0;
     bool bStopped = false, bOwnStop = false;
     const auto grow = [&](std::vector<TWorker<TRecord>*>& live) {
-        if (bStopped) {
+        size_t nRunning = 0;
+        for (const TWorker<TRecord>* pWorker : live)
+            nRunning += pWorker->m_bOpened ? 1 : 0;
+        share.FitTo(nRunning);
+        if (bStopped || !HasMovesLeft(*pList)) {
+            OpenAllWorkers(workers);
+            nOpened = workers.size();
             hunger.Set(false);
             return;
         }
-        share.FitTo(live.size());
-        while (bGrowing && workers.size() < nWidth && HasMovesLeft(*pList) && share.Claim(1) == 1) {
-            if (!StartWorker(workers, records, static_cast<uint8_t>(workers.size()), start)) {
-                DiscardLastWorker(workers, pProblem);
-                share.FitTo(live.size());
-                bGrowing = false;
-                break;
-            }
-            workers.back()->m_pRecord->m_nState.exchange(WORKER_RELEASED);
-            live.push_back(workers.back().get());
-        }
-        bGrowing = bGrowing && workers.size() < nWidth;
-        hunger.Set(bGrowing && HasMovesLeft(*pList));
+        // The node's own thread always has one worker running.
+        if (nRunning == 0 && nOpened < workers.size())
+            OpenWorker(*workers[nOpened++]);
+        while (nOpened < workers.size() && share.Claim(1) == 1)
+            OpenWorker(*workers[nOpened++]);
+        hunger.Set(nOpened < workers.size());
     };
 
     const bool bMate = SuperviseWorkers(node, workers, accumulator, nNeeded, bStopped, bOwnStop, grow);
@@ -514,6 +531,7 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
     if (bMate)
         for (auto& pWorker : workers)
             AbortWorker(*pWorker);
+    OpenAllWorkers(workers);
     WaitUntilEnded(workers);
 
     // Final collection.

@@ -40,6 +40,7 @@ constexpr int kUntilStopped = 120000;
 std::array<TMoveScript, 64> g_moves;
 std::array<std::atomic<int>, 64> g_nHandedOut;
 std::atomic<int> g_nSearching{0};
+std::atomic<int> g_nOnAMove{0}; // workers searching a move of the list
 std::atomic<int> g_nStopped{0}; // searches a stop ended
 std::atomic<int> g_nSawLastWorker{0};
 std::mutex g_mtxWorkers;
@@ -70,6 +71,7 @@ int8_t ScriptedWorker(TChessboard& node)
     for (uint8_t i = s.m_pSharedList->GetNextMoveIndex(); i < s.m_pSharedList->m_nCount;
          i = s.m_pSharedList->GetNextMoveIndex()) {
         g_nHandedOut[i].fetch_add(1);
+        g_nOnAMove.fetch_add(1);
         const TMoveScript script = g_moves[i];
         if (script.m_bClaimStop)
             s.m_bStopClaimed.store(1);
@@ -77,11 +79,13 @@ int8_t ScriptedWorker(TChessboard& node)
             if (Aborted(node)) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(script.m_nUnwindMs));
                 g_nStopped.fetch_add(1);
+                g_nOnAMove.fetch_sub(1);
                 g_nSearching.fetch_sub(1);
                 return script.m_bMateWhenStopped ? SR_MATE : result;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        g_nOnAMove.fetch_sub(1);
         if (script.m_nResult == SR_MATE) {
             result = SR_MATE;
             break;
@@ -575,11 +579,13 @@ TEST_F(LevelDriver, PoolNumbersComeBackOnEveryPath)
     EXPECT_EQ(m_problem.HighestThreadSlot(), 0);
 }
 
-// Under the run's thread bound a level starts with the threads the bound
-// leaves and takes more as the root's workers end, up to the bound, while
-// moves are left; a thread that cannot be started then leaves the level
-// searching with the workers it has.  While it could take a thread it is
-// counted as wanting one, so that a root worker running ahead lends it.
+// Under the run's thread bound every worker of a level's width is started
+// at once, but only the threads the bound leaves search; the others wait and
+// take moves as the root's workers end, up to the bound, while moves are
+// left, and then find the list empty.  While it could take a thread the
+// level is counted as wanting one, so that a root worker running ahead lends
+// it.  A worker that cannot be started fails the level before any move is
+// searched, as without the bound.
 TEST_F(LevelDriver, ThreadsThatComeFreeJoinTheLevel)
 {
     for (const int failAt : {0, 4}) {
@@ -592,7 +598,7 @@ TEST_F(LevelDriver, ThreadsThatComeFreeJoinTheLevel)
         m_problem.m_byThreads = 3;
         m_problem.m_byThreadBound = 4;
         m_problem.m_byFinishedThreads.store(0);
-        std::atomic<int> nMostSearching{0};
+        std::atomic<int> nMostOnAMove{0};
         std::atomic<int> nHungryAtStart{-1};
         std::atomic<bool> bDone{false};
         std::thread root([&] {
@@ -604,21 +610,25 @@ TEST_F(LevelDriver, ThreadsThatComeFreeJoinTheLevel)
             nHungryAtStart.store(m_problem.m_nHungryLevels.load());
             m_problem.m_byFinishedThreads.store(2);
             while (!bDone.load()) {
-                nMostSearching.store(std::max(nMostSearching.load(), g_nSearching.load()));
+                nMostOnAMove.store(std::max(nMostOnAMove.load(), g_nOnAMove.load()));
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
-        EXPECT_EQ(Run(24), SR_NO_MATE);
+        EXPECT_EQ(Run(24), failAt == 0 ? SR_NO_MATE : SR_NO_WORKER_THREADS) << failAt;
         bDone.store(true);
         root.join();
         for (int i = 0; i < 24; ++i)
-            EXPECT_EQ(g_nHandedOut[i].load(), 1) << i;
-        EXPECT_EQ(g_WorkerIds.size(), failAt == 0 ? 4u : 3u) << failAt;
-        EXPECT_LE(nMostSearching.load(), 4);
+            EXPECT_EQ(g_nHandedOut[i].load(), failAt == 0 ? 1 : 0) << i;
         EXPECT_EQ(m_problem.m_nExtraLevelThreads.load(), 0);
-        // Two workers of a width of eight, with most of the 24 moves left.
-        EXPECT_EQ(nHungryAtStart.load(), 1) << failAt;
         EXPECT_EQ(m_problem.m_nHungryLevels.load(), 0) << failAt;
+        if (failAt != 0) {
+            EXPECT_TRUE(g_WorkerIds.empty());
+            continue;
+        }
+        EXPECT_EQ(g_WorkerIds.size(), 8u);
+        EXPECT_LE(nMostOnAMove.load(), 4);
+        // Two workers of a width of eight, with most of the 24 moves left.
+        EXPECT_EQ(nHungryAtStart.load(), 1);
     }
 }
 
