@@ -197,11 +197,22 @@ TEST(ThreatSearch, AStoppedSolveProvesNoUniqueContinuation)
     ASSERT_NE(after, nullptr);
     ASSERT_FALSE(OracleUniqueContinuation(*after));
     EXPECT_FALSE(HasUniqueContinuationAfterMove(start, move));
-    g_pProgressCallback.store(&StopAtFirstProgress);
-    const bool bUnique = HasUniqueContinuationAfterMove(start, move);
-    g_pProgressCallback.store(nullptr);
-    EXPECT_EQ(problem.m_nCommand.load(), CMD_STOP) << "the solves were stopped";
-    problem.m_nCommand.store(CMD_RUN);
+    bool bUnique = true;
+    {
+        // The stopping callback and the stop go again whatever happens here,
+        // so that no later test runs with them.
+        struct TRestore {
+            TChessProblem& problem;
+            ~TRestore()
+            {
+                g_pProgressCallback.store(nullptr);
+                problem.m_nCommand.store(CMD_RUN);
+            }
+        } restore{problem};
+        g_pProgressCallback.store(&StopAtFirstProgress);
+        bUnique = HasUniqueContinuationAfterMove(start, move);
+        EXPECT_EQ(problem.m_nCommand.load(), CMD_STOP) << "the solves were stopped";
+    }
     EXPECT_FALSE(bUnique);
 }
 
