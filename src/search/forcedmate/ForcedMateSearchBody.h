@@ -595,15 +595,18 @@ int CollectFFMCandidates(TChessboard& node, TSolveState& st, const TNodeMoveSour
 // mate under its heuristics, kept under their key only, and only when that
 // key holds the forced-mate switch: the workers tried the kind's candidates
 // alone, and under any other key the result would read as "no mate" where
-// a quiet move mates.  The final pass and safe mode keep no such result,
-// as the main search's levels do.  A failed worker (a negative answer, the problem's
-// failed search) or a stop proves nothing and stores nothing; a stop a
-// worker claimed is handed to this thread by the driver, so the stop test
-// ends the node.  A repetition answer first moves a needed depth one ply
-// up: the workers' one, which the driver left at the node's remaining
-// plies, to the entry above them that the caller reads.  Every member
-// takes it from there: the driver writes no other entry of this thread's
-// table, so any entry below would be what an earlier search left.
+// a quiet move mates.  It is kept in every pass and in safe mode: only the
+// passes with heuristics take it, and under the final pass's rules or in
+// safe mode the workers cut fewer lines than there, so a node they found
+// no mate in has none for those passes either.  A failed worker (a
+// negative answer, the problem's failed search) or a stop proves nothing
+// and stores nothing; a stop a worker claimed is handed to this thread by
+// the driver, so the stop test ends the node.  A repetition answer first
+// moves a needed depth one ply up: the workers' one, which the driver left
+// at the node's remaining plies, to the entry above them that the caller
+// reads.  Every member takes it from there: the driver writes no other
+// entry of this thread's table, so any entry below would be what an
+// earlier search left.
 inline int8_t EndFFMThreadLevel(TChessboard& node, TSolveState& st, uint16_t remaining, TSearchResult driven)
 {
     if (driven == SR_DEPTH_PROBLEM)
@@ -615,8 +618,7 @@ inline int8_t EndFFMThreadLevel(TChessboard& node, TSolveState& st, uint16_t rem
         return driven > 0 ? 1 : 0;
     if (driven > 0)
         short_solvers::StoreResult(node, remaining, true);
-    else if (driven == SR_NO_MATE && (node.m_specialHeuristics & SH_FINDFORCEDMATE) && !node.m_pProblem->m_bSearchFailed.load() &&
-             !AreFinalPassRulesInForce(node))
+    else if (driven == SR_NO_MATE && (node.m_specialHeuristics & SH_FINDFORCEDMATE) && !node.m_pProblem->m_bSearchFailed.load())
         short_solvers::StoreNoMateUnderHeuristics(node);
     return driven > 0 ? 1 : 0;
 }

@@ -73,7 +73,11 @@ bool WithdrawAnsweredJump(TChessboard& node)
     if (!(selector == ALL_WORKERS || selector == worker || IsChildWorkerNumber(node, selector)))
         return false;
     problem.LockSpin();
-    const bool done = problem.m_nCommand.load() == CMD_JUMP && problem.m_wJumpLevel < node.m_shPliesLeft;
+    // Under the flag the jump must still be the one this node answers: a
+    // jump re-addressed meanwhile (another selector) is someone else's and
+    // is left to them.
+    const bool done = problem.m_nCommand.load() == CMD_JUMP && problem.m_shSelector.load() == selector &&
+                      problem.m_wJumpLevel < node.m_shPliesLeft;
     if (done) {
         problem.m_shSelector.store(problem.m_shSavedSelector);
         problem.m_nCommand.store(static_cast<uint8_t>(problem.m_wSavedCommand));

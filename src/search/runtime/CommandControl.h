@@ -58,7 +58,8 @@ bool IsJumpAboveOrderingRoot(const TChessboard& node);
 // below the node and addressed to every thread, to the node's own or to one
 // of the workers it starts at its level has been carried out by the nodes
 // it abandoned, so the command and selector in force before it are put back
-// (nothing when a stop has replaced it meanwhile).  Left standing, it would
+// (nothing when a stop has replaced it meanwhile, or when the jump has been
+// addressed anew while the node waited for the flag).  Left standing, it would
 // make the node postpone a move of its own at its next poll.  Answers
 // whether it did.
 bool WithdrawAnsweredJump(TChessboard& node);

@@ -193,31 +193,45 @@ TEST(ForcedMateCommands, AnsweredJumpIsWithdrawnForTheNodeAndItsWorkers)
     }
 }
 
-// The withdrawal puts the saved command back only over the jump it answers:
-// a pause the user posts while the node waits for the flag is kept, where
-// writing the saved run back would lose it and let the search go on.
+// The withdrawal puts the saved command back only over the jump it answers.
+// What the user posts while the node waits for the flag is kept: a pause,
+// where writing the saved run back would lose it and let the search go on,
+// and the jump addressed anew to another thread, which that thread has yet
+// to carry out.
 TEST(ForcedMateCommands, ACommandPostedOverTheJumpIsNotOverwrittenByItsWithdrawal)
 {
-    TSearchProblem problem;
-    TSearchRoot position("4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 9);
-    TChessboard& node = position.Root();
-    node.m_pProblem = &problem;
-    problem.m_wSavedCommand = CMD_RUN;
-    problem.m_shSavedSelector = ALL_WORKERS;
-    problem.m_wJumpLevel = 7;
-    problem.m_shSelector.store(ALL_WORKERS);
-    problem.m_nCommand.store(CMD_JUMP);
-    // The user's side holds the flag: the node sees the jump unlocked and
-    // then waits for the flag, under which the pause replaces the jump.
-    problem.LockSpin();
-    std::atomic<int> withdrawn{-1};
-    std::thread node_thread([&] { withdrawn.store(WithdrawAnsweredJump(node) ? 1 : 0); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    problem.m_nCommand.store(CMD_PAUSE);
-    problem.m_shSelector.store(ALL_WORKERS);
-    problem.UnlockSpin();
-    node_thread.join();
-    EXPECT_EQ(withdrawn.load(), 0);
-    EXPECT_EQ(problem.m_nCommand.load(), CMD_PAUSE);
+    struct TCase {
+        const char* name;
+        uint8_t command;
+        int16_t selector;
+    } const cases[] = {
+        {"a pause for every thread", CMD_PAUSE, ALL_WORKERS},
+        {"the jump addressed to thread 5", CMD_JUMP, 5},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSearchProblem problem;
+        TSearchRoot position("4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 9);
+        TChessboard& node = position.Root();
+        node.m_pProblem = &problem;
+        problem.m_wSavedCommand = CMD_RUN;
+        problem.m_shSavedSelector = ALL_WORKERS;
+        problem.m_wJumpLevel = 7;
+        problem.m_shSelector.store(ALL_WORKERS);
+        problem.m_nCommand.store(CMD_JUMP);
+        // The user's side holds the flag: the node sees the jump unlocked
+        // and then waits for the flag, under which the new order is posted.
+        problem.LockSpin();
+        std::atomic<int> withdrawn{-1};
+        std::thread node_thread([&] { withdrawn.store(WithdrawAnsweredJump(node) ? 1 : 0); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        problem.m_nCommand.store(c.command);
+        problem.m_shSelector.store(c.selector);
+        problem.UnlockSpin();
+        node_thread.join();
+        EXPECT_EQ(withdrawn.load(), 0);
+        EXPECT_EQ(problem.m_nCommand.load(), c.command);
+        EXPECT_EQ(problem.m_shSelector.load(), c.selector);
+    }
 }
 

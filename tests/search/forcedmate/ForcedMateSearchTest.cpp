@@ -921,8 +921,8 @@ TEST(ForcedMateLevels, LevelEndStoresOnlyTheKindsOwnNoMate)
         {"a mask without the kind", SH_3MOVESTOMATE, SR_NO_MATE, false, false},
         {"a repetition's answer", SH_FINDFORCEDMATE, SR_DEPTH_PROBLEM, false, false},
         {"after a failed search", SH_FINDFORCEDMATE, SR_NO_MATE, true, false},
-        {"in the final pass", SH_FINDFORCEDMATE, SR_NO_MATE, false, false, PASS_FINAL},
-        {"in safe mode", SH_FINDFORCEDMATE, SR_NO_MATE, false, false, PASS_HEURISTICS, true},
+        {"in the final pass", SH_FINDFORCEDMATE, SR_NO_MATE, false, true, PASS_FINAL},
+        {"in safe mode", SH_FINDFORCEDMATE, SR_NO_MATE, false, true, PASS_HEURISTICS, true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
