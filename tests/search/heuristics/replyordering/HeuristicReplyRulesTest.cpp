@@ -1868,11 +1868,25 @@ TEST(HeuristicReplyRules, RepliesOfALoneKnightAreSortedByTheLibrarySort)
     }
 }
 
-// The check that wins a black man counts what an en-passant capture takes:
-// exd6+ e.p. wins a pawn, so Kxd6 only takes it back and every answer leaves
-// the knight on h5 to the rook.
-TEST(HeuristicCheckRules, AnEnPassantCheckCountsThePawnItTakes)
+// The check that wins a black man counts what an en-passant capture takes,
+// White's and Black's alike.
+TEST(HeuristicCheckRules, AnEnPassantCaptureCountsThePawnItTakes)
 {
-    TSearchRoot root("8/4k3/8/3pP2n/8/8/7R/K7 w - d6 0 1", 7);
-    EXPECT_TRUE(heuristic_rules::CanWhiteWinPieceByCheck(root.Root(), SquareOf("h5")));
+    const struct {
+        const char* fen;
+        const char* man;
+        bool bWon;
+    } cases[] = {
+        // exd6+ e.p. wins a pawn, so Kxd6 only takes it back and every answer
+        // leaves the knight on h5 to the rook.
+        {"8/4k3/8/3pP2n/8/8/7R/K7 w - d6 0 1", "h5", true},
+        // g4+ is White's only check and every king move leaves the knight on
+        // f1 to the rook, but hxg3 e.p. wins the pawn, half the knight's
+        // worth, so the check does not win it.
+        {"2K5/8/8/7k/7p/8/6P1/5nR1 w - - 0 1", "f1", false},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot root(c.fen, 7);
+        EXPECT_EQ(heuristic_rules::CanWhiteWinPieceByCheck(root.Root(), SquareOf(c.man)), c.bWon) << c.fen;
+    }
 }
