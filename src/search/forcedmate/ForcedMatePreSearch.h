@@ -14,7 +14,8 @@ class TChessboard;
 // queen and a bishop, else for no queen, at most one rook and four officers
 // or more with the kings three steps apart or more.  The edge flag is the
 // analysis' one, or with bStrictEdge the strict form of the edge rule (the
-// byte HeurParams reads), as the family of the node has it.
+// byte HeurParams reads), as the variant of the node has it
+// (FFMPreSearchTakesStrictEdge).
 uint32_t ChooseFFMPreSearchMask(const TChessboard& node, TVerifyHeuristics verifyHeuristics, bool& bTakesEdgeFlag,
                                 bool bStrictEdge = false);
 
@@ -25,6 +26,23 @@ uint32_t ChooseFFMPreSearchMask(const TChessboard& node, TVerifyHeuristics verif
 constexpr bool FFMPreSearchTakesStrictEdge(uint8_t kind)
 {
     return kind == 2 || kind == 3 || kind == 4 || kind >= 7;
+}
+
+// The same choice for one variant.  The variants the first forced-mate run
+// enters (partly with the other heuristics, with the register, without the
+// queen cap, in their kind's default quicker-mate group, 9 up to "#2+" and
+// 11 from "#3", or in the unlimited one; with the moves log or without)
+// take the strict form whatever their kind: the flag that the knight-capture
+// relaxation of White's moves clears for the rest of the search.  Every
+// other variant goes by its kind.
+constexpr bool FFMPreSearchTakesStrictEdge(const TFFMInstanceParams& variant)
+{
+    const TFFMDepthGroup defaultDepth =
+        variant.m_kind <= TFFMKind::MateInTwoPlus ? TFFMDepthGroup::Depth9 : TFFMDepthGroup::Depth11;
+    const bool bFirstRunGroup = variant.m_depth == defaultDepth || variant.m_depth == TFFMDepthGroup::Unlimited;
+    const bool bFirstRunVariant = variant.m_verifyHeuristics == TVerifyHeuristics::PartlyWithOthers &&
+                                  variant.LooksUp() && !variant.CapsQueenMoves() && bFirstRunGroup;
+    return bFirstRunVariant || FFMPreSearchTakesStrictEdge(variant.KindNumber());
 }
 
 // The node under its pre-search mask (ChooseFFMPreSearchMask) and the

@@ -388,7 +388,7 @@ uint16_t ChoosePreSearchBound(TChessboard& node, uint16_t plies, uint16_t remain
         if (node.m_nBlackQueens == 0 && parent && parent->m_pParent &&
             parent->m_pParent->m_squares[parent->m_lastMove.m_to] == BLACK_QUEEN)
             return 13;
-        if (IsCheckingQueenWon(node, kVariant.m_verifyHeuristics, FFMPreSearchTakesStrictEdge(kVariant.KindNumber())))
+        if (IsCheckingQueenWon(node, kVariant.m_verifyHeuristics, FFMPreSearchTakesStrictEdge(kVariant)))
             return 13;
         if (node.m_whiteKingChecker != NO_CHECK || IsKingOutOfCornerAtStart(node))
             return 11;
@@ -517,7 +517,7 @@ template <TFFMInstanceParams kVariant, class FProved>
 int8_t RunFFMEntrySteps(TChessboard& node, uint16_t nMoves, uint16_t plies, uint16_t depth, FProved&& proved)
 {
     constexpr TVerifyHeuristics kVerifyHeuristics = kVariant.m_verifyHeuristics;
-    constexpr bool kStrictEdgeFlag = FFMPreSearchTakesStrictEdge(kVariant.KindNumber());
+    constexpr bool kStrictEdgeFlag = FFMPreSearchTakesStrictEdge(kVariant);
     const uint16_t remaining = node.m_shPliesLeft;
     if constexpr (kVariant.LooksUp()) {
         if (const int8_t known = LookUpNodeUnderHeuristics(node, depth); known >= 0)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 #include <stdexcept>
+#include <vector>
 
 #include "search/ForcedMateFixtures.h"
 #include "search/ShortTestSupport.h"
@@ -139,17 +140,51 @@ TEST(ForcedMatePreSearch, TheStrictFormChoosesForKindSeven)
     }
 }
 
-// Each kind keys the swap on its own edge flag: with White's queen and
+// Each variant keys the swap on its own edge flag: with White's queen and
 // bishop the pre-search turns the edge rule into the surrounded-king rule
-// when that flag is set, and leaves it when only the other one is.
+// when that flag is set, and leaves it when only the other one is.  The
+// variants the first run enters (register, no queen cap, the kind's default
+// group or the unlimited one, with the log or without) take the strict
+// flag whatever their kind; the others go by their kind.
 TEST(ForcedMatePreSearch, EachKindTakesItsOwnEdgeFlag)
 {
     constexpr uint32_t FFM = SH_FINDFORCEDMATE, EDGE = SH_KEEPKINGONTHEEDGE;
     constexpr TVerifyHeuristics kPartly = TVerifyHeuristics::PartlyWithOthers;
+    constexpr TFFMLog kLog = TFFMLog::On, kNoLog = TFFMLog::Off;
+    constexpr TFFMLookUp kLookUp = TFFMLookUp::On, kNoLookUp = TFFMLookUp::Off;
+    constexpr TFFMQueenCap kCap = TFFMQueenCap::On, kNoCap = TFFMQueenCap::Off;
+    constexpr TFFMDepthGroup k9 = TFFMDepthGroup::Depth9, k11 = TFFMDepthGroup::Depth11,
+                             kAll = TFFMDepthGroup::Unlimited;
+    struct TCase {
+        TFFMInstanceParams variant;
+        bool bStrict;
+    };
+    std::vector<TCase> cases;
+    // The kinds' own variants (here the queen-capped ones).
     const bool strictKinds[10] = {false, false, true, true, true, false, false, true, true, true};
-    for (uint8_t kind = 0; kind < 10; ++kind) {
+    for (uint8_t kind = 0; kind < 10; ++kind)
+        cases.push_back({{TFFMKind{kind}, kPartly, kLog, kLookUp, kCap, k9}, strictKinds[kind]});
+    const TCase more[] = {
+        // The first run's variants, of the kinds that otherwise take the
+        // analysis' flag, and of a strict kind.
+        {{TFFMKind::Checks, kPartly, kNoLog, kLookUp, kNoCap, k9}, true},
+        {{TFFMKind::ChecksThreats, kPartly, kLog, kLookUp, kNoCap, kAll}, true},
+        {{TFFMKind::MateInTwo, kPartly, kLog, kLookUp, kNoCap, k9}, true},
+        {{TFFMKind::MateInTwoPlus, kPartly, kNoLog, kLookUp, kNoCap, kAll}, true},
+        {{TFFMKind::ChecksExceptions, kPartly, kLog, kLookUp, kNoCap, k9}, true},
+        {{TFFMKind::MateInThree, kPartly, kLog, kLookUp, kNoCap, k11}, true},
+        // Beside the first run's: another group, no register.
+        {{TFFMKind::Checks, kPartly, kNoLog, kLookUp, kNoCap, k11}, false},
+        {{TFFMKind::MateInTwoPlus, kPartly, kLog, kNoLookUp, kNoCap, k9}, false},
+        {{TFFMKind::MateInThree, kPartly, kLog, kLookUp, kNoCap, k9}, true},
+    };
+    cases.insert(cases.end(), std::begin(more), std::end(more));
+    for (const TCase& c : cases) {
         for (const bool bStrict : {true, false}) {
-            SCOPED_TRACE(testing::Message() << "kind " << int(kind) << " strict " << bStrict);
+            const TFFMInstanceParams& v = c.variant;
+            SCOPED_TRACE(testing::Message() << "kind " << int(v.KindNumber()) << " log " << v.Logs() << " look-up "
+                                            << v.LooksUp() << " cap " << v.CapsQueenMoves() << " depth "
+                                            << v.QuickerMateDepth() << " strict " << bStrict);
             TSearchRoot position("7k/8/6K1/8/8/8/8/QB6 w - - 0 1", 11);
             TChessboard& node = position.Root();
             TSolveState& st = SolveStateOf(node);
@@ -157,8 +192,8 @@ TEST(ForcedMatePreSearch, EachKindTakesItsOwnEdgeFlag)
             st.m_bEdgeHeuristicByAnalysis = bStrict ? 0 : 1;
             node.m_specialHeuristics = FFM | EDGE;
             bool taken = false;
-            EXPECT_EQ(ChooseFFMPreSearchMask(node, kPartly, taken, FFMPreSearchTakesStrictEdge(kind)),
-                      bStrict == strictKinds[kind] ? uint32_t{SH_ASSERTBLACKKINGSURROUNDED} : EDGE);
+            EXPECT_EQ(ChooseFFMPreSearchMask(node, kPartly, taken, FFMPreSearchTakesStrictEdge(v)),
+                      bStrict == c.bStrict ? uint32_t{SH_ASSERTBLACKKINGSURROUNDED} : EDGE);
         }
     }
 }
