@@ -93,6 +93,7 @@ public:
             if (m_pScheduler && !m_pSlotMoves)
                 m_pSlotMoves = std::make_unique<TMove[]>(TFirstMoveScheduler::kSlots);
         } catch (const std::bad_alloc&) {
+            g_nAllocationFailures.fetch_add(1);
             m_pScheduler.reset(); // searched without a scheduler
         }
         if (bStop)
