@@ -125,7 +125,9 @@ public:
         for (int retry = 0; !bSubmitted && retry < 3; ++retry) {
             if (m_pScheduler->IsStopRequested())
                 return TSubmission::Stop;
-            if (bRefused)
+            // Short of memory for the slot, the register gives some back; the
+            // task limit is not helped by that.
+            if (!bRefused)
                 if (TAggregatedTemporaryChessboardRegister* pRegister = m_pProblem->m_TempRegister.get())
                     EmptySomeDataWhenRegisterFull(*pRegister, 1);
             bSubmitted = m_pScheduler->SubmitTask(child, static_cast<uint8_t>(i), count, bRefused);
