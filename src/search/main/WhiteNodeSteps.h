@@ -133,8 +133,11 @@ public:
             bSubmitted = m_pScheduler->SubmitTask(child, static_cast<uint8_t>(i), count, bRefused);
         }
         if (!bSubmitted) {
-            // Room comes back as the running slots end; this move is then
-            // searched here.
+            // The slots still running are collected, and this move is then
+            // searched here rather than submitted again: the task limit may
+            // be held by slots of other schedulers, parked above this node,
+            // that go on only once this node is done, so waiting for room
+            // could last for ever.
             if (m_pScheduler->FirstRunningSlot() >= 0) {
                 const TSubmission collected = Collect([] { return false; }, true);
                 if (collected != TSubmission::Collected)

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <string>
 
 #include "registers/ProblemRegisters.h"
@@ -172,4 +174,30 @@ TEST_F(SchedulerInSearch, FailedSubmissionFreesRegisterMemoryOnlyWhenMemoryRanOu
         EXPECT_EQ(p.batch.Submit(*child, 0), main_search::TSubmission::Failed);
     }
     EXPECT_EQ(reg.GetElementsCount(), reg.m_nMaxElements.load()) << "the task limit: the register keeps its entries";
+}
+
+// After an earlier move of the node ran in a slot, the task limit held by a
+// slot of another scheduler (one parked above this node, say, that can only
+// go on once this node is done) refuses every new submission.  The move is
+// then searched in the node's thread: waiting for room and submitting it
+// again would never end.  (The time bound only catches that wait.)
+TEST_F(SchedulerInSearch, RefusedMoveAfterAnEarlierSlotIsSearchedHere)
+{
+    TBatchPosition p("7k/5K2/8/8/8/8/8/6R1 w - -");
+    ASSERT_FALSE(p.batch.Open());
+    ASSERT_TRUE(p.batch.InUse());
+    TChessboard* stalemate = test_support::PlayMove(p.Node(), "g1g7"); // Black has no move
+    ASSERT_NE(stalemate, nullptr);
+    ASSERT_EQ(p.batch.Submit(*stalemate, 0), main_search::TSubmission::Answered);
+    EXPECT_EQ(p.batch.SubmittedAnswer(), SR_NO_MATE);
+
+    TChessboard* child = test_support::PlayMove(p.Node(), "g1g2");
+    ASSERT_NE(child, nullptr);
+    TTaskLimitHeld held;
+    auto submitted = std::async(std::launch::async, [&] { return p.batch.Submit(*child, 1); });
+    if (submitted.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ADD_FAILURE() << "the refused move was neither submitted nor left to the node";
+        p.problem.SetCommand(CMD_STOP, ALL_WORKERS); // lets the waiting submission go
+    }
+    EXPECT_EQ(submitted.get(), main_search::TSubmission::Failed);
 }
