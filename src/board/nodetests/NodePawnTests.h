@@ -12,4 +12,5 @@ bool HasBlackPawnFreeAdvance(TChessboard& node, int square);
 // A record of 23 squares and its count (the layout of TSquareList).
 bool HasBlackPawnWithFreeAdvance(TChessboard& node, const uint8_t* record);
 uint8_t ListPawnsBesideSquare(const TChessboard& node, const TMove& move, uint8_t* out);
+// Black pawns within two squares of the black king (its 5x5 box).
 uint8_t CountBlackPawnsNearBlackKing(const TChessboard& node);

@@ -39,25 +39,23 @@ using namespace endgame_material;
 
 namespace {
 
-// Black promoted the queen that White has just taken: followed back along
-// Black's moves of the line, the queen came from a black pawn.
+// Black promoted the queen that White has just taken: in one of Black's
+// earlier moves of the line a black pawn went to the square of the capture.
+// A queen that moved on after it promoted is not followed back: its capture
+// lengthens the bound as any other queen's does.
 bool WasQueenPromotedByBlack(const TChessboard& node, int square)
 {
     const int R = node.m_shPliesAtRoot, P = node.m_shPliesLeft;
     if (R - P <= 2)
         return false;
     const bool bSubSolve = node.m_pProblem && node.m_pProblem->m_bPrecalcMode.load();
-    int traced = square;
     for (const TChessboard* x = node.m_pParent->m_pParent; x && x->m_pParent; x = x->m_pParent->m_pParent) {
         const bool bRoot = x->m_shPliesLeft >= R;
         if (bRoot && !bSubSolve)
             break;
         const TMove& m = x->m_lastMove;
-        if (m.m_to == traced && m.m_from != m.m_to) {
-            if (x->m_pParent->m_squares[m.m_from] == BLACK_PAWN)
-                return true;
-            traced = m.m_from;
-        }
+        if (m.m_to == square && m.m_from != m.m_to && x->m_pParent->m_squares[m.m_from] == BLACK_PAWN)
+            return true;
         if (bRoot)
             break;
     }

@@ -28,6 +28,8 @@ bool IsBeyondSchedulerLevels(const TChessboard& node)
 
 } // namespace
 
+std::atomic<void (*)()> g_pSchedulerCreationFault{nullptr};
+
 bool IsSchedulerLevel(const TChessboard& node, uint8_t byHint)
 {
     const TSearchProblem* pProblem = node.m_pProblem;
@@ -89,6 +91,8 @@ std::unique_ptr<TFirstMoveScheduler> CreateNodeScheduler(TChessboard& node, uint
     }
     std::unique_ptr<TFirstMoveScheduler> pScheduler;
     try {
+        if (void (*pFault)() = g_pSchedulerCreationFault.load())
+            pFault();
         if (IsBeyondSchedulerLevels(node) && IsCustomLevel(node, byHint))
             pScheduler = std::make_unique<TFirstMoveScheduler>(node, pLinked, byHint, byHint);
         else
@@ -97,6 +101,10 @@ std::unique_ptr<TFirstMoveScheduler> CreateNodeScheduler(TChessboard& node, uint
         state.m_mapSchedulers[static_cast<uint16_t>(r)] = pScheduler.get();
     } catch (const std::bad_alloc&) {
         // Without a scheduler the node searches its moves itself.
+        g_nAllocationFailures.fetch_add(1);
+        return nullptr;
+    } catch (...) {
+        // Likewise; only memory exhaustion counts as an allocation failure.
         return nullptr;
     }
     return pScheduler;

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -22,8 +23,12 @@ inline constexpr int kSchedulerLevelMinPlies = 15;
 // node's plies (its destruction removes the entry).  First waits out a hold
 // or a command addressed to this worker; bStop is set (and null returned)
 // when the node must end with no result.  Null without bStop when the node
-// searches alone: 12 schedulers in the context already, or no memory.
+// searches alone: 12 schedulers in the context already, no memory (counted
+// among the allocation failures), or any other failure while it is made.
 std::unique_ptr<TFirstMoveScheduler> CreateNodeScheduler(TChessboard& node, uint8_t byHint, bool& bStop);
+// Called while a node's scheduler is made, when set: the tests throw from it
+// to make the creation fail.
+extern std::atomic<void (*)()> g_pSchedulerCreationFault;
 
 // The most scheduler levels one search context holds at once.
 constexpr size_t MAX_CONTEXT_SCHEDULERS = 12;

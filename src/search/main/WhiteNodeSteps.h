@@ -93,6 +93,7 @@ public:
             if (m_pScheduler && !m_pSlotMoves)
                 m_pSlotMoves = std::make_unique<TMove[]>(TFirstMoveScheduler::kSlots);
         } catch (const std::bad_alloc&) {
+            g_nAllocationFailures.fetch_add(1);
             m_pScheduler.reset(); // searched without a scheduler
         }
         if (bStop)
@@ -124,14 +125,19 @@ public:
         for (int retry = 0; !bSubmitted && retry < 3; ++retry) {
             if (m_pScheduler->IsStopRequested())
                 return TSubmission::Stop;
-            if (bRefused)
+            // Short of memory for the slot, the register gives some back; the
+            // task limit is not helped by that.
+            if (!bRefused)
                 if (TAggregatedTemporaryChessboardRegister* pRegister = m_pProblem->m_TempRegister.get())
                     EmptySomeDataWhenRegisterFull(*pRegister, 1);
             bSubmitted = m_pScheduler->SubmitTask(child, static_cast<uint8_t>(i), count, bRefused);
         }
         if (!bSubmitted) {
-            // Room comes back as the running slots end; this move is then
-            // searched here.
+            // The slots still running are collected, and this move is then
+            // searched here rather than submitted again: the task limit may
+            // be held by slots of other schedulers, parked above this node,
+            // that go on only once this node is done, so waiting for room
+            // could last for ever.
             if (m_pScheduler->FirstRunningSlot() >= 0) {
                 const TSubmission collected = Collect([] { return false; }, true);
                 if (collected != TSubmission::Collected)

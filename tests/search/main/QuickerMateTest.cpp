@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "board/node/SpecialHeuristics.h"
 #include "board/texts/MoveText.h"
@@ -172,24 +173,26 @@ TEST(QuickMateTest, BoundRules)
 }
 
 // White has just taken a black queen: the bound grows by six moves' plies
-// unless the queen was a black pawn once, also one that moved on after it
-// promoted.
+// unless a black pawn of the line promoted on the square of the capture.  A
+// queen that moved on after it promoted counts as any other queen.
 TEST(QuickMateTest, ATakenQueenLengthensTheBoundUnlessBlackPromotedIt)
 {
     struct TCase {
         const char* m_name;
         const char* m_fen;
-        const char* m_toB1;
+        std::vector<const char*> m_line;
         int m_bound;
     };
     const TCase cases[] = {
-        {"a queen of the start", "k7/8/7K/8/8/8/2q1Q3/7R w - - 0 1", "c2b1", 19},
-        {"a promoted queen that moved on", "k7/8/7K/8/8/8/1p2Q3/7R w - - 0 1", "b2b1q", 13},
+        {"a queen of the start", "k7/8/7K/8/8/8/2q1Q3/7R w - - 0 1", {"h1h2", "c2b1", "h2h3", "b1e4", "e2e4", "a8b8"}, 19},
+        {"a promoted queen that moved on", "k7/8/7K/8/8/8/1p2Q3/7R w - - 0 1",
+         {"h1h2", "b2b1q", "h2h3", "b1e4", "e2e4", "a8b8"}, 19},
+        {"a queen taken where it promoted", "k7/8/7K/8/8/3Q4/1p6/7R w - - 0 1", {"h1h2", "b2b1q", "d3b1", "a8a7"}, 13},
     };
     for (const TCase& c : cases) {
         TSearchRoot root(c.m_fen, 31);
         TChessboard* node = &root.Root();
-        for (const char* move : {"h1h2", c.m_toB1, "h2h3", "b1e4", "e2e4", "a8b8"}) {
+        for (const char* move : c.m_line) {
             node = PlayMove(*node, move);
             ASSERT_NE(node, nullptr) << c.m_name << ": " << move;
         }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "board/node/SpecialHeuristics.h"
@@ -94,4 +96,35 @@ TEST_F(SchedulerHandOver, StopEndsTheNode)
     EXPECT_EQ(CreateNodeScheduler(NodeAt(4, 19), 0, bStop), nullptr);
     EXPECT_TRUE(bStop);
     EXPECT_TRUE(SolveStateOf(Root()).m_mapSchedulers.empty());
+}
+
+// A scheduler that cannot be made leaves the node to search its moves
+// itself: nothing registered, no stop.  Memory exhaustion is counted among
+// the allocation failures; any other failure is not counted, and does not
+// leave the node either.
+TEST_F(SchedulerHandOver, FailedCreationGoesOnWithoutAScheduler)
+{
+    struct TCase {
+        const char* m_name;
+        void (*m_fault)();
+        uint64_t m_counted;
+    };
+    const TCase cases[] = {
+        {"out of memory", [] { throw std::bad_alloc(); }, 1},
+        {"another failure", [] { throw std::runtime_error("no scheduler"); }, 0},
+    };
+    for (const TCase& c : cases) {
+        const uint64_t failures = g_nAllocationFailures.load();
+        g_pSchedulerCreationFault.store(c.m_fault);
+        bool bStop = true;
+        std::unique_ptr<TFirstMoveScheduler> pScheduler;
+        EXPECT_NO_THROW(pScheduler = CreateNodeScheduler(NodeAt(4, 19), 0, bStop)) << c.m_name;
+        g_pSchedulerCreationFault.store(nullptr);
+        EXPECT_EQ(pScheduler, nullptr) << c.m_name;
+        EXPECT_FALSE(bStop) << c.m_name;
+        EXPECT_TRUE(SolveStateOf(Root()).m_mapSchedulers.empty()) << c.m_name;
+        EXPECT_EQ(g_nAllocationFailures.load() - failures, c.m_counted) << c.m_name;
+    }
+    bool bStop = true;
+    EXPECT_NE(CreateNodeScheduler(NodeAt(4, 19), 0, bStop), nullptr); // the next one is made
 }

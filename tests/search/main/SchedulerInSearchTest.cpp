@@ -5,16 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstring>
+#include <future>
 #include <string>
 
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/main/FirstMoveScheduler.h"
 #include "search/main/MainMateSearch.h"
+#include "search/main/WhiteNodeSteps.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
+#include "support/TestMoves.h"
 
 namespace {
 
@@ -44,6 +49,50 @@ struct TScheduledPosition {
         root.Root().m_shPliesAtRoot = 21;
     }
     TChessboard& Node() { return root.Root(); }
+};
+
+// The same node with the scheduler batch of its White moves open.
+struct TBatchPosition : TScheduledPosition {
+    main_search::TWhiteNode w;
+    main_search::TSchedulerBatch<false> batch;
+
+    explicit TBatchPosition(const std::string& fen) : TScheduledPosition(fen, 5), batch(Node(), w, SolveStateOf(Node()))
+    {
+        w.count = 2;
+    }
+    // A register full to its limit with positions stored at five plies; the
+    // last emptying long past.
+    TAggregatedTemporaryChessboardRegister& FullRegister()
+    {
+        TAggregatedTemporaryChessboardRegister& reg = *problem.m_TempRegister;
+        reg.m_nMaxElements.store(1u << 30);
+        uint8_t squares[64];
+        for (uint32_t i = 0; i < 2000; ++i) {
+            std::memset(squares, 0, sizeof squares);
+            squares[0] = WHITE_KING;
+            squares[63] = BLACK_KING;
+            for (int b = 0; b < 11; ++b)
+                squares[8 + b] = (i >> b) & 1 ? WHITE_PAWN : EMPTY;
+            reg.StoreSquares(5, squares, false, 1);
+        }
+        reg.m_nMaxElements.store(reg.GetElementsCount());
+        reg.m_nLastEmptyTime.store(0);
+        return reg;
+    }
+};
+
+// A slot of another scheduler holds the last task the process may run.
+struct TTaskLimitHeld {
+    TTaskLimitHeld()
+    {
+        g_nSchedulerTaskLimit.store(1);
+        g_nSchedulerTasks.fetch_add(1);
+    }
+    ~TTaskLimitHeld()
+    {
+        g_nSchedulerTasks.fetch_sub(1);
+        g_nSchedulerTaskLimit.store(0);
+    }
 };
 
 // Budgets of a hundredth of their length, so that slots are parked and
@@ -98,3 +147,57 @@ TEST_F(SchedulerInSearch, NoMateAsWithoutTheScheduler)
     }
 }
 
+
+// A move that finds no room in the scheduler is searched by the node itself.
+// When no slot node could be made for it, the register is asked to free
+// memory before each new try; when the task limit refused it, freeing
+// register memory makes no room, and the register keeps its entries.
+TEST_F(SchedulerInSearch, FailedSubmissionFreesRegisterMemoryOnlyWhenMemoryRanOut)
+{
+    TBatchPosition p("7k/5K2/8/8/8/8/8/6R1 w - -");
+    ASSERT_FALSE(p.batch.Open());
+    ASSERT_TRUE(p.batch.InUse());
+    TChessboard* child = test_support::PlayMove(p.Node(), "g1g2");
+    ASSERT_NE(child, nullptr);
+
+    TAggregatedTemporaryChessboardRegister& reg = p.FullRegister();
+    const uint32_t full = reg.GetElementsCount();
+    ASSERT_GT(full, 1000u);
+    g_nRefuseSlotNodes.store(4); // the submission and its three retries
+    EXPECT_EQ(p.batch.Submit(*child, 0), main_search::TSubmission::Failed);
+    g_nRefuseSlotNodes.store(0);
+    EXPECT_LT(reg.GetElementsCount(), full) << "out of memory: the register frees some";
+
+    p.FullRegister();
+    {
+        TTaskLimitHeld held;
+        EXPECT_EQ(p.batch.Submit(*child, 0), main_search::TSubmission::Failed);
+    }
+    EXPECT_EQ(reg.GetElementsCount(), reg.m_nMaxElements.load()) << "the task limit: the register keeps its entries";
+}
+
+// After an earlier move of the node ran in a slot, the task limit held by a
+// slot of another scheduler (one parked above this node, say, that can only
+// go on once this node is done) refuses every new submission.  The move is
+// then searched in the node's thread: waiting for room and submitting it
+// again would never end.  (The time bound only catches that wait.)
+TEST_F(SchedulerInSearch, RefusedMoveAfterAnEarlierSlotIsSearchedHere)
+{
+    TBatchPosition p("7k/5K2/8/8/8/8/8/6R1 w - -");
+    ASSERT_FALSE(p.batch.Open());
+    ASSERT_TRUE(p.batch.InUse());
+    TChessboard* stalemate = test_support::PlayMove(p.Node(), "g1g7"); // Black has no move
+    ASSERT_NE(stalemate, nullptr);
+    ASSERT_EQ(p.batch.Submit(*stalemate, 0), main_search::TSubmission::Answered);
+    EXPECT_EQ(p.batch.SubmittedAnswer(), SR_NO_MATE);
+
+    TChessboard* child = test_support::PlayMove(p.Node(), "g1g2");
+    ASSERT_NE(child, nullptr);
+    TTaskLimitHeld held;
+    auto submitted = std::async(std::launch::async, [&] { return p.batch.Submit(*child, 1); });
+    if (submitted.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ADD_FAILURE() << "the refused move was neither submitted nor left to the node";
+        p.problem.SetCommand(CMD_STOP, ALL_WORKERS); // lets the waiting submission go
+    }
+    EXPECT_EQ(submitted.get(), main_search::TSubmission::Failed);
+}

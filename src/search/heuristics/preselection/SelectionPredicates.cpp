@@ -358,12 +358,6 @@ uint16_t CountWhitePawnsOnSeventh(const TChessboard& node)
     return n;
 }
 
-uint8_t CountBlackPawnsAroundBlackKing(const TChessboard& node)
-{
-    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
-    return CountInBox(node, kf - 2, kf + 2, kr - 2, kr + 2, [](TPieceCode c) { return c == BLACK_PAWN; });
-}
-
 uint8_t CountBlackPawnsBesideBlackKing(const TChessboard& node)
 {
     const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;

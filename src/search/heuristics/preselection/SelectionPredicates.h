@@ -50,8 +50,7 @@ bool IsForcedMateCandidate(TChessboard& node, uint16_t wmat, uint16_t bmat, uint
 // The first black pawn (from a1 up) can promote within half the plies left.
 bool CanBlackPawnPromoteInTime(const TChessboard& node);
 
-// Black pawns within two squares of the black king, and next to it.
-uint8_t CountBlackPawnsAroundBlackKing(const TChessboard& node);
+// Black pawns next to the black king.
 uint8_t CountBlackPawnsBesideBlackKing(const TChessboard& node);
 // The black king's neighbours that a white rook watches along a rank or file.
 uint8_t CountRookWatchedKingSquares(const TChessboard& node);

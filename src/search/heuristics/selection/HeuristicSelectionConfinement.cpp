@@ -11,6 +11,7 @@
 #include "board/node/Chessboard.h"
 #include "board/predicates/scans/BlackOfficerThreats.h"
 #include "board/nodetests/HeuristicQueries.h"
+#include "board/nodetests/NodePawnTests.h"
 #include "board/predicates/figures/GuardedFigureCounts.h"
 #include "board/predicates/figures/GuardedFigureLines.h"
 #include "board/predicates/figures/ReplyOrderingTests.h"
@@ -324,7 +325,7 @@ void ReviewAssertOK(TConfinement& c)
     const TSelectionFacts& f = c.f;
     const int officers = c.Officers();
     const bool bLose =
-        (f.flight == 0 && b.m_blackKingRank == 0 && CountBlackPawnsAroundBlackKing(b) >= 3) || c.run.bWalledIn || f.men <= 6 ||
+        (f.flight == 0 && b.m_blackKingRank == 0 && CountBlackPawnsNearBlackKing(b) >= 3) || c.run.bWalledIn || f.men <= 6 ||
         (f.bmat >= 2 * f.wmat && b.m_nWhiteRooks + b.m_nWhiteQueens != 0 && b.m_nBlackQueens == CountSpecialHeuristicPieceTestsQ(b)) ||
         (IsCorner(b.m_blackKingFile, b.m_blackKingRank) && officers > 3 && CanHeavyPieceCheckBesideBlackKing(b) &&
          CountWhitePiecesWithinFourOfBlackKing(b) <= 1) ||
@@ -388,7 +389,7 @@ TEdgeVerdict JudgeKingOnEdge(TConfinement& c)
         if (freeInner >= 2 && blackBeside >= 2)
             return TEdgeVerdict::Assert;
     }
-    if ((f2 >= 4 && !c.Has(SH_FINDFORCEDMATE)) || CountBlackPawnsAroundBlackKing(b) >= 4)
+    if ((f2 >= 4 && !c.Has(SH_FINDFORCEDMATE)) || CountBlackPawnsNearBlackKing(b) >= 4)
         return TEdgeVerdict::Loosen;
     if (f.kingDistance >= 5) {
         TSquareList list;
