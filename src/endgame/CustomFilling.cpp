@@ -151,6 +151,27 @@ public:
         return false;
     }
 
+    // Black's double step to `to`, answered by White's en passant capture
+    // (left pawn first): the line wins in time.  n counts White's moves from
+    // the one before the step on, so at n = 2 the capture is White's last
+    // move and must mate on the spot, a mate as the mate in one judges it
+    // (a fixed black man's reply counts too).
+    bool EnPassantWins(TGenBoard& b, int to, int n)
+    {
+        for (int dx : {-1, 1}) {
+            const int beside = Step(to, dx, 0);
+            if (beside < 0 || b.sq[beside] != WHITE_PAWN || Fixed(beside))
+                continue;
+            const TGenMove ep{static_cast<uint8_t>(beside), static_cast<uint8_t>(to + 8), 0, GEN_EN_PASSANT};
+            const TPlayed capture(b, ep);
+            if (!capture.Legal())
+                continue;
+            if (n == 2 ? BlackMated(b) : CheckDefences(b, n - 1))
+                return true;
+        }
+        return false;
+    }
+
 private:
     bool HasFreeWhiteMan(const TGenBoard& b) const
     {
@@ -251,23 +272,6 @@ private:
         return m > 0 && m <= 2 * n - 3;
     }
 
-    // White's en passant answer to a double step wins in time.
-    bool EnPassantWins(TGenBoard& b, int to, int n)
-    {
-        for (int dx : {-1, 1}) {
-            const int beside = Step(to, dx, 0);
-            if (beside < 0 || b.sq[beside] != WHITE_PAWN || Fixed(beside))
-                continue;
-            const TGenMove ep{static_cast<uint8_t>(beside), static_cast<uint8_t>(to + 8), 0, GEN_EN_PASSANT};
-            const TPlayed capture(b, ep);
-            if (!capture.Legal())
-                continue;
-            if (n - 1 == 0 ? BlackMated(b) : CheckDefences(b, n - 1))
-                return true;
-        }
-        return false;
-    }
-
     // White to move: the mate length in plies the tables give (0 none).
     int WhitePlies(const TGenBoard& b, const TCount& c)
     {
@@ -340,6 +344,17 @@ private:
     std::map<uint64_t, TGlobalRegisterUse> m_simple;
     std::map<uint64_t, std::unique_ptr<TGlobalRegister>> m_custom;
 };
+
+} // namespace
+
+bool EnPassantAnswerWins(const TGlobalRegister& reg, const std::set<uint8_t>& blocked, const uint8_t* squares, int to, int n)
+{
+    TFixedTests tests(reg, blocked);
+    TGenBoard b = GenBoardOf(squares);
+    return tests.EnPassantWins(b, to, n);
+}
+
+namespace {
 
 // A failure the user is told of, under the caption of the generation's
 // errors: in a box of the window, or in error for a headless run.

@@ -44,3 +44,9 @@ int8_t FillDataLevelByLevel(TGlobalRegister& reg, const TChessboard& start, cons
 // The longest mate of the types a custom type turns into when some of its
 // ranged black pawns or fixed men leave the board.
 uint16_t GetMaxMateOfSubTypesCustom(const TChessboard& board, const TGlobalRegister& reg);
+
+// The filling's answer to a black pawn's double step to `to` (squares: White
+// to move just after it; n: White's moves of the line from the one before
+// the step on): White takes en passant and still mates in time.  Exposed for
+// the tests of that answer.
+bool EnPassantAnswerWins(const TGlobalRegister& reg, const std::set<uint8_t>& blocked, const uint8_t* squares, int to, int n);

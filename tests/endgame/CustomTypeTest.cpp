@@ -448,3 +448,29 @@ TEST(CustomTypes, ASearchNodeTakesNoAnswerFromTheQueensTable)
 }
 
 } // namespace
+
+// Black's d7-d5 answered by exd6 e.p., which opens the e-file on the black
+// king: with White's last move already spent on the capture (n = 2) the line
+// wins only when the capture mates.  A fixed black bishop that can step in
+// between leaves no mate, however few replies the free black men have.
+TEST(CustomTypes, AnEnPassantCaptureAsWhitesLastMoveMustMate)
+{
+    TGlobalRegister reg(1);
+    reg.m_FixedSquares = Squares({"d8"});
+    const std::set<uint8_t> blocked;
+    const int d5 = *Squares({"d5"}).begin();
+    struct Case {
+        const char* fen;
+        int n;
+        bool bWins;
+        const char* why;
+    } cases[] = {
+        {"3rkr2/5p2/8/2NpP3/8/8/8/K3R3 w - d6 0 1", 2, true, "the discovered check mates"},
+        {"3bkr2/5p2/8/2NpP3/8/8/8/K3R3 w - d6 0 1", 2, false, "Bd8-e7 parries the check"},
+        {"3bkr2/5p2/8/2NpP3/8/8/8/K4R2 w - d6 0 1", 2, false, "no check: nothing is looked up after the last move"},
+    };
+    for (const Case& c : cases) {
+        const TChessboard board = test_support::BoardFromFen(c.fen, 41);
+        EXPECT_EQ(EnPassantAnswerWins(reg, blocked, board.m_squares, d5, c.n), c.bWins) << c.why;
+    }
+}

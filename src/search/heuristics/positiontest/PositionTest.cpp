@@ -15,7 +15,8 @@ constexpr uint32_t kBlockMasks[POSITION_TEST_BLOCKS] = {
     SH_DONTLETFIGUREUNBLOCK,
     SH_DONTLETPROMOTEDQUEENMOVE,
     SH_DONTLETPROMOTEDFIGUREMOVE,
-    SH_KEYLINE | SH_KEYDIAGONAL,
+    SH_KEYLINE,
+    SH_KEYDIAGONAL,
     SH_DONTLETBLACKQUEENCHECKTWICE,
     SH_DONTLOSEANYFIGURES,
     SH_AREKINGSNEAR,
@@ -39,21 +40,22 @@ TPositionTestStep g_PositionTestBlocks[POSITION_TEST_BLOCKS] = {
     {kBlockMasks[1], &TestGuardedFigureBlock},
     {kBlockMasks[2], &TestPromotedQueenBlock},
     {kBlockMasks[3], &TestPromotedFigureBlock},
-    {kBlockMasks[4], &TestKeyLineBlocks},
-    {kBlockMasks[5], &TestQueenChecksBlock},
-    {kBlockMasks[6], &TestDontLoseFiguresBlock},
-    {kBlockMasks[7], &TestKingsNearBlock},
-    {kBlockMasks[8], &TestKingNearCornerBlock},
-    {kBlockMasks[9], &TestKeepKingOnTheEdgeBlock},
-    {kBlockMasks[10], &TestExtEdgeBlock},
-    {kBlockMasks[11], &TestSurroundBlock},
-    {kBlockMasks[12], &TestCaptureKnightBlock},
-    {kBlockMasks[13], &TestKeyFigureBlock},
-    {kBlockMasks[14], &TestReductionBlock},
-    {kBlockMasks[15], &TestMainDiagonalBlock},
-    {kBlockMasks[16], &TestSeaSnakeBlock},
-    {kBlockMasks[17], &TestSweepingRookBlock},
-    {kBlockMasks[18], &TestOneColorPlayBlock},
+    {kBlockMasks[4], &TestKeyLineBlock},
+    {kBlockMasks[5], &TestKeyDiagonalBlock},
+    {kBlockMasks[6], &TestQueenChecksBlock},
+    {kBlockMasks[7], &TestDontLoseFiguresBlock},
+    {kBlockMasks[8], &TestKingsNearBlock},
+    {kBlockMasks[9], &TestKingNearCornerBlock},
+    {kBlockMasks[10], &TestKeepKingOnTheEdgeBlock},
+    {kBlockMasks[11], &TestExtEdgeBlock},
+    {kBlockMasks[12], &TestSurroundBlock},
+    {kBlockMasks[13], &TestCaptureKnightBlock},
+    {kBlockMasks[14], &TestKeyFigureBlock},
+    {kBlockMasks[15], &TestReductionBlock},
+    {kBlockMasks[16], &TestMainDiagonalBlock},
+    {kBlockMasks[17], &TestSeaSnakeBlock},
+    {kBlockMasks[18], &TestSweepingRookBlock},
+    {kBlockMasks[19], &TestOneColorPlayBlock},
 };
 
 namespace {
@@ -103,7 +105,7 @@ int32_t RejectionReason(const TChessboard& node, uint32_t blockMask, uint32_t bi
 }
 
 // The reduction and triangle block only pays with a long way to go.
-constexpr int kReductionBlock = 14;
+constexpr int kReductionBlock = 15;
 constexpr uint16_t kReductionBlockMinPlies = 18;
 
 // Counts the test as running on its context for as long as it runs: its

@@ -38,7 +38,7 @@ struct TPositionTestStep {
     uint32_t m_nMask;          // the block runs when any of these bits is set
     TPositionTestBlock m_pfnBlock;
 };
-constexpr int POSITION_TEST_BLOCKS = 19;
+constexpr int POSITION_TEST_BLOCKS = 20;
 // The heuristic blocks in the order they run; tests may replace entries
 // while no search runs.
 extern TPositionTestStep g_PositionTestBlocks[POSITION_TEST_BLOCKS];
@@ -50,9 +50,10 @@ int8_t TestThreeMovesToMate(TChessboard& node, TMove* pReply, bool& bDoubtful);
 int8_t TestPositionMainGate(TChessboard& node, TMove* pReply, bool& bDoubtful);
 int8_t RunPositionEndTests(TChessboard& node, int32_t* pReason);
 
-// SH_KEYLINE / SH_KEYDIAGONAL: a black rook or queen moved along the key
-// file, or a bishop or queen along the key diagonal.
-int8_t TestKeyLineBlocks(TChessboard& node, TMove* pReply, bool& bDoubtful);
+// SH_KEYLINE: a black rook or queen moved along the key file.
+int8_t TestKeyLineBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
+// SH_KEYDIAGONAL: a black bishop or queen moved along the key diagonal.
+int8_t TestKeyDiagonalBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
 // SH_AREKINGSNEAR: a white king too far to take part in the moves left cuts
 // the line unless White wins by material or mates at once.
 int8_t TestKingsNearBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);

@@ -70,7 +70,7 @@ TEST_F(PositionTestFrame, BlocksRunInTableOrderByMask)
 {
     Node().m_specialHeuristics = SH_ONECOLORPLAYPOSSIBLE | SH_KEEPKINGONTHEEDGE | SH_SAVEQUEENROOK;
     EXPECT_EQ(TestPositionByHeuristics<false>(Node(), nullptr), PT_PASSES);
-    EXPECT_EQ(g_order, (std::vector<int>{0, 9, 18}));
+    EXPECT_EQ(g_order, (std::vector<int>{0, 10, 19}));
 
     g_order.clear();
     Node().m_shPliesLeft = 19; // the reduction block needs a long way to go
@@ -99,7 +99,7 @@ TEST_F(PositionTestFrame, GatesOfTheHeuristicBlocks)
     EXPECT_TRUE(g_order.empty());
     Node().m_shPliesLeft = 19;
     TestPositionByHeuristics<false>(Node(), nullptr);
-    EXPECT_EQ(g_order, (std::vector<int>{14}));
+    EXPECT_EQ(g_order, (std::vector<int>{15}));
 }
 
 // The first block that decides ends the test; a doubtful block followed by a
@@ -111,10 +111,10 @@ TEST_F(PositionTestFrame, FirstDecisionEndsTheTest)
     EXPECT_EQ(TestPositionByHeuristics<false>(Node(), nullptr), PT_DOUBTFUL);
 
     g_order.clear();
-    g_answers[9] = PT_REJECTED;
+    g_answers[10] = PT_REJECTED;
     SolveStateOf(Node()).m_nDoubtReason = 0;
     EXPECT_EQ(TestPositionByHeuristics<true>(Node(), nullptr), PT_REJECTED);
-    EXPECT_EQ(g_order, (std::vector<int>{1, 9}));
+    EXPECT_EQ(g_order, (std::vector<int>{1, 10}));
     EXPECT_EQ(SolveStateOf(Node()).m_nDoubtReason, static_cast<int32_t>(SH_KEEPKINGONTHEEDGE));
 
     g_order.clear();
@@ -129,7 +129,7 @@ TEST_F(PositionTestFrame, FirstDecisionEndsTheTest)
 TEST_F(PositionTestFrame, TheReductionBlockRejectsUnderTheReductionsName)
 {
     Node().m_shPliesLeft = 19;
-    g_answers[14] = PT_REJECTED;
+    g_answers[15] = PT_REJECTED;
     for (const uint32_t mask : {uint32_t{SH_ZUGZWANGTRIANGLES}, uint32_t{SH_REDUCTIONTOGLOBREGPOS},
                                 uint32_t{SH_ZUGZWANGTRIANGLES | SH_REDUCTIONTOGLOBREGPOS}}) {
         Node().m_specialHeuristics = mask;
@@ -155,7 +155,7 @@ int8_t NestingProbeBlock(TChessboard& node, TMove*, bool&)
 // silent and the quicker-mate look-ups start no deep pre-check there.
 TEST_F(PositionTestFrame, BlocksRunInsideThePositionTestNesting)
 {
-    g_PositionTestBlocks[9].m_pfnBlock = &NestingProbeBlock;
+    g_PositionTestBlocks[10].m_pfnBlock = &NestingProbeBlock;
     Node().m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
     g_nNestingSeen = 0;
     TestPositionByHeuristics<false>(Node(), nullptr);
