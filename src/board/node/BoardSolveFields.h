@@ -167,8 +167,8 @@ struct TBoardSolveFields : THeuristicState {
     // that move's square.  Cleared by MakeBlackMove.
     uint8_t m_bPromotionCapture = 0;
     // The key-line piece the reply orderings found at their last node under
-    // SH_KEYWHITEFIGURE (255 none); a negative marker stops the recording.
-    int8_t m_chKeyLinePieceMarker = 0;
+    // SH_KEYWHITEFIGURE (255 none); recorded only while m_keyFigure names a
+    // key square.
     uint8_t m_sqKeyLinePiece = 255;
 
     uint16_t m_nAdditionalPlies = 0;  // extra length a quicker-mate sub-search may accept

@@ -7,7 +7,6 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/nodetests/SquareReach.h"
 #include "board/movegen/AttackTests.h"
-#include "board/movegen/PieceMoveGenerators.h"
 
 using board_scratch::IsNextTo;
 using board_scratch::PieceValueOf;
@@ -84,20 +83,8 @@ uint8_t FindGoodWhiteCapturer(TChessboard& b, int file, int rank, int excluded)
 uint8_t FindBestCaptureTarget(TChessboard& b, int square)
 {
     TMove captures[64];
-    int n = 0;
-    const int f = SquareFile(square), r = SquareRank(square);
-    switch (b.m_squares[square]) {
-    case WHITE_KING: n = b.GenerateWhiteKingCaptures(f, r, captures); break;
-    case WHITE_PAWN: n = GenerateWhitePawnMovesVariant(b, f, r, captures); break;
-    case WHITE_BISHOP: n = b.GenerateWhiteBishopMovesVariant(square, captures); break;
-    case WHITE_ROOK: n = b.GenerateWhiteRookMovesVariant(square, captures); break;
-    case WHITE_QUEEN:
-        n = b.GenerateWhiteRookMovesVariant(square, captures);
-        n += b.GenerateWhiteBishopMovesVariant(square, captures + n);
-        break;
-    case WHITE_KNIGHT: n = b.GenerateWhiteKnightMovesVariant(f, r, captures); break;
-    default: return NO_SQUARE;
-    }
+    // No captures (an empty square, a black man) leaves no target.
+    const int n = b.GenerateCapturesOfWhitePiece(square, captures);
     int best = -1;
     for (int i = 0; i < n; ++i) {
         const int t = captures[i].m_to;

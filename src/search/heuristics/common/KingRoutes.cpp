@@ -196,7 +196,7 @@ void SortSquaresByDistance(TSquareList& list, int square)
         list.m_squares[i] = keyed[i].square;
 }
 
-bool FindWhiteKingRoute(TChessboard& node, int depth, uint8_t* route, int from, int target, uint8_t* attackCache,
+bool ExtendWhiteKingRoute(TChessboard& node, int depth, uint8_t* route, int from, int target, uint8_t* attackCache,
                         uint8_t* promise)
 {
     if (node.m_pProblem && node.m_pProblem->m_nCommand.load() == CMD_STOP) {
@@ -243,7 +243,7 @@ bool FindWhiteKingRoute(TChessboard& node, int depth, uint8_t* route, int from, 
         }
         if (promise[h] == 0)
             continue;
-        if (FindWhiteKingRoute(node, depth + 1, route, h, target, attackCache, promise)) {
+        if (ExtendWhiteKingRoute(node, depth + 1, route, h, target, attackCache, promise)) {
             promise[h] = 1;
             return true;
         }

@@ -48,5 +48,5 @@ void SortSquaresByDistance(TSquareList& list, int square);
 // from = route[0]); on success the route ends with the target.  attackCache
 // (255 = not yet known) and promise (0 = dead end) are the caller's, kept
 // across calls of one search.
-bool FindWhiteKingRoute(TChessboard& node, int depth, uint8_t* route, int from, int target, uint8_t* attackCache,
+bool ExtendWhiteKingRoute(TChessboard& node, int depth, uint8_t* route, int from, int target, uint8_t* attackCache,
                         uint8_t* promise);

@@ -115,10 +115,7 @@ int8_t TestThreeMovesToMate(TChessboard& node, TMove*, bool&)
     if (minors != 1 || node.m_shPliesLeft >= 9 || kings - 2 < n || d < n || CountBlackPiecesNextToKing(node) != 0 ||
         promotion() < n)
         return PT_CONTINUE;
-    int nearby;
-    {
-        board_scratch::TSquareOverride lifted(node, node.BlackKingSquare(), EMPTY);
-        nearby = CountBlackPiecesNearBlackKing(node);
-    }
-    return nearby <= 1 ? PT_REJECTED : PT_CONTINUE;
+    // The black men in the box two squares round the king, the king not
+    // counted (the count takes it off itself).
+    return CountBlackPiecesNearBlackKing(node) <= 1 ? PT_REJECTED : PT_CONTINUE;
 }

@@ -19,7 +19,7 @@ bool FindWhiteKingRoute(TChessboard& node, int start, int target, uint8_t* route
                 attacked[forbidden[i]] = 1;
     std::memset(walk, 0, sizeof walk);
     walk[0] = static_cast<uint8_t>(start);
-    if (!FindWhiteKingRoute(node, 1, walk, start, target, attacked, promise))
+    if (!ExtendWhiteKingRoute(node, 1, walk, start, target, attacked, promise))
         return false;
     if (route)
         std::memcpy(route, walk, 64);

@@ -7,8 +7,6 @@
 #include "board/node/Chessboard.h"
 #include "board/movegen/AttackTests.h"
 
-namespace king_centre {
-
 namespace {
 
 constexpr int8_t kOnWalk = -2;
@@ -55,22 +53,6 @@ int8_t Walk(const TChessboard& b, int s, int8_t* attacks, int8_t* memo, int dept
     return result;
 }
 
-} // namespace
-
-int8_t StepsToCentre(const TChessboard& b, int s, int8_t* attacks, int8_t* memo, int depth)
-{
-    return Walk<false>(b, s, attacks, memo, depth);
-}
-
-int8_t StepsToCentreWithCaptures(const TChessboard& b, int s, int8_t* attacks, int8_t* memo, int depth)
-{
-    return Walk<true>(b, s, attacks, memo, depth);
-}
-
-} // namespace king_centre
-
-namespace {
-
 // The king lifted (so that White's line pieces see through its square), both
 // tables fresh, the answer capped at 6.
 int FromKing(TChessboard& node, int8_t (*steps)(const TChessboard&, int, int8_t*, int8_t*, int))
@@ -85,12 +67,22 @@ int FromKing(TChessboard& node, int8_t (*steps)(const TChessboard&, int, int8_t*
 
 } // namespace
 
-int BlackKingStepsToCentre(TChessboard& node)
+int8_t BlackKingStepsToCentre(const TChessboard& b, int s, int8_t* attacks, int8_t* memo, int depth)
 {
-    return FromKing(node, king_centre::StepsToCentreWithCaptures);
+    return Walk<false>(b, s, attacks, memo, depth);
+}
+
+int8_t BlackKingStepsToCentreWithCaptures(const TChessboard& b, int s, int8_t* attacks, int8_t* memo, int depth)
+{
+    return Walk<true>(b, s, attacks, memo, depth);
+}
+
+int BlackKingCapturingStepsToCentre(TChessboard& node)
+{
+    return FromKing(node, BlackKingStepsToCentreWithCaptures);
 }
 
 int BlackKingQuietStepsToCentre(TChessboard& node)
 {
-    return FromKing(node, king_centre::StepsToCentre);
+    return FromKing(node, BlackKingStepsToCentre);
 }

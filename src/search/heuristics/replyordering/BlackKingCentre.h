@@ -10,17 +10,15 @@ class TChessboard;
 // first count found for it, which may exceed the shortest.  The king is
 // lifted for the attack tests and put back; the board is unchanged.
 
-// The king may take a white man on its second step.
-int BlackKingStepsToCentre(TChessboard& node);
-// Over empty squares only.
+// From the black king's square by BlackKingStepsToCentreWithCaptures: the
+// king may take a white man on its second step.
+int BlackKingCapturingStepsToCentre(TChessboard& node);
+// From the black king's square by BlackKingStepsToCentre: over empty squares
+// only.
 int BlackKingQuietStepsToCentre(TChessboard& node);
-
-namespace king_centre {
 
 // The walks themselves, over the caller's attack cache and memo (64 bytes
 // each, 255 = not known yet), from square s at the given depth (0 for the
 // king's own square); 64 when no way is found.
-int8_t StepsToCentre(const TChessboard& b, int s, int8_t* attacks, int8_t* memo, int depth);
-int8_t StepsToCentreWithCaptures(const TChessboard& b, int s, int8_t* attacks, int8_t* memo, int depth);
-
-} // namespace king_centre
+int8_t BlackKingStepsToCentre(const TChessboard& b, int s, int8_t* attacks, int8_t* memo, int depth);
+int8_t BlackKingStepsToCentreWithCaptures(const TChessboard& b, int s, int8_t* attacks, int8_t* memo, int depth);

@@ -165,10 +165,11 @@ uint8_t FindMateWithinDepth(TChessboard& W, uint16_t d, TBoundedHorizon horizon)
     // Deeper searches try the moves that keep the black king confined first.
     if (d > 3 && n > 0)
         n = ScoreAndSortWhiteMoves(W, moves, n);
-    // The key figure as this node finds it, unless an outer search holds the
-    // record (a negative marker): the moves below keep it on its line.
+    // The key figure as this node finds it, when the context has a key
+    // square (else the square recorded before stands): the moves below keep
+    // it on its line.
     const bool bKeyFigure = (W.m_specialHeuristics & SH_KEYWHITEFIGURE) != 0;
-    if (bKeyFigure && st.m_chKeyLinePieceMarker >= 0)
+    if (bKeyFigure && st.m_keyFigure.m_sqKey < 64)
         st.m_sqKeyLinePiece = FindKeyLinePiece(W).m_square;
     const uint8_t key = st.m_sqKeyLinePiece;
     if (n == 0)

@@ -97,7 +97,7 @@ void ScoreWayToCentre(TChessboard& node, TChessboard& child, TReply& r, const TN
             TChessboard& next = CopyToChildSlot(child);
             const bool bPromotes = next.m_squares[found[i]] == WHITE_PAWN && r.toRank == 7;
             TMove capture = PackMove(found[i], static_cast<uint8_t>(r.to), bPromotes ? KIND_QUEEN : 0);
-            if (next.MakeWhiteMove(capture) && BlackKingStepsToCentre(next) >= t.nBlackKingStepsToCentre)
+            if (next.MakeWhiteMove(capture) && BlackKingCapturingStepsToCentre(next) >= t.nBlackKingStepsToCentre)
                 d = 0;
         }
     }

@@ -261,7 +261,7 @@ void SetUpNodeTerms(TChessboard& node, TNodeTerms& t)
     t.nBlackKingFlights = t.bShallow7 ? 0 : FlightsWithKingLifted(node);
     t.bExhaustive = node.m_pProblem && node.m_pProblem->m_bSafeMode;
     t.nBlackKingStepsToCentre =
-        !t.bShallow13 && (node.m_specialHeuristics & SH_KEEPKINGWITHINEXTEDGE) ? BlackKingStepsToCentre(node) : 6;
+        !t.bShallow13 && (node.m_specialHeuristics & SH_KEEPKINGWITHINEXTEDGE) ? BlackKingCapturingStepsToCentre(node) : 6;
     t.bBlackKingCanCaptureNearWhiteKing = !t.bShallow13 && CanBlackKingCaptureNextToWhiteKing(node);
     t.sqThreatenedBlackPiece = 255;
     if (!t.bShallow13 && t.nBlackOfficers >= 2 && !t.HasBlackPromoPawn() && t.nBlackKingFlights >= 4) {

@@ -115,7 +115,8 @@ public:
             node.m_specialHeuristics = SH_FINDFORCEDMATE;
             node.m_heurParams = ComputeHeurParams(node);
         }
-        if (m_fields.m_chKeyLinePieceMarker >= 0)
+        // Only a context with a key square records the key-line piece.
+        if (m_fields.m_keyFigure.m_sqKey < 64)
             m_fields.m_sqKeyLinePiece = (node.m_specialHeuristics & SH_KEYWHITEFIGURE) ? FindKeyLinePiece(node).m_square : 255;
     }
     ~TOrderingFrame()

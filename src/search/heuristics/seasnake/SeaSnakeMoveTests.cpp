@@ -236,7 +236,7 @@ uint8_t GetKingRouteLength(TChessboard& node, int fromFile, int fromRank, int to
         dead[s] = 255;
     }
     route[0] = static_cast<uint8_t>(from);
-    if (!FindWhiteKingRoute(node, 1, route, from, to, blocked, dead))
+    if (!ExtendWhiteKingRoute(node, 1, route, from, to, blocked, dead))
         return 255;
     for (int i = 1; i < 65; ++i)
         if (route[i] == to)

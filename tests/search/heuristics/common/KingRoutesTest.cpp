@@ -235,7 +235,7 @@ TEST(KingRoutes, WhiteKingRouteOverUnattackedSquares)
         std::memset(cache, 255, 64);
         std::memset(promise, 1, 64);
         route[0] = static_cast<uint8_t>(Sq("a1"));
-        ASSERT_TRUE(FindWhiteKingRoute(position.Root(), 1, route, Sq("a1"), Sq("c3"), cache, promise));
+        ASSERT_TRUE(ExtendWhiteKingRoute(position.Root(), 1, route, Sq("a1"), Sq("c3"), cache, promise));
         EXPECT_EQ(route[1], Sq("b2"));
         EXPECT_EQ(route[2], Sq("c3"));
     }
@@ -247,7 +247,7 @@ TEST(KingRoutes, WhiteKingRouteOverUnattackedSquares)
         std::memset(cache, 255, 64);
         std::memset(promise, 1, 64);
         route[0] = static_cast<uint8_t>(Sq("a1"));
-        ASSERT_TRUE(FindWhiteKingRoute(node, 1, route, Sq("a1"), Sq("h5"), cache, promise));
+        ASSERT_TRUE(ExtendWhiteKingRoute(node, 1, route, Sq("a1"), Sq("h5"), cache, promise));
         int d = 1;
         while (route[d] != Sq("h5")) {
             EXPECT_FALSE(IsSquareAttackedByBlack(node, route[d] & 7, route[d] >> 3)) << d;
@@ -264,7 +264,7 @@ TEST(KingRoutes, WhiteKingRouteOverUnattackedSquares)
         std::memset(cache, 255, 64);
         std::memset(promise, 1, 64);
         route[0] = static_cast<uint8_t>(Sq("a1"));
-        EXPECT_FALSE(FindWhiteKingRoute(position.Root(), 1, route, Sq("a1"), Sq("h8"), cache, promise));
+        EXPECT_FALSE(ExtendWhiteKingRoute(position.Root(), 1, route, Sq("a1"), Sq("h8"), cache, promise));
         for (const char* s : {"a2", "b1", "b2"})
             EXPECT_EQ(promise[Sq(s)], 0) << s;
         for (int s = 0; s < 64; ++s)
@@ -285,7 +285,7 @@ TEST(KingRoutes, WhiteKingRouteStop)
         std::memset(cache, 255, 64);
         std::memset(promise, 1, 64);
         route[0] = static_cast<uint8_t>(Sq("a1"));
-        EXPECT_EQ(FindWhiteKingRoute(node, 1, route, Sq("a1"), Sq("e5"), cache, promise), selector != ALL_WORKERS);
+        EXPECT_EQ(ExtendWhiteKingRoute(node, 1, route, Sq("a1"), Sq("e5"), cache, promise), selector != ALL_WORKERS);
         node.m_pProblem = nullptr;
     }
 }

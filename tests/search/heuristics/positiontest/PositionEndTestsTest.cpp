@@ -9,6 +9,7 @@
 #include "search/runtime/SearchRoot.h"
 #include "support/MateCorpus.h"
 #include "support/MateOracle.h"
+#include "support/RandomPlay.h"
 #include "support/TestMoves.h"
 
 namespace {
@@ -115,6 +116,171 @@ TEST(PositionEndTests, MainGateSeesWhiteMated)
 
 namespace {
 
+constexpr int Sq(const char* name) { return name[0] - 'a' + 8 * (name[1] - '1'); }
+
+// Whether a black man attacks s on the squares given, found by walking from s.
+bool BlackAttacksByWalk(const TPieceCode* sq, int s)
+{
+    const int f = s & 7, r = s >> 3;
+    auto at = [&](int df, int dr) { return OnBoard(f + df, r + dr) ? sq[MakeSquare(f + df, r + dr)] : TPieceCode{EMPTY}; };
+    for (int df = -1; df <= 1; df += 2)
+        if (IsBlackPawnCode(at(df, 1)))
+            return true;
+    static constexpr int kKnight[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+    for (const auto& d : kKnight)
+        if (at(d[0], d[1]) == BLACK_KNIGHT)
+            return true;
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            if (!df && !dr)
+                continue;
+            if (at(df, dr) == BLACK_KING)
+                return true;
+            const TPieceCode slider = df && dr ? BLACK_BISHOP : BLACK_ROOK;
+            for (int k = 1; OnBoard(f + k * df, r + k * dr); ++k) {
+                const TPieceCode code = at(k * df, k * dr);
+                if (code == EMPTY)
+                    continue;
+                if (code == slider || code == BLACK_QUEEN)
+                    return true;
+                break;
+            }
+        }
+    return false;
+}
+
+// Whether White has a move that leaves its king unattacked: every step of
+// every white man tried on a copy of the squares (the en-passant capture
+// after Black's double step included; a promotion as the pawn itself, which
+// shields alike).
+bool WhiteCanMoveByWalk(const TChessboard& node)
+{
+    auto safeAfter = [&](int from, int to, int alsoEmptied) {
+        TPieceCode sq[64];
+        std::memcpy(sq, node.m_squares, sizeof sq);
+        sq[to] = sq[from];
+        sq[from] = EMPTY;
+        if (alsoEmptied >= 0)
+            sq[alsoEmptied] = EMPTY;
+        const int king = node.m_squares[from] == WHITE_KING ? to : node.WhiteKingSquare();
+        return !BlackAttacksByWalk(sq, king);
+    };
+    auto enterable = [&](int s) { return !IsWhitePiece(node.m_squares[s]) && node.m_squares[s] != BLACK_KING; };
+    for (int from = 0; from < 64; ++from) {
+        const TPieceCode code = node.m_squares[from];
+        if (!IsWhitePiece(code))
+            continue;
+        const int f = from & 7, r = from >> 3;
+        if (code == WHITE_PAWN) {
+            if (r < 7 && node.m_squares[from + 8] == EMPTY &&
+                (safeAfter(from, from + 8, -1) || (r == 1 && node.m_squares[from + 16] == EMPTY && safeAfter(from, from + 16, -1))))
+                return true;
+            for (int df = -1; df <= 1; df += 2) {
+                if (r == 7 || !OnBoard(f + df, r + 1))
+                    continue;
+                const int to = from + 8 + df;
+                if (IsBlackPiece(node.m_squares[to]) && node.m_squares[to] != BLACK_KING && safeAfter(from, to, -1))
+                    return true;
+                if (r == 4 && node.m_squares[to] == EMPTY && IsBlackPawnCode(node.m_squares[to - 8]) && node.m_pParent &&
+                    node.m_lastMove.m_from == to + 8 && node.m_lastMove.m_to == to - 8 && safeAfter(from, to, to - 8))
+                    return true;
+            }
+            continue;
+        }
+        const int kind = PieceKind(code);
+        if (kind == KIND_KNIGHT || kind == KIND_KING) {
+            static constexpr int kKnight[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+            static constexpr int kKing[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+            for (const auto& d : kind == KIND_KNIGHT ? kKnight : kKing)
+                if (OnBoard(f + d[0], r + d[1]) && enterable(MakeSquare(f + d[0], r + d[1])) &&
+                    safeAfter(from, MakeSquare(f + d[0], r + d[1]), -1))
+                    return true;
+            continue;
+        }
+        for (int df = -1; df <= 1; ++df)
+            for (int dr = -1; dr <= 1; ++dr) {
+                if ((!df && !dr) || (df && dr ? !(kind & KIND_BISHOP) : !(kind & KIND_ROOK)))
+                    continue;
+                for (int k = 1; OnBoard(f + k * df, r + k * dr); ++k) {
+                    const int to = MakeSquare(f + k * df, r + k * dr);
+                    if (!enterable(to))
+                        break;
+                    if (safeAfter(from, to, -1))
+                        return true;
+                    if (node.m_squares[to] != EMPTY)
+                        break;
+                }
+            }
+    }
+    return false;
+}
+
+// The main gate on the node after Black's move from `from` to `to`.
+int8_t GateAfterBlackMove(const char* fen, int from, int to)
+{
+    TSearchRoot root(fen, 4);
+    TChessboard& child = CopyToChildSlot(root.Root());
+    TMove move = PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to));
+    EXPECT_EQ(child.MakeBlackMove(move, false), 1) << fen;
+    bool bDoubtful = false;
+    return TestPositionMainGate(child, nullptr, bDoubtful);
+}
+
+} // namespace
+
+// A check that only a capture parries: by a pawn on the edge of the board,
+// which no line through the king pins, or en passant of the pawn that has
+// just given check by its double step; without that capture White is mated.
+TEST(PositionEndTests, MainGateSeesTheCapturesThatParryACheck)
+{
+    struct TCase {
+        const char* fen;
+        int8_t verdict;
+    } cases[] = {
+        // The bishop b4, held by the pawn a5, checks the king on c3 among
+        // its own men; the pawn a3 takes it.
+        {"7k/8/8/p7/1bPP4/PPKP4/1PPP4/8 w - - 0 1", PT_CONTINUE},
+        {"7k/8/8/p7/1bPP4/1PKP4/1PPP4/8 w - - 0 1", PT_IMPOSSIBLE},
+    };
+    for (const TCase& c : cases) {
+        TSearchRoot root(c.fen, 3);
+        TChessboard& node = root.Root();
+        ASSERT_GE(node.m_whiteKingChecker, 0) << c.fen;
+        bool bDoubtful = false;
+        EXPECT_EQ(TestPositionMainGate(node, nullptr, bDoubtful), c.verdict) << c.fen;
+        EXPECT_EQ(c.verdict == PT_CONTINUE, WhiteCanMoveByWalk(node)) << c.fen;
+    }
+    // d7-d5 checks the king on e4; the pawn c6 holds d5.  The pawn e5 takes
+    // en passant; a knight there cannot.
+    EXPECT_EQ(GateAfterBlackMove("7k/3p4/2p5/4PP2/3PKP2/3PPP2/8/8 b - - 0 1", Sq("d7"), Sq("d5")), PT_CONTINUE);
+    EXPECT_EQ(GateAfterBlackMove("7k/3p4/2p5/4NP2/3PKP2/3PPP2/8/8 b - - 0 1", Sq("d7"), Sq("d5")), PT_IMPOSSIBLE);
+}
+
+// The gate against every white move tried by hand, on the positions of
+// random play in which White is in check.
+TEST(PositionEndTests, MainGateAgreesWithEveryMoveTried)
+{
+    int checks = 0, mates = 0;
+    uint32_t seed = 40;
+    for (const std::string& fen : test_support::RandomPlayStartPositions())
+        test_support::PlayRandomGames(fen, 150, 80, seed++, [&](TChessboard& node) {
+            if (!node.IsWhiteToMove() || node.m_whiteKingChecker == NO_CHECK)
+                return;
+            ++checks;
+            bool bDoubtful = false;
+            const TChessboard before = node;
+            const int8_t verdict = TestPositionMainGate(node, nullptr, bDoubtful);
+            EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0) << fen;
+            const bool bCanMove = WhiteCanMoveByWalk(node);
+            mates += !bCanMove;
+            EXPECT_EQ(verdict == PT_IMPOSSIBLE, !bCanMove) << fen << " checker " << int(node.m_whiteKingChecker);
+        });
+    EXPECT_GT(checks, 1000);
+    EXPECT_GT(mates, 10);
+}
+
+namespace {
+
 // The SH_3MOVESTOMATE block's verdict on the node after Black's move from
 // `from` to `to` in the Black-to-move position with plies + 1 left.
 int8_t AfterBlackMove(const char* fen, int plies, int from, int to)
@@ -129,8 +295,6 @@ int8_t AfterBlackMove(const char* fen, int plies, int from, int to)
     EXPECT_EQ(std::memcmp(&before, &child, sizeof before), 0) << fen;
     return verdict;
 }
-
-constexpr int Sq(const char* name) { return name[0] - 'a' + 8 * (name[1] - '1'); }
 
 } // namespace
 
@@ -149,6 +313,29 @@ TEST(PositionEndTests, ThreeMovesToMateWithThinForce)
     // The same with the white king near enough: the block lets it pass, and
     // the end tests see that a lone knight cannot mate.
     EXPECT_EQ(AfterBlackMove("8/8/8/k7/8/2K5/8/6N1 b - - 0 1", 7, Sq("a5"), Sq("a4")), PT_IMPOSSIBLE);
+}
+
+// A rook and one minor piece with three plies left, the black king in the
+// centre far from White's: the block rejects while at most one black man
+// stands in the box two squares round the king, the king not counted.
+TEST(PositionEndTests, ThreeMovesToMateRookAndMinorCountTheMenRoundTheKing)
+{
+    struct TCase {
+        const char* fen;
+        int8_t verdict;
+    } cases[] = {
+        {"8/8/8/4k3/8/8/N7/K6R w - - 0 1", PT_REJECTED},     // no man beside the king
+        {"8/2p5/8/4k3/8/8/N7/K6R w - - 0 1", PT_REJECTED},   // one
+        {"8/2p3p1/8/4k3/8/8/N7/K6R w - - 0 1", PT_PASSES},   // two
+    };
+    for (const TCase& c : cases) {
+        TSearchRoot root(c.fen, 3);
+        TChessboard& node = root.Root();
+        node.m_specialHeuristics = SH_3MOVESTOMATE;
+        const TChessboard before = node;
+        EXPECT_EQ(TestPositionByHeuristics<false>(node, nullptr), c.verdict) << c.fen;
+        EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0) << c.fen;
+    }
 }
 
 // Soundness against the corpus: after a key and any Black reply White still

@@ -17,8 +17,8 @@ int Walk(const char* fen, bool bCaptures)
     int8_t attacks[64], memo[64];
     std::memset(attacks, -1, sizeof attacks);
     std::memset(memo, -1, sizeof memo);
-    const int steps = bCaptures ? king_centre::StepsToCentreWithCaptures(b, king, attacks, memo, 0)
-                                : king_centre::StepsToCentre(b, king, attacks, memo, 0);
+    const int steps = bCaptures ? BlackKingStepsToCentreWithCaptures(b, king, attacks, memo, 0)
+                                : BlackKingStepsToCentre(b, king, attacks, memo, 0);
     b.m_squares[king] = BLACK_KING;
     return steps;
 }
@@ -40,7 +40,7 @@ TEST(BlackKingCentre, StepsOverSquaresWhiteDoesNotAttack)
     // The board's forms cap the count at 6 and leave the board as it was.
     TSearchRoot position("7K/8/8/8/8/8/6RR/k7 w - - 0 1", 7);
     const TChessboard before = position.Root();
-    EXPECT_EQ(BlackKingStepsToCentre(position.Root()), 6);
+    EXPECT_EQ(BlackKingCapturingStepsToCentre(position.Root()), 6);
     EXPECT_EQ(BlackKingQuietStepsToCentre(position.Root()), 6);
     EXPECT_EQ(std::memcmp(&before, &position.Root(), sizeof before), 0);
 }

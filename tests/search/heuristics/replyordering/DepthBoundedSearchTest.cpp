@@ -172,23 +172,23 @@ TEST(DepthBoundedSearch, ForcedMateKindRestrictsWhiteMoves)
 // Under the key-figure heuristic the bishop b7, which holds the black
 // knight d5 against the king e4, keeps to that diagonal: every mate in two
 // here (Bb7-c8) leaves it, so with the figure recorded none is found and the
-// failure proves nothing.  A node whose marker is negative takes the square
-// recorded above it.  (When a second line piece keeps the line: the filter's
-// own tests.)
+// failure proves nothing.  Without a key square in the context a node takes
+// the square recorded before it.  (When a second line piece keeps the line:
+// the filter's own tests.)
 TEST(DepthBoundedSearch, KeyFigureKeepsToItsLine)
 {
     struct TCase {
         const char* m_name;
         const char* m_fen;
-        int8_t m_marker;     // negative: the record is not this node's to write
+        uint8_t m_key;       // the context's key square; 255: none, the record is not this node's to write
         uint8_t m_current;   // the recorded square before the search
         uint8_t m_expected;
     };
     constexpr const char* kHeld = "8/1B6/8/2Kn4/4k3/6Q1/5P2/8 w - - 0 1";
     const TCase cases[] = {
-        {"the node records the figure", kHeld, 0, 255, BOUNDED_ESCAPE},
-        {"the figure recorded above", kHeld, -1, 49, BOUNDED_ESCAPE},
-        {"no figure recorded", kHeld, -1, 255, BOUNDED_MATE},
+        {"the node records the figure", kHeld, 49, 255, BOUNDED_ESCAPE},
+        {"the figure recorded before", kHeld, 255, 49, BOUNDED_ESCAPE},
+        {"no figure recorded", kHeld, 255, 255, BOUNDED_MATE},
     };
     for (const TCase& c : cases) {
         TBoundedRoot v;
@@ -198,12 +198,11 @@ TEST(DepthBoundedSearch, KeyFigureKeepsToItsLine)
         root.m_specialHeuristics = SH_KEYWHITEFIGURE;
         root.m_heurParams = ComputeHeurParams(root);
         TSolveState& st = SolveStateOf(root);
-        st.m_keyFigure.m_sqKey = 49;
+        st.m_keyFigure.m_sqKey = c.m_key;
         st.m_keyFigure.m_bRook = 0;
-        st.m_chKeyLinePieceMarker = c.m_marker;
         st.m_sqKeyLinePiece = c.m_current;
         EXPECT_EQ(Bounded(root, 2), c.m_expected) << c.m_name;
-        EXPECT_EQ(st.m_sqKeyLinePiece, c.m_marker < 0 ? c.m_current : 49) << c.m_name << ": the node's own square after its moves";
+        EXPECT_EQ(st.m_sqKeyLinePiece, c.m_key < 64 ? 49 : c.m_current) << c.m_name << ": the node's own square after its moves";
     }
 }
 

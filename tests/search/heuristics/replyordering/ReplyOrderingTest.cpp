@@ -179,21 +179,20 @@ TEST(ReplyOrdering, ResultCodesOfTheFrame)
     EXPECT_EQ(reply_ordering::ComposeScore(-2, 3), -5);
 }
 
-TEST(ReplyOrdering, BothOrderingsRecordTheKeyLinePiece)
+TEST(ReplyOrdering, EveryOrderingRecordsTheKeyLinePiece)
 {
     // The bishop b2 is the key figure, masked by the rook on g7 on the long
     // diagonal of the king on h8.  Each ordering records it under
     // SH_KEYWHITEFIGURE, records none without the switch, and leaves the
-    // slot alone while the marker is negative.
-    for (TOrdering order : kOrderings) {
+    // slot alone while the context has no key square.
+    for (TOrdering order : {&OrderMovesQuick, &OrderMovesQuickWithPositionTest, &OrderMovesByHeuristics}) {
         for (int mode = 0; mode < 3; ++mode) {
             TSearchRoot position("7k/6r1/8/8/8/8/1B6/K7 b - - 0 1", 9);
             TChessboard& node = position.Root();
             TBoardSolveFields& st = SolveStateOf(node);
-            st.m_keyFigure.m_sqKey = 9;
+            st.m_keyFigure.m_sqKey = mode == 2 ? 255 : 9;
             st.m_keyFigure.m_bRook = 0;
             st.m_sqKeyLinePiece = 77;
-            st.m_chKeyLinePieceMarker = mode == 2 ? -1 : 0;
             node.m_specialHeuristics = mode == 1 ? 0u : uint32_t{SH_KEYWHITEFIGURE};
             TMove moves[MOVE_LIST_SIZE];
             const int n = PseudoLegalReplies(node, moves);
