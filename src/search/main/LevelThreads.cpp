@@ -395,14 +395,10 @@ bool StartWorker(TWorkers<TRecord>& workers, TWorkers<TRecord>& records, uint8_t
     }
     const int failAt = g_nFailLevelThreadStartAt.load();
     TRecord* pRecord = workers.back()->m_pRecord.get();
-    std::atomic<bool>* pMayRun = &workers.back()->m_bMayRun;
+    pRecord->m_pMayRun = &workers.back()->m_bMayRun;
     platform::TThread& thread = workers.back()->m_thread;
     const TWorkerThreadProc<TRecord> pfnProc = start.pfnProc;
-    const auto run = [pRecord, pMayRun, pfnProc] {
-        pMayRun->wait(false);
-        pfnProc(pRecord);
-    };
-    if ((failAt != 0 && failAt == k + 1) || !thread.Start(run, start.nStack))
+    if ((failAt != 0 && failAt == k + 1) || !thread.Start([pRecord, pfnProc] { pfnProc(pRecord); }, start.nStack))
         return false;
     thread.SetPriority(start.priority);
     return true;

@@ -11,9 +11,6 @@
 
 std::atomic<uint64_t> g_nFailedWorkerSearches{0};
 
-namespace {
-
-// Waits for the driver's release; false when the record was cancelled.
 bool WaitForRelease(TWorkerRecord& record, int8_t runningState)
 {
     int8_t state;
@@ -21,9 +18,13 @@ bool WaitForRelease(TWorkerRecord& record, int8_t runningState)
         std::this_thread::yield();
     if (state == WORKER_CANCELLED)
         return false;
+    if (record.m_pMayRun)
+        record.m_pMayRun->wait(false);
     record.m_nState.exchange(runningState);
     return true;
 }
+
+namespace {
 
 // The worker draws its moves from the node's shared list, and its line's
 // castling rights come from the first board of its parent chain.

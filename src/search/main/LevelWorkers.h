@@ -34,12 +34,20 @@ struct TWorkerRecord {
     std::atomic<int8_t> m_nState{WORKER_WAITING};
     std::atomic<uint8_t> m_bStopClaimed{0};
     TSearchMoveList* m_pSharedList = nullptr;
+    // Under the run's thread bound a released worker waits on this (the
+    // driver's) flag before it searches; null when it need not wait.
+    std::atomic<bool>* m_pMayRun = nullptr;
     uint8_t m_bLog = 0;
     // Set when the worker's search failed with an exception: its answer is
     // then doubtful (never a proven no-mate) and the text says why.
     std::atomic<uint8_t> m_bFailed{0};
     std::string m_sError; // written before the state
 };
+
+// A worker's start: it waits for the driver's release, and then for a thread
+// of the run's bound, and marks itself with runningState; false when the
+// record was cancelled.
+bool WaitForRelease(TWorkerRecord& record, int8_t runningState);
 
 // A worker of a multithreading level of the main search.
 struct TLevelThreadParams : TWorkerRecord {

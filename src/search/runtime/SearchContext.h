@@ -358,8 +358,9 @@ extern std::mutex g_mtxDisplayedState;
 // it when it showed pOld, and is left alone otherwise.
 void HandOverDisplayedSolveState(TSolveState* pOld, TSolveState* pNew);
 
-// Raised by each root solve and each worker thread for as long as it runs; the
-// main search compares them with the processor count before it opens a level.
+// Raised by each root solve and each worker thread for as long as it runs, a
+// worker from its start, while it waits for its release and for a thread of
+// the run's bound too.
 extern std::atomic<int64_t> g_nRunningSearchThreads;
 extern std::atomic<int64_t> g_nRunningRootSolves;
 

@@ -921,6 +921,7 @@ TEST(ForcedMateLevels, LevelEndStoresOnlyTheKindsOwnNoMate)
         {"a mask without the kind", SH_3MOVESTOMATE, SR_NO_MATE, false, false},
         {"a repetition's answer", SH_FINDFORCEDMATE, SR_DEPTH_PROBLEM, false, false},
         {"after a failed search", SH_FINDFORCEDMATE, SR_NO_MATE, true, false},
+        {"a failed worker's answer", SH_FINDFORCEDMATE, SR_DOUBTFUL, false, false},
         {"in the final pass", SH_FINDFORCEDMATE, SR_NO_MATE, false, true, PASS_FINAL},
         {"in safe mode", SH_FINDFORCEDMATE, SR_NO_MATE, false, true, PASS_HEURISTICS, true},
     };

@@ -111,12 +111,8 @@ int8_t ScriptedWorker(TChessboard& node)
 template <int8_t (*kSearch)(TChessboard&), class TRecord = TLevelThreadParams>
 uint32_t ScriptedThreadProc(TRecord* pRecord)
 {
-    int8_t state;
-    while ((state = pRecord->m_nState.load()) == WORKER_WAITING)
-        std::this_thread::yield();
-    if (state == WORKER_CANCELLED)
+    if (!WaitForRelease(*pRecord, WORKER_RUNNING))
         return 1;
-    pRecord->m_nState.exchange(WORKER_RUNNING);
     TSolveState& s = SolveStateOf(*pRecord->m_pNode);
     if constexpr (std::is_same_v<TRecord, TLevelThreadParams>)
         s.m_nWorkerId = pRecord->m_nWorkerId;
