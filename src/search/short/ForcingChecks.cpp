@@ -56,10 +56,21 @@ bool CanBlackTakeChecker(TChessboard& child)
            CanBlackTakeManOn(child, child.m_blackKingChecker);
 }
 
-bool CanBlackTakeManOn(TChessboard& child, int c)
+bool CanBlackKingTakeOn(TChessboard& child, int c)
 {
     const int k = child.BlackKingSquare();
-    if (SquareDistance(c, k) == 1 && !IsAttackedWithSquareVacated(child, c & 7, c >> 3, k))
+    return SquareDistance(c, k) == 1 && !IsAttackedWithSquareVacated(child, c & 7, c >> 3, k);
+}
+
+bool CanBlackTakeCheckingMan(TChessboard& child, int to)
+{
+    const int checker = child.m_blackKingChecker;
+    return checker == NO_CHECK || checker == to ? CanBlackTakeManOn(child, to) : CanBlackKingTakeOn(child, to);
+}
+
+bool CanBlackTakeManOn(TChessboard& child, int c)
+{
+    if (CanBlackKingTakeOn(child, c))
         return true;
     uint8_t taker;
     if (child.FindBlackPieceReachingSquare(c & 7, c >> 3, &taker))

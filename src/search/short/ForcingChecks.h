@@ -21,6 +21,15 @@ uint8_t CanBlackAvoidMateInOne(TChessboard& node, TMove* pReply, uint8_t exclude
 bool CanBlackTakeChecker(TChessboard& child);
 // Black to move: the white man on the square can be taken in the same ways.
 bool CanBlackTakeManOn(TChessboard& child, int square);
+// Black to move: the black king takes on the square, next to it, where
+// White does not cover the square once the king has left its own.
+bool CanBlackKingTakeOn(TChessboard& child, int square);
+// After a White check that moved a man to `to`: Black can take the checking
+// man at once.  A direct check (or none registered) is met by any of the
+// captures above on `to`; a discovered or double check counts as met only
+// when the king takes the moved man (a capture of the uncovered line piece
+// is left to the search that plays the check).
+bool CanBlackTakeCheckingMan(TChessboard& child, int to);
 
 // White to move: a chain of checks, each leaving Black at most one reply
 // that avoids mate in one, ends in mate within the node's plies.

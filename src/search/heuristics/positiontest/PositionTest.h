@@ -177,14 +177,22 @@ bool CanPawnPromoteAgainstBareKing(const TChessboard& node);
 // only the king).  The caller lifts any man that should not count.
 bool CanWinCoverOfSquare(TChessboard& node, int file, int rank);
 
-// White's checks whose checking man Black cannot take (the king may not
-// take it, no black man reaches it, no en-passant capture), and discovered
-// checks except those that leave the black king a free square to take on.
+// What CollectUncapturableChecks lets through besides its common rule.
+enum TUncapturableCheckFlags : uint8_t {
+    UC_PLAIN = 0,
+    // A castling that checks with its rook counts as a check of its own;
+    // otherwise a king move counts only where it uncovers a check.
+    UC_CASTLING = 1,
+    // A check that repeats an earlier position of the line is left out.
+    UC_NO_REPEATS = 2,
+};
+// White's checks whose checking man Black cannot take at once: after a
+// direct check the king may not take the moved man, no black man reaches it
+// and no en-passant capture removes it; after a discovered or double check
+// only the king taking the moved man on a square White leaves free counts.
 // With Black to move (not in check) the checks after a Black pass.  Returns
-// their number; the node is left as found.  bCastling: a castling that
-// checks with its rook counts as a check of its own; otherwise a king move
-// counts only where it uncovers a check.
-uint8_t CollectUncapturableChecks(TChessboard& node, TMove* out, bool bCastling = false);
+// their number; the node is left as found.
+uint8_t CollectUncapturableChecks(TChessboard& node, TMove* out, uint8_t flags = UC_PLAIN);
 
 // White to move has exactly one such check, and after it Black's king
 // steps (to squares not holding a white man now) and interpositions number

@@ -9,31 +9,13 @@
 #include "board/predicates/reach/BlackLineMoves.h"
 #include "search/heuristics/preselection/FirstPass.h"
 #include "search/heuristics/preselection/FirstPassReach.h"
+#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/Repetition.h"
+#include "search/short/ForcingChecks.h"
 #include "search/short/SafeChecks.h"
 #include "search/short/ShortSolvers.h"
 #include "board/checks/CheckingMoves.h"
 #include "board/movegen/AttackTests.h"
-
-namespace {
-
-// After a checking move, on the child: Black can take the checking man away
-// from the king.  A direct check is answered by any capture on the move's
-// square; a discovered or double check only by the king taking the
-// unmasking man beside it where White does not cover that square.
-bool CanBlackTakeCheckingMan(TChessboard& child, int T)
-{
-    const int checker = child.m_blackKingChecker;
-    if (checker == NO_CHECK || checker == T)
-        return CanBlackOccupySquare(child, SquareFile(T), SquareRank(T));
-    const int king = child.BlackKingSquare();
-    if (SquareDistance(T, king) > 1)
-        return false;
-    board_scratch::TLiftedMan lifted(child, king);
-    return !IsSquareCoveredByWhite(child, SquareFile(T), SquareRank(T));
-}
-
-} // namespace
 
 bool HasUncapturableCheck(TChessboard& node, const TMove* moves, uint8_t count)
 {
@@ -50,20 +32,10 @@ bool HasUncapturableCheck(TChessboard& node, const TMove* moves, uint8_t count)
 
 uint8_t GenerateUncapturableChecks(TChessboard& node, TMove* out)
 {
-    TMove checks[MOVE_LIST_SIZE];
-    const uint8_t n = GenerateWhiteCheckingMoves(node, checks);
-    uint8_t kept = 0;
-    for (uint8_t i = 0; i < n; ++i) {
-        if (IsWhiteKingStep(node, checks[i]) && !KingStepUncoversCheck(node, checks[i]))
-            continue;
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = checks[i];
-        if (!child.MakeWhiteMove(move) || RepeatsEarlierPosition(child))
-            continue;
-        if (!CanBlackTakeCheckingMan(child, checks[i].m_to))
-            out[kept++] = checks[i];
-    }
-    return kept;
+    // The heuristics' collector with this search's two differences: a
+    // castling stands as a check of its own, and a check back into a
+    // position of the line is no candidate.
+    return CollectUncapturableChecks(node, out, UC_CASTLING | UC_NO_REPEATS);
 }
 
 bool IsMateByUncapturableChecks(TChessboard& node, int n)

@@ -11,6 +11,7 @@
 #include "board/predicates/figures/MobilityBalance.h"
 #include "board/predicates/figures/ReplyOrderingTests.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
+#include "search/heuristics/preselection/UncapturableChecks.h"
 #include "search/heuristics/selection/BlackMobilityAnalysis.h"
 #include "search/heuristics/selection/SelectionRecords.h"
 #include "search/heuristics/selection/HeuristicSelectionLate.h"
@@ -284,18 +285,35 @@ TEST(SurroundedKingStrictness, ChecksTheKingCannotTakeAreCollected)
     EXPECT_EQ(CollectUncapturableChecks(covered.root, checks), 2);
 }
 
-TEST(SurroundedKingStrictness, ADiscoveredCheckCountsOnlyWhenBlackCannotTakeTheUncoveredPiece)
+TEST(SurroundedKingStrictness, ADiscoveredCheckIsDroppedOnlyWhenTheKingTakesTheMovedMan)
 {
-    // Every bishop move uncovers Re1 on the king; the pawns d7 and f7 keep
-    // the bishop from checking itself.  With a black rook on a1 the rook
-    // that gives check is taken, unless Bb1 shuts the rook out; without
-    // it every such check counts.
+    // Every bishop move uncovers Re1 on the king (the pawns d7 and f7 keep
+    // the bishop from checking itself).  Ra1 could take the rook that gives
+    // check, yet that is no capture of the moved man: all twelve count, as
+    // they do without Ra1, and the preselection's generator finds the same.
     TMove checks[MAX_MOVES];
-    TStageFixture taken("4k3/3p1p2/8/8/4B3/8/8/r3R2K w - - 0 1");
-    ASSERT_EQ(CollectUncapturableChecks(taken.root, checks), 1);
-    EXPECT_EQ(checks[0].m_to, 1);
-    TStageFixture free("4k3/3p1p2/8/8/4B3/8/8/4R2K w - - 0 1");
-    EXPECT_GE(CollectUncapturableChecks(free.root, checks), 2);
+    TMove generated[MOVE_LIST_SIZE];
+    for (const char* fen : {"4k3/3p1p2/8/8/4B3/8/8/r3R2K w - - 0 1", "4k3/3p1p2/8/8/4B3/8/8/4R2K w - - 0 1"}) {
+        TStageFixture discovered(fen);
+        ASSERT_EQ(CollectUncapturableChecks(discovered.root, checks), 12) << fen;
+        ASSERT_EQ(GenerateUncapturableChecks(discovered.root, generated), 12) << fen;
+        for (int i = 0; i < 12; ++i) {
+            EXPECT_EQ(checks[i].m_from, 28) << fen;
+            EXPECT_EQ(checks[i].m_to, generated[i].m_to) << fen;
+        }
+    }
+    // Beside the king the moved bishop is taken on d8 and f8 unless White
+    // covers the square: Nc6 covers d8.
+    const struct {
+        const char* fen;
+        int count;
+    } beside[] = {{"4k3/4B3/8/8/8/8/8/4R2K w - - 0 1", 7}, {"4k3/4B3/2N5/8/8/8/8/4R2K w - - 0 1", 8}};
+    for (const auto& c : beside) {
+        TStageFixture discovered(c.fen);
+        const uint8_t n = CollectUncapturableChecks(discovered.root, checks);
+        EXPECT_EQ(n, c.count) << c.fen;
+        EXPECT_EQ(std::count_if(checks, checks + n, [](const TMove& m) { return m.m_to == 61; }), 0) << c.fen;
+    }
 }
 
 TEST(SurroundedKingStrictness, AMateWithoutDefenceLeavesTheSwitchAsItWas)
