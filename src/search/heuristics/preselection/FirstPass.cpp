@@ -459,9 +459,12 @@ uint8_t FinishFirstPassScore(int score, uint8_t indicationBias, uint8_t tablebas
     int S = score + indicationBias;
     if (tablebaseByte != 255)
         S = S * ((tablebaseByte + 1) / 4);
-    // A negative score is no reason to sort a move behind every other: it
-    // counts as the best score, never as one of the marker bytes.
-    return static_cast<uint8_t>(std::clamp(S, 0, static_cast<int>(FIRST_PASS_MAX_SCORE)));
+    if (S >= 0)
+        return static_cast<uint8_t>(std::min(S, static_cast<int>(FIRST_PASS_MAX_SCORE)));
+    // A negative score keeps its low eight bits, which sort it late; the two
+    // that would read as a repetition or as a dropped move are held at the
+    // latest score a move still in play may have.
+    return static_cast<uint8_t>(std::min(S & 0xFF, static_cast<int>(FIRST_PASS_MAX_SCORE)));
 }
 
 void RemoveIndicationBias(TMove* moves, uint8_t count, const bool* dropped)
