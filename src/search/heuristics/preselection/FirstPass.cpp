@@ -554,18 +554,29 @@ uint8_t RunFirstPass(TChessboard& node, TPreselectionFrame& frame, uint8_t* pMar
             move.m_score = FIRST_PASS_DROPPED;
             continue;
         }
+        // A named move that leaves Black at most one reply counts as marked.
+        const auto markNamed = [&] {
+            if (facts.nSurviving <= 1) {
+                if (!trial.m_bRegisterMate)
+                    move.m_flags |= MOVE_MARK_SINGLED_OUT;
+                ++*pMarkedMoves;
+            }
+        };
         if (frame.nIndicationBias != 0 && frame.bSortIndicationsApply && trial.m_pChild) {
             const uint8_t named = IndicationScore(frame, FitSortIndications(*trial.m_pChild, frame.nWhiteMoveNumber));
             if (named != 255) {
                 move.m_score = named;
                 frame.bIndicationMatched = true;
-                if (named != FIRST_PASS_NEGATED && facts.nSurviving <= 1) {
-                    if (!trial.m_bRegisterMate)
-                        move.m_flags |= MOVE_MARK_SINGLED_OUT;
-                    ++*pMarkedMoves;
-                }
+                if (named != FIRST_PASS_NEGATED)
+                    markNamed();
                 continue;
             }
+        }
+        if (IsExpectedMove(node, move)) {
+            move.m_score = 0;
+            frame.bIndicationMatched = true;
+            markNamed();
+            continue;
         }
         if (bForcedMatePreferred && trial.m_bRepeatsPosition) {
             move.m_score = FIRST_PASS_REPEATS;
