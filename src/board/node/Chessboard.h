@@ -28,6 +28,10 @@ enum : uint16_t {
     NF_HEURISTIC_WHITE_MOVES = 0x1000,
     NF_HEURISTIC_GENERATION = 0x2000,
     NF_WHITE_OFFICERS = 0x4000,
+    // The problem's expected-move tables name White's moves at this node:
+    // the preselection puts a move they name first.  Whoever fills the
+    // tables sets the bit; the solve itself never does.
+    NF_EXPECTED_MOVES = 0x8000,
 };
 
 // Bit fields of TChessboard::m_kingFlags.

@@ -93,6 +93,17 @@ public:
     uint8_t m_bStopRelaxHeuristicsOnFirstSolution = 0;
     // The sort indications the forced-mate candidates keep in play.
     TSearchSortIndications m_SearchSortIndications;
+    // White moves the problem expects, by from-square: the piece that moves
+    // (EMPTY: none from that square) and its to-square (-1: none), and the
+    // black king's square they hold for (-1: any).  Read only at nodes that
+    // carry NF_EXPECTED_MOVES.
+    std::array<uint8_t, 64> m_ExpectedMovePieces{};
+    std::array<int8_t, 64> m_ExpectedMoveTargets = [] {
+        std::array<int8_t, 64> none{};
+        none.fill(-1);
+        return none;
+    }();
+    int8_t m_sqExpectedBlackKing = -1;
     std::atomic<uint8_t> m_bRelaxationStopped{0};
     // The defence list: moves with one mark bit each (guarded by m_cs).
     std::vector<TMove> m_MarkedMoves;

@@ -459,9 +459,12 @@ uint8_t FinishFirstPassScore(int score, uint8_t indicationBias, uint8_t tablebas
     int S = score + indicationBias;
     if (tablebaseByte != 255)
         S = S * ((tablebaseByte + 1) / 4);
-    // A negative score is no reason to sort a move behind every other: it
-    // counts as the best score, never as one of the marker bytes.
-    return static_cast<uint8_t>(std::clamp(S, 0, static_cast<int>(FIRST_PASS_MAX_SCORE)));
+    if (S >= 0)
+        return static_cast<uint8_t>(std::min(S, static_cast<int>(FIRST_PASS_MAX_SCORE)));
+    // A negative score keeps its low eight bits, which sort it late; the two
+    // that would read as a repetition or as a dropped move are held at the
+    // latest score a move still in play may have.
+    return static_cast<uint8_t>(std::min(S & 0xFF, static_cast<int>(FIRST_PASS_MAX_SCORE)));
 }
 
 void RemoveIndicationBias(TMove* moves, uint8_t count, const bool* dropped)
@@ -551,18 +554,29 @@ uint8_t RunFirstPass(TChessboard& node, TPreselectionFrame& frame, uint8_t* pMar
             move.m_score = FIRST_PASS_DROPPED;
             continue;
         }
+        // A named move that leaves Black at most one reply counts as marked.
+        const auto markNamed = [&] {
+            if (facts.nSurviving <= 1) {
+                if (!trial.m_bRegisterMate)
+                    move.m_flags |= MOVE_MARK_SINGLED_OUT;
+                ++*pMarkedMoves;
+            }
+        };
         if (frame.nIndicationBias != 0 && frame.bSortIndicationsApply && trial.m_pChild) {
             const uint8_t named = IndicationScore(frame, FitSortIndications(*trial.m_pChild, frame.nWhiteMoveNumber));
             if (named != 255) {
                 move.m_score = named;
                 frame.bIndicationMatched = true;
-                if (named != FIRST_PASS_NEGATED && facts.nSurviving <= 1) {
-                    if (!trial.m_bRegisterMate)
-                        move.m_flags |= MOVE_MARK_SINGLED_OUT;
-                    ++*pMarkedMoves;
-                }
+                if (named != FIRST_PASS_NEGATED)
+                    markNamed();
                 continue;
             }
+        }
+        if (IsExpectedMove(node, move)) {
+            move.m_score = 0;
+            frame.bIndicationMatched = true;
+            markNamed();
+            continue;
         }
         if (bForcedMatePreferred && trial.m_bRepeatsPosition) {
             move.m_score = FIRST_PASS_REPEATS;

@@ -11,8 +11,9 @@ struct TMoveTrial;
 // The first preselection pass: every move is tried once and scored by what
 // Black can still answer; lower is better.
 
-// Fixed score bytes of the first pass; scored moves stay at or below
-// FIRST_PASS_MAX_SCORE so that they always sort in front of these.
+// Fixed score bytes of the first pass.  Scored moves stay at or below
+// FIRST_PASS_MAX_SCORE, clear of the repetition and dropped bytes; the two
+// lower markers share their values with the latest scores.
 constexpr uint8_t FIRST_PASS_MAX_SCORE = 253;
 constexpr uint8_t FIRST_PASS_ROOT_EXCLUDED = 0xFC; // left out at the root, still searched last
 constexpr uint8_t FIRST_PASS_NEGATED = 0xFD;       // named by a negated sort indication
@@ -234,7 +235,9 @@ int ApplySweepingRookRule(TChessboard& node, const TFirstPassNode& values, const
                           int S, int D);
 
 // The score byte of a final score: the indication bias added, weighed by the
-// move's tablebase byte (255 none), kept within 0..FIRST_PASS_MAX_SCORE.
+// move's tablebase byte (255 none); a positive score is capped at
+// FIRST_PASS_MAX_SCORE, a negative one keeps its low eight bits (a late
+// place) but never becomes the repetition or the dropped byte.
 uint8_t FinishFirstPassScore(int score, uint8_t indicationBias, uint8_t tablebaseByte);
 
 // Takes back the indication bias when no move matched a named one: every

@@ -400,9 +400,14 @@ void AnalyzePreselectionNode(TChessboard& node, TPreselectionFrame& frame, bool*
     }
     frame.bSortIndicationsApply = DoSortIndicationsApply(node);
     frame.nMaxIndicationLetters = GetMaxIndicationLetters(node);
-    // The expected-move tables that give a bias of 1 without indications
-    // have no writer: nothing sets their node flag.
-    frame.nIndicationBias = frame.bSortIndicationsApply ? static_cast<uint8_t>(frame.nMaxIndicationLetters + 1) : 0;
+    // Every score sits above the ones the indications, or the expected-move
+    // tables, give the moves they name; the bias comes off again when none
+    // was named.
+    const bool bExpectedMoves = (node.m_nodeFlags & NF_EXPECTED_MOVES) &&
+                                (!node.m_pContext || node.m_pContext->Fields().m_bQuickerMateMode == 0);
+    frame.nIndicationBias = frame.bSortIndicationsApply ? static_cast<uint8_t>(frame.nMaxIndicationLetters + 1)
+                            : bExpectedMoves            ? 1
+                                                        : 0;
     frame.bIndicationMatched = false;
     AnalyzeWhiteKingRoute(node, frame);
     frame.nWhiteQueens = node.m_nWhiteQueens;

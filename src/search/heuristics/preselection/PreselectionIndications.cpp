@@ -63,3 +63,14 @@ TIndicationFit FitSortIndications(const TChessboard& child, uint16_t moveNumber)
     }
     return fit;
 }
+
+bool IsExpectedMove(const TChessboard& node, const TMove& move)
+{
+    const TSearchProblem* problem = node.m_pProblem;
+    if (!problem || !(node.m_nodeFlags & NF_EXPECTED_MOVES) || move.m_from >= 64)
+        return false;
+    const int8_t king = problem->m_sqExpectedBlackKing;
+    return problem->m_ExpectedMovePieces[move.m_from] == node.m_squares[move.m_from] &&
+           problem->m_ExpectedMoveTargets[move.m_from] == static_cast<int8_t>(move.m_to) &&
+           (king < 0 || king == node.BlackKingSquare());
+}

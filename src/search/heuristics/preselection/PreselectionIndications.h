@@ -2,6 +2,7 @@
 #include <cstdint>
 
 class TChessboard;
+struct TMove;
 struct TSortIndication;
 
 // The problem's sort indications as the preselection weighs them: a move they
@@ -31,3 +32,9 @@ struct TIndicationFit {
     uint8_t m_nLetters = 0;
 };
 TIndicationFit FitSortIndications(const TChessboard& child, uint16_t moveNumber);
+
+// The problem's expected-move tables name the move at the node: the node
+// carries NF_EXPECTED_MOVES, the piece on the move's from-square is the one
+// expected there, the to-square is the one expected for it, and the expected
+// black king's square is unset or the node's.
+bool IsExpectedMove(const TChessboard& node, const TMove& move);

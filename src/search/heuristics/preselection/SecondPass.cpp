@@ -802,6 +802,7 @@ bool FindSecondPassVerdict(TChessboard& node, TChessboard& child, const TSecondP
     }
     if (frame.nIndicationBias != 0 && frame.bSortIndicationsApply) {
         const TIndicationFit fit = FitSortIndications(child, frame.nWhiteMoveNumber);
+        bool bNamed = true;
         switch (fit.m_kind) {
         case TIndicationKind::Negated: score = SECOND_PASS_NO_MATE; break;
         case TIndicationKind::Named: score = SECOND_PASS_NAMED; break;
@@ -810,12 +811,18 @@ bool FindSecondPassVerdict(TChessboard& node, TChessboard& child, const TSecondP
             score = static_cast<int8_t>(static_cast<uint8_t>(
                 SECOND_PASS_NAMED + std::max(0, frame.nMaxIndicationLetters - fit.m_nLetters + 1)));
             break;
-        default: return false;
+        default: bNamed = false; break;
         }
+        if (bNamed) {
+            frame.bIndicationMatched = true;
+            return true;
+        }
+    }
+    if (IsExpectedMove(node, child.m_lastMove)) {
+        score = SECOND_PASS_NAMED;
         frame.bIndicationMatched = true;
         return true;
     }
-    // The expected-move tables have no writer: no move is named by them.
     return false;
 }
 

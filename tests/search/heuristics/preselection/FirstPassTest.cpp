@@ -149,17 +149,30 @@ TEST(FirstPass, PromotionPawnScan)
     }
 }
 
+// A positive score is capped below the markers; a negative one keeps its low
+// eight bits and so sorts late, except where those bits would read as a
+// repetition (0xFE) or a dropped move (0xFF): a move still in play is never
+// one of those.
 TEST(FirstPass, ScoreBytesStayBelowTheMarkers)
 {
     const struct {
         int score;
         uint8_t bias, tablebase, byte;
     } cases[] = {
-        {300, 0, 255, 253}, {252, 1, 255, 253}, {5, 0, 255, 5},  {5, 2, 255, 7},
-        {-7, 0, 255, 0},    {9, 0, 2, 0},       {9, 0, 7, 18},   {9, 1, 255, 10},
+        {300, 0, 255, 253},  {252, 1, 255, 253},  {5, 0, 255, 5},      {5, 2, 255, 7},     {0, 0, 255, 0},
+        {9, 0, 2, 0},        {9, 0, 7, 18},       {9, 1, 255, 10},
+        // Negative scores: the low eight bits.
+        {-3, 0, 255, 0xFD},  {-4, 0, 255, 0xFC},  {-5, 0, 255, 0xFB},  {-7, 0, 255, 0xF9}, {-9, 1, 255, 0xF8},
+        {-9, 0, 7, 0xEE},    {-128, 0, 255, 0x80}, {-129, 0, 255, 0x7F}, {-256, 0, 255, 0},  {-300, 0, 255, 0xD4},
+        // Those that would be the repetition or the dropped byte.
+        {-1, 0, 255, 253},   {-2, 0, 255, 253},   {-2, 1, 255, 253},   {-1, 0, 7, 253},    {-257, 0, 255, 253},
+        {-258, 0, 255, 253},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FinishFirstPassScore(c.score, c.bias, c.tablebase), c.byte) << c.score << " " << int(c.tablebase);
+        EXPECT_EQ(FinishFirstPassScore(c.score, c.bias, c.tablebase), c.byte)
+            << c.score << " " << int(c.bias) << " " << int(c.tablebase);
+    for (int score = -1000; score <= 1000; ++score)
+        EXPECT_LT(FinishFirstPassScore(score, 0, 255), FIRST_PASS_REPEATS) << score;
 }
 
 TEST(FirstPass, SortPutsDroppedMovesLastAndKeepsTies)

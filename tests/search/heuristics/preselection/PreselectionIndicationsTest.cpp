@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "board/node/Move.h"
 #include "board/node/NodeStack.h"
@@ -178,6 +179,111 @@ TEST(PreselectionIndications, BothPassesAndTheRootOrderByThem)
             EXPECT_EQ(score, c.score) << c.move;
         }
     }
+}
+
+// The problem's expected-move tables name a move by its from-square once the
+// node carries their flag: the move leads the first pass with score 0, gets
+// the second pass's best verdict, and every other score carries a bias of 1,
+// taken off again when nothing was named.  Without the flag nothing changes.
+TEST(PreselectionIndications, TheExpectedMoveTablesNameAMove)
+{
+    TSearchProblem problem;
+    problem.m_ExpectedMovePieces[SquareOf("a1")] = WHITE_ROOK;
+    problem.m_ExpectedMoveTargets[SquareOf("a1")] = static_cast<int8_t>(SquareOf("a2"));
+    problem.m_ExpectedMovePieces[SquareOf("g6")] = WHITE_ROOK; // the king stands there
+    problem.m_ExpectedMoveTargets[SquareOf("g6")] = static_cast<int8_t>(SquareOf("f6"));
+    TSearchRoot position(kFen, 7);
+    TChessboard& root = position.Root();
+    root.m_pProblem = &problem;
+    root.m_specialHeuristics = 0;
+    root.m_heurParams = ComputeHeurParams(root);
+
+    struct TFirstPassRun {
+        uint8_t bias = 0;
+        bool bMatched = false;
+        std::vector<TMove> moves;
+        uint8_t ScoreOf(const char* move) const
+        {
+            const auto it = std::find(moves.begin(), moves.end(), MoveOf(move));
+            EXPECT_NE(it, moves.end()) << move;
+            return it == moves.end() ? 255 : it->m_score;
+        }
+    };
+    const auto firstPass = [&] {
+        TMove moves[MOVE_LIST_SIZE];
+        TPreselectionFrame frame;
+        frame.moves = moves;
+        frame.nMoves = GenerateWhiteMovesBySquare(root, moves);
+        AnalyzePreselectionNode(root, frame);
+        TFirstPassRun run;
+        run.bias = frame.nIndicationBias;
+        uint8_t marked = 0;
+        bool bHandOver = false;
+        const uint8_t kept = RunFirstPass(root, frame, &marked, bHandOver);
+        run.bMatched = frame.bIndicationMatched;
+        run.moves.assign(moves, moves + kept);
+        return run;
+    };
+    // The second pass's verdict for one move; 0 when there is none.
+    const auto verdict = [&](const char* move) {
+        TPreselectionFrame frame;
+        AnalyzePreselectionNode(root, frame);
+        TChessboard* child = PlayLine(root, {move});
+        EXPECT_NE(child, nullptr) << move;
+        int8_t score = 0;
+        const bool bVerdict = child && FindSecondPassVerdict(root, *child, TSecondPassNode{}, frame, score);
+        EXPECT_EQ(frame.bIndicationMatched, bVerdict) << move;
+        return bVerdict ? static_cast<int>(score) : 0;
+    };
+
+    const TFirstPassRun plain = firstPass();
+    EXPECT_EQ(plain.bias, 0);
+    EXPECT_FALSE(plain.bMatched);
+    ASSERT_GT(plain.ScoreOf("a1a2"), 0); // the tables are what puts it first below
+    EXPECT_EQ(verdict("a1a2"), 0);
+
+    root.m_nodeFlags |= NF_EXPECTED_MOVES;
+    const TFirstPassRun named = firstPass();
+    EXPECT_EQ(named.bias, 1);
+    EXPECT_TRUE(named.bMatched);
+    ASSERT_FALSE(named.moves.empty());
+    EXPECT_EQ(named.moves[0], MoveOf("a1a2"));
+    EXPECT_EQ(named.moves[0].m_score, 0);
+    const struct {
+        const char* move;
+        int score;
+    } second[] = {{"a1a2", -128}, {"a1a3", 0}, {"g6f6", 0}, {"g6f5", 0}};
+    for (const auto& c : second)
+        EXPECT_EQ(verdict(c.move), c.score) << c.move;
+
+    // The expected black king square decides too; with no move named the
+    // bias comes off and the scores are those without the tables.
+    problem.m_sqExpectedBlackKing = static_cast<int8_t>(SquareOf("g8"));
+    const TFirstPassRun unnamed = firstPass();
+    EXPECT_EQ(unnamed.bias, 1);
+    EXPECT_FALSE(unnamed.bMatched);
+    for (const TMove& m : plain.moves)
+        EXPECT_EQ(std::count(unnamed.moves.begin(), unnamed.moves.end(), m), 1);
+    for (const TMove& m : unnamed.moves) {
+        const auto it = std::find(plain.moves.begin(), plain.moves.end(), m);
+        ASSERT_NE(it, plain.moves.end());
+        EXPECT_EQ(m.m_score, it->m_score) << int(m.m_from) << "-" << int(m.m_to);
+    }
+    EXPECT_EQ(verdict("a1a2"), 0);
+    problem.m_sqExpectedBlackKing = static_cast<int8_t>(SquareOf("h8"));
+    EXPECT_EQ(verdict("a1a2"), -128);
+    // Sort indications in force that name another move leave it to the tables.
+    problem.m_SearchSortIndications.m_Rules[1] = {Indication("a1a3")};
+    EXPECT_EQ(verdict("a1a3"), -128);
+    EXPECT_EQ(verdict("a1a2"), -128);
+    problem.m_SearchSortIndications.m_Rules.clear();
+
+    // A quicker-mate search keeps the verdicts but adds no bias.
+    SolveStateOf(root).m_bQuickerMateMode = 1;
+    TPreselectionFrame frame;
+    AnalyzePreselectionNode(root, frame);
+    EXPECT_EQ(frame.nIndicationBias, 0);
+    SolveStateOf(root).m_bQuickerMateMode = 0;
 }
 
 TEST(KeyFigureFilter, TheLinePieceBehindTheMask)
