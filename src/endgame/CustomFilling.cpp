@@ -128,7 +128,7 @@ public:
     bool Enterable(int s) const { return !Fixed(s) || m_E.count(static_cast<uint8_t>(s)) != 0; }
 
     // White to move at b: a mate within n moves.
-    bool FindMate(TGenBoard& b, int n)
+    bool FindMateByGlobalRegister(TGenBoard& b, int n)
     {
         if (n == 1)
             return MateInOne(b);
@@ -145,7 +145,7 @@ public:
             // is not put there, unless the move uncovers a check.
             if (!IsCheckByAnotherMan(b, m.to) && IsSquareAttackedFromFixedSquare(b, m.to))
                 continue;
-            if (CheckDefences(b, n))
+            if (CheckDefencesWithFixedSquares(b, n))
                 return true;
         }
         return false;
@@ -166,7 +166,7 @@ public:
             const TPlayed capture(b, ep);
             if (!capture.Legal())
                 continue;
-            if (n == 2 ? BlackMated(b) : CheckDefences(b, n - 1))
+            if (n == 2 ? BlackMated(b) : CheckDefencesWithFixedSquares(b, n - 1))
                 return true;
         }
         return false;
@@ -196,7 +196,7 @@ private:
     }
 
     // Black to move: every reply leads to a mate within n - 1 moves.
-    bool CheckDefences(TGenBoard& b, int n)
+    bool CheckDefencesWithFixedSquares(TGenBoard& b, int n)
     {
         TGenMove replies[MAX_GEN_MOVES];
         const int count = PseudoMoves(b, false, replies);
@@ -519,7 +519,7 @@ int8_t FillDataLevelByLevel(TGlobalRegister& reg, const TChessboard& start, cons
                 continue;
             }
             try {
-                if (tests.FindMate(b, level)) {
+                if (tests.FindMateByGlobalRegister(b, level)) {
                     table[i] = static_cast<uint8_t>(level);
                     ++mates;
                 } else {

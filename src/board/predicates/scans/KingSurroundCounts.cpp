@@ -41,11 +41,6 @@ int CountBlackPiecesNextToKing(const TChessboard& node)
     return CountInBox(node, 1, [](TPieceCode c) { return IsBlackMan(c); });
 }
 
-int CountBlackPawnsNearKing(const TChessboard& node)
-{
-    return CountBlackPawnsNearBlackKing(node, 1);
-}
-
 bool AreBlackOfficersImmobile(const TChessboard& node)
 {
     static constexpr int kKnight[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};

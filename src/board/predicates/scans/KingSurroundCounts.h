@@ -11,8 +11,6 @@ class TChessboard;
 int CountBlackOfficersNextToKing(const TChessboard& node);
 // Black men other than the king next to the black king.
 int CountBlackPiecesNextToKing(const TChessboard& node);
-// Black pawns within distance 2 of the black king.
-int CountBlackPawnsNearKing(const TChessboard& node);
 // No black officer has a square to go to: every neighbour in its own
 // directions (a knight: its jumps) holds a black man other than the king, or
 // is off the board.

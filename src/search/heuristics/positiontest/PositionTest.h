@@ -48,6 +48,8 @@ extern TPositionTestStep g_PositionTestBlocks[POSITION_TEST_BLOCKS];
 // PT_IMPOSSIBLE, PT_REJECTED, or PT_OUT_OF_REACH for the two knights).
 int8_t TestThreeMovesToMate(TChessboard& node, TMove* pReply, bool& bDoubtful);
 int8_t TestPositionMainGate(TChessboard& node, TMove* pReply, bool& bDoubtful);
+// White, in check, has a legal move: a safe king square or a move out of check.
+bool CanWhiteParryCheck(TChessboard& node);
 int8_t RunPositionEndTests(TChessboard& node, int32_t* pReason);
 
 // SH_KEYLINE: a black rook or queen moved along the key file.

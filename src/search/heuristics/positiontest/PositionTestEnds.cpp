@@ -12,6 +12,7 @@
 #include "board/predicates/scans/KingSurroundCounts.h"
 #include "board/nodetests/FlightSquares.h"
 #include "board/nodetests/MaterialDrawTests.h"
+#include "board/nodetests/NodePawnTests.h"
 #include "board/nodetests/SmallPositionTests.h"
 #include "board/movegen/AttackTests.h"
 #include "board/movegen/LegalMoveFilters.h"
@@ -71,7 +72,7 @@ TVerdict TestMinorPieceEndings(TChessboard& node, int m, int d, int e)
     // they mate at once a king that its one neighbour hems in
     // (k2K4/1b1N4/2N5/8/8/8/8/8: Nb6 mates).
     if (node.m_nWhiteKnights == 2 && node.m_nWhiteBishops == 0 && CountWhitePawnsNearBlackKing(node, m + 1) == 0 &&
-        !bPawnNearPromotion && CountBlackPiecesNextToKing(node) + CountBlackPawnsNearKing(node) <= 1 && d > m + 1)
+        !bPawnNearPromotion && CountBlackPiecesNextToKing(node) + CountBlackPawnsNearBlackKing(node) <= 1 && d > m + 1)
         return {PT_OUT_OF_REACH, -9};
     return kNone;
 }
@@ -133,20 +134,25 @@ TVerdict RunEndTests(TChessboard& node)
 
 } // namespace
 
+bool CanWhiteParryCheck(TChessboard& node)
+{
+    {
+        // Lifted, so that a square behind the king on the checking line counts as attacked.
+        board_scratch::TSquareOverride lifted(node, node.WhiteKingSquare(), EMPTY);
+        if (HasWhiteKingSafeSquare(node))
+            return true;
+    }
+    TMove moves[256];
+    const uint8_t n = node.GenerateWhiteMovesOutOfCheck(moves);
+    return FilterLegalWhiteMoves(node, moves, n);
+}
+
 // White in check with no legal move is mated: no mate can follow.
 int8_t TestPositionMainGate(TChessboard& node, TMove*, bool&)
 {
     if (node.m_whiteKingChecker == NO_CHECK)
         return PT_CONTINUE;
-    {
-        // Lifted, so that a square behind the king on the checking line counts as attacked.
-        board_scratch::TSquareOverride lifted(node, node.WhiteKingSquare(), EMPTY);
-        if (HasWhiteKingSafeSquare(node))
-            return PT_CONTINUE;
-    }
-    TMove moves[256];
-    const uint8_t n = node.GenerateWhiteMovesOutOfCheck(moves);
-    return FilterLegalWhiteMoves(node, moves, n) ? PT_CONTINUE : PT_IMPOSSIBLE;
+    return CanWhiteParryCheck(node) ? PT_CONTINUE : PT_IMPOSSIBLE;
 }
 
 int8_t RunPositionEndTests(TChessboard& node, int32_t* pReason)

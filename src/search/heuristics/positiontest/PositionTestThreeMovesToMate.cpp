@@ -5,6 +5,7 @@
 
 #include "search/heuristics/positiontest/PositionTest.h"
 
+#include "board/predicates/scans/KingZone.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/predicates/scans/KingSurroundCounts.h"
@@ -20,19 +21,6 @@ namespace {
 int FlightCount(TChessboard& node)
 {
     return CountBlackKingFlightSquaresAround(node, node.m_blackKingFile, node.m_blackKingRank);
-}
-
-// Men of one code in the box of files kf+fromFile..kf+toFile and ranks
-// kr+fromRank..kr+toRank around the black king, ranks clamped to lowRank..highRank.
-int CountInBox(const TChessboard& node, TPieceCode code, int fromFile, int toFile, int fromRank, int toRank, int lowRank,
-               int highRank)
-{
-    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
-    int n = 0;
-    for (int r = kr + fromRank < lowRank ? lowRank : kr + fromRank; r <= kr + toRank && r <= highRank; ++r)
-        for (int f = kf + fromFile < 0 ? 0 : kf + fromFile; f <= kf + toFile && f < 8; ++f)
-            n += node.m_squares[f + 8 * r] == code ? 1 : 0;
-    return n;
 }
 
 bool HasBlackPawnAboveKingOnItsFile(const TChessboard& node)
@@ -99,7 +87,7 @@ int8_t TestThreeMovesToMate(TChessboard& node, TMove*, bool&)
             return !node.m_nWhitePawns || promotion() > n + 1 ? PT_REJECTED : PT_CONTINUE;
         }
         // The cheap tests first: the ring two squares out is counted last.
-        if (n > kings + d - 2 || CountBlackPiecesNextToKing(node) > 1 || CountInBox(node, WHITE_PAWN, -2, 2, -2, 1, 1, 6) > 1 ||
+        if (n > kings + d - 2 || CountBlackPiecesNextToKing(node) > 1 || CountWhitePawnsCloseToBlackKing(node) > 1 ||
             FlightCount(node) < 5)
             return PT_CONTINUE;
         int outer;

@@ -558,7 +558,7 @@ bool IsBlackKingLockedByPattern(TChessboard& node)
     const int checker = node.m_blackKingChecker;
     board_scratch::TLiftedMan king(node, node.BlackKingSquare());
     const bool bCovered = IsSquareCoveredByWhite(node, SquareFile(b), SquareRank(b));
-    if (checker < 0 || checker >= 64 || checker == b) {
+    if (checker < 0 || checker == b) {
         uint8_t reach[2];
         return bCovered && !node.FindBlackPieceReachingSquare(SquareFile(b), SquareRank(b), reach);
     }

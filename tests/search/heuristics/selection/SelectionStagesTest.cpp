@@ -226,6 +226,10 @@ TEST(SelectionPredicates, PawnPocketNeedsAFileOnEachSideAndBishopBlocksLeaveTheN
     EXPECT_EQ(std::memcmp(&before, &bishop.root, sizeof before), 0);
     TStageFixture reached("kB3r2/2K5/8/8/8/8/8/8 w - - 0 1");
     EXPECT_FALSE(IsBlackKingLockedByPattern(reached.root));
+    // Another piece checks, here two at once (Re1 and Ng6): the covered
+    // bishop locks the king even though Black's knight reaches it.
+    TStageFixture doubleCheck("8/3Bkp2/1nK3N1/8/8/8/8/4R3 b - - 0 1");
+    EXPECT_TRUE(IsBlackKingLockedByPattern(doubleCheck.root));
 }
 
 TEST(SelectionPredicates, FixedMenAndTheWayBesideTheKing)
