@@ -90,11 +90,6 @@ bool WalkFenPattern(std::string_view pattern, TVisit visit)
 
 } // namespace
 
-bool IsValidFenPattern(std::string_view pattern)
-{
-    return WalkFenPattern(pattern, [](int, char) { return true; });
-}
-
 bool MatchesFenPattern(const uint8_t* squares, std::string_view pattern)
 {
     // A pattern that runs out or overruns a rank fits nothing, wherever the

@@ -13,13 +13,11 @@ class TChessboard;
 // The matching of sort indications (search/runtime/SortIndicationRecords.h)
 // against the move that led to a node.
 
-// A placement pattern covers each of the eight ranks exactly (digits and
-// letters of a rank add up to eight, ranks separated by "/").  Indications
-// with another pattern are refused where they are read.
-bool IsValidFenPattern(std::string_view pattern);
 // The squares fit the pattern: a digit d stands for d squares that are empty
 // or hold a black pawn, a piece letter for that piece, any other character
-// for an empty square.  A pattern that is not valid fits nothing.
+// for an empty square.  A pattern covers each of the eight ranks exactly
+// (the digits and letters of a rank add up to eight, one character of any
+// kind between ranks); one that runs out or overruns a rank fits nothing.
 bool MatchesFenPattern(const uint8_t* squares, std::string_view pattern);
 // The `count` half-moves ending with the move that led to the node are the
 // variant's first `count`; false when the line or the variant is shorter.

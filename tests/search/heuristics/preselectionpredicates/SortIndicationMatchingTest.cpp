@@ -35,14 +35,12 @@ TEST(SortIndicationMatching, Patterns)
     // Patterns that overrun a rank or end before rank 1 is covered are
     // refused, never read past.
     for (const char* bad : {"9/8/8/8/8/8/8/K7", "7k/8/8/8/8/8/8", "7k/8/8/8/8/8/8/K6", "", "7k/8/8/8/8/8/8/K", "7k/8/8/8/8/8/8/K8"}) {
-        EXPECT_FALSE(IsValidFenPattern(bad)) << bad;
         EXPECT_FALSE(MatchesFenPattern(bare.Root().m_squares, bad)) << bad;
     }
     // Once a rank is covered its next character separates it from the next,
     // whatever it is, and nothing after rank 1 is read.
     for (const char* good : {"7k/8/8/8/8/8/8/K7", "7k/8/8/8/8/8/8/K7/8", "7k/8/8/8/8/8/8/K71", "7k/8/8/8/8/8/8/K7 w",
                              "7k 8 8 8 8 8 8 K7"}) {
-        EXPECT_TRUE(IsValidFenPattern(good)) << good;
         EXPECT_TRUE(MatchesFenPattern(bare.Root().m_squares, good)) << good;
     }
 }
