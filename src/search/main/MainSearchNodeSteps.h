@@ -351,7 +351,7 @@ constexpr TOrderingMember OrderingMemberOf()
     if constexpr (K::LevelKind == 1)
         return K::Log ? om::kReportsLog : om::kReports;
     else if constexpr (K::LevelKind == 2)
-        return om::kQuick;
+        return K::Log ? om::kQuickLog : om::kQuick;
     else
         return K::Log ? om::kVerifyHeuristics1Log : om::kVerifyHeuristics1;
 }

@@ -19,6 +19,7 @@
 #include "registers/TemporaryRegister.h"
 #include "search/main/DefenceBookkeeping.h"
 #include "search/main/MainMateSearch.h"
+#include "search/main/MainSearchNodeSteps.h"
 #include "search/main/QuickerMates.h"
 #include "search/runtime/ProofNodeCounts.h"
 #include "search/runtime/SearchProblem.h"
@@ -447,4 +448,17 @@ TEST(DefenceSearch, RecordingEntryNodesRecordTheirProofCount)
         EXPECT_TRUE(CountRegisterHits(p.problem, p.Node(), true));
         EXPECT_EQ(p.ProofCount(), proof);
     }
+}
+
+// The defence search's proofs order Black's replies quickly; the search with
+// the moves log orders with the member that logs the refuting reply.
+TEST(DefenceSearch, TheLoggingSearchOrdersWithTheLoggingQuickMember)
+{
+    constexpr TOrderingMember plain = main_search::OrderingMemberOf<TDefenceSearch>();
+    constexpr TOrderingMember logged = main_search::OrderingMemberOf<TDefenceSearchLog>();
+    EXPECT_EQ(plain.family, TOrderingFamily::Quick);
+    EXPECT_FALSE(plain.bLog);
+    EXPECT_EQ(logged.family, TOrderingFamily::Quick);
+    EXPECT_TRUE(logged.bLog);
+    EXPECT_FALSE(logged.bReports);
 }

@@ -534,9 +534,9 @@ private:
             base = -2;
         if (verdict <= 0)
             return TReplyStep::Score;
+        if constexpr (M.bLog)
+            LogMoveTried(child, reply, true);
         if constexpr (kHeuristic) {
-            if constexpr (M.bLog)
-                LogMoveTried(child, reply, true);
             if constexpr (M.bReports) {
                 ReportRefutation(m_node, reply);
                 return TReplyStep::Score;
@@ -723,6 +723,7 @@ int OrderReplies(TChessboard& node, int count, TMove* moves)
 
 namespace om = ordering_members;
 template int OrderReplies<om::kQuick>(TChessboard&, int, TMove*);
+template int OrderReplies<om::kQuickLog>(TChessboard&, int, TMove*);
 template int OrderReplies<om::kShortSolvers>(TChessboard&, int, TMove*);
 template int OrderReplies<om::kReference>(TChessboard&, int, TMove*);
 template int OrderReplies<om::kReferenceLog>(TChessboard&, int, TMove*);

@@ -33,6 +33,7 @@ struct TOrderingMember {
 
 namespace ordering_members {
 constexpr TOrderingMember kQuick{TOrderingFamily::Quick, TOrderingVariant::VerifyHeuristics1, false, false};
+constexpr TOrderingMember kQuickLog{TOrderingFamily::Quick, TOrderingVariant::VerifyHeuristics1, true, false};
 constexpr TOrderingMember kShortSolvers{TOrderingFamily::ShortSolvers, TOrderingVariant::Reference, false, false};
 constexpr TOrderingMember kReference{TOrderingFamily::Heuristic, TOrderingVariant::Reference, false, false};
 constexpr TOrderingMember kReferenceLog{TOrderingFamily::Heuristic, TOrderingVariant::Reference, true, false};

@@ -577,6 +577,8 @@ TEST(ReplyOrderingMembers, ThePositionTestRefutesForTheVerifyHeuristicsVariantOn
         {"VerifyHeuristics 1", &OrderReplies<om::kVerifyHeuristics1>, -PT_REJECTED, 0},
         {"VerifyHeuristics 1 with log", &OrderReplies<om::kVerifyHeuristics1Log>, -PT_REJECTED, 1},
         {"quick", &OrderReplies<om::kQuick>, -PT_REJECTED, 0},
+        // The defence search with the moves log names the refuting reply.
+        {"quick with log", &OrderReplies<om::kQuickLog>, -PT_REJECTED, 1},
         {"quicker-mate searches' entry", &QuickEntry, -PT_REJECTED, 0},
         // The reference runs no position test; the reporting members keep the reply.
         {"reference", &OrderReplies<om::kReference>, 2, 0},
