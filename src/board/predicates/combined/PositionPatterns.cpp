@@ -1,5 +1,6 @@
 #include "board/predicates/combined/PositionPatterns.h"
 
+#include <bit>
 #include <cstdlib>
 
 #include "board/node/BoardGeometry.h"
@@ -88,7 +89,10 @@ uint8_t AnalyzeBlackKingBox(const TChessboard& b, uint8_t* pPair, uint8_t* pRow)
             for (int dr = -1; dr <= 1; ++dr)
                 if (df || dr)
                     box.Cover(SquareFile(wk) + df, SquareRank(wk) + dr);
-    for (int s = 0; s < 64; ++s) {
+    // A man only ever takes squares off the box, so the white men are
+    // visited alone, in any order.
+    for (uint64_t men = SquaresWithBit(b.m_squares, COLOR_WHITE); men; men &= men - 1) {
+        const int s = std::countr_zero(men);
         const int f = SquareFile(s), r = SquareRank(s);
         switch (b.m_squares[s]) {
         case WHITE_ROOK: CoverByRook(b, box, s); break;
