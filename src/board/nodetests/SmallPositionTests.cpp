@@ -1,5 +1,8 @@
 #include "board/nodetests/SmallPositionTests.h"
 
+#include <algorithm>
+
+
 #include "board/nodetests/BoardPredicates.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/SpecialHeuristics.h"
@@ -200,12 +203,18 @@ bool HasWhitePawnNextToBlackKing(const TChessboard& node)
 
 bool HasBlackPieceNearBlackKing(const TChessboard& node, int radius)
 {
-    int bk = node.BlackKingSquare();
-    for (int s = 0; s < 64; ++s) {
-        TPieceCode code = node.m_squares[s];
-        if ((code & COLOR_BLACK) && (code & KIND_MASK) && s != bk && SquareDistance(s, bk) <= radius + 1)
-            return true;
-    }
+    // Only the squares of the king's box of that size can answer.
+    const int bk = node.BlackKingSquare(), reach = radius + 1;
+    if (reach < 0)
+        return false;
+    const int kf = bk & 7, kr = bk >> 3;
+    for (int r = std::max(0, kr - reach); r <= std::min(7, kr + reach); ++r)
+        for (int f = std::max(0, kf - reach); f <= std::min(7, kf + reach); ++f) {
+            const int s = f + 8 * r;
+            const TPieceCode code = node.m_squares[s];
+            if ((code & COLOR_BLACK) && (code & KIND_MASK) && s != bk)
+                return true;
+        }
     return false;
 }
 

@@ -959,6 +959,31 @@ TEST(SmallPositionTests, Lists)
     EXPECT_TRUE(HasBlackPieceNearBlackKing(near, 2));
 }
 
+TEST(SmallPositionTests, BlackManNearKingAgreesWithWholeBoardScan)
+{
+    // The scan of the king's box against every square of the board, for
+    // kings in the corners, on the edges and inside, every radius from none
+    // to the whole board.
+    const char* const fens[] = {
+        "k7/8/8/8/8/8/8/6nK w",        "7k/8/8/8/8/8/8/n6K w",    "K7/8/8/8/8/8/8/n6k w",
+        "7K/8/8/8/8/8/6b1/7k w",       "8/8/2p5/3k4/8/8/8/4K3 w", "4k3/8/8/8/8/8/r7/7K w",
+        "8/8/8/8/3k4/8/7q/K7 w",       "3k4/8/8/8/8/8/8/3K4 w",   "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w",
+        "8/8/8/4k3/4P3/4K3/8/8 w",
+    };
+    for (const char* fen : fens) {
+        const TChessboard b = BoardFromFen(fen);
+        const int bk = b.BlackKingSquare();
+        for (int radius = -1; radius <= 8; ++radius) {
+            bool expected = false;
+            for (int s = 0; s < 64; ++s) {
+                const TPieceCode code = b.m_squares[s];
+                expected |= (code & COLOR_BLACK) && (code & KIND_MASK) && s != bk && SquareDistance(s, bk) <= radius + 1;
+            }
+            EXPECT_EQ(HasBlackPieceNearBlackKing(b, radius), expected) << fen << " radius " << radius;
+        }
+    }
+}
+
 TEST(SmallPositionTests, CapturesAndRecaptures)
 {
     // Rb8xb2 takes the only guard of the knight that the rook on d8 attacks.

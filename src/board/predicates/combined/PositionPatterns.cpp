@@ -1,5 +1,6 @@
 #include "board/predicates/combined/PositionPatterns.h"
 
+#include <bit>
 #include <cstdlib>
 
 #include "board/node/BoardGeometry.h"
@@ -18,6 +19,7 @@
 #include "board/predicates/figures/ScratchPlyChecks.h"
 #include "board/movegen/RayTests.h"
 #include "board/movegen/AttackTests.h"
+#include "board/movegen/KingNeighbours.h"
 
 using namespace geometry;
 
@@ -88,13 +90,20 @@ uint8_t AnalyzeBlackKingBox(const TChessboard& b, uint8_t* pPair, uint8_t* pRow)
             for (int dr = -1; dr <= 1; ++dr)
                 if (df || dr)
                     box.Cover(SquareFile(wk) + df, SquareRank(wk) + dr);
-    for (int s = 0; s < 64; ++s) {
+    const bool bKingOnBoard = box.kf >= 0 && box.kf < 8 && box.kr >= 0 && box.kr < 8;
+    const uint64_t neighbours = bKingOnBoard ? king_neighbours::kKingStepSets[box.kf + 8 * box.kr] : ~uint64_t{0};
+    // A man only ever takes squares off the box, so the white men are
+    // visited alone, in any order.
+    for (uint64_t men = SquaresWithBit(b.m_squares, COLOR_WHITE); men; men &= men - 1) {
+        const int s = std::countr_zero(men);
         const int f = SquareFile(s), r = SquareRank(s);
         switch (b.m_squares[s]) {
         case WHITE_ROOK: CoverByRook(b, box, s); break;
         case WHITE_BISHOP:
+            // A diagonal that passes by the box has nothing to take off it.
             for (int d = DIR_FIRST_DIAGONAL; d < DIR_COUNT; ++d)
-                WalkRay(b, s, d, [&](int x, int y) { box.Cover(x, y); });
+                if (g_RayMask[s][d] & neighbours)
+                    WalkRay(b, s, d, [&](int x, int y) { box.Cover(x, y); });
             break;
         case WHITE_KNIGHT:
             if (std::abs(f - box.kf) <= 3 && std::abs(r - box.kr) <= 3)

@@ -1,9 +1,13 @@
 #include "board/predicates/scans/KingSurroundCounts.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
 #include "board/movegen/AttackTests.h"
+#include "board/movegen/KingNeighbours.h"
 
 namespace {
 
@@ -23,6 +27,14 @@ template <class P>
 int CountInBox(const TChessboard& b, int k, P&& counts)
 {
     int n = 0;
+    // The king's step set and its own square are the box of one, already
+    // clipped to the board; the search asks this of many nodes.
+    if (k == 1 && b.m_blackKingFile >= 0 && b.m_blackKingFile < 8 && b.m_blackKingRank >= 0 && b.m_blackKingRank < 8) {
+        const int king = b.BlackKingSquare();
+        for (uint64_t box = king_neighbours::kKingStepSets[king] | uint64_t{1} << king; box; box &= box - 1)
+            n += counts(b.m_squares[std::countr_zero(box)]) ? 1 : 0;
+        return n;
+    }
     ForBox(b, k, [&](int s) { n += counts(b.m_squares[s]) ? 1 : 0; });
     return n;
 }
