@@ -52,6 +52,7 @@
 #include "search/runtime/SearchResults.h"
 #include "search/short/RegisterProbes.h"
 #include "board/checks/NodeSafeChecks.h"
+#include "search/runtime/Repetition.h"
 #include "board/nodetests/PrecalculatedTableProbe.h"
 #include "board/predicates/figures/NodePredicates.h"
 #include "board/movegen/AttackTests.h"
@@ -785,7 +786,7 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
 bool FindSecondPassVerdict(TChessboard& node, TChessboard& child, const TSecondPassNode& v,
                            TPreselectionFrame& frame, int8_t& score)
 {
-    if (frame.bForcedMatePreferred && RepeatsEarlierPositionWithin(child, node.m_shPliesAtRoot)) {
+    if (frame.bForcedMatePreferred && RepeatsEarlierPosition(child)) {
         score = SECOND_PASS_REPEATS;
         return true;
     }

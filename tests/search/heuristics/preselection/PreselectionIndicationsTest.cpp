@@ -19,6 +19,7 @@
 #include "search/short/ShortSolverSupport.h"
 #include "support/TestMoves.h"
 #include "board/makers/HeurParams.h"
+#include "search/runtime/Repetition.h"
 
 namespace {
 
@@ -385,4 +386,32 @@ TEST(KeyFigureFilter, TheFirstPassDropsMovesOffTheLine)
     EXPECT_LT(kept, before);
     EXPECT_EQ(IndexOf(moves, kept, "e1b1"), kept);
     EXPECT_LT(IndexOf(moves, kept, "e1e4"), kept);
+}
+
+// A repetition counts while the earlier board lies within the problem's
+// plies, also in a search rerooted below the start: the child (after 3.Nf3)
+// repeats the board after 1.Nf3, eight plies from the end of a problem of
+// nine, with the node's plies at its root lowered to seven.
+TEST(PreselectionIndications, ARepetitionCountsWithinTheProblemsPlies)
+{
+    TSearchProblem problem;
+    problem.m_wPlies = 9;
+    TSearchRoot position("r1bqkbnr/pppppppp/8/8/8/8/PPPPPPPP/R1BQKBNR w KQkq - 0 1", 9);
+    TChessboard& root = position.Root();
+    root.m_pProblem = &problem;
+    root.m_specialHeuristics = 0;
+    root.m_heurParams = ComputeHeurParams(root);
+    TChessboard* node = PlayLine(root, {"g1f3", "g8f6", "f3g1", "f6g8"});
+    ASSERT_NE(node, nullptr);
+    for (const uint16_t atRoot : {uint16_t{9}, uint16_t{7}}) {
+        node->m_shPliesAtRoot = atRoot;
+        TChessboard* child = PlayLine(*node, {"g1f3"});
+        ASSERT_NE(child, nullptr);
+        TPreselectionFrame f;
+        AnalyzePreselectionNode(*node, f);
+        f.bForcedMatePreferred = true;
+        int8_t score = 0;
+        EXPECT_TRUE(FindSecondPassVerdict(*node, *child, TSecondPassNode{}, f, score)) << atRoot;
+        EXPECT_EQ(score, 126) << atRoot;
+    }
 }
