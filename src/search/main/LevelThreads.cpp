@@ -44,7 +44,6 @@ struct TWorker {
     // Under the run's thread bound a released worker may still wait here
     // for a thread of the bound before it takes its first move.
     std::atomic<bool> m_bMayRun{false};
-    bool m_bOpened = false; // the driver's own view of m_bMayRun
 };
 template <class TRecord>
 using TWorkers = std::vector<std::unique_ptr<TWorker<TRecord>>>;
@@ -53,11 +52,8 @@ using TWorkers = std::vector<std::unique_ptr<TWorker<TRecord>>>;
 template <class TRecord>
 void OpenWorker(TWorker<TRecord>& worker)
 {
-    if (worker.m_bOpened)
-        return;
-    worker.m_bOpened = true;
-    worker.m_bMayRun.store(true);
-    worker.m_bMayRun.notify_one();
+    if (!worker.m_bMayRun.exchange(true))
+        worker.m_bMayRun.notify_one();
 }
 
 template <class TRecord>
@@ -505,7 +501,7 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
     const auto grow = [&](std::vector<TWorker<TRecord>*>& live) {
         size_t nRunning = 0;
         for (const TWorker<TRecord>* pWorker : live)
-            nRunning += pWorker->m_bOpened ? 1 : 0;
+            nRunning += pWorker->m_bMayRun.load() ? 1 : 0;
         share.FitTo(nRunning);
         if (bStopped || !HasMovesLeft(*pList)) {
             OpenAllWorkers(workers);
