@@ -12,11 +12,19 @@
 namespace {
 
 // Calls visit(s) for each square within distance k of the black king (the
-// king's own square included).
+// king's own square included).  The box of one is the king's step set and
+// its own square, already clipped to the board; the search asks it of many
+// nodes.
 template <class F>
 void ForBox(const TChessboard& b, int k, F&& visit)
 {
     const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
+    if (k == 1 && kf >= 0 && kf < 8 && kr >= 0 && kr < 8) {
+        const int king = b.BlackKingSquare();
+        for (uint64_t box = king_neighbours::kKingStepSets[king] | uint64_t{1} << king; box; box &= box - 1)
+            visit(std::countr_zero(box));
+        return;
+    }
     const int low = kr - k < 0 ? 0 : kr - k;
     for (int r = low; r <= kr + k && r < 8; ++r)
         for (int f = kf - k < 0 ? 0 : kf - k; f <= kf + k && f < 8; ++f)
@@ -27,14 +35,6 @@ template <class P>
 int CountInBox(const TChessboard& b, int k, P&& counts)
 {
     int n = 0;
-    // The king's step set and its own square are the box of one, already
-    // clipped to the board; the search asks this of many nodes.
-    if (k == 1 && b.m_blackKingFile >= 0 && b.m_blackKingFile < 8 && b.m_blackKingRank >= 0 && b.m_blackKingRank < 8) {
-        const int king = b.BlackKingSquare();
-        for (uint64_t box = king_neighbours::kKingStepSets[king] | uint64_t{1} << king; box; box &= box - 1)
-            n += counts(b.m_squares[std::countr_zero(box)]) ? 1 : 0;
-        return n;
-    }
     ForBox(b, k, [&](int s) { n += counts(b.m_squares[s]) ? 1 : 0; });
     return n;
 }
