@@ -42,7 +42,9 @@ TIndicationFit FitSortIndications(const TChessboard& child, uint16_t moveNumber)
         if (it == rules->end())
             continue;
         for (const TSortIndication& r : it->second) {
-            if (!DoesIndicationFit(*rules, r, static_cast<int16_t>(number), child))
+            // An entry of every move that asks for the earlier moves is
+            // tested from the move it is asked at, like a numbered one.
+            if (!DoesIndicationFit(*rules, r, static_cast<int16_t>(moveNumber), child))
                 continue;
             if (r.m_bTilde) {
                 fit.m_kind = TIndicationKind::Negated;

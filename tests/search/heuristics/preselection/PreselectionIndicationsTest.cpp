@@ -113,6 +113,31 @@ TEST(PreselectionIndications, HowTheMoveIsNamed)
     }
 }
 
+// An indication of every move that asks for the earlier moves of the line is
+// tested against them from the move it is asked at: it names Kf7 at move 2
+// only after 1.Ra3, the move 1 names.
+TEST(PreselectionIndications, AnUnnumberedChainedIndicationLooksAtTheEarlierMoves)
+{
+    TSearchProblem problem;
+    TSortIndicationRules& rules = problem.m_SearchSortIndications.m_Rules;
+    rules[1] = {Indication("a1a3")};
+    TSortIndication chained = Indication("g6f7");
+    chained.m_bChain = true;
+    rules[0] = {chained};
+    TSearchRoot position(kFen, 7);
+    TChessboard& root = position.Root();
+    root.m_pProblem = &problem;
+    const struct {
+        const char* first;
+        TIndicationKind kind;
+    } cases[] = {{"a1a3", TIndicationKind::Named}, {"a1a2", TIndicationKind::None}};
+    for (const auto& c : cases) {
+        TChessboard* child = PlayLine(root, {c.first, "a7a6", "g6f7"});
+        ASSERT_NE(child, nullptr) << c.first;
+        EXPECT_EQ(FitSortIndications(*child, 2).m_kind, c.kind) << c.first;
+    }
+}
+
 // The same indications order the root list, the first pass and the second
 // pass's verdicts alike: named moves first (the more exact placement before
 // the looser), negated ones last.
