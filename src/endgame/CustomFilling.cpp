@@ -48,6 +48,17 @@ TChessboard ChessboardOf(const TGenBoard& g)
     return b;
 }
 
+// Black's replies: the moves of the black men and, out of check in the game
+// where Black may pass, the pass (from = to = the black king's square).  out
+// holds MAX_GEN_MOVES + 1 moves.
+int BlackReplies(const TGenBoard& b, bool bPasses, TGenMove* out)
+{
+    int n = PseudoMoves(b, false, out);
+    if (bPasses && !BlackInCheck(b))
+        out[n++] = {static_cast<uint8_t>(b.bk), static_cast<uint8_t>(b.bk), 0, 0};
+    return n;
+}
+
 struct TCount {
     int white = 0, black = 0;
     uint8_t whiteKinds[8] = {}, blackKinds[8] = {};
@@ -92,8 +103,8 @@ bool OnEdge(int s)
     return f == 0 || f == 7 || r == 0 || r == 7;
 }
 
-// White to move mates within two moves.
-bool MateInTwo(TGenBoard& b)
+// White to move mates within two moves (bPasses: Black may pass).
+bool MateInTwo(TGenBoard& b, bool bPasses)
 {
     TGenMove moves[MAX_GEN_MOVES];
     const int n = PseudoMoves(b, true, moves);
@@ -101,8 +112,8 @@ bool MateInTwo(TGenBoard& b)
         const TPlayed played(b, moves[k]);
         if (!played.Legal())
             continue;
-        TGenMove replies[MAX_GEN_MOVES];
-        const int m = PseudoMoves(b, false, replies);
+        TGenMove replies[MAX_GEN_MOVES + 1];
+        const int m = BlackReplies(b, bPasses, replies);
         int legal = 0;
         bool bHolds = false;
         for (int r = 0; r < m && !bHolds; ++r) {
@@ -122,7 +133,10 @@ bool MateInTwo(TGenBoard& b)
 // tables of the types its positions turn into.
 class TFixedTests {
 public:
-    TFixedTests(const TGlobalRegister& reg, const std::set<uint8_t>& blocked) : m_reg(reg), m_E(blocked) {}
+    TFixedTests(const TGlobalRegister& reg, const std::set<uint8_t>& blocked)
+        : m_reg(reg), m_E(blocked), m_bPasses(reg.m_bBlackPasses != 0)
+    {
+    }
 
     bool Fixed(int s) const { return m_reg.m_FixedSquares.count(static_cast<uint8_t>(s)) != 0; }
     bool Enterable(int s) const { return !Fixed(s) || m_E.count(static_cast<uint8_t>(s)) != 0; }
@@ -198,8 +212,8 @@ private:
     // Black to move: every reply leads to a mate within n - 1 moves.
     bool CheckDefencesWithFixedSquares(TGenBoard& b, int n)
     {
-        TGenMove replies[MAX_GEN_MOVES];
-        const int count = PseudoMoves(b, false, replies);
+        TGenMove replies[MAX_GEN_MOVES + 1];
+        const int count = BlackReplies(b, m_bPasses, replies);
         int legal = 0;
         for (int k = 0; k < count; ++k) {
             const TGenMove& r = replies[k];
@@ -264,7 +278,7 @@ private:
     {
         switch (Decide(b, c)) {
         case TDecide::Direct: return MateInOne(b);
-        case TDecide::TwoMoves: return n >= 3 ? MateInTwo(b) : MateInOne(b);
+        case TDecide::TwoMoves: return n >= 3 ? MateInTwo(b, m_bPasses) : MateInOne(b);
         case TDecide::Holds: return false;
         case TDecide::Table: break;
         }
@@ -314,6 +328,10 @@ private:
     {
         const TChessboard board = ChessboardOf(b);
         if (c.white + c.black <= 5) {
+            // The simple types' tables are of the game without passes: where
+            // Black may pass none of them answers.
+            if (m_bPasses)
+                return nullptr;
             const uint64_t t = GetPositionTypeNumberSimple(board);
             auto it = m_simple.find(t);
             if (it == m_simple.end())
@@ -329,6 +347,7 @@ private:
         auto it = m_custom.find(t);
         if (it == m_custom.end()) {
             auto reg = std::make_unique<TGlobalRegister>(t, board, lists.m_fixed, m_reg.m_bFreePawns != 0);
+            reg->m_bBlackPasses = m_reg.m_bBlackPasses;
             // Only a finished table of the smaller type answers.
             const std::string A = reg->GetFileName(TTableFileKind::Plain, false, false);
             const std::string lz4 = reg->GetFileName(TTableFileKind::Lz4, false, false);
@@ -341,6 +360,7 @@ private:
 
     const TGlobalRegister& m_reg;
     const std::set<uint8_t>& m_E;
+    const bool m_bPasses; // the game of the table: Black may pass
     std::map<uint64_t, TGlobalRegisterUse> m_simple;
     std::map<uint64_t, std::unique_ptr<TGlobalRegister>> m_custom;
 };
@@ -443,6 +463,7 @@ uint16_t GetMaxMateOfSubTypesCustom(const TChessboard& board, const TGlobalRegis
             TCustomTypeLists lists;
             lists.m_fixed = fixed;
             TGlobalRegister custom(GetCustomPositionTypeNumber(sub, lists), sub, fixed, reg.m_bFreePawns != 0);
+            custom.m_bBlackPasses = reg.m_bBlackPasses;
             const std::string file = custom.GetFileName(TTableFileKind::Plain, false, false);
             if (AcceptTableFile(custom, file) && custom.LoadPlainFile(file, true)) {
                 std::set<uint64_t> none;

@@ -268,6 +268,7 @@ TGlobalRegister::TGlobalRegister(uint64_t typeNumber, const TChessboard& board, 
     : m_nTypeNumber(typeNumber)
 {
     m_bFreePawns = bFreePawns;
+    m_bBlackPasses = board.OneColorPlayMode() != 0;
     m_FixedSquares = fixed;
     m_sType = GetCustomPositionTypeString(board, fixed, bFreePawns);
     m_b2Bit = 0;

@@ -79,11 +79,17 @@ inline bool Attacked(const TGenBoard& b, int s, bool byWhite)
 inline bool WhiteInCheck(const TGenBoard& b) { return Attacked(b, b.wk, false); }
 inline bool BlackInCheck(const TGenBoard& b) { return Attacked(b, b.bk, true); }
 
-// A move played on the board, taken back when it goes.
+// A move played on the board, taken back when it goes.  A pass (from = to,
+// Black's where the game lets Black pass) leaves the squares as they are.
 class TPlayed {
 public:
     TPlayed(TGenBoard& b, const TGenMove& m) : m_b(b), m_m(m), m_moving(b.sq[m.from]), m_wk(b.wk), m_bk(b.bk)
     {
+        if (m.from == m.to) {
+            m_takenSquare = m.to;
+            m_taken = 0;
+            return;
+        }
         m_takenSquare = m.flags & GEN_EN_PASSANT ? (IsWhiteCode(m_moving) ? m.to - 8 : m.to + 8) : m.to;
         m_taken = b.sq[m_takenSquare];
         b.sq[m_takenSquare] = 0;

@@ -228,6 +228,11 @@ public:
     uint32_t m_nSimpleSize = 0;
     std::unique_ptr<RandomAccessLZWBuffer::CRandomAccessPackedBufferBase> m_pPacked;
     uint8_t m_bFreePawns = 1;          // custom types: black pawns written without ranges
+    // Custom types: a table of the game in which Black may pass (a board of
+    // one-colour play).  Its values hold for no board on which Black may not,
+    // nor the other way round: its files lie apart and its check record says
+    // so.
+    uint8_t m_bBlackPasses = 0;
     std::set<uint8_t> m_FixedSquares;  // custom types: the fixed squares; empty for the others
     uint8_t m_aSquareNumber[64] = {};  // custom types: number of each free square, 255 a fixed one
 

@@ -575,6 +575,10 @@ TGlobalRegisterUse RequestForBoard(const TChessboard& node, uint64_t t, const TC
     TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
     if (lists.m_fixed.empty())
         return manager.Request(t, bShortcut, &node);
+    // A custom table where Black may pass would be one of the game without
+    // White's one-colour rule: a node of one-colour play takes none.
+    if (node.OneColorPlayMode() != 0)
+        return {};
     const TCustomTypeOfBoard custom{node, lists.m_fixed};
     TGlobalRegisterUse use = manager.Request(t, bShortcut, &node, &custom);
     if (use && use->GetTypeString() != GetCustomPositionTypeString(node, lists.m_fixed, false))

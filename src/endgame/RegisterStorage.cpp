@@ -129,8 +129,12 @@ std::string TGlobalRegister::GetFileName(TTableFileKind kind, bool bDetails, boo
         return name + "_SKIPTHIS"; // names no file: the caller skips this kind
     }
     std::filesystem::path folder;
-    if (IsCustom())
-        return (start / "CustomPrecalc" / (MakeFileSafePattern(m_sType) + ".precalc" + (bDetails ? ".details" : "") + suffix)).string();
+    if (IsCustom()) {
+        // The tables of the game with Black's passes keep a folder of their
+        // own: a type's name alone does not tell the two games apart.
+        const std::filesystem::path custom = m_bBlackPasses ? start / "CustomPrecalc" / "BlackPasses" : start / "CustomPrecalc";
+        return (custom / (MakeFileSafePattern(m_sType) + ".precalc" + (bDetails ? ".details" : "") + suffix)).string();
+    }
     if (bExtraPath) {
         if (PrecalcPath.empty())
             return "";

@@ -38,14 +38,19 @@ struct TRecord {
     uint64_t m_nTypeNumber = 0;
     uint64_t m_nBytes = 0;
     uint64_t m_nChecksum = 0;
+    bool m_bBlackPasses = false;
 };
+
+// The last line of the record of a table in which Black may pass.
+constexpr const char* RECORD_BLACK_PASSES = "black may pass";
 
 std::string RecordText(const TGlobalRegister& reg, uint64_t bytes, uint64_t checksum)
 {
     char sum[32];
     std::snprintf(sum, sizeof sum, "%016" PRIx64, checksum);
     return std::string(RECORD_HEAD) + "\ntype " + reg.GetTypeString() + "\ntype number " +
-           std::to_string(reg.GetTypeNumber()) + "\nbytes " + std::to_string(bytes) + "\nchecksum " + sum + "\n";
+           std::to_string(reg.GetTypeNumber()) + "\nbytes " + std::to_string(bytes) + "\nchecksum " + sum + "\n" +
+           (reg.m_bBlackPasses ? std::string(RECORD_BLACK_PASSES) + "\n" : std::string());
 }
 
 bool ReadNumber(const std::string& text, int base, uint64_t& out)
@@ -74,9 +79,12 @@ bool ReadRecord(const std::string& name, TRecord& out)
         return true;
     };
     std::string number, bytes, sum;
-    return field("type", out.m_sType) && field("type number", number) && field("bytes", bytes) && field("checksum", sum) &&
-           ReadNumber(number, 10, out.m_nTypeNumber) && ReadNumber(bytes, 10, out.m_nBytes) && sum.size() == 16 &&
-           ReadNumber(sum, 16, out.m_nChecksum);
+    if (!(field("type", out.m_sType) && field("type number", number) && field("bytes", bytes) && field("checksum", sum) &&
+          ReadNumber(number, 10, out.m_nTypeNumber) && ReadNumber(bytes, 10, out.m_nBytes) && sum.size() == 16 &&
+          ReadNumber(sum, 16, out.m_nChecksum)))
+        return false;
+    out.m_bBlackPasses = std::getline(in, line) && line == RECORD_BLACK_PASSES;
+    return true;
 }
 
 // The checksum and size of a file, read in pieces.
@@ -163,7 +171,10 @@ TTableCheck CheckTableFile(const TGlobalRegister& reg, const std::string& file)
     TRecord record;
     if (!ReadRecord(recordName, record))
         return TTableCheck::BadRecord;
-    if (record.m_nTypeNumber != reg.GetTypeNumber() || record.m_sType != reg.GetTypeString())
+    // A table of the game with Black's passes is of another type than the
+    // one without, whatever their names.
+    if (record.m_nTypeNumber != reg.GetTypeNumber() || record.m_sType != reg.GetTypeString() ||
+        record.m_bBlackPasses != (reg.m_bBlackPasses != 0))
         return TTableCheck::OtherType;
     const auto size = fs::file_size(file, ec);
     if (ec)

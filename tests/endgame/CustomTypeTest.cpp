@@ -178,6 +178,106 @@ TEST(CustomTypes, FillingLevelByLevel)
 // only the queen and the black king move.
 constexpr const char* BOXED = "7k/8/8/3Q4/8/8/p1p1p1p1/Kbrbrbrb w - - 0 1";
 
+// The FEN of a table entry's placement, White to move; "" for a placement
+// that is no position (the black king in check, or one the board refuses).
+std::string FenOfEntry(const TGlobalRegister& reg, uint64_t i)
+{
+    uint8_t squares[64];
+    if (!reg.SquaresOfCustomIndex(i, squares))
+        return "";
+    char fen[65] = {};
+    for (int s = 0; s < 64; ++s)
+        fen[s] = squares[s] == WHITE_KING ? 'K' : squares[s] == BLACK_KING ? 'k' : LetterOfPieceCode(squares[s]);
+    const std::string text = test_support::PlacementOf(fen) + " w - - 0 1";
+    try {
+        const TChessboard node = test_support::BoardFromFen(text, 41);
+        return IsSquareAttackedByWhite(node, node.m_blackKingFile, node.m_blackKingRank) ? "" : text;
+    } catch (...) {
+        return "";
+    }
+}
+
+// Where Black may pass (a board of one-colour play) a table of fixed men is
+// the table of that game: its mates hold against the pass, as the exhaustive
+// search with the pass finds them, and its files are of that game alone.
+// The queen and the black king are free; the white king, its pawn and the
+// black pawn before it are fixed (none of them can move in the real game,
+// except the king, whose moves can only add mates).
+TEST(CustomTypes, WhereBlackMayPassTheTableIsOfThatGameAlone)
+{
+    TDataFolder folder("custom-pass");
+    constexpr const char* FEN = "7k/8/8/p7/P7/1K6/8/7Q w - - 0 1";
+    const std::set<uint8_t> fixed = Squares({"b3", "a4", "a5"});
+    const TChessboard plainStart = test_support::BoardFromFen(FEN, 41);
+    TChessboard start = plainStart;
+    start.m_moveFlags |= 3;
+    TGlobalRegister reg(1, start, fixed, true);
+    TGlobalRegister plain(1, plainStart, fixed, true);
+    ASSERT_TRUE(reg.m_bBlackPasses);
+    ASSERT_FALSE(plain.m_bBlackPasses);
+    ASSERT_EQ(reg.GetTypeString(), plain.GetTypeString());
+    const std::string A = reg.GetFileName(TTableFileKind::Plain, false, false);
+    const std::string plainA = plain.GetFileName(TTableFileKind::Plain, false, false);
+    EXPECT_EQ(A, (folder.Dir() / "CustomPrecalc" / "BlackPasses" / "Qk_+Kb3+Pa4+p_a5.precalc").string());
+    EXPECT_EQ(plainA, (folder.Dir() / "CustomPrecalc" / "Qk_+Kb3+Pa4+p_a5.precalc").string());
+
+    std::string error;
+    ASSERT_EQ(FillDataLevelByLevel(reg, start, TFillRun{}, error), 1) << error;
+    EXPECT_FALSE(std::filesystem::exists(plainA)) << "no table of the game without passes is written";
+    const std::vector<uint8_t> table = FileBytes(A);
+    ASSERT_EQ(table.size(), reg.GetElementCount());
+    // The game without passes finds its own file missing and fills it from
+    // the first level; the table with passes stays as it was.
+    TFillRun run;
+    std::vector<uint16_t> levels;
+    run.m_levelDone = [&](uint16_t level, uint64_t) { levels.push_back(level); };
+    ASSERT_EQ(FillDataLevelByLevel(plain, plainStart, run, error), 1) << error;
+    ASSERT_FALSE(levels.empty());
+    EXPECT_EQ(levels[0], 1);
+    EXPECT_TRUE(FileBytes(A) == table);
+    const std::vector<uint8_t> plainTable = FileBytes(plainA);
+
+    // Each record names its game: neither file passes for the other's.
+    EXPECT_EQ(CheckTableFile(reg, A), TTableCheck::Ok);
+    EXPECT_EQ(CheckTableFile(plain, plainA), TTableCheck::Ok);
+    EXPECT_EQ(CheckTableFile(plain, A), TTableCheck::OtherType);
+    EXPECT_EQ(CheckTableFile(reg, plainA), TTableCheck::OtherType);
+
+    // The mates against the exhaustive search where Black may pass: a mate
+    // in one exactly, longer mates in that many moves at most (the search
+    // lets the fixed king move too).  Some mates of the game without passes
+    // rest on Black having to move: the pass refutes them.
+    int mates = 0, refutedByPass = 0;
+    for (uint64_t i = 0; i < table.size(); ++i) {
+        const std::string fen = FenOfEntry(reg, i);
+        if (fen.empty())
+            continue;
+        TRootPosition root(fen, 41);
+        root.Root().m_moveFlags |= 3;
+        const auto oracle = [&](int n) { return test_support::OracleMatesWithin(root.Root(), n, test_support::TCutPolicy::PlainMakers); };
+        ASSERT_NE(table[i], 0xFF) << fen;
+        if (table[i] == 1 || oracle(1)) {
+            ASSERT_EQ(table[i], 1) << fen;
+            ASSERT_TRUE(oracle(1)) << fen;
+        } else if (table[i] != 0 && table[i] <= 3) {
+            ASSERT_TRUE(oracle(table[i])) << fen << " #" << int(table[i]);
+        }
+        mates += table[i] != 0;
+        if (plainTable[i] == 2 && table[i] != 2 && !oracle(2))
+            ++refutedByPass;
+    }
+    EXPECT_GT(mates, 100);
+    EXPECT_GT(refutedByPass, 0);
+
+    // A node of one-colour play takes no custom table: the plain one is
+    // not of its game.
+    TChessboard boxed = test_support::BoardFromFen(BOXED, 41);
+    ASSERT_EQ(FillCustomTypeOf(boxed), "");
+    EXPECT_TRUE(TGlobalRegister::GetForPositionTypeFromMenu(boxed));
+    boxed.m_moveFlags |= 1;
+    EXPECT_FALSE(TGlobalRegister::GetForPositionTypeFromMenu(boxed));
+}
+
 struct TBox {
     std::string text, caption;
     unsigned flags;

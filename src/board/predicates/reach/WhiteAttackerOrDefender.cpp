@@ -89,7 +89,9 @@ bool FindWhiteDefenderOfSquare(const TChessboard& node, int file, int rank, uint
 {
     const int t = MakeSquare(file, rank);
     const int king = node.WhiteKingSquare();
-    if (SquareDistance(king, t) <= 1 && king != t) {
+    // The king within one square, its own square included, answers first,
+    // without a safety test.
+    if (SquareDistance(king, t) <= 1) {
         *out = static_cast<uint8_t>(king);
         return true;
     }

@@ -44,11 +44,15 @@ TEST(WhiteAttackerOrDefender, KingPinsAndMenBehind)
 {
     using test_support::SquareOf;
     uint8_t out = 0;
-    // Next to the white king: the defender is the king, the attacker never.
+    // Next to the white king, or on its own square: the defender is the
+    // king, the attacker never.
     TRootPosition king("7k/8/8/8/8/8/8/K7 w - - 0 1");
-    EXPECT_TRUE(FindWhiteDefenderOfSquare(king.Root(), 1, 1, &out));
-    EXPECT_EQ(out, SquareOf("a1"));
-    EXPECT_FALSE(FindWhiteAttackerOfSquare(king.Root(), 1, 1, &out));
+    for (const char* square : {"b2", "a1"}) {
+        out = 0xFF;
+        EXPECT_TRUE(FindWhiteDefenderOfSquare(king.Root(), square[0] - 'a', square[1] - '1', &out)) << square;
+        EXPECT_EQ(out, SquareOf("a1")) << square;
+        EXPECT_FALSE(FindWhiteAttackerOfSquare(king.Root(), square[0] - 'a', square[1] - '1', &out)) << square;
+    }
     // A bishop on c3 pinned on the c-file, a queen behind it on the
     // diagonal to d4: the attacker names the bishop marked pinned, the
     // defender the queen marked behind.
