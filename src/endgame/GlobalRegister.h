@@ -103,6 +103,9 @@ public:
     // not fit the type, or an index that is no placement.
     bool TryCustomIndexOfSquares(const uint8_t* pSquares, uint64_t& index) const;
     bool SquaresOfCustomIndex(uint64_t index, uint8_t* pSquares) const;
+    // The squares of a custom type's free men at an index, in the order of
+    // its type string, whether or not they make a placement; their number.
+    size_t CustomManSquares(uint64_t index, uint8_t* pSquares) const;
     // Puts the fixed men on 64 squares; false where a square is taken.
     bool PlaceFixedPieces(uint8_t* pSquares) const;
 
