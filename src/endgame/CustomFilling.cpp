@@ -404,6 +404,20 @@ int8_t FillFailedQuietly(const TFillRun& run, std::string& error, const std::str
     return 0;
 }
 
+// Where a level's sweep stands at index i, in percent: the first free man's
+// square over the squares the free men leave, the second man's square
+// (by the same share) refining it.
+double SweepPercent(const TGlobalRegister& reg, uint64_t i)
+{
+    uint8_t at[64];
+    const size_t men = reg.CustomManSquares(i, at);
+    if (men == 0)
+        return 0;
+    const double squares = 64.0 - static_cast<double>(men);
+    const double x = men == 1 ? at[0] : at[0] + at[1] / squares;
+    return 100.0 * x / squares;
+}
+
 // A run that finds the type's file asks whether to go on after the longest
 // mate m the file holds (IDYES) or to fill level m again (IDNO).
 int AskResume(const TFillRun& run, int m)
@@ -517,10 +531,8 @@ int8_t FillDataLevelByLevel(TGlobalRegister& reg, const TChessboard& start, cons
     while (level <= 255) {
         uint64_t mates = 0;
         bool bAllMates = true;
+        bool bPliesTold = false;
         for (uint64_t i = 0; i < n; ++i) {
-            if (run.m_tick && (i & 1023) == 0 && pace.Due())
-                run.m_tick(TPrecalcProgress{static_cast<int16_t>(level), static_cast<double>(i) * 100.0 / static_cast<double>(n),
-                                            false, static_cast<int16_t>(M)});
             while (run.m_pCommand && run.m_pCommand->load(std::memory_order_relaxed) != 0) {
                 if (run.m_pCommand->load(std::memory_order_relaxed) == 3)
                     return -1;
@@ -528,6 +540,10 @@ int8_t FillDataLevelByLevel(TGlobalRegister& reg, const TChessboard& start, cons
             }
             if (table[i] != 0xFF)
                 continue;
+            if (level != 255 && !bPliesTold && run.m_levelPlies) {
+                run.m_levelPlies(static_cast<uint16_t>(2 * level - 1));
+                bPliesTold = true;
+            }
             uint8_t squares[64];
             if (level == 255 || !reg.SquaresOfCustomIndex(i, squares)) {
                 if (level == 255)
@@ -549,6 +565,8 @@ int8_t FillDataLevelByLevel(TGlobalRegister& reg, const TChessboard& start, cons
             } catch (const std::exception& e) {
                 return FillFailed(run, error, e.what());
             }
+            if (run.m_tick && pace.Due())
+                run.m_tick(TPrecalcProgress{static_cast<int16_t>(level), SweepPercent(reg, i), false, static_cast<int16_t>(M)});
         }
         // The last level: what is left unsettled is no position.
         if (bAllMates)

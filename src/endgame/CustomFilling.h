@@ -33,8 +33,13 @@ struct TFillRun {
     // the next level, IDNO repeats it, IDCANCEL stops.
     int m_nResume = 6;
     std::function<void(uint16_t level, uint64_t mates)> m_levelDone;
-    // Where the running level stands, at most once a second.
+    // Where the running level stands, at most once a second: the share of
+    // the first free man's squares walked, the second man's refining it.
     TPrecalcProgressReport m_tick;
+    // The plies of the level whose positions are searched now (2n - 1 for
+    // level n), once a level, before its first search: the problem's ply
+    // counts while the run lasts.
+    std::function<void(uint16_t plies)> m_levelPlies;
 };
 
 // start is the board the type was taken from.  1 done, 0 failed (error says

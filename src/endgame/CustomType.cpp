@@ -367,21 +367,32 @@ bool TGlobalRegister::PlaceFixedPieces(uint8_t* pSquares) const
     return true;
 }
 
+size_t TGlobalRegister::CustomManSquares(uint64_t index, uint8_t* pSquares) const
+{
+    uint8_t squareOfNumber[64] = {};
+    for (int s = 0; s < 64; ++s)
+        if (m_aSquareNumber[s] != 255)
+            squareOfNumber[m_aSquareNumber[s]] = static_cast<uint8_t>(s);
+    for (size_t k = m_vCustomPlaces.size(); k-- > 0;) {
+        const TCustomPlace& p = m_vCustomPlaces[k];
+        const uint64_t digit = index % p.m_radix;
+        index /= p.m_radix;
+        pSquares[k] = static_cast<uint8_t>(p.m_top >= 0 ? p.m_top - 8 * static_cast<int>(digit) : squareOfNumber[digit]);
+    }
+    return m_vCustomPlaces.size();
+}
+
 bool TGlobalRegister::SquaresOfCustomIndex(uint64_t index, uint8_t* pSquares) const
 {
     if (index >= m_nElementCount)
         return false;
     std::fill(pSquares, pSquares + 64, EMPTY);
-    uint8_t squareOfNumber[64];
-    for (int s = 0; s < 64; ++s)
-        if (m_aSquareNumber[s] != 255)
-            squareOfNumber[m_aSquareNumber[s]] = static_cast<uint8_t>(s);
+    uint8_t at[64];
+    CustomManSquares(index, at);
     int wk = -1, bk = -1;
     for (size_t k = m_vCustomPlaces.size(); k-- > 0;) {
         const TCustomPlace& p = m_vCustomPlaces[k];
-        const uint64_t digit = index % p.m_radix;
-        index /= p.m_radix;
-        const int s = p.m_top >= 0 ? p.m_top - 8 * static_cast<int>(digit) : squareOfNumber[digit];
+        const int s = at[k];
         if (pSquares[s] != EMPTY || (p.m_code == BLACK_PAWN && (s < 8 || s >= 56)))
             return false;
         pSquares[s] = p.m_code;

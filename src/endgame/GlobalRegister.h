@@ -27,6 +27,12 @@ constexpr uint8_t TABLE_FLAG_TWO_BYTES = 4;
 // The value of a one-byte table for a position not generated.
 constexpr uint8_t TABLE_NOT_GENERATED = 255;
 
+// The bytes of a 2-bit table of n indexes (four indexes a byte).
+constexpr uint64_t TwoBitBytes(uint64_t n)
+{
+    return (n + 3) / 4;
+}
+
 // One placement of the men of a type: the kings and the men in letter order.
 struct TTablePlacement {
     uint8_t m_whiteKing = 0;
@@ -97,6 +103,9 @@ public:
     // not fit the type, or an index that is no placement.
     bool TryCustomIndexOfSquares(const uint8_t* pSquares, uint64_t& index) const;
     bool SquaresOfCustomIndex(uint64_t index, uint8_t* pSquares) const;
+    // The squares of a custom type's free men at an index, in the order of
+    // its type string, whether or not they make a placement; their number.
+    size_t CustomManSquares(uint64_t index, uint8_t* pSquares) const;
     // Puts the fixed men on 64 squares; false where a square is taken.
     bool PlaceFixedPieces(uint8_t* pSquares) const;
 
@@ -166,8 +175,9 @@ public:
     // record is not looked at: the caller checks the values).
     bool LoadFile(const std::string& fileName, TTableFileKind kind);
     // Reads a plain file into memory; false with no change when its size is
-    // not the type's.
-    bool LoadPlainFile(const std::string& fileName, bool bTools);
+    // not the type's, or when the file could not be read whole (then
+    // *pShortRead, when given, is set).
+    bool LoadPlainFile(const std::string& fileName, bool bTools, bool* pShortRead = nullptr);
     void OfferRecompression(const std::string& fileName, int kind);
     // Writes the simple run-length image of a one-byte table.
     bool PackSimple(const std::string& fileName);
@@ -215,6 +225,9 @@ public:
     std::FILE* m_pDiskFile = nullptr;  // disk mode: values read from the file
     uint8_t m_bGenerating = 0;
     uint8_t m_b2Bit = 0;               // m_pData holds 2 bits per index (generation)
+    // A 2-bit table loaded for look-ups: the lengths of its mates are read
+    // from its details file (m_pGenFile), its bits only say where they are.
+    uint8_t m_bTwoBitLengths = 0;
     std::FILE* m_pGenFile = nullptr;   // details file of a 2-bit generation
     platform::TCriticalSection m_csPending{2000};
     std::vector<uint64_t> m_vPendingIndex;
@@ -249,6 +262,8 @@ private:
     std::vector<std::pair<uint8_t, uint8_t>> m_vFixedMen; // square, code
 
     bool LoadPlain(const std::string& fileName, bool bNoPlainInMemory, bool bTools);
+    bool LoadTwoBitFile(const std::string& fileName);
+    uint32_t TwoBitStoredValue(uint64_t index, uint8_t bits) const;
     bool LoadUnpackedLzw(const std::string& extraName, const std::string& name, const std::string& plainName,
                          bool bNoPlainInMemory, bool bTools);
     // Reads a plain table's flags byte: combination mode and element width.

@@ -96,7 +96,9 @@ int16_t TGlobalRegister::FindMaxMate(std::set<uint64_t>& out, size_t limit, bool
             return cached;
         out.clear();
     }
-    if (m_b2Bit && !m_pDiskFile)
+    // The bits of a generation give no lengths; a loaded 2-bit table's
+    // details file does.
+    if (m_b2Bit && !m_pDiskFile && !m_bTwoBitLengths)
         return 0;
     const uint64_t n = m_nElementCount;
     if (n < 2)

@@ -437,6 +437,7 @@ int8_t PrecalculateCustomType(const TChessboard& start, const TPrecalculateRun& 
     fill.m_bAsk = run.m_answers.m_bAsk;
     fill.m_nResume = run.m_answers.m_nResume;
     fill.m_tick = run.m_tick;
+    fill.m_levelPlies = run.m_levelPlies;
     fill.m_levelDone = [&](uint16_t level, uint64_t mates) {
         if (run.m_progress)
             run.m_progress(reg.GetTypeString() + ": #" + std::to_string(level) + ": " + std::to_string(mates) + " position(s)");

@@ -57,6 +57,9 @@ struct TPrecalculateRun {
     std::function<void(const std::string& line)> m_progress;
     // Where the running level stands, at most once a second.
     TPrecalcProgressReport m_tick;
+    // A custom type's filling: the plies of each level as it starts
+    // searching (the problem's ply counts while the run lasts).
+    std::function<void(uint16_t plies)> m_levelPlies;
     // Called after each saved level with the type and the level.
     std::function<void(const std::string& letters, uint16_t level)> m_levelSaved;
     TPrecalcAnswers m_answers;

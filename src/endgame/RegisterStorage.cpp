@@ -81,6 +81,7 @@ void TGlobalRegister::Free()
     if (m_pGenFile)
         std::fclose(m_pGenFile);
     m_pDiskFile = m_pGenFile = nullptr;
+    m_bTwoBitLengths = 0;
     m_pData.reset();
     m_nDataBytes = 0;
     m_pPacked.reset();
@@ -190,7 +191,8 @@ uint32_t TGlobalRegister::GetStoredValue(uint64_t index) const
         if (index / 4 >= m_nDataBytes)
             return STORED_UNREADABLE;
         const uint8_t byte = std::atomic_ref<uint8_t>(m_pData[index / 4]).load(std::memory_order_relaxed);
-        return (byte >> (2 * (index % 4))) & 3;
+        const uint8_t bits = (byte >> (2 * (index % 4))) & 3;
+        return m_bTwoBitLengths ? TwoBitStoredValue(index, bits) : bits;
     }
     switch (m_nStorage) {
     case TTableStorage::Plain:
@@ -207,11 +209,27 @@ uint32_t TGlobalRegister::GetStoredValue(uint64_t index) const
     throw std::string("Unknown random access buffer in TGlobalRegister::IsMateByIndex()");
 }
 
+uint32_t TGlobalRegister::TwoBitStoredValue(uint64_t index, uint8_t bits) const
+{
+    if (index >= m_nElementCount || !m_pGenFile)
+        return STORED_UNREADABLE;
+    uint8_t bytes[2] = {};
+    const off_t at = static_cast<off_t>(index * m_nElementSize);
+    if (::pread(fileno(m_pGenFile), bytes, m_nElementSize, at) != static_cast<ssize_t>(m_nElementSize))
+        return STORED_UNREADABLE;
+    const uint32_t v = m_nElementSize == 2 ? static_cast<uint32_t>(bytes[0] | bytes[1] << 8) : bytes[0];
+    // The generation sets the mate bit of each length it records: a bit and
+    // a length that disagree are of two tables, and answer nothing.
+    if (((bits & 1) != 0) != (v != 0))
+        return STORED_UNREADABLE;
+    return v;
+}
+
 uint16_t TGlobalRegister::PliesOfStored(uint32_t v) const
 {
     if (v == STORED_UNREADABLE)
         return TABLE_NO_ANSWER;
-    if (m_b2Bit && !m_pDiskFile)
+    if (m_b2Bit && !m_pDiskFile && !m_bTwoBitLengths)
         return static_cast<uint16_t>(v);
     if (m_nStorage == TTableStorage::Packed && !m_pDiskFile) {
         const int16_t s = static_cast<int16_t>(v);

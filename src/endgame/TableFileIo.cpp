@@ -1,17 +1,34 @@
 #include "endgame/TableFileIo.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include "platform/Ticks.h"
 #include "platform/SafeFile.h"
+
+namespace {
+std::atomic<uint64_t> g_readLimit{0};
+}
+
+void SetTableReadLimitForTests(uint64_t nBytes)
+{
+    g_readLimit.store(nBytes);
+}
+
+bool ReadStreamBytes(std::FILE* f, uint8_t* p, uint64_t n)
+{
+    const uint64_t limit = g_readLimit.load();
+    const uint64_t want = limit != 0 ? std::min(n, limit) : n;
+    return std::fread(p, 1, static_cast<size_t>(want), f) == want && want == n;
+}
 
 bool ReadFileBytes(const std::string& name, uint8_t* p, uint64_t n, bool bWhole)
 {
     std::FILE* f = std::fopen(name.c_str(), "rb");
     if (!f)
         return false;
-    const bool bOk = std::fread(p, 1, n, f) == n && (!bWhole || std::fgetc(f) == EOF);
+    const bool bOk = ReadStreamBytes(f, p, n) && (!bWhole || std::fgetc(f) == EOF);
     std::fclose(f);
     return bOk;
 }

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "endgame/RandomAccessLZWBuffer.h"
+#include "endgame/TableFileIo.h"
 #include "endgame/TableIntegrity.h"
 #include "platform/FileQueries.h"
 #include "platform/KeyboardState.h"
@@ -58,6 +59,13 @@ std::unique_ptr<CRandomAccessPackedBufferBase> MakeBuffer(bool bTwoBytes, uint32
                                    : std::unique_ptr<CRandomAccessPackedBufferBase>(new CLZWBuffer16x16384(bPlain));
     return blockLength == 8192 ? std::unique_ptr<CRandomAccessPackedBufferBase>(new CLZWBuffer8x8192(bPlain))
                                : std::unique_ptr<CRandomAccessPackedBufferBase>(new CLZWBuffer8x16384(bPlain));
+}
+
+void SayImproperSize(const std::string& file, int64_t size, uint64_t expected)
+{
+    platform::ShowMessageBox("Data file size and/or its header seems improper:\n\n" + file + "\n\nFile size=" +
+                                 std::to_string(size) + "\nExpected file size=" + std::to_string(expected),
+                             CaptionWarningText(), platform::MB_OK | platform::MB_ICONWARNING);
 }
 
 // Types whose "not completely generated" warning was shown.
@@ -141,8 +149,10 @@ bool TGlobalRegister::LoadPackedFile(const std::string& fileName, bool bDisk, bo
     return true;
 }
 
-bool TGlobalRegister::LoadPlainFile(const std::string& fileName, bool bTools)
+bool TGlobalRegister::LoadPlainFile(const std::string& fileName, bool bTools, bool* pShortRead)
 {
+    if (pShortRead)
+        *pShortRead = false;
     const int64_t size = platform::GetFileSize64(fileName);
     if (size < 0 || static_cast<uint64_t>(size) != m_nElementCount * m_nElementSize)
         return false;
@@ -152,10 +162,13 @@ bool TGlobalRegister::LoadPlainFile(const std::string& fileName, bool bTools)
     std::FILE* f = std::fopen(fileName.c_str(), "rb");
     if (!f)
         return false;
-    const bool bRead = std::fread(data.get(), 1, static_cast<size_t>(size), f) == static_cast<size_t>(size);
+    const bool bRead = ReadStreamBytes(f, data.get(), static_cast<uint64_t>(size));
     std::fclose(f);
-    if (!bRead)
+    if (!bRead) {
+        if (pShortRead)
+            *pShortRead = true;
         return false;
+    }
     if (!bTools && m_nElementSize == 1) {
         // A table still holding a position not generated is said once.
         if (std::find(data.get() + 1, data.get() + size, TABLE_NOT_GENERATED) != data.get() + size) {
@@ -282,27 +295,83 @@ bool TGlobalRegister::LoadPlain(const std::string& plain, bool F, bool bTools)
     if (!TakePlainHeader(plain))
         return false;
     const int64_t size = platform::GetFileSize64(plain);
-    // A table of another size than its type's (a 2-bit file of a generation
-    // in progress among them) would be read wrongly or beyond its end.
+    // Two bits an index: the table of a bit-data generation, whose lengths
+    // are in its details file.
+    if (size >= 0 && static_cast<uint64_t>(size) == TwoBitBytes(m_nElementCount) &&
+        static_cast<uint64_t>(size) != m_nElementCount * m_nElementSize)
+        return LoadTwoBitFile(plain);
+    // A table of another size than its type's would be read wrongly or
+    // beyond its end.
     if (size < 0 || static_cast<uint64_t>(size) != m_nElementCount * m_nElementSize) {
-        platform::ShowMessageBox("Data file size and/or its header seems improper:\n\n" + plain + "\n\nFile size=" +
-                                     std::to_string(size) + "\nExpected file size=" +
-                                     std::to_string(m_nElementCount * m_nElementSize),
-                                 CaptionWarningText(), platform::MB_OK | platform::MB_ICONWARNING);
+        SayImproperSize(plain, size, m_nElementCount * m_nElementSize);
         return false;
     }
     const uint64_t quota = GetPrecalcMemoryQuota();
     const uint64_t s = static_cast<uint64_t>(size);
-    if ((s < quota / 4 || s == 0 || bTools) && !F && s <= TableBudget() && ReserveGlobalRegisterMemory(s, m_nTypeNumber) &&
-        LoadPlainFile(plain, bTools)) {
-        OfferRecompression(plain, 0);
-        return true;
+    if ((s < quota / 4 || s == 0 || bTools) && !F && s <= TableBudget() && ReserveGlobalRegisterMemory(s, m_nTypeNumber)) {
+        bool bShortRead = false;
+        if (LoadPlainFile(plain, bTools, &bShortRead)) {
+            OfferRecompression(plain, 0);
+            return true;
+        }
+        // Only a lack of memory sends the table to the disk: a file that
+        // could not be read whole would be read no better there.
+        if (bShortRead)
+            return false;
     }
     m_pDiskFile = std::fopen(plain.c_str(), "rb");
     if (!m_pDiskFile)
         return false;
     m_b2Bit = 0;
     OfferRecompression(plain, 3);
+    return true;
+}
+
+bool TGlobalRegister::LoadTwoBitFile(const std::string& plain)
+{
+    // The lengths come from the details file: only one that is whole and of
+    // this type is taken (a file named outright is taken as it is).
+    const std::string details = plain + ".details";
+    if (!m_sFileName.empty() ? !IsFile(details) : !AcceptTableFile(*this, details))
+        return false;
+    if (m_pGenFile)
+        std::fclose(m_pGenFile), m_pGenFile = nullptr;
+    std::FILE* pDetails = std::fopen(details.c_str(), "rb");
+    if (!pDetails)
+        return false;
+    const int first = std::fgetc(pDetails);
+    if (first == EOF) {
+        std::fclose(pDetails);
+        return false;
+    }
+    m_nElementSize = (first & TABLE_FLAG_TWO_BYTES) && m_nLetters >= 4 ? 2 : 1;
+    // Details of another width or count than the type's would give lengths
+    // of other positions.
+    const int64_t detailsSize = platform::GetFileSize64(details);
+    if (detailsSize < 0 || static_cast<uint64_t>(detailsSize) != m_nElementCount * m_nElementSize) {
+        std::fclose(pDetails);
+        SayImproperSize(details, detailsSize, m_nElementCount * m_nElementSize);
+        return false;
+    }
+    const uint64_t nBytes = TwoBitBytes(m_nElementCount);
+    std::unique_ptr<uint8_t[]> bits(new (std::nothrow) uint8_t[nBytes]);
+    std::FILE* f = bits ? std::fopen(plain.c_str(), "rb") : nullptr;
+    const bool bRead = f && ReadStreamBytes(f, bits.get(), nBytes);
+    if (f)
+        std::fclose(f);
+    if (!bRead) {
+        std::fclose(pDetails);
+        return false;
+    }
+    if (m_pDiskFile)
+        std::fclose(m_pDiskFile), m_pDiskFile = nullptr;
+    if (m_bHasPawns)
+        m_bPawnsOn48 = bits[0] & TABLE_FLAG_PAWNS_ON_48;
+    m_pGenFile = pDetails;
+    m_nGenFilePos = 1;
+    m_b2Bit = 1;
+    m_bTwoBitLengths = 1;
+    AttachPlainData(std::move(bits), nBytes);
     return true;
 }
 

@@ -16,7 +16,10 @@
 #include "platform/MessageBox.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 using namespace table_tests;
 
@@ -28,6 +31,26 @@ std::set<uint8_t> Squares(std::initializer_list<const char*> names)
     for (const char* n : names)
         out.insert(static_cast<uint8_t>((n[0] - 'a') + 8 * (n[1] - '1')));
     return out;
+}
+
+// The FEN (White to move) of a custom index's placement that the filling
+// searches: "" for none, or one with the black king in check.
+std::string SearchedFen(const TGlobalRegister& reg, uint64_t i)
+{
+    uint8_t squares[64];
+    if (!reg.SquaresOfCustomIndex(i, squares))
+        return "";
+    char fen[64] = {};
+    for (int s = 0; s < 64; ++s)
+        fen[s] = squares[s] == WHITE_KING ? 'K' : squares[s] == BLACK_KING ? 'k' : LetterOfPieceCode(squares[s]);
+    const std::string text = test_support::PlacementOf(fen) + " w - - 0 1";
+    TChessboard node;
+    try {
+        node = test_support::BoardFromFen(text, 41);
+    } catch (...) {
+        return "";
+    }
+    return IsSquareAttackedByWhite(node, node.m_blackKingFile, node.m_blackKingRank) ? "" : text;
 }
 
 TEST(CustomTypes, TheTypeStringNumberAndRanges)
@@ -146,23 +169,12 @@ TEST(CustomTypes, FillingLevelByLevel)
     int ones = 0;
     for (uint64_t i = 0; i < table.size(); ++i) {
         ASSERT_NE(table[i], 0xFF) << i;
-        uint8_t squares[64];
-        if (!reg.SquaresOfCustomIndex(i, squares))
+        const std::string fen = SearchedFen(reg, i);
+        if (fen.empty())
             continue;
-        char fen[64] = {};
-        for (int s = 0; s < 64; ++s)
-            fen[s] = squares[s] == WHITE_KING ? 'K' : squares[s] == BLACK_KING ? 'k' : LetterOfPieceCode(squares[s]);
-        TChessboard node;
-        try {
-            node = test_support::BoardFromFen(test_support::PlacementOf(fen) + " w - - 0 1", 41);
-        } catch (...) {
-            continue;
-        }
-        if (IsSquareAttackedByWhite(node, node.m_blackKingFile, node.m_blackKingRank))
-            continue;
-        TRootPosition root(test_support::PlacementOf(fen) + " w - - 0 1", 41);
+        TRootPosition root(fen, 41);
         ones += table[i] == 1;
-        ASSERT_EQ(table[i] == 1, test_support::OracleMatesWithin(root.Root(), 1)) << test_support::PlacementOf(fen);
+        ASSERT_EQ(table[i] == 1, test_support::OracleMatesWithin(root.Root(), 1)) << fen;
     }
     EXPECT_GT(ones, 0);
     // A second run asks whether to go on: Yes starts after the longest mate
@@ -171,6 +183,84 @@ TEST(CustomTypes, FillingLevelByLevel)
     TGlobalRegister again(1, start, fixed, true);
     EXPECT_EQ(FillDataLevelByLevel(again, start, run, error), 1) << error;
     EXPECT_TRUE(FileBytes(A) == table);
+}
+
+// The filling tells each level's plies (2n - 1) once, before the level's
+// first search, and says where its sweep stands by the squares of the first
+// two free men: at the first search, the queen's square plus the black
+// king's over the 62 squares two free men leave, over 62 again.
+TEST(CustomTypes, TheFillingTellsItsLevelsPliesAndWhereItsSweepStands)
+{
+    TDataFolder folder("custom-ticks");
+    const TChessboard start = test_support::BoardFromFen("8/7R/8/8/8/pp6/PP6/K3Q2k w - - 0 1", 41);
+    const std::set<uint8_t> fixed = Squares({"a1", "a2", "b2", "h7", "a3", "b3"});
+    TGlobalRegister reg(1, start, fixed, true);
+    ASSERT_EQ(reg.GetTypeString().substr(0, 3), "Qk+");
+    TFillRun run;
+    std::vector<uint16_t> levels, plies;
+    std::vector<TPrecalcProgress> ticks;
+    run.m_levelDone = [&](uint16_t level, uint64_t) { levels.push_back(level); };
+    run.m_levelPlies = [&](uint16_t p) { plies.push_back(p); };
+    run.m_tick = [&](const TPrecalcProgress& p) { ticks.push_back(p); };
+    std::string error;
+    ASSERT_EQ(FillDataLevelByLevel(reg, start, run, error), 1) << error;
+    std::vector<uint16_t> expected;
+    for (uint16_t level : levels)
+        if (level != 255)
+            expected.push_back(static_cast<uint16_t>(2 * level - 1));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(plies, expected);
+
+    // The first placement searched: the first index whose men stand apart
+    // with the black king out of check.
+    int queen = -1, king = -1;
+    for (uint64_t i = 0; i < reg.GetElementCount() && queen < 0; ++i) {
+        if (SearchedFen(reg, i).empty())
+            continue;
+        uint8_t squares[64];
+        reg.SquaresOfCustomIndex(i, squares);
+        for (int s = 0; s < 64; ++s) {
+            if (squares[s] == WHITE_QUEEN)
+                queen = s;
+            if (squares[s] == BLACK_KING)
+                king = s;
+        }
+    }
+    ASSERT_GE(queen, 0);
+    ASSERT_FALSE(ticks.empty());
+    EXPECT_EQ(ticks[0].m_nMate, 1);
+    EXPECT_DOUBLE_EQ(ticks[0].m_dPercent, 100.0 * (queen + king / 62.0) / 62.0) << queen << " " << king;
+}
+
+// A paused filling waits for the command of another thread (the window's,
+// whose own loop keeps running meanwhile): a stop ends it with nothing
+// saved, a return to running lets it finish.
+TEST(CustomTypes, APausedFillingWaitsForTheCommandOfAnotherThread)
+{
+    TDataFolder folder("custom-pause");
+    const TChessboard start = test_support::BoardFromFen("8/7R/8/8/8/pp6/PP6/K3Q2k w - - 0 1", 41);
+    const std::set<uint8_t> fixed = Squares({"a1", "a2", "b2", "h7", "a3", "b3"});
+    for (const uint8_t end : {uint8_t{3}, uint8_t{0}}) {
+        TGlobalRegister reg(1, start, fixed, true);
+        const std::string A = reg.GetFileName(TTableFileKind::Plain, false, false);
+        std::atomic<uint8_t> command{1};
+        std::atomic<bool> bReturned{false};
+        TFillRun run;
+        run.m_pCommand = &command;
+        std::string error;
+        int8_t result = 2;
+        std::thread filling([&] {
+            result = FillDataLevelByLevel(reg, start, run, error);
+            bReturned.store(true);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_FALSE(bReturned.load()) << "a paused filling waits";
+        EXPECT_FALSE(std::filesystem::exists(A));
+        command.store(end);
+        filling.join();
+        EXPECT_EQ(result, end == 0 ? 1 : -1) << error;
+        EXPECT_EQ(std::filesystem::exists(A), end == 0);
+    }
 }
 
 // A board of the window's custom-type command: the white king boxed in on

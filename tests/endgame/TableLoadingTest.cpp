@@ -1,9 +1,11 @@
 // Loading a type's table: which file serves in which setting, tables of the
 // wrong size refused, failures remembered, the load rules of search nodes,
-// the memory quota's eviction and one load for many requesters.
+// the memory quota's eviction, one load for many requesters, 2-bit tables
+// with their details and reads that come up short.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <thread>
 
@@ -11,6 +13,7 @@
 #include "board/node/NodeStack.h"
 #include "board/texts/RootPosition.h"
 #include "endgame/RandomAccessLZWBuffer.h"
+#include "endgame/TableFileIo.h"
 #include "platform/KeyboardState.h"
 #include "platform/MessageBox.h"
 #include "TableTestSupport.h"
@@ -408,4 +411,123 @@ TEST(TableLoading, ADiskTableIsOfferedAsABucketCopy)
     for (int i = 7; i >= 0; --i)
         count = (count << 8) | head[8 + i];
     EXPECT_EQ(count, table.GetElementCount());
+}
+
+namespace {
+
+void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The 2-bit form of a one-byte table: the mate bit of each index that has a
+// length (index 0 keeps the flags).
+std::vector<uint8_t> TwoBitsOf(const std::vector<uint8_t>& table)
+{
+    std::vector<uint8_t> bits(TwoBitBytes(table.size()), 0);
+    bits[0] = static_cast<uint8_t>(table[0] & 3);
+    for (size_t i = 1; i < table.size(); ++i)
+        if (table[i] != 0)
+            bits[i / 4] = static_cast<uint8_t>(bits[i / 4] | 1 << (2 * (i % 4)));
+    return bits;
+}
+
+} // namespace
+
+// A table kept as a bit-data generation leaves it, two bits an index beside
+// its details file of lengths, gives the answers of the plain table; a
+// details file that is not the table's is refused, and a bit and a length
+// that disagree answer nothing rather than a length.
+TEST(TableLoading, ATwoBitTableAnswersFromItsDetails)
+{
+    TDataFolder folder("twobit");
+    ASSERT_EQ(Generate({"R"}), "");
+    const std::string A = folder.Precalc("R.precalc");
+    const std::string details = A + ".details";
+    std::filesystem::remove(A + ".lz4");
+    const std::vector<uint16_t> plain = LoadedValues("R");
+    ASSERT_EQ(plain.size(), 40960u);
+    std::set<uint64_t> found;
+    const int16_t longest = TableOf("R")->FindMaxMate(found, 0, false);
+    ASSERT_GT(longest, 0);
+    ASSERT_GT(std::count_if(plain.begin() + 1, plain.end(), [](uint16_t v) { return v != 0 && v != TABLE_NO_ANSWER; }), 0);
+    Unload("R");
+
+    const std::vector<uint8_t> table = FileBytes(A);
+    std::filesystem::copy_file(A, details);
+    WriteFile(A, TwoBitsOf(table));
+    Seal("R", A);
+    Seal("R", details);
+    {
+        TGlobalRegisterUse use = TableOf("R");
+        ASSERT_TRUE(use);
+        EXPECT_TRUE(use->m_b2Bit);
+        EXPECT_EQ(use->FindMaxMate(found, 0, false), longest);
+    }
+    EXPECT_EQ(LoadedValues("R"), plain);
+    Unload("R");
+
+    std::vector<std::string> told;
+    platform::SetMessageBoxHandler([&](const std::string& text, const std::string&, unsigned) {
+        told.push_back(text);
+        return platform::IDOK;
+    });
+    // Details of another size, sealed as they are: the improper size is said.
+    std::filesystem::resize_file(details, table.size() - 1);
+    Seal("R", details);
+    EXPECT_FALSE(TableOf("R"));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind("Data file size and/or its header seems improper:\n\n" + details, 0), 0u) << told[0];
+    Unload("R");
+    // Details without their record, and none at all.
+    WriteFile(details, table);
+    std::filesystem::remove(details + ".check");
+    EXPECT_FALSE(TableOf("R"));
+    Unload("R");
+    std::filesystem::remove(details);
+    EXPECT_FALSE(TableOf("R"));
+    Unload("R");
+    platform::SetMessageBoxHandler({});
+
+    // A mate bit cleared under a length, a length put under no bit.
+    size_t mate = 1;
+    while (table[mate] == 0)
+        ++mate;
+    size_t none = 1;
+    while (table[none] != 0)
+        ++none;
+    std::vector<uint8_t> other = table;
+    other[none] = 3;
+    std::vector<uint8_t> bits = TwoBitsOf(table);
+    bits[mate / 4] = static_cast<uint8_t>(bits[mate / 4] & ~(1 << (2 * (mate % 4))));
+    WriteFile(details, other);
+    WriteFile(A, bits);
+    Seal("R", A);
+    Seal("R", details);
+    const std::vector<uint16_t> mixed = LoadedValues("R");
+    ASSERT_EQ(mixed.size(), plain.size());
+    EXPECT_EQ(mixed[mate], TABLE_NO_ANSWER);
+    EXPECT_EQ(mixed[none], TABLE_NO_ANSWER);
+}
+
+// A table file that cannot be read whole fails its load: it is not read
+// from the disk instead.
+TEST(TableLoading, AShortReadFailsTheLoad)
+{
+    TDataFolder folder("shortread");
+    ASSERT_EQ(Generate({"R"}), "");
+    const std::string A = folder.Precalc("R.precalc");
+    std::filesystem::remove(A + ".lz4");
+    TSetting<bool> disk(GlobalRegisterForceDiskAccess, false);
+    {
+        TGlobalRegisterUse use = TableOf("R");
+        ASSERT_TRUE(use);
+        ASSERT_NE(use->PlainData(), nullptr) << "the table is read into memory";
+    }
+    Unload("R");
+    SetTableReadLimitForTests(1000);
+    const bool bLoaded = static_cast<bool>(TableOf("R"));
+    SetTableReadLimitForTests(0);
+    EXPECT_FALSE(bLoaded);
 }

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <memory>
 
 #include "board/node/ChessException.h"
 
@@ -333,6 +334,21 @@ void TMainWindow::RunTableTool(int id)
             else
                 PostToGui([this, problem, p] { PrecalcProgressCallback(*problem, p); });
         };
+        // A custom type's filling gives the problem the length of the level
+        // it searches; the problem's own length comes back at the end, and
+        // a level handed over late is not applied after that.
+        const uint16_t plies = problem->m_wPlies, searchPlies = problem->m_wSearchPlies;
+        const auto bFilling = std::make_shared<bool>(true);
+        run.m_levelPlies = [problem, bFilling](uint16_t levelPlies) {
+            auto show = [problem, bFilling, levelPlies] {
+                if (*bFilling)
+                    problem->m_wPlies = problem->m_wSearchPlies = levelPlies;
+            };
+            if (IsGuiThread())
+                show();
+            else
+                PostToGui(std::move(show));
+        };
         run.m_answers.m_bAsk = true;
         std::string error;
         int8_t result = 0;
@@ -347,6 +363,9 @@ void TMainWindow::RunTableTool(int id)
                 }
             },
             *problem);
+        *bFilling = false;
+        problem->m_wPlies = plies;
+        problem->m_wSearchPlies = searchPlies;
         if (result == 1) {
             Ask("Success", CaptionInformation(), platform::MB_ICONINFORMATION);
             ShowStatus("");

@@ -44,6 +44,23 @@ TEST_F(WindowTest, ATableCheckLeavesTheShownProblemsLengthAlone)
     EXPECT_EQ(m_pWindow->CurrentProblem()->GetStartBoard()->m_shPliesLeft, 3);
 }
 
+// A custom type's filling takes the problem's length for the level it
+// searches; the problem keeps its own once the run is over, as a save of it
+// would otherwise write the last level's length.
+TEST_F(WindowTest, ACustomTypesFillingLeavesTheProblemsLengthAsItWas)
+{
+    WriteFile(m_File, "UTF-8\n1 #5\n{\n\tWhite: Ka1, Qd5\n\tBlack: Kh8, Bb1, Rc1, Bd1, Re1, Bf1, Rg1, Bh1, a2, c2, e2, g2\n}\n");
+    Open(m_File.string());
+    m_pWindow->OnCommand(ID_PRECALCULATE_TYPE);
+    ASSERT_FALSE(Script().asked.empty());
+    ASSERT_EQ(Script().asked.back(), "Success");
+    ASSERT_TRUE(std::filesystem::exists(m_Folder / "CustomPrecalc"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_pWindow->CurrentProblem()->m_wPlies, 9);
+    EXPECT_EQ(m_pWindow->CurrentProblem()->SearchPlies(), 9);
+    TGlobalRegisterManager::Instance().ReleaseAll(false);
+}
+
 TEST_F(WindowTest, TheTableCommandsMakeCheckAndBrowseTheTableOfThePositionsType)
 {
     WriteFile(m_File, "UTF-8\n1 #3\n{\n\tWhite: Kf6, Qb1\n\tBlack: Kh8\n}\n");
