@@ -219,8 +219,10 @@ uint32_t TGlobalRegister::TwoBitStoredValue(uint64_t index, uint8_t bits) const
         return STORED_UNREADABLE;
     const uint32_t v = m_nElementSize == 2 ? static_cast<uint32_t>(bytes[0] | bytes[1] << 8) : bytes[0];
     // The generation sets the mate bit of each length it records: a bit and
-    // a length that disagree are of two tables, and answer nothing.
-    if (((bits & 1) != 0) != (v != 0))
+    // a length that disagree are of two tables, and answer nothing.  A 2-bit
+    // file is a generation still under way, so a clear bit is a position not
+    // settled yet, never a position without a mate.
+    if ((bits & 1) == 0 || v == 0)
         return STORED_UNREADABLE;
     return v;
 }

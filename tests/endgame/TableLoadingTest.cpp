@@ -465,7 +465,14 @@ TEST(TableLoading, ATwoBitTableAnswersFromItsDetails)
         EXPECT_TRUE(use->m_b2Bit);
         EXPECT_EQ(use->FindMaxMate(found, 0, false), longest);
     }
-    EXPECT_EQ(LoadedValues("R"), plain);
+    {
+        // Every mate as the plain table gives it; what is not a mate there is
+        // not known from a generation under way.
+        const std::vector<uint16_t> got = LoadedValues("R");
+        ASSERT_EQ(got.size(), plain.size());
+        for (size_t i = 1; i < got.size(); ++i)
+            ASSERT_EQ(got[i], plain[i] == 0 ? TABLE_NO_ANSWER : plain[i]) << i;
+    }
     Unload("R");
 
     std::vector<std::string> told;
@@ -530,4 +537,62 @@ TEST(TableLoading, AShortReadFailsTheLoad)
     const bool bLoaded = static_cast<bool>(TableOf("R"));
     SetTableReadLimitForTests(0);
     EXPECT_FALSE(bLoaded);
+}
+
+// A 2-bit file stands for a generation still under way: a position it has
+// not settled yet (here every mate longer than two moves) is not known,
+// never "no mate".
+TEST(TableLoading, AnUnfinishedTwoBitTableNeverAnswersNoMate)
+{
+    TDataFolder folder("twobit-partial");
+    ASSERT_EQ(Generate({"R"}), "");
+    const std::string A = folder.Precalc("R.precalc");
+    const std::string details = A + ".details";
+    std::filesystem::remove(A + ".lz4");
+    const std::vector<uint16_t> plain = LoadedValues("R");
+    Unload("R");
+    std::vector<uint8_t> partial = FileBytes(A);
+    for (size_t i = 1; i < partial.size(); ++i)
+        if (partial[i] > 2)
+            partial[i] = 0;
+    WriteFile(details, partial);
+    WriteFile(A, TwoBitsOf(partial));
+    Seal("R", A);
+    Seal("R", details);
+    const std::vector<uint16_t> got = LoadedValues("R");
+    ASSERT_EQ(got.size(), plain.size());
+    size_t longer = 0;
+    for (size_t i = 1; i < got.size(); ++i) {
+        if (plain[i] != 0 && plain[i] != TABLE_NO_ANSWER && got[i] != plain[i]) {
+            ++longer;
+            EXPECT_EQ(got[i], TABLE_NO_ANSWER) << i;
+        }
+    }
+    EXPECT_GT(longer, 0u);
+}
+
+// A table of one-byte entries whose first byte says two keeps the width its
+// type gives: read as two bytes, half its look-ups would fall past its end.
+TEST(TableLoading, TheWidthFlagOfAOneByteTypeIsNotTakenAtItsWord)
+{
+    TDataFolder folder("width");
+    ASSERT_EQ(Generate({"R"}), "");
+    const std::string A = folder.Precalc("R.precalc");
+    std::filesystem::remove(A + ".lz4");
+    TSetting<bool> disk(GlobalRegisterForceDiskAccess, false);
+    const std::vector<uint16_t> plain = LoadedValues("R");
+    Unload("R");
+    std::vector<uint8_t> bytes = FileBytes(A);
+    bytes[0] = static_cast<uint8_t>(bytes[0] | TABLE_FLAG_TWO_BYTES);
+    WriteFile(A, bytes);
+    Seal("R", A);
+    TGlobalRegisterUse use = TableOf("R");
+    ASSERT_TRUE(use);
+    ASSERT_NE(use->PlainData(), nullptr);
+    EXPECT_EQ(use->m_nElementSize, 1u);
+    std::vector<uint16_t> got;
+    for (uint64_t i = 0; i < use->GetElementCount(); ++i)
+        got.push_back(use->IsMateByIndexValue(i));
+    got[0] = plain[0];
+    EXPECT_EQ(got, plain);
 }
