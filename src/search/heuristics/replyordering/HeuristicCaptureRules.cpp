@@ -77,8 +77,7 @@ namespace heuristic_rules {
 // way to the centre, unless White takes back at once and undoes it.
 void ScoreWayToCentre(TChessboard& node, TChessboard& child, TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
-    if (!(node.m_specialHeuristics & SH_KEEPKINGWITHINEXTEDGE) || t.bShallow13 ||
-        child.m_nWhiteRooks + child.m_nWhiteQueens != 0 || (node.m_kingFlags & KF_WRONG_BISHOP))
+    if (child.m_nWhiteRooks + child.m_nWhiteQueens != 0 || (node.m_kingFlags & KF_WRONG_BISHOP))
         return;
     const int q = BlackKingQuietStepsToCentre(child);
     int d = t.nBlackKingStepsToCentre - q;
@@ -183,8 +182,9 @@ void ScorePawnTakenBesidePromotingPawn(TChessboard& node, const TReply& r, const
 void ScoreHeuristicCapture(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
     const uint32_t mask = node.m_specialHeuristics;
-    // The watched man leaves the diagonal anchor.
-    reply_ordering::ScoreDiagonalAnchorReply(node, r.from, r.to, r.captureRank, t.sqDiagonalAnchor, s);
+    // The watched man leaves the diagonal anchor (255 when none is watched).
+    if (r.from == t.sqDiagonalAnchor)
+        reply_ordering::ScoreDiagonalAnchorReply(node, r.from, r.to, r.captureRank, t.sqDiagonalAnchor, s);
     if (r.capturedKind) {
         s.major -= r.captureRank;
         ScoreRescueByCapture(node, child, r, t, s);
@@ -277,8 +277,6 @@ void ScoreHeuristicCapture(TChessboard& node, TChessboard& child, const TReply& 
 // Promotions.
 void ScoreHeuristicPromotion(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
-    if (!r.promotionKind)
-        return;
     const uint32_t mask = node.m_specialHeuristics;
     s.minor -= 2;
     int hit = 255; // not looked at
@@ -358,11 +356,9 @@ void ScoreKingPawnSupport(TChessboard& node, TChessboard& child, const TNodeTerm
 
 // A reply by a man other than the king after which a blockaded pawn of the
 // table can advance freely is searched earlier, unless it checks.
-void ScoreFreedBlockadedPawn(TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+void ScoreFreedBlockadedPawn(TChessboard& child, const TNodeTerms& t, TReplyScore& s)
 {
     static_assert(offsetof(TSquareList, m_nCount) == TSquareList::CAPACITY, "the pawn record is the list's layout");
-    if (t.bShallow13 || t.blackPawnsB.m_nCount == 0 || r.check)
-        return;
     if (HasBlackPawnWithFreeAdvance(child, reinterpret_cast<const uint8_t*>(&t.blackPawnsB)))
         s.minor -= 1;
 }

@@ -352,25 +352,35 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
     r.check = child.m_whiteKingChecker != NO_CHECK;
     r.replyKingFlights = nReplyKingFlights;
 
+    // The rules run in their order over the reply; a rule whose entry
+    // condition fails adds nothing, so that condition is asked here, where
+    // it costs a compare instead of a call (most replies meet most rules'
+    // conditions nowhere near the leaves, or not at all).
     // Threats and rescues far from the leaves, then checks.
     if (!t.bShallow7) {
         ScoreNetAroundWhiteKing(node, child, r, t, s);
         ScorePromotionPawn(node, child, r, t, s);
         ScoreOfficerEscape(node, child, r, t, s);
     }
-    r.discoveredCheck = reply_ordering::ScoreCheckingReply(
-        node, child, reply, reply_ordering::TCheckTerms{t.bSecondPass, t.nWhiteOfficers, NoHeavyPieces(node), t.HasBlackPromoPawn()},
-        s);
-    ScoreQuietReply(node, child, r, t, s);
+    if (r.check)
+        r.discoveredCheck = reply_ordering::ScoreCheckingReply(
+            node, child, reply,
+            reply_ordering::TCheckTerms{t.bSecondPass, t.nWhiteOfficers, NoHeavyPieces(node), t.HasBlackPromoPawn()}, s);
+    if (!r.check && !t.bShallow7)
+        ScoreQuietReply(node, child, r, t, s);
     if (r.check && !t.bSecondPass && !t.bShallow7)
         ScoreCheckDanger(node, child, r, t, s);
-    ScoreLinePieceReply(node, child, r, t, s);
+    if ((r.mover & (KIND_BISHOP | KIND_ROOK)) && (t.bBlackMaterialRich || !t.bShallow7))
+        ScoreLinePieceReply(node, child, r, t, s);
     ScoreSwitches(node, child, r, reply, t, s);
-    ScoreWayToCentre(node, child, r, t, s);
+    if ((node.m_specialHeuristics & SH_KEEPKINGWITHINEXTEDGE) && !t.bShallow13)
+        ScoreWayToCentre(node, child, r, t, s);
     ScoreHeuristicCapture(node, child, r, t, s);
-    ScoreHeuristicPromotion(node, child, r, t, s);
-    ScoreBlackPawnTable(node, child, r, t, s);
-    if (r.moverKind != KIND_PAWN)
+    if (r.promotionKind)
+        ScoreHeuristicPromotion(node, child, r, t, s);
+    if (t.bPawnDataEx)
+        ScoreBlackPawnTable(node, child, r, t, s);
+    if (r.moverKind != KIND_PAWN && t.blackPawnsA.m_nCount != 0)
         ScoreListedPawnBlocked(r, t, s);
     if (r.moverKind == KIND_KING) {
         if (!r.centreRuleHit) {
@@ -382,7 +392,8 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
             }
         }
     } else {
-        ScoreFreedBlockadedPawn(child, r, t, s);
+        if (!t.bShallow13 && t.blackPawnsB.m_nCount != 0 && !r.check)
+            ScoreFreedBlockadedPawn(child, t, s);
         if (r.moverKind == KIND_PAWN)
             ScorePawnMove(node, child, r, t, s);
         else
@@ -393,20 +404,32 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
     ScoreLoneQueenRules(node, child, reply, t, s);
     if (reply_ordering::IsScannedWhitePawnScored(node, t.whitePawnScan))
         reply_ordering::ScoreScannedWhitePawn(node, child, reply, t.whitePawnScan, !t.bShallow7, true, s);
-    ScoreWhitePromotionPawns(node, child, reply, t, s);
-    ScoreClosing(node, child, r, s);
-    ScoreHangingLoneOfficer(node, child, r, t, s);
-    ScoreExposedMaterial(node, child, t, s);
-    ScoreForcedMateReply(node, child, t, s);
-    ScoreWinnableKingNeighbour(child, t, s);
-    ScoreForcedMateKingArea(node, child, r, t, s);
-    ScoreLoneWhiteOfficerWin(reply, t, s);
+    if (t.sqWhitePromoPawn >= 0 || !t.bShallow7)
+        ScoreWhitePromotionPawns(node, child, reply, t, s);
+    if (node.m_specialHeuristics & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE))
+        ScoreClosing(node, child, r, s);
+    if (t.nLoneOfficerCapture == 2)
+        ScoreHangingLoneOfficer(node, child, r, t, s);
+    else if (node.m_shPliesLeft > 33 && !t.bShallow7)
+        ScoreExposedMaterial(node, child, t, s);
+    // The rules that act only far from the leaves.
+    if (!t.bShallow13) {
+        if (node.m_specialHeuristics & SH_FINDFORCEDMATE)
+            ScoreForcedMateReply(node, child, s);
+        ScoreWinnableKingNeighbour(child, s);
+        if (node.m_specialHeuristics & SH_FINDFORCEDMATE)
+            ScoreForcedMateKingArea(node, child, r, s);
+        ScoreLoneWhiteOfficerWin(reply, t, s);
+    }
     if (node.m_passState == PASS_FINAL)
         reply_ordering::ScoreFinalPassTerms(node, child, reply, s);
 }
 
 void ScoreLoneQueenRules(TChessboard& node, TChessboard& child, const TMove& reply, const TNodeTerms& t, TReplyScore& s)
 {
+    // Every rule here is of a lone queen; most children have none.
+    if (child.m_nWhiteQueens != 1)
+        return;
     if (t.bShallow7) {
         reply_ordering::ScoreAttackOnLoneQueen(node, child, reply, s);
         return;
