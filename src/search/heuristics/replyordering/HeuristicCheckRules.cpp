@@ -602,18 +602,14 @@ void ScoreQuietReply(TChessboard& node, TChessboard& child, const TReply& r, con
 
 // A first-rank man that steps off from in front of its pawn, the more so
 // far from the leaves where White has no sure answer to the pawn's
-// promotion; and the switches' terms.
-void ScoreSwitches(TChessboard& node, TChessboard& child, const TReply& r, const TMove& reply, const TNodeTerms& t,
-                   TReplyScore& s)
+// promotion.
+void ScoreBackRankPawnFreed(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
-    if (r.fromRank == 0 && reply_ordering::UnblocksBackRankPawn(node, r.from, r.to)) {
-        s.minor -= 7;
-        if (!t.bShallow13 && AnalyzeBlackPawnPromotionDefence(child, r.fromFile, 1) <= 0)
-            s.minor -= 1;
-    }
-    // Most masks have no switch with terms there: no call for those.
-    if (node.m_specialHeuristics & reply_ordering::kSwitchesWithReplyTerms)
-        reply_ordering::ScoreHeuristicSwitches(node, child, reply, s, true);
+    if (!reply_ordering::UnblocksBackRankPawn(node, r.from, r.to))
+        return;
+    s.minor -= 7;
+    if (!t.bShallow13 && AnalyzeBlackPawnPromotionDefence(child, r.fromFile, 1) <= 0)
+        s.minor -= 1;
 }
 
 } // namespace heuristic_rules

@@ -372,10 +372,21 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
         ScoreCheckDanger(node, child, r, t, s);
     if ((r.mover & (KIND_BISHOP | KIND_ROOK)) && (t.bBlackMaterialRich || !t.bShallow7))
         ScoreLinePieceReply(node, child, r, t, s);
-    ScoreSwitches(node, child, r, reply, t, s);
+    if (r.fromRank == 0)
+        ScoreBackRankPawnFreed(node, child, r, t, s);
+    // The switches' terms: most masks hold no switch with terms there.
+    if (node.m_specialHeuristics & reply_ordering::kSwitchesWithReplyTerms)
+        reply_ordering::ScoreHeuristicSwitches(node, child, reply, s, true);
     if ((node.m_specialHeuristics & SH_KEEPKINGWITHINEXTEDGE) && !t.bShallow13)
         ScoreWayToCentre(node, child, r, t, s);
-    ScoreHeuristicCapture(node, child, r, t, s);
+    // The watched man leaves the diagonal anchor (255 when none is watched).
+    if (r.from == t.sqDiagonalAnchor)
+        reply_ordering::ScoreDiagonalAnchorReply(node, r.from, r.to, r.captureRank, t.sqDiagonalAnchor, s);
+    if (r.capturedKind)
+        ScoreHeuristicCapture(node, child, r, t, s);
+    else if (r.moverKind != KIND_KING && SquareDistance(r.to, node.BlackKingSquare()) == 1 &&
+             SquareDistance(r.from, node.BlackKingSquare()) > 1)
+        ScoreStepBesideKing(child, r, t, s);
     if (r.promotionKind)
         ScoreHeuristicPromotion(node, child, r, t, s);
     if (t.bPawnDataEx)

@@ -97,13 +97,17 @@ void ScoreKingAttacks(TChessboard& node, TChessboard& child, const TReply& r, co
 void ScoreLinePieceReply(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
 // A reply that gives no check, far from the leaves.
 void ScoreQuietReply(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
-void ScoreSwitches(TChessboard& node, TChessboard& child, const TReply& r, const TMove& reply, const TNodeTerms& t,
-                   TReplyScore& s);
+// A reply from the first rank.
+void ScoreBackRankPawnFreed(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
 
 // HeuristicCaptureRules.cpp
 // Under SH_KEEPKINGWITHINEXTEDGE, with bShallow13 clear.
 void ScoreWayToCentre(TChessboard& node, TChessboard& child, TReply& r, const TNodeTerms& t, TReplyScore& s);
+// A capture.
 void ScoreHeuristicCapture(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
+// A quiet reply of a man other than the king onto a square next to its
+// king from one farther away.
+void ScoreStepBesideKing(TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
 // A promotion.
 void ScoreHeuristicPromotion(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
 void ScoreKingPawnSupport(TChessboard& node, TChessboard& child, const TNodeTerms& t, TReplyScore& s);
