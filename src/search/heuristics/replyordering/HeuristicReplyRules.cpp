@@ -8,6 +8,7 @@
 #include "search/heuristics/replyordering/HeuristicReplyRules.h"
 #include "search/heuristics/replyordering/HeuristicRuleTerms.h"
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdlib>
@@ -161,49 +162,69 @@ int FindBlackPromotionPawn(TChessboard& node)
 
 } // namespace
 
+namespace {
+
+// For a square a and the square p of a line piece: the directions (a bit
+// each) along which a ray from p passes next to a or through it, along a
+// rook's lines and along a bishop's.  The ordering asks it of every line
+// piece's reply, twice: a table read instead of the geometry each time.
+struct TNearRays {
+    uint8_t rook = 0, bishop = 0;
+};
+
+constexpr std::array<std::array<TNearRays, 64>, 64> BuildNearRays()
+{
+    // The direction of the step (file, rank), each -1, 0 or 1.
+    constexpr int8_t kDirectionOfStep[3][3] = {
+        {geometry::DIR_DOWN_LEFT, geometry::DIR_LEFT, geometry::DIR_UP_LEFT},
+        {geometry::DIR_DOWN, geometry::DIR_NONE, geometry::DIR_UP},
+        {geometry::DIR_DOWN_RIGHT, geometry::DIR_RIGHT, geometry::DIR_UP_RIGHT},
+    };
+    const auto sign = [](int x) { return (x > 0) - (x < 0); };
+    const auto magnitude = [](int x) { return x < 0 ? -x : x; };
+    const auto bit = [&](int sf, int sr) { return static_cast<uint8_t>(1u << kDirectionOfStep[sf + 1][sr + 1]); };
+    std::array<std::array<TNearRays, 64>, 64> t{};
+    for (int a = 0; a < 64; ++a)
+        for (int p = 0; p < 64; ++p) {
+            const int df = (a & 7) - (p & 7), dr = (a >> 3) - (p >> 3);
+            TNearRays& rays = t[a][p];
+            if (magnitude(df) <= 1 && dr != 0)
+                rays.rook |= bit(0, sign(dr));
+            if (magnitude(dr) <= 1 && df != 0)
+                rays.rook |= bit(sign(df), 0);
+            if (magnitude(df - dr) <= 2) {
+                const int sf = df ? sign(df) : sign(dr), sr = dr ? sign(dr) : sign(df);
+                if (sf && sr)
+                    rays.bishop |= bit(sf, sr);
+            }
+            if (magnitude(df + dr) <= 2) {
+                const int sf = df ? sign(df) : -sign(dr), sr = dr ? sign(dr) : -sign(df);
+                if (sf && sr)
+                    rays.bishop |= bit(sf, sr);
+            }
+        }
+    return t;
+}
+
+constexpr std::array<std::array<TNearRays, 64>, 64> kNearRays = BuildNearRays();
+
+} // namespace
+
 int CountLineSquaresNearSquare(const TChessboard& b, int a, int p)
 {
     const TPieceCode piece = b.m_squares[p];
-    // The rays that pass next to a, chosen first: most squares have none,
-    // and then the board is not read at all.
-    int dirs[4];
-    int nDirs = 0;
-    auto walk = [&](int sf, int sr) {
-        // The direction of the step (file, rank), each -1, 0 or 1.
-        static constexpr int8_t kDirectionOfStep[3][3] = {
-            {geometry::DIR_DOWN_LEFT, geometry::DIR_LEFT, geometry::DIR_UP_LEFT},
-            {geometry::DIR_DOWN, geometry::DIR_NONE, geometry::DIR_UP},
-            {geometry::DIR_DOWN_RIGHT, geometry::DIR_RIGHT, geometry::DIR_UP_RIGHT},
-        };
-        dirs[nDirs++] = kDirectionOfStep[sf + 1][sr + 1];
-    };
-    const int df = SquareFile(a) - SquareFile(p), dr = SquareRank(a) - SquareRank(p);
-    if (piece & KIND_ROOK) {
-        if (std::abs(df) <= 1 && dr != 0)
-            walk(0, Sign(dr));
-        if (std::abs(dr) <= 1 && df != 0)
-            walk(Sign(df), 0);
-    }
-    if (piece & KIND_BISHOP) {
-        if (std::abs(df - dr) <= 2) {
-            const int sf = df ? Sign(df) : Sign(dr), sr = dr ? Sign(dr) : Sign(df);
-            if (sf && sr)
-                walk(sf, sr);
-        }
-        if (std::abs(df + dr) <= 2) {
-            const int sf = df ? Sign(df) : -Sign(dr), sr = dr ? Sign(dr) : -Sign(df);
-            if (sf && sr)
-                walk(sf, sr);
-        }
-    }
-    if (nDirs == 0)
+    // The rays that pass next to a: most squares have none, and then the
+    // board is not read at all.
+    const TNearRays& near = kNearRays[a][p];
+    unsigned dirs = ((piece & KIND_ROOK) ? near.rook : 0u) | ((piece & KIND_BISHOP) ? near.bishop : 0u);
+    if (dirs == 0)
         return 0;
     // The squares next to a and a itself, met on the ray up to its first man.
     const uint64_t zone = king_neighbours::kKingStepSets[a] | uint64_t{1} << a;
     const uint64_t occupied = geometry::OccupiedSquares(b.m_squares);
     uint64_t seen = 0;
-    for (int i = 0; i < nDirs; ++i) {
-        const int d = dirs[i];
+    for (; dirs; dirs &= dirs - 1) {
+        const int d = std::countr_zero(dirs);
         uint64_t ray = geometry::g_RayMask[p][d];
         const int first = geometry::FirstOnRay(occupied, p, d);
         if (first >= 0)
