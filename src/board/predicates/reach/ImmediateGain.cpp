@@ -156,3 +156,9 @@ uint8_t GetBestImmediateGain(TChessboard& b)
 {
     return b.IsWhiteToMove() ? BestGain<true>(b) : BestGain<false>(b);
 }
+
+bool KeepsLeadAfterBestImmediateGain(TChessboard& b, int lead)
+{
+    constexpr int kLargestGain = 9;
+    return lead > 0 && (lead > kLargestGain || lead > GetBestImmediateGain(b));
+}

@@ -77,8 +77,7 @@ namespace heuristic_rules {
 // way to the centre, unless White takes back at once and undoes it.
 void ScoreWayToCentre(TChessboard& node, TChessboard& child, TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
-    if (!(node.m_specialHeuristics & SH_KEEPKINGWITHINEXTEDGE) || t.bShallow13 ||
-        child.m_nWhiteRooks + child.m_nWhiteQueens != 0 || (node.m_kingFlags & KF_WRONG_BISHOP))
+    if (child.m_nWhiteRooks + child.m_nWhiteQueens != 0 || (node.m_kingFlags & KF_WRONG_BISHOP))
         return;
     const int q = BlackKingQuietStepsToCentre(child);
     int d = t.nBlackKingStepsToCentre - q;
@@ -183,102 +182,98 @@ void ScorePawnTakenBesidePromotingPawn(TChessboard& node, const TReply& r, const
 void ScoreHeuristicCapture(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
     const uint32_t mask = node.m_specialHeuristics;
-    // The watched man leaves the diagonal anchor.
-    reply_ordering::ScoreDiagonalAnchorReply(node, r.from, r.to, r.captureRank, t.sqDiagonalAnchor, s);
-    if (r.capturedKind) {
-        s.major -= r.captureRank;
-        ScoreRescueByCapture(node, child, r, t, s);
-        bool bHeavyRules = false, bPromotionThreat = false;
-        if (r.captureRank == 1) {
-            if (r.toRank == 6) {
-                reply_ordering::ScoreCaptureOfPromotingPawn(node, child, r.to, s);
-            } else {
-                // A pawn that would not have promoted safely anyway is little gain.
-                if (!(node.m_nodeFlags & NF_PRESELECTED) &&
-                    (t.bShallow7 || !CanWhitePawnPromoteSafely(node, r.toFile, r.toRank)))
-                    s.minor += 3;
-                ScorePawnTakenBesidePromotingPawn(node, r, t, s);
-            }
-            // Against bare pawns.
-            if (t.nWhiteOfficers == 0 && !(!t.bShallow7 && node.m_nWhitePawns != 1 && CanWhiteTakeOn(child, r.to))) {
-                if (t.whitePawnScan.square != NO_SQUARE && r.toRank == SquareRank(t.whitePawnScan.square))
-                    s.major -= 1;
-                else
-                    s.minor -= 1;
-            }
-            // Taking a pawn that would have promoted safely comes earlier,
-            // the less so when White takes the capturing officer back.
-            if (!t.bShallow7 && CanWhitePawnPromoteSafely(node, r.toFile, r.toRank)) {
-                if (r.moverKind == KIND_KING || r.moverKind == KIND_PAWN)
-                    s.minor -= 2;
-                else
-                    s.minor -= CanWhiteTakeOn(child, r.to) ? 1 : 2;
-            }
-        } else if (r.captureRank == 2) {
-            bPromotionThreat = true;
+    s.major -= r.captureRank;
+    ScoreRescueByCapture(node, child, r, t, s);
+    bool bHeavyRules = false, bPromotionThreat = false;
+    if (r.captureRank == 1) {
+        if (r.toRank == 6) {
+            reply_ordering::ScoreCaptureOfPromotingPawn(node, child, r.to, s);
         } else {
-            bHeavyRules = true;
-            bPromotionThreat = true;
-            if (mask & SH_FINDFORCEDMATE) {
-                // Under the forced-mate switch: White's last queen or rook.
-                if (r.capturedKind == KIND_QUEEN) {
-                    if (promotion_stop::FindPawnPromotingWithCheck(child) < 0) {
-                        s.major -= 11;
-                        bHeavyRules = false;
-                    }
-                } else if (r.capturedKind == KIND_ROOK && node.m_nWhiteRooks + node.m_nWhiteQueens == 1) {
-                    if (promotion_stop::FindFreelyPromotingPawn(child) < 0) {
-                        s.major -= node.m_nWhitePawns > 0 || node.m_nWhiteKnights + node.m_nWhiteBishops > 1 ? 7 : 11;
-                        bHeavyRules = false;
-                    }
+            // A pawn that would not have promoted safely anyway is little gain.
+            if (!(node.m_nodeFlags & NF_PRESELECTED) &&
+                (t.bShallow7 || !CanWhitePawnPromoteSafely(node, r.toFile, r.toRank)))
+                s.minor += 3;
+            ScorePawnTakenBesidePromotingPawn(node, r, t, s);
+        }
+        // Against bare pawns.
+        if (t.nWhiteOfficers == 0 && !(!t.bShallow7 && node.m_nWhitePawns != 1 && CanWhiteTakeOn(child, r.to))) {
+            if (t.whitePawnScan.square != NO_SQUARE && r.toRank == SquareRank(t.whitePawnScan.square))
+                s.major -= 1;
+            else
+                s.minor -= 1;
+        }
+        // Taking a pawn that would have promoted safely comes earlier,
+        // the less so when White takes the capturing officer back.
+        if (!t.bShallow7 && CanWhitePawnPromoteSafely(node, r.toFile, r.toRank)) {
+            if (r.moverKind == KIND_KING || r.moverKind == KIND_PAWN)
+                s.minor -= 2;
+            else
+                s.minor -= CanWhiteTakeOn(child, r.to) ? 1 : 2;
+        }
+    } else if (r.captureRank == 2) {
+        bPromotionThreat = true;
+    } else {
+        bHeavyRules = true;
+        bPromotionThreat = true;
+        if (mask & SH_FINDFORCEDMATE) {
+            // Under the forced-mate switch: White's last queen or rook.
+            if (r.capturedKind == KIND_QUEEN) {
+                if (promotion_stop::FindPawnPromotingWithCheck(child) < 0) {
+                    s.major -= 11;
+                    bHeavyRules = false;
+                }
+            } else if (r.capturedKind == KIND_ROOK && node.m_nWhiteRooks + node.m_nWhiteQueens == 1) {
+                if (promotion_stop::FindFreelyPromotingPawn(child) < 0) {
+                    s.major -= node.m_nWhitePawns > 0 || node.m_nWhiteKnights + node.m_nWhiteBishops > 1 ? 7 : 11;
+                    bHeavyRules = false;
                 }
             }
         }
-        if (bHeavyRules) {
-            // Heavy material.
-            if (node.m_nWhiteRooks + node.m_nWhiteQueens == 1) {
-                s.minor -= (mask & SH_FINDFORCEDMATE) ? 6 : 2;
-                if (node.m_nWhitePawns == 0 && node.m_nWhiteKnights + node.m_nWhiteBishops <= 1)
-                    s.major -= 11;
-            } else if (node.m_nBlackRooks + node.m_nBlackQueens > 0) {
-                s.minor -= 2;
-                // The gain is never negative: Black not ahead in material
-                // needs no search for it.
-                const int white = material::WhiteValue(child), black = material::BlackValue(child);
-                if (white < black && white < black - GetBestImmediateGain(child))
-                    s.major -= !t.bShallow7 && CanBlackPawnOnSecondRankMove(child) ? 3 : 2;
-            }
-        }
-        if (bPromotionThreat) {
-            // A promotion threat against the capture, and the surrounded king.
-            int promotionTest = 255;
-            if ((node.m_nodeFlags & NF_WHITE_MATERIAL_TESTED) ||
-                ((mask & (SH_FINDFORCEDMATE | SH_ASSERTBLACKKINGSURROUNDED)) && t.nBlackOfficers > 3 &&
-                 BlackMaterialValue(node) > WhiteMaterialValue(node))) {
-                promotionTest = promotion_stop::FindFreelyPromotingPawn(child) >= 0 ? 1 : 0;
-                if (promotionTest == 0)
-                    s.major -= r.captureRank;
-            }
-            if ((mask & SH_ASSERTBLACKKINGSURROUNDED) && t.nWhiteOfficers <= 3 &&
-                SquareDistance(r.to, node.BlackKingSquare()) <= 2 &&
-                (promotionTest == 0 || (promotionTest == 255 && promotion_stop::FindFreelyPromotingPawn(child) < 0)))
-                s.major -= 5;
-        }
-        ScoreEdgeKingCapture(node, child, r, t, s);
     }
-    // A man steps next to its king from farther away.
-    const int bk = node.BlackKingSquare();
-    if (r.moverKind != KIND_KING && !r.capturedKind && SquareDistance(r.to, bk) == 1 && SquareDistance(r.from, bk) > 1 &&
-        (t.bShallow13 || material::BlackValue(child) < material::WhiteValue(child) || r.replyKingFlights < 2 ||
-         HasUncapturableWhiteCheck(child)))
+    if (bHeavyRules) {
+        // Heavy material.
+        if (node.m_nWhiteRooks + node.m_nWhiteQueens == 1) {
+            s.minor -= (mask & SH_FINDFORCEDMATE) ? 6 : 2;
+            if (node.m_nWhitePawns == 0 && node.m_nWhiteKnights + node.m_nWhiteBishops <= 1)
+                s.major -= 11;
+        } else if (node.m_nBlackRooks + node.m_nBlackQueens > 0) {
+            s.minor -= 2;
+            // Black still ahead once White has made its best capture.
+            if (KeepsLeadAfterBestImmediateGain(child, material::BlackValue(child) - material::WhiteValue(child)))
+                s.major -= !t.bShallow7 && CanBlackPawnOnSecondRankMove(child) ? 3 : 2;
+        }
+    }
+    if (bPromotionThreat) {
+        // A promotion threat against the capture, and the surrounded king.
+        int promotionTest = 255;
+        if ((node.m_nodeFlags & NF_WHITE_MATERIAL_TESTED) ||
+            ((mask & (SH_FINDFORCEDMATE | SH_ASSERTBLACKKINGSURROUNDED)) && t.nBlackOfficers > 3 &&
+             BlackMaterialValue(node) > WhiteMaterialValue(node))) {
+            promotionTest = promotion_stop::FindFreelyPromotingPawn(child) >= 0 ? 1 : 0;
+            if (promotionTest == 0)
+                s.major -= r.captureRank;
+        }
+        if ((mask & SH_ASSERTBLACKKINGSURROUNDED) && t.nWhiteOfficers <= 3 &&
+            SquareDistance(r.to, node.BlackKingSquare()) <= 2 &&
+            (promotionTest == 0 || (promotionTest == 255 && promotion_stop::FindFreelyPromotingPawn(child) < 0)))
+            s.major -= 5;
+    }
+    ScoreEdgeKingCapture(node, child, r, t, s);
+}
+
+// A man steps next to its king from farther away: earlier near the leaves,
+// behind in material, with the king short of flights, or with a check of
+// White's that Black cannot take.
+void ScoreStepBesideKing(TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    if (t.bShallow13 || material::BlackValue(child) < material::WhiteValue(child) || r.replyKingFlights < 2 ||
+        HasUncapturableWhiteCheck(child))
         s.minor += 1;
 }
 
 // Promotions.
 void ScoreHeuristicPromotion(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
-    if (!r.promotionKind)
-        return;
     const uint32_t mask = node.m_specialHeuristics;
     s.minor -= 2;
     int hit = 255; // not looked at
@@ -358,11 +353,9 @@ void ScoreKingPawnSupport(TChessboard& node, TChessboard& child, const TNodeTerm
 
 // A reply by a man other than the king after which a blockaded pawn of the
 // table can advance freely is searched earlier, unless it checks.
-void ScoreFreedBlockadedPawn(TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+void ScoreFreedBlockadedPawn(TChessboard& child, const TNodeTerms& t, TReplyScore& s)
 {
     static_assert(offsetof(TSquareList, m_nCount) == TSquareList::CAPACITY, "the pawn record is the list's layout");
-    if (t.bShallow13 || t.blackPawnsB.m_nCount == 0 || r.check)
-        return;
     if (HasBlackPawnWithFreeAdvance(child, reinterpret_cast<const uint8_t*>(&t.blackPawnsB)))
         s.minor -= 1;
 }

@@ -492,8 +492,6 @@ void ScoreKingAttacks(TChessboard& node, TChessboard& child, const TReply& r, co
 // pinned where White could take it is not scored for the new pin.
 void ScoreLinePieceReply(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
-    if (!(r.mover & (KIND_BISHOP | KIND_ROOK)) || (!t.bBlackMaterialRich && t.bShallow7))
-        return;
     int8_t& heldTaken = t.nodeHeldPinTaken[r.from];
     if (heldTaken < 0)
         heldTaken = reply_ordering::HeldWhitePieceBeforeKing(node, r.from) && CanWhiteTakeOn(node, r.from) ? 1 : 0;
@@ -585,8 +583,6 @@ bool CanWhiteWinPieceByCheck(TChessboard& b, int a)
 // one that leaves Black's only queen to a winning check, a little later.
 void ScoreQuietReply(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
-    if (r.check || t.bShallow7)
-        return;
     if (!t.bRecursiveReplyTest && r.replyKingFlights != 0) {
         int m = CountBlackMaterialNotAttacked(child);
         if (m - node.m_nBlackPawns >= 11 && r.replyKingFlights >= 3)
@@ -606,18 +602,14 @@ void ScoreQuietReply(TChessboard& node, TChessboard& child, const TReply& r, con
 
 // A first-rank man that steps off from in front of its pawn, the more so
 // far from the leaves where White has no sure answer to the pawn's
-// promotion; and the switches' terms.
-void ScoreSwitches(TChessboard& node, TChessboard& child, const TReply& r, const TMove& reply, const TNodeTerms& t,
-                   TReplyScore& s)
+// promotion.
+void ScoreBackRankPawnFreed(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
-    if (reply_ordering::UnblocksBackRankPawn(node, r.from, r.to)) {
-        s.minor -= 7;
-        if (!t.bShallow13 && AnalyzeBlackPawnPromotionDefence(child, r.fromFile, 1) <= 0)
-            s.minor -= 1;
-    }
-    // Most masks have no switch with terms there: no call for those.
-    if (node.m_specialHeuristics & reply_ordering::kSwitchesWithReplyTerms)
-        reply_ordering::ScoreHeuristicSwitches(node, child, reply, s, true);
+    if (!reply_ordering::UnblocksBackRankPawn(node, r.from, r.to))
+        return;
+    s.minor -= 7;
+    if (!t.bShallow13 && AnalyzeBlackPawnPromotionDefence(child, r.fromFile, 1) <= 0)
+        s.minor -= 1;
 }
 
 } // namespace heuristic_rules

@@ -73,8 +73,6 @@ void ScoreWhitePromotionPawns(const TChessboard& node, TChessboard& child, const
                               TReplyScore& s)
 {
     if (t.sqWhitePromoPawn < 0) {
-        if (t.bShallow7)
-            return;
         if (promotion_stop::FindFreelyPromotingPawn(child) >= 0) {
             s.major += child.m_nWhiteQueens == 0 ? 2 : 1;
         } else if (!t.bShallow13 && child.m_whiteKingChecker == reply.m_to && CanWhiteCheckFromSquare(child, reply.m_to) &&
@@ -93,8 +91,6 @@ void ScoreWhitePromotionPawns(const TChessboard& node, TChessboard& child, const
 // it undefended) is searched earlier by its rank.
 void ScoreHangingLoneOfficer(const TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
-    if (t.nLoneOfficerCapture != 2)
-        return;
     const int sq = r.from == t.sqLoneBlackOfficer ? r.to : t.sqLoneBlackOfficer;
     const int f = SquareFile(sq), rank = SquareRank(sq);
     if (rank > 0 && ((f > 0 && child.m_squares[sq - 9] == WHITE_PAWN) || (f < 7 && child.m_squares[sq - 7] == WHITE_PAWN)))
@@ -112,7 +108,7 @@ void ScoreHangingLoneOfficer(const TChessboard& node, TChessboard& child, const 
 void ScoreClosing(const TChessboard& node, const TChessboard& child, const TReply& r, TReplyScore& s)
 {
     const uint32_t mask = node.m_specialHeuristics;
-    if (!(mask & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE)) || SquareDistance(r.from, child.BlackKingSquare()) != 1)
+    if (SquareDistance(r.from, child.BlackKingSquare()) != 1)
         return;
     const int d = std::min(kEdgeDistance[r.fromFile], kEdgeDistance[r.fromRank]);
     if (mask & SH_KEEPKINGONTHEEDGE) {
@@ -127,10 +123,8 @@ void ScoreClosing(const TChessboard& node, const TChessboard& child, const TRepl
 // is tried first; far from the leaves, one that allows a mate in one
 // later, and one after which White has no mating threat and the forced-mate
 // generator proposes nothing earlier.
-void ScoreForcedMateReply(TChessboard& node, TChessboard& child, const TNodeTerms& t, TReplyScore& s)
+void ScoreForcedMateReply(TChessboard& node, TChessboard& child, TReplyScore& s)
 {
-    if (t.bShallow13 || !(node.m_specialHeuristics & SH_FINDFORCEDMATE))
-        return;
     if (!HasWhiteLegalMove(child))
         s.major -= 1;
     if (node.m_shPliesLeft <= 15)
@@ -147,9 +141,9 @@ void ScoreForcedMateReply(TChessboard& node, TChessboard& child, const TNodeTerm
 // Far from the leaves: a reply that wins a white man pinned beside White's
 // king is tried earlier, the more so when the pinning line piece is among
 // its attackers and the man is worth more than a pawn.
-void ScoreWinnableKingNeighbour(TChessboard& child, const TNodeTerms& t, TReplyScore& s)
+void ScoreWinnableKingNeighbour(TChessboard& child, TReplyScore& s)
 {
-    if (t.bShallow13 || RateWhiteKingNeighbours(child) == 0)
+    if (RateWhiteKingNeighbours(child) == 0)
         return;
     const int v = RateWhiteKingNeighboursB(child);
     if (v >= 2)
@@ -201,8 +195,6 @@ int RateCapturesThroughEmptiedSquares(const TChessboard& node, TChessboard& chil
 // larger gain counts, the smaller adds only where they pull apart.
 void ScoreExposedMaterial(TChessboard& node, TChessboard& child, const TNodeTerms& t, TReplyScore& s)
 {
-    if (t.nLoneOfficerCapture == 2 || node.m_shPliesLeft <= 33 || t.bShallow7)
-        return;
     const int base = s.major;
     const int g = static_cast<int8_t>(ScoreCapturesOfKeySquares(child, t.nAttackedBlackPieces, t.attackedBlackSquares,
                                                                 t.attackedBlackFlags, t.HasBlackPromoPawn() ? 1 : 0));
@@ -249,8 +241,6 @@ int CollectLoneWhiteOfficerGains(TChessboard& node, const TNodeTerms& t, TMove* 
 // early.
 void ScoreLoneWhiteOfficerWin(const TMove& reply, const TNodeTerms& t, TReplyScore& s)
 {
-    if (t.bShallow13)
-        return;
     const TMove* end = t.loneWhiteOfficerGains + t.nLoneWhiteOfficerGains;
     if (std::find(t.loneWhiteOfficerGains, end, reply) != end)
         s.major -= 5;
@@ -259,10 +249,9 @@ void ScoreLoneWhiteOfficerWin(const TMove& reply, const TNodeTerms& t, TReplySco
 // Far from the leaves of a forced-mate search of the first kinds: a reply
 // after which White has no decisive check and the to square is no trouble
 // for White's king is likelier to hold, so it is tried earlier.
-void ScoreForcedMateKingArea(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+void ScoreForcedMateKingArea(TChessboard& node, TChessboard& child, const TReply& r, TReplyScore& s)
 {
-    if (t.bShallow13 || !(node.m_specialHeuristics & SH_FINDFORCEDMATE) || node.m_shPliesLeft <= 19 ||
-        SolveStateOf(node).m_nFFMKind >= 3 || r.moverKind == KIND_KING)
+    if (node.m_shPliesLeft <= 19 || SolveStateOf(node).m_nFFMKind >= 3 || r.moverKind == KIND_KING)
         return;
     if (!CanWhiteGiveSafeCheck(child) && !TestWhiteKingNeighbourhoodForSquare(child, r.to))
         s.minor -= 14;

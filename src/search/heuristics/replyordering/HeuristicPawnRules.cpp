@@ -75,8 +75,6 @@ namespace heuristic_rules {
 // Black's men as White cannot stop it is searched earlier.
 void ScoreBlackPawnTable(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
-    if (!t.bPawnDataEx)
-        return;
     for (int i = 0; i < t.blackPawnsA.m_nCount; ++i) {
         int q = t.blackPawnsA.m_squares[i];
         if (r.from == q) {

@@ -8,6 +8,7 @@
 #include "search/heuristics/replyordering/HeuristicReplyRules.h"
 #include "search/heuristics/replyordering/HeuristicRuleTerms.h"
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdlib>
@@ -161,49 +162,69 @@ int FindBlackPromotionPawn(TChessboard& node)
 
 } // namespace
 
+namespace {
+
+// For a square a and the square p of a line piece: the directions (a bit
+// each) along which a ray from p passes next to a or through it, along a
+// rook's lines and along a bishop's.  The ordering asks it of every line
+// piece's reply, twice: a table read instead of the geometry each time.
+struct TNearRays {
+    uint8_t rook = 0, bishop = 0;
+};
+
+constexpr std::array<std::array<TNearRays, 64>, 64> BuildNearRays()
+{
+    // The direction of the step (file, rank), each -1, 0 or 1.
+    constexpr int8_t kDirectionOfStep[3][3] = {
+        {geometry::DIR_DOWN_LEFT, geometry::DIR_LEFT, geometry::DIR_UP_LEFT},
+        {geometry::DIR_DOWN, geometry::DIR_NONE, geometry::DIR_UP},
+        {geometry::DIR_DOWN_RIGHT, geometry::DIR_RIGHT, geometry::DIR_UP_RIGHT},
+    };
+    const auto sign = [](int x) { return (x > 0) - (x < 0); };
+    const auto magnitude = [](int x) { return x < 0 ? -x : x; };
+    const auto bit = [&](int sf, int sr) { return static_cast<uint8_t>(1u << kDirectionOfStep[sf + 1][sr + 1]); };
+    std::array<std::array<TNearRays, 64>, 64> t{};
+    for (int a = 0; a < 64; ++a)
+        for (int p = 0; p < 64; ++p) {
+            const int df = (a & 7) - (p & 7), dr = (a >> 3) - (p >> 3);
+            TNearRays& rays = t[a][p];
+            if (magnitude(df) <= 1 && dr != 0)
+                rays.rook |= bit(0, sign(dr));
+            if (magnitude(dr) <= 1 && df != 0)
+                rays.rook |= bit(sign(df), 0);
+            if (magnitude(df - dr) <= 2) {
+                const int sf = df ? sign(df) : sign(dr), sr = dr ? sign(dr) : sign(df);
+                if (sf && sr)
+                    rays.bishop |= bit(sf, sr);
+            }
+            if (magnitude(df + dr) <= 2) {
+                const int sf = df ? sign(df) : -sign(dr), sr = dr ? sign(dr) : -sign(df);
+                if (sf && sr)
+                    rays.bishop |= bit(sf, sr);
+            }
+        }
+    return t;
+}
+
+constexpr std::array<std::array<TNearRays, 64>, 64> kNearRays = BuildNearRays();
+
+} // namespace
+
 int CountLineSquaresNearSquare(const TChessboard& b, int a, int p)
 {
     const TPieceCode piece = b.m_squares[p];
-    // The rays that pass next to a, chosen first: most squares have none,
-    // and then the board is not read at all.
-    int dirs[4];
-    int nDirs = 0;
-    auto walk = [&](int sf, int sr) {
-        // The direction of the step (file, rank), each -1, 0 or 1.
-        static constexpr int8_t kDirectionOfStep[3][3] = {
-            {geometry::DIR_DOWN_LEFT, geometry::DIR_LEFT, geometry::DIR_UP_LEFT},
-            {geometry::DIR_DOWN, geometry::DIR_NONE, geometry::DIR_UP},
-            {geometry::DIR_DOWN_RIGHT, geometry::DIR_RIGHT, geometry::DIR_UP_RIGHT},
-        };
-        dirs[nDirs++] = kDirectionOfStep[sf + 1][sr + 1];
-    };
-    const int df = SquareFile(a) - SquareFile(p), dr = SquareRank(a) - SquareRank(p);
-    if (piece & KIND_ROOK) {
-        if (std::abs(df) <= 1 && dr != 0)
-            walk(0, Sign(dr));
-        if (std::abs(dr) <= 1 && df != 0)
-            walk(Sign(df), 0);
-    }
-    if (piece & KIND_BISHOP) {
-        if (std::abs(df - dr) <= 2) {
-            const int sf = df ? Sign(df) : Sign(dr), sr = dr ? Sign(dr) : Sign(df);
-            if (sf && sr)
-                walk(sf, sr);
-        }
-        if (std::abs(df + dr) <= 2) {
-            const int sf = df ? Sign(df) : -Sign(dr), sr = dr ? Sign(dr) : -Sign(df);
-            if (sf && sr)
-                walk(sf, sr);
-        }
-    }
-    if (nDirs == 0)
+    // The rays that pass next to a: most squares have none, and then the
+    // board is not read at all.
+    const TNearRays& near = kNearRays[a][p];
+    unsigned dirs = ((piece & KIND_ROOK) ? near.rook : 0u) | ((piece & KIND_BISHOP) ? near.bishop : 0u);
+    if (dirs == 0)
         return 0;
     // The squares next to a and a itself, met on the ray up to its first man.
     const uint64_t zone = king_neighbours::kKingStepSets[a] | uint64_t{1} << a;
     const uint64_t occupied = geometry::OccupiedSquares(b.m_squares);
     uint64_t seen = 0;
-    for (int i = 0; i < nDirs; ++i) {
-        const int d = dirs[i];
+    for (; dirs; dirs &= dirs - 1) {
+        const int d = std::countr_zero(dirs);
         uint64_t ray = geometry::g_RayMask[p][d];
         const int first = geometry::FirstOnRay(occupied, p, d);
         if (first >= 0)
@@ -352,25 +373,46 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
     r.check = child.m_whiteKingChecker != NO_CHECK;
     r.replyKingFlights = nReplyKingFlights;
 
+    // The rules run in their order over the reply; a rule whose entry
+    // condition fails adds nothing, so that condition is asked here, where
+    // it costs a compare instead of a call (most replies meet most rules'
+    // conditions nowhere near the leaves, or not at all).
     // Threats and rescues far from the leaves, then checks.
     if (!t.bShallow7) {
         ScoreNetAroundWhiteKing(node, child, r, t, s);
         ScorePromotionPawn(node, child, r, t, s);
         ScoreOfficerEscape(node, child, r, t, s);
     }
-    r.discoveredCheck = reply_ordering::ScoreCheckingReply(
-        node, child, reply, reply_ordering::TCheckTerms{t.bSecondPass, t.nWhiteOfficers, NoHeavyPieces(node), t.HasBlackPromoPawn()},
-        s);
-    ScoreQuietReply(node, child, r, t, s);
+    if (r.check)
+        r.discoveredCheck = reply_ordering::ScoreCheckingReply(
+            node, child, reply,
+            reply_ordering::TCheckTerms{t.bSecondPass, t.nWhiteOfficers, NoHeavyPieces(node), t.HasBlackPromoPawn()}, s);
+    if (!r.check && !t.bShallow7)
+        ScoreQuietReply(node, child, r, t, s);
     if (r.check && !t.bSecondPass && !t.bShallow7)
         ScoreCheckDanger(node, child, r, t, s);
-    ScoreLinePieceReply(node, child, r, t, s);
-    ScoreSwitches(node, child, r, reply, t, s);
-    ScoreWayToCentre(node, child, r, t, s);
-    ScoreHeuristicCapture(node, child, r, t, s);
-    ScoreHeuristicPromotion(node, child, r, t, s);
-    ScoreBlackPawnTable(node, child, r, t, s);
-    if (r.moverKind != KIND_PAWN)
+    if ((r.mover & (KIND_BISHOP | KIND_ROOK)) && (t.bBlackMaterialRich || !t.bShallow7))
+        ScoreLinePieceReply(node, child, r, t, s);
+    if (r.fromRank == 0)
+        ScoreBackRankPawnFreed(node, child, r, t, s);
+    // The switches' terms: most masks hold no switch with terms there.
+    if (node.m_specialHeuristics & reply_ordering::kSwitchesWithReplyTerms)
+        reply_ordering::ScoreHeuristicSwitches(node, child, reply, s, true);
+    if ((node.m_specialHeuristics & SH_KEEPKINGWITHINEXTEDGE) && !t.bShallow13)
+        ScoreWayToCentre(node, child, r, t, s);
+    // The watched man leaves the diagonal anchor (255 when none is watched).
+    if (r.from == t.sqDiagonalAnchor)
+        reply_ordering::ScoreDiagonalAnchorReply(node, r.from, r.to, r.captureRank, t.sqDiagonalAnchor, s);
+    if (r.capturedKind)
+        ScoreHeuristicCapture(node, child, r, t, s);
+    else if (r.moverKind != KIND_KING && SquareDistance(r.to, node.BlackKingSquare()) == 1 &&
+             SquareDistance(r.from, node.BlackKingSquare()) > 1)
+        ScoreStepBesideKing(child, r, t, s);
+    if (r.promotionKind)
+        ScoreHeuristicPromotion(node, child, r, t, s);
+    if (t.bPawnDataEx)
+        ScoreBlackPawnTable(node, child, r, t, s);
+    if (r.moverKind != KIND_PAWN && t.blackPawnsA.m_nCount != 0)
         ScoreListedPawnBlocked(r, t, s);
     if (r.moverKind == KIND_KING) {
         if (!r.centreRuleHit) {
@@ -382,7 +424,8 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
             }
         }
     } else {
-        ScoreFreedBlockadedPawn(child, r, t, s);
+        if (!t.bShallow13 && t.blackPawnsB.m_nCount != 0 && !r.check)
+            ScoreFreedBlockadedPawn(child, t, s);
         if (r.moverKind == KIND_PAWN)
             ScorePawnMove(node, child, r, t, s);
         else
@@ -393,20 +436,32 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
     ScoreLoneQueenRules(node, child, reply, t, s);
     if (reply_ordering::IsScannedWhitePawnScored(node, t.whitePawnScan))
         reply_ordering::ScoreScannedWhitePawn(node, child, reply, t.whitePawnScan, !t.bShallow7, true, s);
-    ScoreWhitePromotionPawns(node, child, reply, t, s);
-    ScoreClosing(node, child, r, s);
-    ScoreHangingLoneOfficer(node, child, r, t, s);
-    ScoreExposedMaterial(node, child, t, s);
-    ScoreForcedMateReply(node, child, t, s);
-    ScoreWinnableKingNeighbour(child, t, s);
-    ScoreForcedMateKingArea(node, child, r, t, s);
-    ScoreLoneWhiteOfficerWin(reply, t, s);
+    if (t.sqWhitePromoPawn >= 0 || !t.bShallow7)
+        ScoreWhitePromotionPawns(node, child, reply, t, s);
+    if (node.m_specialHeuristics & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE))
+        ScoreClosing(node, child, r, s);
+    if (t.nLoneOfficerCapture == 2)
+        ScoreHangingLoneOfficer(node, child, r, t, s);
+    else if (node.m_shPliesLeft > 33 && !t.bShallow7)
+        ScoreExposedMaterial(node, child, t, s);
+    // The rules that act only far from the leaves.
+    if (!t.bShallow13) {
+        if (node.m_specialHeuristics & SH_FINDFORCEDMATE)
+            ScoreForcedMateReply(node, child, s);
+        ScoreWinnableKingNeighbour(child, s);
+        if (node.m_specialHeuristics & SH_FINDFORCEDMATE)
+            ScoreForcedMateKingArea(node, child, r, s);
+        ScoreLoneWhiteOfficerWin(reply, t, s);
+    }
     if (node.m_passState == PASS_FINAL)
         reply_ordering::ScoreFinalPassTerms(node, child, reply, s);
 }
 
 void ScoreLoneQueenRules(TChessboard& node, TChessboard& child, const TMove& reply, const TNodeTerms& t, TReplyScore& s)
 {
+    // Every rule here is of a lone queen; most children have none.
+    if (child.m_nWhiteQueens != 1)
+        return;
     if (t.bShallow7) {
         reply_ordering::ScoreAttackOnLoneQueen(node, child, reply, s);
         return;

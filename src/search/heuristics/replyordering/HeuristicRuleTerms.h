@@ -83,6 +83,9 @@ struct TReply {
     int heuristicDelta = 0;     // the guarded-figure and key-square rules' term
 };
 
+// The driver (ScoreReply) asks each rule's entry condition before it calls
+// the rule, where the declaration names one: the rule itself starts past it.
+
 // HeuristicCheckRules.cpp
 void ScoreCheckDanger(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
 void ScoreNetAroundWhiteKing(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
@@ -90,23 +93,33 @@ void ScorePromotionPawn(TChessboard& node, TChessboard& child, const TReply& r, 
 void ScoreOfficerEscape(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
 void ScoreKingAttacks(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, int nEdgeTerm,
                       TReplyScore& s);
+// A bishop, rook or queen reply, with Black's material rich or far from the leaves.
 void ScoreLinePieceReply(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
+// A reply that gives no check, far from the leaves.
 void ScoreQuietReply(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
-void ScoreSwitches(TChessboard& node, TChessboard& child, const TReply& r, const TMove& reply, const TNodeTerms& t,
-                   TReplyScore& s);
+// A reply from the first rank.
+void ScoreBackRankPawnFreed(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
 
 // HeuristicCaptureRules.cpp
+// Under SH_KEEPKINGWITHINEXTEDGE, with bShallow13 clear.
 void ScoreWayToCentre(TChessboard& node, TChessboard& child, TReply& r, const TNodeTerms& t, TReplyScore& s);
+// A capture.
 void ScoreHeuristicCapture(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
+// A quiet reply of a man other than the king onto a square next to its
+// king from one farther away.
+void ScoreStepBesideKing(TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
+// A promotion.
 void ScoreHeuristicPromotion(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
 void ScoreKingPawnSupport(TChessboard& node, TChessboard& child, const TNodeTerms& t, TReplyScore& s);
-void ScoreFreedBlockadedPawn(TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
+// A reply that gives no check, with bShallow13 clear and a blockaded pawn listed.
+void ScoreFreedBlockadedPawn(TChessboard& child, const TNodeTerms& t, TReplyScore& s);
 bool IsLoneWhitePawnEnding(const TChessboard& node);
 // White, to move, has a check that wins the black man on a.
 bool CanWhiteWinPieceByCheck(TChessboard& b, int a);
 int ScoreKingMove(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
 
 // HeuristicPawnRules.cpp
+// With the tagged pawn lists (bPawnDataEx).
 void ScoreBlackPawnTable(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
 void ScoreListedPawnBlocked(const TReply& r, const TNodeTerms& t, TReplyScore& s);
 void ScorePawnMove(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
@@ -117,15 +130,23 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
 void ScoreLoneQueenAttackFarFromLeaves(TChessboard& node, TChessboard& child, const TReply& r, int q, TReplyScore& s);
 
 // HeuristicClosingRules.cpp
+// With the node's promoting white pawn, or far from the leaves (bShallow7 clear).
 void ScoreWhitePromotionPawns(const TChessboard& node, TChessboard& child, const TMove& reply, const TNodeTerms& t,
                               TReplyScore& s);
+// Black's lone officer hangs (nLoneOfficerCapture 2).
 void ScoreHangingLoneOfficer(const TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
+// Under SH_KEEPKINGONTHEEDGE or SH_KEEPKINGWITHINEXTEDGE.
 void ScoreClosing(const TChessboard& node, const TChessboard& child, const TReply& r, TReplyScore& s);
-void ScoreForcedMateReply(TChessboard& node, TChessboard& child, const TNodeTerms& t, TReplyScore& s);
-void ScoreWinnableKingNeighbour(TChessboard& child, const TNodeTerms& t, TReplyScore& s);
+// Under SH_FINDFORCEDMATE, with bShallow13 clear.
+void ScoreForcedMateReply(TChessboard& node, TChessboard& child, TReplyScore& s);
+// With bShallow13 clear.
+void ScoreWinnableKingNeighbour(TChessboard& child, TReplyScore& s);
+// With bShallow7 clear, more than 33 plies left and Black's lone officer not hanging.
 void ScoreExposedMaterial(TChessboard& node, TChessboard& child, const TNodeTerms& t, TReplyScore& s);
 int CollectLoneWhiteOfficerGains(TChessboard& node, const TNodeTerms& t, TMove* out);
+// With bShallow13 clear.
 void ScoreLoneWhiteOfficerWin(const TMove& reply, const TNodeTerms& t, TReplyScore& s);
-void ScoreForcedMateKingArea(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
+// Under SH_FINDFORCEDMATE, with bShallow13 clear.
+void ScoreForcedMateKingArea(TChessboard& node, TChessboard& child, const TReply& r, TReplyScore& s);
 
 } // namespace heuristic_rules

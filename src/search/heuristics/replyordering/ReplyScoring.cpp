@@ -202,10 +202,8 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
                 s.major -= 11;
         } else if (node.m_nBlackRooks + node.m_nBlackQueens != 0) {
             s.minor -= 2;
-            // The gain is never negative: Black not ahead in material needs
-            // no search for it.
-            const int white = material::WhiteValue(child), black = material::BlackValue(child);
-            if (black > white && black - GetBestImmediateGain(child) > white)
+            // Black still ahead once White has made its best capture.
+            if (KeepsLeadAfterBestImmediateGain(child, material::BlackValue(child) - material::WhiteValue(child)))
                 s.major -= 2;
         }
     }

@@ -96,3 +96,26 @@ TEST(ImmediateGain, ClaimsOnlyWhatALegalMoveTakes)
         PlayRandomGames(fen, 1, 12, seed++, check);
     EXPECT_GT(gains, 500);
 }
+
+// The lead test answers as the gain itself would, for every lead from
+// behind to far ahead: a lead beyond the largest gain skips the board, and
+// never changes the answer.
+TEST(ImmediateGain, KeepsLeadAgreesWithTheGainForEveryLead)
+{
+    int nodes = 0, gains = 0;
+    auto check = [&](TChessboard& node) {
+        if (node.IsWhiteToMove() && MayRefuseForMaterial(node))
+            return;
+        ++nodes;
+        const int gain = GetBestImmediateGain(node);
+        gains += gain == 9 ? 1 : 0;
+        for (int lead = -2; lead <= 20; ++lead)
+            ASSERT_EQ(Unchanged(node, [&] { return KeepsLeadAfterBestImmediateGain(node, lead); }), lead > 0 && lead > gain)
+                << lead << " " << gain;
+    };
+    uint32_t seed = 717;
+    for (const std::string& fen : RandomPlayStartPositions())
+        PlayRandomGames(fen, 4, 60, seed++, check);
+    EXPECT_GT(nodes, 500);
+    EXPECT_GT(gains, 0);
+}
