@@ -418,6 +418,30 @@ inline bool IsSquareStrictlyBetween(int t, int a, int b)
     return true;
 }
 
+// Whether pred(square) holds for a square of the box of files [f0, f1] and
+// ranks [r0, r1], clipped to the board; the walk stops at the first.
+template <class P>
+constexpr bool AnySquareInBox(int f0, int f1, int r0, int r1, P&& pred)
+{
+    for (int r = r0 < 0 ? 0 : r0; r <= r1 && r < 8; ++r)
+        for (int f = f0 < 0 ? 0 : f0; f <= f1 && f < 8; ++f)
+            if (pred(f + 8 * r))
+                return true;
+    return false;
+}
+
+// The number of squares of that box for which counts(square) holds.
+template <class P>
+constexpr int CountSquaresInBox(int f0, int f1, int r0, int r1, P&& counts)
+{
+    int n = 0;
+    AnySquareInBox(f0, f1, r0, r1, [&](int s) {
+        n += counts(s) ? 1 : 0;
+        return false;
+    });
+    return n;
+}
+
 } // namespace geometry
 
 // The knight-jump table of the attack tests (see geometry::TKnightJumps).

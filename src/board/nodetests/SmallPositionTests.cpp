@@ -5,6 +5,7 @@
 
 #include "board/nodetests/BoardPredicates.h"
 #include "board/movegen/BoardScratch.h"
+#include "board/node/BoardGeometry.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/nodetests/SmallPositionPredicates.h"
 #include "board/node/SquareList.h"
@@ -208,14 +209,10 @@ bool HasBlackPieceNearBlackKing(const TChessboard& node, int radius)
     if (reach < 0)
         return false;
     const int kf = bk & 7, kr = bk >> 3;
-    for (int r = std::max(0, kr - reach); r <= std::min(7, kr + reach); ++r)
-        for (int f = std::max(0, kf - reach); f <= std::min(7, kf + reach); ++f) {
-            const int s = f + 8 * r;
-            const TPieceCode code = node.m_squares[s];
-            if ((code & COLOR_BLACK) && (code & KIND_MASK) && s != bk)
-                return true;
-        }
-    return false;
+    return geometry::AnySquareInBox(kf - reach, kf + reach, kr - reach, kr + reach, [&](int s) {
+        const TPieceCode code = node.m_squares[s];
+        return (code & COLOR_BLACK) && (code & KIND_MASK) && s != bk;
+    });
 }
 
 uint8_t FindFirstBlackPieceOnLongDiagonal(const TPieceCode* squares, int square)

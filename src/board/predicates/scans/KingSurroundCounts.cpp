@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "board/movegen/BoardScratch.h"
+#include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
 #include "board/movegen/AttackTests.h"
@@ -25,10 +26,10 @@ void ForBox(const TChessboard& b, int k, F&& visit)
             visit(std::countr_zero(box));
         return;
     }
-    const int low = kr - k < 0 ? 0 : kr - k;
-    for (int r = low; r <= kr + k && r < 8; ++r)
-        for (int f = kf - k < 0 ? 0 : kf - k; f <= kf + k && f < 8; ++f)
-            visit(f + 8 * r);
+    geometry::AnySquareInBox(kf - k, kf + k, kr - k, kr + k, [&](int s) {
+        visit(s);
+        return false;
+    });
 }
 
 template <class P>

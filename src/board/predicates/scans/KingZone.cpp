@@ -1,5 +1,6 @@
 #include "board/predicates/scans/KingZone.h"
 
+#include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/movegen/KingNeighbours.h"
 #include "board/node/SquareList.h"
@@ -12,14 +13,8 @@ template <class F>
 uint8_t CountInBox(const TChessboard& b, int d, int r0, int r1, F&& counts)
 {
     const int kf = b.m_blackKingFile;
-    const int f0 = kf - d < 0 ? 0 : kf - d, f1 = kf + d > 7 ? 7 : kf + d;
-    r0 = r0 < 0 ? 0 : r0;
-    r1 = r1 > 7 ? 7 : r1;
-    int n = 0;
-    for (int r = r0; r <= r1; ++r)
-        for (int f = f0; f <= f1; ++f)
-            n += counts(b.m_squares[f + 8 * r]) ? 1 : 0;
-    return static_cast<uint8_t>(n);
+    return static_cast<uint8_t>(
+        geometry::CountSquaresInBox(kf - d, kf + d, r0, r1, [&](int s) { return counts(b.m_squares[s]); }));
 }
 
 bool IsWhiteManNotPawn(TPieceCode code)

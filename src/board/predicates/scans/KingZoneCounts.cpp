@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "board/movegen/BoardScratch.h"
+#include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/movegen/AttackTests.h"
 
@@ -11,10 +12,9 @@ using board_scratch::TSquareOverride;
 
 uint8_t CountBlackPiecesNearBlackKing(const TChessboard& b)
 {
-    int n = 0;
-    for (int f = std::max(b.m_blackKingFile - 2, 0); f <= std::min(b.m_blackKingFile + 2, 7); ++f)
-        for (int r = std::max(b.m_blackKingRank - 2, 0); r <= std::min(b.m_blackKingRank + 2, 7); ++r)
-            n += (b.m_squares[MakeSquare(f, r)] & COLOR_BLACK) != 0;
+    const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
+    const int n = geometry::CountSquaresInBox(kf - 2, kf + 2, kr - 2, kr + 2,
+                                              [&](int s) { return (b.m_squares[s] & COLOR_BLACK) != 0; });
     return static_cast<uint8_t>(n - 1);
 }
 
