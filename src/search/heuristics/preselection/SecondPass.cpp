@@ -808,9 +808,13 @@ bool FindSecondPassVerdict(TChessboard& node, TChessboard& child, const TSecondP
         case TIndicationKind::Negated: score = SECOND_PASS_NO_MATE; break;
         case TIndicationKind::Named: score = SECOND_PASS_NAMED; break;
         case TIndicationKind::Weighted:
-            // The more letters a pattern has, the earlier its move.
-            score = static_cast<int8_t>(static_cast<uint8_t>(
-                SECOND_PASS_NAMED + std::max(0, frame.nMaxIndicationLetters - fit.m_nLetters + 1)));
+            // The more letters a pattern has, the earlier its move; a count
+            // past a signed byte is read as no mate, like a negated one.
+            if (static_cast<int8_t>(fit.m_nLetters) < 0)
+                score = SECOND_PASS_NO_MATE;
+            else
+                score = static_cast<int8_t>(static_cast<uint8_t>(
+                    SECOND_PASS_NAMED + std::max(0, frame.nMaxIndicationLetters - fit.m_nLetters + 1)));
             break;
         default: bNamed = false; break;
         }

@@ -440,3 +440,34 @@ TEST(PreselectionIndications, ARepetitionCountsWithinTheProblemsPlies)
         EXPECT_EQ(score, 126) << atRoot;
     }
 }
+
+// A pattern whose letter count no longer fits a signed byte (here 4
+// placement letters and 196 more) puts its move last, as a negated one.
+TEST(PreselectionIndications, ALetterCountPastASignedBytePutsTheMoveLast)
+{
+    TSearchProblem problem;
+    std::string pattern = std::string(kFourLetters) + " " + std::string(196, 'x');
+    TSortIndication r = Indication("a1a4", pattern.c_str());
+    ASSERT_EQ(r.m_byPatternLetters, 200);
+    problem.m_SearchSortIndications.m_Rules[1] = {r};
+    problem.m_SearchSortIndications.m_byMaxLetters = 200;
+    TSearchRoot position(kFen, 7);
+    TChessboard& root = position.Root();
+    root.m_pProblem = &problem;
+    root.m_specialHeuristics = 0;
+    root.m_heurParams = ComputeHeurParams(root);
+    TMove moves[MOVE_LIST_SIZE];
+    TPreselectionFrame f;
+    f.moves = moves;
+    f.nMoves = GenerateWhiteMovesBySquare(root, moves);
+    AnalyzePreselectionNode(root, f);
+    ASSERT_NE(f.nIndicationBias, 0);
+    TChessboard* child = PlayLine(root, {"a1a4"});
+    ASSERT_NE(child, nullptr);
+    const TIndicationFit fit = FitSortIndications(*child, 1);
+    int8_t score = 0;
+    const bool bVerdict = FindSecondPassVerdict(root, *child, TSecondPassNode{}, f, score);
+    EXPECT_TRUE(bVerdict);
+    EXPECT_EQ(score, 125);
+    EXPECT_TRUE(f.bIndicationMatched);
+}
