@@ -102,7 +102,8 @@ double ThreadCpuSeconds()
 // processor, and this rate times the thread count is what an idle machine
 // would give.  With more than one thread the look-ups are also run on one
 // thread against the same (larger) table, which tells the cost of the larger
-// table apart from that of the threads.
+// table apart from that of the threads; and so are the stores, one thread's
+// after the others' in the cleared table.
 void BenchRegister(unsigned nThreads)
 {
     constexpr uint32_t PER_THREAD = 400000;
@@ -122,13 +123,13 @@ void BenchRegister(unsigned nThreads)
         double m_cpu;
         uint64_t m_hits;
     };
-    auto run = [&](bool bStore, unsigned nRunThreads) {
+    auto run = [&](bool bStore, unsigned nRunThreads, unsigned nFirst = 0) {
         std::atomic<uint64_t> nHits{0};
         std::atomic<uint64_t> nCpuNs{0};
         const auto t0 = TClock::now();
         std::vector<std::thread> threads;
         for (unsigned t = 0; t < nRunThreads; ++t) {
-            threads.emplace_back([&, t]() {
+            threads.emplace_back([&, t = nFirst + t]() {
                 const double c0 = ThreadCpuSeconds();
                 uint64_t hits = 0;
                 for (uint32_t i = 0; i < PER_THREAD; ++i) {
@@ -167,6 +168,15 @@ void BenchRegister(unsigned nThreads)
         const TRun one = run(false, 1);
         std::printf("register 1 thread on the same table: look-ups/s %.0f; look-ups per processor second %.0f\n",
                     PER_THREAD / one.m_wall, PER_THREAD / one.m_cpu);
+        // The same for stores: the others' stores fill the cleared table,
+        // then the last thread's go in alone.  Beside the many threads'
+        // rate per processor second, this tells what the threads cost one
+        // another apart from what the larger table costs.
+        reg.Clear(1, true);
+        run(true, nThreads - 1);
+        const TRun oneStore = run(true, 1, nThreads - 1);
+        std::printf("register 1 thread into the same table after a clear: stores/s %.0f; stores per processor second %.0f\n",
+                    PER_THREAD / oneStore.m_wall, PER_THREAD / oneStore.m_cpu);
     }
 }
 

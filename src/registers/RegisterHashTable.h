@@ -96,6 +96,12 @@ struct TRegisterBucket {
     TRegisterBucket() : m_nCount(0) {}
     static void ResetForPool(TRegisterBucket& b) { b.m_nCount = 0; }
     static bool PrepareForPool(TRegisterBucket&) { return true; }
+    // The lines a new bucket's first store writes: the count and the first entry.
+    static void PrefetchForReuse(const TRegisterBucket* p)
+    {
+        __builtin_prefetch(p, 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(p) + 64, 1);
+    }
 
     // Buckets are carved, each on cache lines of its own, from large blocks
     // that ask for large pages; a freed bucket waits on a free list for the

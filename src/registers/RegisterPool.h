@@ -107,7 +107,7 @@ public:
     {
         TStash& stash = t_stash;
         if (stash.m_pOwner == this && stash.m_n > 0)
-            return stash.m_items[--stash.m_n];
+            return stash.Take();
         if (m_nSize.load(std::memory_order_relaxed) != 0) {
             TSpinFlagGuard guard(m_SpinFlag);
             if (stash.m_n == 0)
@@ -119,7 +119,7 @@ public:
                 }
                 m_nSize.store(m_Free.size(), std::memory_order_relaxed);
                 if (stash.m_n > 0)
-                    return stash.m_items[--stash.m_n];
+                    return stash.Take();
             } else if (!m_Free.empty()) {
                 T* p = m_Free.back();
                 m_Free.pop_back();
@@ -192,6 +192,17 @@ private:
         TRegisterObjectPool* m_pOwner = nullptr;
         T* m_items[kSize] = {};
         int m_n = 0;
+        T* Take()
+        {
+            T* p = m_items[--m_n];
+            // The object handed out next is cold (it came back in a clear,
+            // long ago): its lines are asked for now, for writing, so that
+            // the store that takes it does not wait on them.
+            if constexpr (requires(T* q) { T::PrefetchForReuse(q); })
+                if (m_n > 0)
+                    T::PrefetchForReuse(m_items[m_n - 1]);
+            return p;
+        }
         ~TStash()
         {
             for (int i = 0; i < m_n; ++i)

@@ -62,6 +62,7 @@ bool StoreInTable(TTemporaryChessboardRegister<N>& reg, uint16_t d, const uint8_
     if (!reg.m_hashTable.HasBuckets())
         return false;
     TRegisterBucketWord& bucket = reg.m_hashTable.BucketFor(nHash);
+    bucket.PrefetchStorage();
     TBucketLock bucketLock(bucket);
     TRegisterDepthWord* p = bucket.Find(squares);
     if (!p) {
