@@ -5,6 +5,8 @@
 #include <ostream>
 #include <thread>
 
+#include "board/makers/HeurParams.h"
+#include "board/node/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/forcedmate/ForcedMateAxes.h"
@@ -80,6 +82,16 @@ inline void RunFFMWorker(TFFMThreadParams& record, TChessboard& node)
     std::thread worker(&FindMateMultithreadingLevelThreadProcFFM, &record);
     record.m_nState.exchange(WORKER_RELEASED);
     worker.join();
+}
+
+// The root searched under the blocked-pawns level: the move maker refuses
+// every black pawn move made with `ply` plies left, legal or not.
+inline void BarBlackPawnsAt(TChessboard& root, uint16_t ply, uint8_t ffmKind)
+{
+    root.m_specialHeuristics = SH_USEBLOCKBLACKPAWNSLEVEL;
+    root.m_heurParams = ComputeHeurParams(root);
+    SolveStateOf(root).m_nBlockPawnsPly = ply;
+    SolveStateOf(root).m_nFFMKind = ffmKind;
 }
 
 } // namespace ffm_test

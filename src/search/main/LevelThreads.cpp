@@ -25,6 +25,7 @@
 
 std::atomic<int> g_nFailLevelThreadStartAt{0};
 std::atomic<bool> g_bRefuseLevelRecords{false};
+std::atomic<bool> g_bLevelLooksOnceAllEnded{false};
 
 namespace {
 
@@ -182,6 +183,10 @@ bool SuperviseWorkers(TChessboard& node, TWorkers<TRecord>& workers, int8_t& acc
         std::vector<platform::TWaitable*> handles;
         for (TWorker<TRecord>* pWorker : live)
             handles.push_back(&pWorker->m_thread);
+        // Every worker left has ended (or the wait cannot tell): the final
+        // collection folds them all at once, in worker order.
+        if (platform::WaitForObjects(handles, true, 0) != platform::kWaitTimeout)
+            break;
         const int index = platform::WaitForObjects(handles, false, 1);
         if (index == platform::kWaitTimeout) {
             if (!bStopped && StopForThisThread(node, !kForcedMateLevel<TRecord>)) {
@@ -226,13 +231,34 @@ bool SuperviseWorkers(TChessboard& node, TWorkers<TRecord>& workers, int8_t& acc
 
 } // namespace
 
+namespace {
+
+// The four root instances of a forced-mate family: register look-up, no
+// queen cap, the kind's default depth or the setting's.
+bool IsFamilyRootInstance(const TFFMThreadParams& r)
+{
+    const int16_t rootDepth = r.m_nKind <= 6 ? 9 : 11;
+    return r.m_bTempRegLookup && !r.m_bQueenMoveDepthCap &&
+           (r.m_shLookForQuickerMateDepth == rootDepth || r.m_shLookForQuickerMateDepth == 0x7fff);
+}
+
+// Whether a level of the instance the record names passes a stop that one
+// of its workers claimed on to its own thread also when the workers, all
+// ended by the time it looked, proved a mate: the kind-0 and kind-1
+// families under VerifyHeuristics 1 do (their root instances are another
+// family's); the others answer the mate and let the claim go.
+bool RelaysClaimAfterFoldedMate(const TFFMThreadParams& r)
+{
+    return r.m_mode == TFFMMode::Search && r.m_nKind <= 1 && r.m_byVerifyHeuristics == 1 && !IsFamilyRootInstance(r);
+}
+
+} // namespace
+
 bool IsAnalysisWidthTheCores(const TFFMThreadParams& r)
 {
     if (r.m_mode != TFFMMode::Search)
         return false;
-    const int16_t rootDepth = r.m_nKind <= 6 ? 9 : 11;
-    if (r.m_bTempRegLookup && !r.m_bQueenMoveDepthCap &&
-        (r.m_shLookForQuickerMateDepth == rootDepth || r.m_shLookForQuickerMateDepth == 0x7fff))
+    if (IsFamilyRootInstance(r))
         return false;
     const uint8_t vh = r.m_byVerifyHeuristics;
     switch (r.m_nKind) {
@@ -416,12 +442,13 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
     // Brute force gives the main search's levels two workers; a forced-mate
     // level keeps its own width there, and some of its families run an
     // analysis over the processor cores.
-    bool bCoresInAnalysis = false;
+    bool bCoresInAnalysis = false, bRelaysClaimAfterFoldedMate = false;
     if constexpr (kForcedMateLevel<TRecord>) {
         if (pfnPrepare) {
             TRecord probe;
             pfnPrepare(probe);
             bCoresInAnalysis = IsAnalysisWidthTheCores(probe);
+            bRelaysClaimAfterFoldedMate = RelaysClaimAfterFoldedMate(probe);
         }
     }
     const uint8_t nWidth = ChooseThreadCount(node, moveCount, !kForcedMateLevel<TRecord>, bCoresInAnalysis);
@@ -517,6 +544,10 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
         hunger.Set(nOpened < workers.size());
     };
 
+    if (g_bLevelLooksOnceAllEnded.load()) {
+        OpenAllWorkers(workers);
+        WaitUntilEnded(workers);
+    }
     const bool bMate = SuperviseWorkers(node, workers, accumulator, nNeeded, bStopped, bOwnStop, grow);
     // Ended, stopped or mated, the level takes no thread any more.
     hunger.End();
@@ -553,8 +584,11 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
         context.m_state.m_NeededDepth[node.m_shPliesLeft] = nNeeded;
     // A stop a worker claimed goes up once all of them ended by themselves;
     // a forced-mate level that handed a stop down leaves it addressed to
-    // this thread.
-    if (bClaimed && !bMate && !(kForcedMateLevel<TRecord> && bStopped))
+    // this thread.  A mate the final collection found (every worker had
+    // ended when the level looked) lets the claim go, as one the level saw
+    // come in does, unless the family passes it on all the same.
+    const bool bFoldedMate = !bMate && bAnyMate;
+    if (bClaimed && !bMate && !(kForcedMateLevel<TRecord> && bStopped) && (!bFoldedMate || bRelaysClaimAfterFoldedMate))
         ClaimStopRequest(node);
     CleanUp(workers, pProblem);
     return result;

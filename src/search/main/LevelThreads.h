@@ -61,3 +61,8 @@ extern std::atomic<int> g_nFailLevelThreadStartAt;
 // While set, the next drivers find no memory for their workers' records,
 // for the tests of a level that cannot make them.
 extern std::atomic<bool> g_bRefuseLevelRecords;
+
+// While set, the next drivers start watching their workers only once every
+// one has ended, for the tests of a level whose workers all end before it
+// looks.
+extern std::atomic<bool> g_bLevelLooksOnceAllEnded;

@@ -34,11 +34,47 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <functional>
 #include <utility>
 
 namespace ui {
+
+namespace {
+
+// The window whose moves from text are being made, while they are.
+std::atomic<TMainWindow*> g_pWindowMakingMoves{nullptr};
+
+// Names the window whose redo lists the moves made from text keep in step,
+// for as long as it makes them (the window's own thread only).
+class TMovesFromTextWindow {
+public:
+    explicit TMovesFromTextWindow(TMainWindow& window) : m_pBefore(g_pWindowMakingMoves.exchange(&window)) {}
+    ~TMovesFromTextWindow() { g_pWindowMakingMoves.store(m_pBefore); }
+    TMovesFromTextWindow(const TMovesFromTextWindow&) = delete;
+    TMovesFromTextWindow& operator=(const TMovesFromTextWindow&) = delete;
+
+private:
+    TMainWindow* m_pBefore;
+};
+
+} // namespace
+
+void UpdateRedoListAfterMove(uint32_t nMove, int32_t nProblem)
+{
+    TMainWindow* pWindow = g_pWindowMakingMoves.load();
+    if (pWindow == nullptr)
+        return;
+    uint32_t nNumber = static_cast<uint32_t>(nProblem);
+    if (nProblem == -1) {
+        const TChessProblem* problem = pWindow->CurrentProblem();
+        if (problem == nullptr)
+            return;
+        nNumber = problem->GetNumber();
+    }
+    pWindow->RedoLists().UpdateAfterMove(nNumber, TMove::FromWord(nMove));
+}
 
 void SetClipboardText(const std::string& text)
 {
@@ -349,14 +385,16 @@ void TMainWindow::PasteFromClipboardText(bool bMirror)
 
         // A list of moves continues the line shown.
         if (m_pDisplayed != nullptr) {
+            // Each move made keeps the redo list in step; a list that fails
+            // on its way leaves it to the rest of the paste, which empties
+            // it for a position or gives the moves back on a failure.
             const std::string moves = StripMoveNumbers(text);
-            TChessboard* reached = moves.empty() ? nullptr : ApplyMoveList(*m_pDisplayed, moves);
+            TChessboard* reached = nullptr;
+            if (!moves.empty()) {
+                const TMovesFromTextWindow making(*this);
+                reached = ApplyMoveList(*m_pDisplayed, moves, &UpdateRedoListAfterMove);
+            }
             if (reached != nullptr && reached != m_pDisplayed) {
-                std::vector<const TChessboard*> line;
-                for (const TChessboard* b = reached; b != nullptr && b != m_pDisplayed; b = b->m_pParent)
-                    line.push_back(b);
-                for (auto it = line.rbegin(); it != line.rend(); ++it)
-                    m_UndoneMoves.UpdateAfterMove(n, (*it)->m_lastMove);
                 m_bMovesMode = true;
                 SelectBoard(reached);
                 ShowPositionInfoAfterMove(*reached);

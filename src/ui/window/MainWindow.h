@@ -79,6 +79,11 @@ std::vector<TBoardPaintState::TDetailCell> OnlinePositionDetails(const TChessboa
 std::string GetDefaultProblemFilePath();
 std::string GetSampleProblemFilePath();
 
+// A move made on the displayed board from text (packed in 32 bits) for the
+// problem of that number, -1 the one shown: the redo list of the window
+// making the moves keeps in step with it (TRedoLists::UpdateAfterMove).
+void UpdateRedoListAfterMove(uint32_t nMove, int32_t nProblem);
+
 class TMainWindow : public QMainWindow {
 public:
     static constexpr const char* MainWindowTitle = "Torvale";

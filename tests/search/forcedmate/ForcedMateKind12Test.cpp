@@ -96,3 +96,61 @@ TEST(ForcedMateKind12, QuietCandidatesNeedEveryReplyAndNoStalemate)
         EXPECT_EQ((ffm_detail::AnswerEveryReply<false, kPartly>(child, refuse)), c.move.m_to == 61 ? 1 : 0);
     }
 }
+
+// A legal reply that the move maker refuses only because of a heuristic
+// (the blocked-pawns level: no black pawn move at that ply) was not searched,
+// so it escapes: the replies the maker made being all answered proves
+// nothing.  After Ng6+ the only reply, h7xg6, is refused, which leaves Black
+// in check with no reply made; after f5xe6, no check, the king's step Ke8 is
+// made and mated, while e7xd6, refused, escapes.  Neither position is a mate
+// in three, so the kind-1 members, which take quiet candidates, find none.
+TEST(ForcedMateKind12, ARefusedLegalReplyEscapesTheKind1Node)
+{
+    struct {
+        const char* fen;
+        TMove candidate;
+        int made; // replies the maker makes under the heuristic
+    } cases[] = {
+        {"6rk/6pp/8/8/5N2/8/8/K7 w - - 0 1", {29, 46, 0, 0}, 0}, // Nf4-g6+, h7xg6 refused
+        {"3k4/1P2p3/3Pq3/4NPP1/8/8/1K6/8 w - - 0 1", {37, 44, 0, 0}, 1}, // f5xe6, Ke8 mated, e7xd6 refused
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        for (const uint8_t vh : {255, 0}) {
+            SCOPED_TRACE(int(vh));
+            TSearchRoot position(c.fen, 5);
+            TChessboard& root = position.Root();
+            ASSERT_FALSE(OracleMatesWithin(root, 3));
+            ffm_test::BarBlackPawnsAt(root, 4, 1);
+            {
+                // The reply step on White's candidate: every reply the maker
+                // makes is mated within two, and still the move is no mate.
+                TChessboard& child = CopyToChildSlot(root);
+                TMove made = c.candidate;
+                ASSERT_TRUE(child.MakeWhiteMove(made));
+                TMove replies[ffm_detail::FFM_LIST_ROOM];
+                bool bPass;
+                const int count = ffm_detail::CollectLegalReplies(child, replies, bPass);
+                int nMade = 0;
+                for (int i = 0; i < count; ++i) {
+                    TChessboard& next = CopyToChildSlot(child);
+                    TMove reply = replies[i];
+                    if (next.MakeBlackMove(reply, true) != 1)
+                        continue;
+                    ++nMade;
+                    EXPECT_TRUE(OracleMatesWithin(next, 2)) << MoveToCoordinates(reply);
+                }
+                EXPECT_EQ(nMade, c.made);
+                EXPECT_GT(count, nMade);
+                const auto mated = [](TChessboard& next) { return int8_t{OracleMatesWithin(next, 2)}; };
+                const int8_t result = vh == 255
+                                          ? ffm_detail::AnswerEveryReply<false, TVerifyHeuristics::PartlyWithOthers>(child, mated)
+                                          : ffm_detail::AnswerEveryReply<false, TVerifyHeuristics::WithoutOthers>(child, mated);
+                EXPECT_EQ(result, 0);
+            }
+            const TFFMSearchFn search = FindFFMVariant(ffm_test::Variant(1, vh, false, true, false, 9));
+            ASSERT_NE(search, nullptr);
+            EXPECT_EQ(search(root, 3), 0);
+        }
+    }
+}

@@ -705,10 +705,7 @@ TEST(ForcedMateKind0, AReplyRefusedByAHeuristicEscapes)
     const std::string fen = "6rk/6pp/8/8/5N2/8/8/K7 w - - 0 1";
     TSearchRoot position(fen, 5);
     TChessboard& root = position.Root();
-    root.m_specialHeuristics = SH_USEBLOCKBLACKPAWNSLEVEL;
-    root.m_heurParams = ComputeHeurParams(root);
-    SolveStateOf(root).m_nBlockPawnsPly = 4;
-    SolveStateOf(root).m_nFFMKind = 0;
+    ffm_test::BarBlackPawnsAt(root, 4, 0);
     const TMove check{29, 46, 0, 0}; // Nf4-g6+
     {
         TChessboard& child = CopyToChildSlot(root);
@@ -733,10 +730,7 @@ TEST(ForcedMateKind0, TheShortEndIsSolvedWithoutTheNodesHeuristics)
     TSearchRoot position("6rk/6pp/8/8/5N2/8/8/K7 w - - 0 1", 3);
     TChessboard& root = position.Root();
     ASSERT_FALSE(OracleMatesWithin(root, 2));
-    root.m_specialHeuristics = SH_USEBLOCKBLACKPAWNSLEVEL;
-    root.m_heurParams = ComputeHeurParams(root);
-    SolveStateOf(root).m_nBlockPawnsPly = 2;
-    SolveStateOf(root).m_nFFMKind = 0;
+    ffm_test::BarBlackPawnsAt(root, 2, 0);
     EXPECT_TRUE(FindMateInTwoCapped(root)) << "the solver under the heuristic takes the refused reply for none";
     EXPECT_EQ(RunKind0(root, 2), 0);
     EXPECT_EQ(root.m_specialHeuristics, uint32_t{SH_USEBLOCKBLACKPAWNSLEVEL});

@@ -189,11 +189,13 @@ protected:
         g_WorkerIds.clear();
         g_nFailLevelThreadStartAt.store(0);
         g_bRefuseLevelRecords.store(false);
+        g_bLevelLooksOnceAllEnded.store(false);
     }
     void TearDown() override
     {
         g_nFailLevelThreadStartAt.store(0);
         g_bRefuseLevelRecords.store(false);
+        g_bLevelLooksOnceAllEnded.store(false);
     }
     TChessboard& Root() { return m_position.Root(); }
     TSearchResult Run6WithPoolNumbers()
@@ -547,6 +549,63 @@ TEST_F(LevelDriver, ForcedMateStopsFoldAndClaims)
         EXPECT_EQ(g_nStopped.load(), c.bStop ? 7 : 0) << c.name;
         EXPECT_EQ(SolveStateOf(Root()).m_bStopClaimed.load(), c.claimed) << c.name;
         EXPECT_EQ(g_nSearching.load(), 0) << c.name;
+    }
+    Root().m_pProblem = &m_problem;
+}
+
+// A level whose workers have all ended when it first looks folds them at
+// once, in worker order: a mate among them answers 1, and a stop that one of
+// them claimed goes on to the level's own thread in the forced-mate families
+// that pass it on after a mate (kinds 0 and 1 under VerifyHeuristics 1, their
+// root instances apart); the other families and the main search answer the
+// mate and let the claim go, as when they see the mate come in.
+TEST_F(LevelDriver, WorkersEndedBeforeTheLevelLooksAreFoldedAtOnce)
+{
+    struct TTuple {
+        uint8_t kind, vh, lookUp, cap;
+        int16_t depth;
+    };
+    struct TCase {
+        const char* name;
+        bool bForcedMate;
+        TTuple tuple;
+        uint8_t claimed;
+    };
+    static const TCase cases[] = {
+        {"kind 0, VerifyHeuristics 1", true, {0, 1, 0, 0, 9}, 1},
+        {"kind 1, VerifyHeuristics 1", true, {1, 1, 1, 1, 11}, 1},
+        {"kind 1, VerifyHeuristics 1, a root instance", true, {1, 1, 1, 0, 9}, 0},
+        {"kind 1, VerifyHeuristics 0", true, {1, 0, 0, 0, 9}, 0},
+        {"kind 2, VerifyHeuristics 1", true, {2, 1, 0, 0, 9}, 0},
+        {"main search", false, {}, 0},
+    };
+    static std::atomic<size_t> current{0};
+    g_bLevelLooksOnceAllEnded.store(true);
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const TCase& c = cases[k];
+        SCOPED_TRACE(c.name);
+        TSearchProblem problem;
+        Root().m_pProblem = &problem;
+        SolveStateOf(Root()).m_bStopClaimed.store(0);
+        g_moves[0] = {0, SR_NO_MATE, 0, true}; // claims a stop
+        g_moves[1] = {0, SR_MATE, 0, false};
+        current.store(k);
+        const TSearchResult result =
+            c.bForcedMate ? RunLevelThreads<TFFMThreadParams>(Root(), 2, m_moves, false,
+                                                              &ScriptedThreadProc<&ScriptedWorker, TFFMThreadParams>,
+                                                              [](TFFMThreadParams& record) {
+                                                                  const TTuple& t = cases[current.load()].tuple;
+                                                                  record.m_nKind = t.kind;
+                                                                  record.m_byVerifyHeuristics = t.vh;
+                                                                  record.m_bTempRegLookup = t.lookUp;
+                                                                  record.m_bQueenMoveDepthCap = t.cap;
+                                                                  record.m_shLookForQuickerMateDepth = t.depth;
+                                                              })
+                          : Run(2);
+        EXPECT_EQ(result, SR_MATE);
+        EXPECT_EQ(SolveStateOf(Root()).m_bStopClaimed.load(), c.claimed);
+        EXPECT_EQ(problem.StopAppliesTo(SolveStateOf(Root()).m_nWorkerId) && !problem.StopsAll(), c.claimed != 0);
+        EXPECT_EQ(g_nSearching.load(), 0);
     }
     Root().m_pProblem = &m_problem;
 }
