@@ -561,7 +561,7 @@ bool IsEndgameForPreselection(TChessboard& root)
     const bool blackHeavy = root.m_nBlackQueens + root.m_nBlackRooks > 0;
     const int kings = SquareDistance(root.WhiteKingSquare(), root.BlackKingSquare());
     const bool onEdge = EdgeDistance(root.BlackKingSquare()) == 0;
-    const int nearPawns = CountWhitePawnsCloseToBlackKing(root);
+    const int nearPawns = CountWhitePawnsNearBlackKing(root);
     const int adjacent = CountBlackPiecesAroundBlackKing(root);
     if (root.m_nWhiteQueens == 1 && root.m_nWhiteRooks == 0 && whiteMinors <= 1) {
         if (!onEdge) {

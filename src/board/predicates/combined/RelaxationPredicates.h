@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/node/Move.h"
 
@@ -14,12 +15,8 @@
 template <class F>
 int CountInBlackKingBox(const TChessboard& b, int r, F&& pred)
 {
-    int n = 0;
     const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
-    for (int f = kf - r < 0 ? 0 : kf - r; f <= (kf + r > 7 ? 7 : kf + r); ++f)
-        for (int rr = kr - r < 0 ? 0 : kr - r; rr <= (kr + r > 7 ? 7 : kr + r); ++rr)
-            n += pred(MakeSquare(f, rr), b.m_squares[MakeSquare(f, rr)]) ? 1 : 0;
-    return n;
+    return geometry::CountSquaresInBox(kf - r, kf + r, kr - r, kr + r, [&](int s) { return pred(s, b.m_squares[s]); });
 }
 
 // Material of a side: 9 Q, 5 R, 3 B and N, 1 P.

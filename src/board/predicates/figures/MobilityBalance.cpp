@@ -48,7 +48,7 @@ uint16_t ScoreBlackDiagonals(const TChessboard& b, int f, int r) { return ScoreL
 
 uint16_t ScoreWhiteMobility(const TChessboard& b)
 {
-    uint16_t sum = CountWhitePawnsCloseToBlackKing(b);
+    uint16_t sum = CountWhitePawnsNearBlackKing(b);
     for (int s = 0; s < 64; ++s) {
         const int f = s & 7, r = s >> 3;
         switch (b.m_squares[s]) {

@@ -26,18 +26,13 @@ bool FindBlackPieceCoveringSquareWithout(TChessboard& b, int file, int rank, uin
 uint8_t CountBlackOfficersNearBlackKing(const TChessboard& b, int square)
 {
     const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
-    uint8_t n = 0;
-    for (int r = std::max(0, kr - 2); r <= std::min(7, kr + 2); ++r)
-        for (int f = std::max(0, kf - 2); f <= std::min(7, kf + 2); ++f) {
-            const TPieceCode code = b.m_squares[MakeSquare(f, r)];
-            const int kind = code & KIND_MASK;
-            if (!IsBlackPiece(code) || kind == KIND_KING || kind == KIND_PAWN || kind == 0)
-                continue;
-            if (MakeSquare(f, r) == square && IsSquareAttackedByWhite(b, f, r))
-                continue;
-            ++n;
-        }
-    return n;
+    return static_cast<uint8_t>(geometry::CountSquaresInBox(kf - 2, kf + 2, kr - 2, kr + 2, [&](int s) {
+        const TPieceCode code = b.m_squares[s];
+        const int kind = code & KIND_MASK;
+        if (!IsBlackPiece(code) || kind == KIND_KING || kind == KIND_PAWN || kind == 0)
+            return false;
+        return s != square || !IsSquareAttackedByWhite(b, s & 7, s >> 3);
+    }));
 }
 
 bool HasWhiteDiscoveredAttackOnSquare(TChessboard& b, int square)

@@ -166,12 +166,10 @@ bool HasBlackPawnLostDefenceNearKing(const TChessboard& b)
     if (!parent)
         return false;
     const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
-    for (int f = std::max(0, kf - 3); f <= std::min(7, kf + 3); ++f)
-        for (int r = std::max(0, kr - 3); r <= std::min(7, kr + 3); ++r)
-            if (b.m_squares[MakeSquare(f, r)] == BLACK_PAWN && !IsSquareAttackedByBlack(b, f, r) &&
-                IsSquareAttackedByBlack(*parent, f, r))
-                return true;
-    return false;
+    return geometry::AnySquareInBox(kf - 3, kf + 3, kr - 3, kr + 3, [&](int s) {
+        return b.m_squares[s] == BLACK_PAWN && !IsSquareAttackedByBlack(b, s & 7, s >> 3) &&
+               IsSquareAttackedByBlack(*parent, s & 7, s >> 3);
+    });
 }
 
 uint16_t CountWhitePiecesNextToBlackKing(const TChessboard& b)

@@ -52,7 +52,7 @@ bool IsWhiteForceLimited(const TChessboard& b)
         return b.m_nWhiteBishops == 2 || bNoPawns;
     const bool bNoHeavy = b.m_nWhiteQueens + b.m_nWhiteRooks == 0;
     if (bNoHeavy && b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights >= 3) {
-        if (CountBlackPiecesNearBlackKing(b) <= 3 && CountWhitePawnsCloseToBlackKing(b) <= 2)
+        if (CountBlackPiecesNearBlackKing(b) <= 3 && CountWhitePawnsNearBlackKing(b) <= 2)
             return true;
     }
     return bNoPawns && b.m_nBlackBishops + b.m_nBlackKnights == 0 && bNoHeavy && officers <= 3;

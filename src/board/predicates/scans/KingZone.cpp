@@ -71,7 +71,7 @@ uint8_t CollectDefenders(const TChessboard& b, TSquareList& set, bool bPawnsToo)
 
 } // namespace
 
-uint8_t CountWhitePawnsNearBlackKing(const TChessboard& node)
+uint8_t CountWhitePawnsInWideBox(const TChessboard& node)
 {
     // Three files either side, from three ranks below the king to one above,
     // within the ranks a white pawn can stand on: the pawns that can still
@@ -80,7 +80,7 @@ uint8_t CountWhitePawnsNearBlackKing(const TChessboard& node)
     return CountInBox(node, 3, kr - 3 < 1 ? 1 : kr - 3, kr + 1 > 6 ? 6 : kr + 1, [](TPieceCode c) { return c == WHITE_PAWN; });
 }
 
-uint8_t CountWhitePawnsCloseToBlackKing(const TChessboard& node)
+uint8_t CountWhitePawnsNearBlackKing(const TChessboard& node)
 {
     const int kr = node.m_blackKingRank;
     return CountInBox(node, 2, kr - 2 < 1 ? 1 : kr - 2, kr + 1 > 6 ? 6 : kr + 1, [](TPieceCode c) { return c == WHITE_PAWN; });

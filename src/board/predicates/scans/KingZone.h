@@ -4,10 +4,12 @@
 #include "board/node/Chessboard.h"
 
 // Men around the black king (pieces: men other than pawns).
-uint8_t CountWhitePawnsNearBlackKing(const TChessboard& node);
+// White pawns in files kf-3..kf+3 and ranks max(1, kr-3)..min(6, kr+1)
+// around the black king, clipped to the board.
+uint8_t CountWhitePawnsInWideBox(const TChessboard& node);
 // White pawns of the king's own box: two files either side, from two
 // ranks below the king to one above.
-uint8_t CountWhitePawnsCloseToBlackKing(const TChessboard& node);
+uint8_t CountWhitePawnsNearBlackKing(const TChessboard& node);
 uint8_t CountWhitePiecesWithin1OfBlackKing(const TChessboard& node);
 uint8_t CountWhitePiecesWithin2OfBlackKing(const TChessboard& node);
 uint8_t CountWhitePiecesWithin3OfBlackKing(const TChessboard& node);

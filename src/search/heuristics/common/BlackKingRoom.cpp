@@ -60,16 +60,6 @@ int CountLiftedBlackKingFlights(const TChessboard& node)
     return CountBlackKingFlightSquares(lifted);
 }
 
-uint8_t GetSquareZone(const TChessboard& node)
-{
-    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
-    uint8_t n = 0;
-    for (int r = std::max(kr - 3, 1); r <= std::min(kr + 1, 6); ++r)
-        for (int f = std::max(kf - 3, 0); f <= std::min(kf + 3, 7); ++f)
-            n += node.m_squares[MakeSquare(f, r)] == WHITE_PAWN;
-    return n;
-}
-
 bool CanBlackGuardSquareAvoidingMate(TChessboard& node, int square)
 {
     if (square < 0 || square > 63)

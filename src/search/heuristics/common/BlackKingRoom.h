@@ -19,9 +19,6 @@ bool DoAllMovesToSquareStalemate(TChessboard& node, int square);
 // The black king's flight squares with the king lifted, so that White's
 // lines through its square count as covering the squares behind it.
 int CountLiftedBlackKingFlights(const TChessboard& node);
-// White pawns in the box of files three either side of the black king and
-// ranks from three below to one above it, ranks kept to 2-7.
-uint8_t GetSquareZone(const TChessboard& node);
 // Black brings a man onto the square, or to a square from which it attacks
 // it, by a move after which White has no mate in one (or that the move
 // maker takes as a refutation); with White to move (not in check), after

@@ -1,4 +1,5 @@
 #include "search/heuristics/forcedmatesteps/ForcedMateSettings.h"
+#include "board/node/BoardGeometry.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -422,15 +423,10 @@ uint16_t ChooseFFMSettingsFirstStage(TChessboard& b, int16_t a, int16_t bm, uint
         if (a <= bm && w >= 4 && b.m_nBlackQueens == 0 && MenOnBoard(b) >= 22)
             return 1;
     } else if (!(bm <= a + a / 3)) {
-        const int defendedPawns = [&] {
-            int n = 0;
-            for (int f = std::max(kf - 2, 0); f <= std::min(kf + 2, 7); ++f)
-                for (int r = std::max(kr - 1, 0); r <= std::min(kr + 2, 7); ++r) {
-                    uint8_t reacher[2];
-                    n += b.m_squares[MakeSquare(f, r)] == BLACK_PAWN && b.FindBlackPieceReachingSquare(f, r, reacher);
-                }
-            return n;
-        }();
+        const int defendedPawns = geometry::CountSquaresInBox(kf - 2, kf + 2, kr - 1, kr + 2, [&](int s) {
+            uint8_t reacher[2];
+            return b.m_squares[s] == BLACK_PAWN && b.FindBlackPieceReachingSquare(s & 7, s >> 3, reacher);
+        });
         const int defendedOfficers = CountInBlackKingBox(b, 1, [&](int s, TPieceCode c) {
             uint8_t reacher[2];
             return IsBlackOfficer(c) && b.FindBlackPieceReachingSquare(s & 7, s >> 3, reacher);

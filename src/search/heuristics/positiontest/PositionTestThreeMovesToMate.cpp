@@ -82,12 +82,12 @@ int8_t TestThreeMovesToMate(TChessboard& node, TMove*, bool&)
         if (d == 0) {
             if (minors + heavy > 1 || kings < n + 2 || (x && x->m_shPliesLeft + 7 >= x->m_shPliesAtRoot) ||
                 CountBlackPiecesNearBlackKing(node) != 0 || HasBlackPawnAboveKingOnItsFile(node) ||
-                GetSquareZone(node) != 0)
+                CountWhitePawnsInWideBox(node) != 0)
                 return PT_CONTINUE;
             return !node.m_nWhitePawns || promotion() > n + 1 ? PT_REJECTED : PT_CONTINUE;
         }
         // The cheap tests first: the ring two squares out is counted last.
-        if (n > kings + d - 2 || CountBlackPiecesNextToKing(node) > 1 || CountWhitePawnsCloseToBlackKing(node) > 1 ||
+        if (n > kings + d - 2 || CountBlackPiecesNextToKing(node) > 1 || CountWhitePawnsNearBlackKing(node) > 1 ||
             FlightCount(node) < 5)
             return PT_CONTINUE;
         int outer;

@@ -389,7 +389,7 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
     // the upper half stands against a white pawn's free run.
     if (captured != EMPTY && captured != BLACK_PAWN && (node.m_nodeFlags & 0x2) && !IsEdgeSquare(K) &&
         v.nWhiteOfficers == 1 && !IsSquareAttackedByBlack(node, SquareFile(T), SquareRank(T)) &&
-        !(node.m_nWhitePawns > 1 && GetSquareZone(node) >= 2) && CountLiftedBlackKingFlights(node) >= 3 &&
+        !(node.m_nWhitePawns > 1 && CountWhitePawnsInWideBox(node) >= 2) && CountLiftedBlackKingFlights(node) >= 3 &&
         (static_cast<int8_t>(FindBlackBishopSquare(node)) < 32 || !TestWhitePawnPromotionPath(node, nullptr)))
         S = 0;
     // A lone bishop taking a pawn whose file below is free and unguarded.

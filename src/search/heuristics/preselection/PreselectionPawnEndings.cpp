@@ -20,7 +20,7 @@ namespace {
 // loose one at two.
 bool IsLooseCounting(TChessboard& node)
 {
-    if (node.m_nWhiteQueens > 0 || (node.m_nWhitePawns >= 3 && CountWhitePawnsCloseToBlackKing(node) >= 3))
+    if (node.m_nWhiteQueens > 0 || (node.m_nWhitePawns >= 3 && CountWhitePawnsNearBlackKing(node) >= 3))
         return true;
     if (endgame_material::WhiteOfficers(node) != 2 || SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) != 2)
         return false;

@@ -51,7 +51,7 @@ int ClassifyLoneQueen(TChessboard& node)
     bool bPawnOnSeventh = false;
     for (int f = 0; f < 8; ++f)
         bPawnOnSeventh = bPawnOnSeventh || node.m_squares[MakeSquare(f, 6)] == WHITE_PAWN;
-    if (SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) > 3 && CountWhitePawnsCloseToBlackKing(node) == 0 &&
+    if (SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) > 3 && CountWhitePawnsNearBlackKing(node) == 0 &&
         !bPawnOnSeventh)
         return 1;
     return node.m_nWhitePawns == 0 && bNearEdge && m <= 3 ? 1 : 0;
@@ -99,7 +99,7 @@ bool LoopChoosesFirstPass(TChessboard& node, uint8_t callerFlag, const TPreselec
         return minors >= 2 || CountLiftedBlackKingFlights(node) < 3;
     if (minors >= 2)
         return true;
-    const int pawnsNear = CountWhitePawnsCloseToBlackKing(node);
+    const int pawnsNear = CountWhitePawnsNearBlackKing(node);
     const int neighbours = CountBlackPiecesAroundBlackKing(node);
     if (WR == 1) {
         if (pawnsNear >= 2)

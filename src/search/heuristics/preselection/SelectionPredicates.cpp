@@ -281,7 +281,7 @@ bool IsForcedMateCandidate(TChessboard& node, uint16_t wmat, uint16_t bmat, uint
             return false;
     }
     if (pieces < 2)
-        return CountWhitePawnsCloseToBlackKing(node) != 0;
+        return CountWhitePawnsNearBlackKing(node) != 0;
     return true;
 }
 
@@ -654,17 +654,6 @@ uint8_t GuardAllBlackPawns(TChessboard& root)
         if (root.m_squares[s] == BLACK_PAWN)
             accepted = static_cast<uint8_t>(accepted + (AddDontLetFigureUnblockSquareB(root, s) != 255));
     return accepted;
-}
-
-uint8_t CountWhitePawnsInWideBox(const TChessboard& node)
-{
-    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
-    uint8_t n = 0;
-    for (int f = std::max(kf - 3, 0); f <= std::min(kf + 3, 7); ++f)
-        for (int r = std::max(kr - 3, 1); r <= std::min(kr + 1, 6); ++r)
-            if (node.m_squares[MakeSquare(f, r)] == WHITE_PAWN)
-                ++n;
-    return n;
 }
 
 bool IsBlackBishopSeparated(TChessboard& root, int bishop, TSquareList& pawns, TSquareList64& region)

@@ -111,9 +111,6 @@ uint8_t CountBlackRooksNearWhiteKing(TChessboard& node);
 // list from a1 up; the squares it accepted.
 uint8_t GuardAllBlackFigures(TChessboard& root);
 uint8_t GuardAllBlackPawns(TChessboard& root);
-// White pawns in files kf-3..kf+3 and ranks max(1, kr-3)..min(6, kr+1)
-// around the black king, clipped to the board.
-uint8_t CountWhitePawnsInWideBox(const TChessboard& node);
 // The black bishop on the square is walled in: the squares it can reach
 // lies in a region sealed by black pawns that white pawns block (the
 // board's one-colour-play region test).  The pawns and the region (the

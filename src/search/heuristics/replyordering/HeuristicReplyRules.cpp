@@ -180,7 +180,6 @@ constexpr std::array<std::array<TNearRays, 64>, 64> BuildNearRays()
         {geometry::DIR_DOWN, geometry::DIR_NONE, geometry::DIR_UP},
         {geometry::DIR_DOWN_RIGHT, geometry::DIR_RIGHT, geometry::DIR_UP_RIGHT},
     };
-    const auto sign = [](int x) { return (x > 0) - (x < 0); };
     const auto magnitude = [](int x) { return x < 0 ? -x : x; };
     const auto bit = [&](int sf, int sr) { return static_cast<uint8_t>(1u << kDirectionOfStep[sf + 1][sr + 1]); };
     std::array<std::array<TNearRays, 64>, 64> t{};
@@ -189,16 +188,16 @@ constexpr std::array<std::array<TNearRays, 64>, 64> BuildNearRays()
             const int df = (a & 7) - (p & 7), dr = (a >> 3) - (p >> 3);
             TNearRays& rays = t[a][p];
             if (magnitude(df) <= 1 && dr != 0)
-                rays.rook |= bit(0, sign(dr));
+                rays.rook |= bit(0, Sign(dr));
             if (magnitude(dr) <= 1 && df != 0)
-                rays.rook |= bit(sign(df), 0);
+                rays.rook |= bit(Sign(df), 0);
             if (magnitude(df - dr) <= 2) {
-                const int sf = df ? sign(df) : sign(dr), sr = dr ? sign(dr) : sign(df);
+                const int sf = df ? Sign(df) : Sign(dr), sr = dr ? Sign(dr) : Sign(df);
                 if (sf && sr)
                     rays.bishop |= bit(sf, sr);
             }
             if (magnitude(df + dr) <= 2) {
-                const int sf = df ? sign(df) : -sign(dr), sr = dr ? sign(dr) : -sign(df);
+                const int sf = df ? Sign(df) : -Sign(dr), sr = dr ? Sign(dr) : -Sign(df);
                 if (sf && sr)
                     rays.bishop |= bit(sf, sr);
             }

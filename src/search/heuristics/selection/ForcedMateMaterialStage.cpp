@@ -162,7 +162,7 @@ void SelectForcedMateAndMaterialStage(TChessboard& root, const TSelectionFacts& 
 
     const int edge = root.BlackKingEdgeDistance();
     if ((facts.whiteQueens + root.m_nWhiteRooks == 0 && root.m_nBlackRooks + root.m_nBlackQueens == 0 && facts.kingDistance == 2 &&
-         edge >= 1 && CountWhitePawnsCloseToBlackKing(root) <= 3 && !facts.bFewKingNeighbours && !TestWhitePawnPromotionPath(root, nullptr)) ||
+         edge >= 1 && CountWhitePawnsNearBlackKing(root) <= 3 && !facts.bFewKingNeighbours && !TestWhitePawnPromotionPath(root, nullptr)) ||
         (edge >= 2 && IsQueenKnightNetLoose(root)))
         mask |= SH_DONTRECEDEBLACKKING;
 

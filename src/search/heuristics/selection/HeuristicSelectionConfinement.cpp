@@ -274,7 +274,7 @@ void SelectByWhiteMaterial(TConfinement& c, int s)
     } else if (b.m_nBlackRooks + b.m_nBlackQueens < 2 && f.whitePieces == 1) {
         entry = kKeepFigures;
     } else if (b.m_nBlackRooks + b.m_nBlackQueens < 2 && f.flight == 0 &&
-               CountWhitePawnsCloseToBlackKing(b) >= 3 - std::max(f.whitePieces - 2, 0)) {
+               CountWhitePawnsNearBlackKing(b) >= 3 - std::max(f.whitePieces - 2, 0)) {
         entry = kSurround;
     } else if (f.whitePieces >= 3 && f.kingDistance <= 3 && CountWhitePawnsInWideBox(b) >= 4 &&
                IsWhitePawnNextToBlackKingProtected(b)) {

@@ -3,6 +3,7 @@
 // suggest, and the position-class word of a root with few men.
 
 #include "search/heuristics/selection/HeuristicSelectionEndgame.h"
+#include "board/node/BoardGeometry.h"
 
 #include <algorithm>
 
@@ -317,13 +318,11 @@ void TEndgameSelection::SectionB()
         bEnds = bEnds || (x.WR + x.wq == 0 && x.WB + x.WN > 3) || (x.WR + x.wq != 0 && !(x.wq == 0 && x.WR == 1 && x.WB + x.WN <= 2)) ||
                 CountBlackMenInBox(b, 1, BLACK_PAWN) > 1;
         if (!bEnds) {
-            int whitePawns = 0;
             const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
-            const int lowRank = kr - 2 == 2 ? 1 : std::max(kr - 2, 0);
-            for (int f = std::max(kf - 2, 0); f <= std::min(kf + 2, 7); ++f)
-                for (int r = lowRank; r <= std::min(kr + 2, 7); ++r)
-                    whitePawns += b.m_squares[MakeSquare(f, r)] == WHITE_PAWN ? 1 : 0;
-            bEnds = whitePawns > 2;
+            // A pawn two ranks below the box can still step into it.
+            const int lowRank = kr - 2 == 2 ? 1 : kr - 2;
+            bEnds = geometry::CountSquaresInBox(kf - 2, kf + 2, lowRank, kr + 2,
+                                                [&](int s) { return b.m_squares[s] == WHITE_PAWN; }) > 2;
         }
         if (!bEnds) {
             if (x.WR != 0 && b.m_shPliesLeft / 3 >= x.edge && x.nB == 0 && !HasBlackPawnMove(b))
@@ -393,7 +392,7 @@ void TEndgameSelection::SectionD()
     if (x.nW >= 3) {
         Add(SH_ASSERTBLACKKINGSURROUNDED);
     } else if (x.nW == 2 && x.kingDistance <= 2 && x.nAll > 4) {
-        if (x.WN != 2 || CountWhitePawnsCloseToBlackKing(b) != 0 || HasTwoKnightTempo(b, n))
+        if (x.WN != 2 || CountWhitePawnsNearBlackKing(b) != 0 || HasTwoKnightTempo(b, n))
             Add(SH_ASSERTBLACKKINGSURROUNDED);
     }
 }

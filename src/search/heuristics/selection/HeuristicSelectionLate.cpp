@@ -5,6 +5,7 @@
 // selection.
 
 #include "search/heuristics/selection/HeuristicSelectionLate.h"
+#include "board/predicates/scans/KingZone.h"
 
 #include "board/predicates/figures/GuardedFigureLines.h"
 #include "board/movegen/BoardScratch.h"

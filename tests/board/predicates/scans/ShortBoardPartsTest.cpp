@@ -245,14 +245,14 @@ TEST(ShortKingZone, BoxesAreClampedToTheBoard)
     const TChessboard& b = corner.Root();
     EXPECT_EQ(CountWhitePiecesWithin3OfBlackKing(b), 2); // e8 and e5
     EXPECT_EQ(CountWhitePiecesWithin2OfBlackKing(b), 0);
-    EXPECT_EQ(CountWhitePawnsNearBlackKing(b), 1);
+    EXPECT_EQ(CountWhitePawnsInWideBox(b), 1);
     // Black king a1: the pawn box is a2-d2 only.
     TRootPosition low("8/8/8/8/8/1P6/PP6/k6K w - - 0 1");
-    EXPECT_EQ(CountWhitePawnsNearBlackKing(low.Root()), 2);
+    EXPECT_EQ(CountWhitePawnsInWideBox(low.Root()), 2);
     // Three files and three ranks away still counts (d4 on the king g7),
     // four does not (c4, d3).
     TRootPosition far("8/6k1/8/8/2PP4/3P4/8/K7 w - - 0 1");
-    EXPECT_EQ(CountWhitePawnsNearBlackKing(far.Root()), 1);
+    EXPECT_EQ(CountWhitePawnsInWideBox(far.Root()), 1);
     TRootPosition lone("7k/8/8/8/8/8/8/K7 w - - 0 1");
     EXPECT_EQ(CountBlackPiecesWithin2OfBlackKing(lone.Root()), 0);
     TRootPosition crowd("5rbk/6n1/8/8/8/8/8/K7 w - - 0 1");

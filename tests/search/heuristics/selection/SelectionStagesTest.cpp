@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/node/SpecialHeuristics.h"
+#include "board/predicates/scans/KingZone.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "board/predicates/figures/MobilityBalance.h"
 #include "board/predicates/figures/ReplyOrderingTests.h"
