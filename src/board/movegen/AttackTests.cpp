@@ -5,6 +5,7 @@
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/movegen/KingNeighbours.h"
+#include "board/movegen/SliderReach.h"
 
 using namespace geometry;
 using board_scratch::IsLineBehindOpenTo;
@@ -166,24 +167,6 @@ inline bool IsReachedByWhiteSlider(const TChessboard& b, int s, uint64_t occupie
                 return true;
     }
     return false;
-}
-
-// The squares among `open` that a slider on `from` reaches along the
-// directions [first, end) over `occupied`: on one of its rays, up to and
-// including the first man met.
-inline uint64_t SliderReachAmong(int from, int first, int end, uint64_t open, uint64_t occupied)
-{
-    uint64_t reached = 0;
-    for (int d = first; d < end; ++d) {
-        uint64_t ray = g_RayMask[from][d];
-        if (!(ray & open))
-            continue;
-        const int blocker = FirstOnRay(occupied, from, d);
-        if (blocker >= 0)
-            ray &= ~g_RayMask[blocker][d];
-        reached |= ray & open;
-    }
-    return reached;
 }
 
 // The squares among `open` that the tracked white sliders reach: for each
