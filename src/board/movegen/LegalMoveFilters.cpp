@@ -7,11 +7,13 @@
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/movegen/KingMoves.h"
+#include "board/movegen/KingNeighbours.h"
 #include "board/movegen/AttackTests.h"
 #include "board/movegen/PieceMoveGenerators.h"
 #include "board/movegen/SliderReach.h"
 
 using namespace geometry;
+using king_neighbours::kKingStepSets;
 
 namespace {
 
@@ -278,6 +280,11 @@ uint64_t CountLegal(TChessboard& b)
     }
     constexpr TPieceCode ownColor = kWhite ? COLOR_WHITE : COLOR_BLACK;
     const TPieceCode* sq = b.m_squares;
+    constexpr TPieceCode ownKing = kWhite ? WHITE_KING : BLACK_KING;
+    const int king = kWhite ? b.WhiteKingSquare() : b.BlackKingSquare();
+    // The single-queen rule forbids White's king squares that the
+    // filter knows: under it the king's moves go through the filter.
+    const bool bCountKingSteps = OnBoard(king & 7, king >> 3) && !(kWhite && (b.m_specialHeuristics & SH_SINGLEQUEENMATE));
     TPinCache pins = OwnKingPins<kWhite>(b);
     const uint64_t own = SquaresWithBit(sq, ownColor);
     const uint64_t occupied = OccupiedSquares(sq);
@@ -291,6 +298,22 @@ uint64_t CountLegal(TChessboard& b)
         const TPieceCode code = sq[s];
         if (code == (kWhite ? WHITE_PAWN : BLACK_PAWN) && (s >> 3) != enPassantRank && pins.IsFree(s)) {
             freePawns |= uint64_t{1} << s;
+            continue;
+        }
+        if (code == ownKing && s == king && bCountKingSteps) {
+            // Its steps are counted below; castling is looked for from the
+            // home square only.
+            if (s == (kWhite ? 4 : 60)) {
+                TMove kingMoves[16];
+                const int k = kWhite ? b.GenerateWhiteKingMoves(s & 7, s >> 3, kingMoves) : b.GenerateBlackKingMoves(s & 7, s >> 3, kingMoves);
+                int castlings = 0;
+                for (int i = 0; i < k; ++i) {
+                    const int df = (kingMoves[i].m_to & 7) - (s & 7);
+                    if (df < -1 || df > 1)
+                        kingMoves[castlings++] = kingMoves[i];
+                }
+                total += FilterLegal<kWhite>(b, kingMoves, static_cast<uint8_t>(castlings), kWhite);
+            }
             continue;
         }
         switch (code & ~ownColor) {
@@ -312,6 +335,13 @@ uint64_t CountLegal(TChessboard& b)
     }
     total += FilterLegal<kWhite>(b, moves, static_cast<uint8_t>(n), kWhite);
     total += CountPawnMoves<kWhite>(freePawns, occupied, SquaresWithBit(sq, kWhite ? COLOR_BLACK : COLOR_WHITE));
+    if (bCountKingSteps) {
+        // The steps onto squares that hold no man of its own side and that
+        // the other side does not attack, the king on its square.
+        const uint64_t steps = kKingStepSets[king] & ~own;
+        total += static_cast<uint64_t>(
+            CountBits(steps & ~(kWhite ? SquaresAttackedByBlackAmong(b, steps, occupied) : SquaresAttackedByWhiteAmong(b, steps))));
+    }
     if (!kWhite && (b.m_moveFlags & MF_ONE_COLOR_MASK))
         ++total; // the pass
     return total;
