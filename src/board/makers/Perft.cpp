@@ -1,5 +1,6 @@
 #include "board/makers/Perft.h"
 
+#include "board/node/BoardGeometry.h"
 #include "board/node/NodeStack.h"
 #include "board/movegen/LegalMoveFilters.h"
 #include "board/movegen/LegalReplies.h"
@@ -12,8 +13,9 @@ uint64_t Perft(TChessboard& node, int depth, TPerftBlackMoves black, TPerftLeave
     if (bCountLeaves)
         return node.IsWhiteToMove() ? CountLegalWhiteMoves(node) : CountLegalBlackMoves(node);
     if (node.IsWhiteToMove()) {
+        const uint64_t occupied = geometry::OccupiedSquares(node.m_squares);
         auto search = [&](int n) {
-            for (TLegalWhiteMoves walk(node, moves, n); walk.Next();)
+            for (TLegalWhiteMoves walk(node, moves, n, occupied); walk.Next();)
                 total += depth == 1 ? 1 : Perft(walk.Child(), depth - 1, black, leaves);
         };
         uint8_t count = 0, next = 0;
@@ -41,9 +43,13 @@ uint64_t Perft(TChessboard& node, int depth, TPerftBlackMoves black, TPerftLeave
         if (node.m_moveFlags & MF_ONE_COLOR_MASK)
             moves[n++] = PackMove(static_cast<uint8_t>(node.BlackKingSquare()), static_cast<uint8_t>(node.BlackKingSquare()));
     }
+    // Every reply is made on a fresh copy of this node: its slot and its
+    // occupied squares are read once for all of them.
+    TChessboard& slot = ChildSlotOf(node);
+    const uint64_t occupied = geometry::OccupiedSquares(node.m_squares);
     for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TBlackMoveResult made = child.MakeBlackMove(moves[i], bSkipLegality);
+        TChessboard& child = CopyToSlot(node, slot);
+        TBlackMoveResult made = child.MakeBlackMove(moves[i], bSkipLegality, occupied);
         if (made == BLACK_MOVE_MADE)
             total += depth == 1 ? 1 : Perft(child, depth - 1, black, leaves);
         else if (made == BLACK_MOVE_REFUTES)
