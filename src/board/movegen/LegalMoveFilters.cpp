@@ -301,18 +301,16 @@ uint64_t CountLegal(TChessboard& b)
             continue;
         }
         if (code == ownKing && s == king && bCountKingSteps) {
-            // Its steps are counted below; castling is looked for from the
-            // home square only.
+            // Its steps are counted below.  Castling is looked for from the
+            // home square only, and the generator writes a castling only
+            // where the filter's castling test holds (out of check, king and
+            // corner as on the root board and untouched by the line, the
+            // king's two squares unattacked): those are its moves after the
+            // steps, onto the squares free of its own men.
             if (s == (kWhite ? 4 : 60)) {
                 TMove kingMoves[16];
                 const int k = kWhite ? b.GenerateWhiteKingMoves(s & 7, s >> 3, kingMoves) : b.GenerateBlackKingMoves(s & 7, s >> 3, kingMoves);
-                int castlings = 0;
-                for (int i = 0; i < k; ++i) {
-                    const int df = (kingMoves[i].m_to & 7) - (s & 7);
-                    if (df < -1 || df > 1)
-                        kingMoves[castlings++] = kingMoves[i];
-                }
-                total += FilterLegal<kWhite>(b, kingMoves, static_cast<uint8_t>(castlings), kWhite);
+                total += static_cast<uint64_t>(k - CountBits(kKingStepSets[s] & ~own));
             }
             continue;
         }
