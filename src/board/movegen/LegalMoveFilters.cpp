@@ -288,6 +288,8 @@ uint64_t CountLegal(TChessboard& b)
     TPinCache pins = OwnKingPins<kWhite>(b);
     const uint64_t own = SquaresWithBit(sq, ownColor);
     const uint64_t occupied = OccupiedSquares(sq);
+    // The king's steps onto squares that hold no man of its own side.
+    const uint64_t steps = bCountKingSteps ? kKingStepSets[king] & ~own : 0;
     constexpr int kMostOfOneMan = 27;
     constexpr int enPassantRank = kWhite ? 4 : 3;
     uint64_t total = 0, freePawns = 0;
@@ -310,7 +312,7 @@ uint64_t CountLegal(TChessboard& b)
             if (s == (kWhite ? 4 : 60)) {
                 TMove kingMoves[16];
                 const int k = kWhite ? b.GenerateWhiteKingMoves(s & 7, s >> 3, kingMoves) : b.GenerateBlackKingMoves(s & 7, s >> 3, kingMoves);
-                total += static_cast<uint64_t>(k - CountBits(kKingStepSets[s] & ~own));
+                total += static_cast<uint64_t>(k - CountBits(steps));
             }
             continue;
         }
@@ -332,11 +334,11 @@ uint64_t CountLegal(TChessboard& b)
         }
     }
     total += FilterLegal<kWhite>(b, moves, static_cast<uint8_t>(n), kWhite);
-    total += CountPawnMoves<kWhite>(freePawns, occupied, SquaresWithBit(sq, kWhite ? COLOR_BLACK : COLOR_WHITE));
-    if (bCountKingSteps) {
-        // The steps onto squares that hold no man of its own side and that
-        // the other side does not attack, the king on its square.
-        const uint64_t steps = kKingStepSets[king] & ~own;
+    if (freePawns)
+        total += CountPawnMoves<kWhite>(freePawns, occupied, SquaresWithBit(sq, kWhite ? COLOR_BLACK : COLOR_WHITE));
+    if (steps) {
+        // The steps onto squares that the other side does not attack, the
+        // king on its square.
         total += static_cast<uint64_t>(
             CountBits(steps & ~(kWhite ? SquaresAttackedByBlackAmong(b, steps, occupied) : SquaresAttackedByWhiteAmong(b, steps))));
     }
