@@ -241,7 +241,7 @@ uint8_t FilterLegal(TChessboard& b, TMove* moves, uint8_t count, bool bSingleQue
 }
 
 // The moves the pawn generator writes for the pawns of one side on
-// `pawns`, none of them on the rank of en-passant captures: a step onto an
+// `pawns`, none of them able to take en passant: a step onto an
 // empty square, the double step from the start rank over two, captures onto
 // squares holding a man of the other side (`enemy`), four promotions for
 // each move onto the last rank.
@@ -266,9 +266,10 @@ uint64_t CountPawnMoves(uint64_t pawns, uint64_t occupied, uint64_t enemy)
 // queen or pawn that no pin can hold keeps every move its generator writes:
 // an officer's are counted off its reach (the squares up to the first man
 // of each ray that holds no man of its own side), the pawns' all at once,
-// those on the en-passant rank left out.  The other men's moves (the king,
-// men that may be pinned, pawns on that rank, and whatever else a square
-// holds) are generated and filtered as ever.
+// those that may take en passant left out.  The other men's moves (men
+// that may be pinned, pawns that may take en passant, and whatever else a
+// square holds) are generated and filtered as ever; the king's are counted
+// below.
 template <bool kWhite>
 uint64_t CountLegal(TChessboard& b)
 {
@@ -292,13 +293,17 @@ uint64_t CountLegal(TChessboard& b)
     const uint64_t steps = bCountKingSteps ? kKingStepSets[king] & ~own : 0;
     constexpr int kMostOfOneMan = 27;
     constexpr int enPassantRank = kWhite ? 4 : 3;
+    // A pawn may take en passant only beside the square the last move ended
+    // on; the others' moves are all counted from the squares.
+    const int lastTo = b.m_pParent ? b.m_lastMove.m_to : -1;
+    auto mayTakeEnPassant = [&](int s) { return (s >> 3) == enPassantRank && (lastTo == s - 1 || lastTo == s + 1) && (lastTo >> 3) == (s >> 3); };
     uint64_t total = 0, freePawns = 0;
     int n = 0;
     for (uint64_t men = own; men; men &= men - 1) {
         const int s = std::countr_zero(men);
         uint64_t reach;
         const TPieceCode code = sq[s];
-        if (code == (kWhite ? WHITE_PAWN : BLACK_PAWN) && (s >> 3) != enPassantRank && pins.IsFree(s)) {
+        if (code == (kWhite ? WHITE_PAWN : BLACK_PAWN) && !mayTakeEnPassant(s) && pins.IsFree(s)) {
             freePawns |= uint64_t{1} << s;
             continue;
         }
