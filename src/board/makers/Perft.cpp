@@ -1,49 +1,21 @@
 #include "board/makers/Perft.h"
 
-#include <bit>
-
 #include "board/node/BoardGeometry.h"
 #include "board/node/NodeStack.h"
 #include "board/movegen/LegalMoveFilters.h"
 #include "board/movegen/LegalReplies.h"
-
-namespace {
-
-// White's legal moves: the men's moves (those GenerateWhiteMovesFrom hands
-// out man by man) gathered and filtered together, a batch whenever the list
-// could not take another man's moves.
-uint64_t CountLegalWhiteMoves(TChessboard& node, TMove* moves)
-{
-    if (node.m_whiteKingChecker >= 0) {
-        uint8_t count = 0, next = 0;
-        node.GenerateWhiteMovesFrom(moves, count, next);
-        return FilterLegalWhiteMoves(node, moves, count);
-    }
-    constexpr int kMostOfOneMan = 27;
-    uint64_t total = 0;
-    int n = 0;
-    for (uint64_t men = geometry::SquaresWithBit(node.m_squares, COLOR_WHITE); men; men &= men - 1) {
-        n += node.GenerateWhiteMovesFromSquare(std::countr_zero(men), moves + n);
-        if (n > MAX_MOVES - kMostOfOneMan) {
-            total += FilterLegalWhiteMoves(node, moves, static_cast<uint8_t>(n));
-            n = 0;
-        }
-    }
-    return total + FilterLegalWhiteMoves(node, moves, static_cast<uint8_t>(n));
-}
-
-} // namespace
 
 uint64_t Perft(TChessboard& node, int depth, TPerftBlackMoves black, TPerftLeaves leaves)
 {
     TMove moves[MOVE_LIST_SIZE];
     const bool bCountLeaves = depth == 1 && leaves == TPerftLeaves::Counted;
     uint64_t total = 0;
+    if (bCountLeaves)
+        return node.IsWhiteToMove() ? CountLegalWhiteMoves(node) : CountLegalBlackMoves(node);
     if (node.IsWhiteToMove()) {
-        if (bCountLeaves)
-            return CountLegalWhiteMoves(node, moves);
+        const uint64_t occupied = geometry::OccupiedSquares(node.m_squares);
         auto search = [&](int n) {
-            for (TLegalWhiteMoves walk(node, moves, n); walk.Next();)
+            for (TLegalWhiteMoves walk(node, moves, n, occupied); walk.Next();)
                 total += depth == 1 ? 1 : Perft(walk.Child(), depth - 1, black, leaves);
         };
         uint8_t count = 0, next = 0;
@@ -59,10 +31,8 @@ uint64_t Perft(TChessboard& node, int depth, TPerftBlackMoves black, TPerftLeave
 
     int n;
     bool bSkipLegality = black == TPerftBlackMoves::Legal;
-    if (bSkipLegality || bCountLeaves) {
+    if (bSkipLegality) {
         n = node.GenerateBlackMoves(moves);
-        if (bCountLeaves)
-            return static_cast<uint64_t>(n);
     } else if (node.m_blackKingChecker >= 0) {
         n = node.GenerateBlackMovesOutOfCheck(moves);
     } else {
@@ -73,9 +43,13 @@ uint64_t Perft(TChessboard& node, int depth, TPerftBlackMoves black, TPerftLeave
         if (node.m_moveFlags & MF_ONE_COLOR_MASK)
             moves[n++] = PackMove(static_cast<uint8_t>(node.BlackKingSquare()), static_cast<uint8_t>(node.BlackKingSquare()));
     }
+    // Every reply is made on a fresh copy of this node: its slot and its
+    // occupied squares are read once for all of them.
+    TChessboard& slot = ChildSlotOf(node);
+    const uint64_t occupied = geometry::OccupiedSquares(node.m_squares);
     for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TBlackMoveResult made = child.MakeBlackMove(moves[i], bSkipLegality);
+        TChessboard& child = CopyToSlot(node, slot);
+        TBlackMoveResult made = child.MakeBlackMove(moves[i], bSkipLegality, occupied);
         if (made == BLACK_MOVE_MADE)
             total += depth == 1 ? 1 : Perft(child, depth - 1, black, leaves);
         else if (made == BLACK_MOVE_REFUTES)

@@ -5,6 +5,7 @@
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/movegen/KingNeighbours.h"
+#include "board/movegen/SliderReach.h"
 
 using namespace geometry;
 using board_scratch::IsLineBehindOpenTo;
@@ -168,24 +169,6 @@ inline bool IsReachedByWhiteSlider(const TChessboard& b, int s, uint64_t occupie
     return false;
 }
 
-// The squares among `open` that a slider on `from` reaches along the
-// directions [first, end) over `occupied`: on one of its rays, up to and
-// including the first man met.
-inline uint64_t SliderReachAmong(int from, int first, int end, uint64_t open, uint64_t occupied)
-{
-    uint64_t reached = 0;
-    for (int d = first; d < end; ++d) {
-        uint64_t ray = g_RayMask[from][d];
-        if (!(ray & open))
-            continue;
-        const int blocker = FirstOnRay(occupied, from, d);
-        if (blocker >= 0)
-            ray &= ~g_RayMask[blocker][d];
-        reached |= ray & open;
-    }
-    return reached;
-}
-
 // The squares among `open` that the tracked white sliders reach: for each
 // square the answer of the tracked walk of IsReachedByWhiteSlider, found a
 // ray at a time for all the squares at once.  Most sliders stand off every
@@ -271,23 +254,34 @@ bool IsSquareAttackedByWhite(const TChessboard& node, int f, int r, uint64_t occ
     return IsSquareAttackedByWhiteMen<false>(node, f, r, occupied);
 }
 
+namespace {
+
+// The squares of `targets` that a king on (kingFile, kingRank) touches, its
+// own square included, as KingTouches answers for each.
+uint64_t SquaresTouchedByKing(int kingFile, int kingRank, uint64_t targets)
+{
+    if (OnBoard(kingFile, kingRank)) {
+        const int king = kingFile + 8 * kingRank;
+        return targets & (kKingStepSets[king] | uint64_t{1} << king);
+    }
+    uint64_t touched = 0;
+    for (uint64_t t = targets; t; t &= t - 1) {
+        const int s = std::countr_zero(t);
+        if (KingTouches(kingFile, kingRank, s & 7, s >> 3))
+            touched |= uint64_t{1} << s;
+    }
+    return touched;
+}
+
+} // namespace
+
 uint64_t SquaresAttackedByWhiteAmong(const TChessboard& node, uint64_t targets)
 {
     // Each square answers as IsSquareAttackedByWhite: the king (its own
     // square too), pawns off the first rank, knights, then the sliders for
     // the squares still open, with the men found once for all of them.
     const TPieceCode* sq = node.m_squares;
-    uint64_t attacked = 0;
-    if (node.m_whiteKingFile >= 0 && node.m_whiteKingFile < 8 && node.m_whiteKingRank >= 0 && node.m_whiteKingRank < 8) {
-        const int king = node.WhiteKingSquare();
-        attacked = targets & (kKingStepSets[king] | uint64_t{1} << king);
-    } else {
-        for (uint64_t t = targets; t; t &= t - 1) {
-            const int s = std::countr_zero(t);
-            if (KingTouches(node.m_whiteKingFile, node.m_whiteKingRank, s & 7, s >> 3))
-                attacked |= uint64_t{1} << s;
-        }
-    }
+    uint64_t attacked = SquaresTouchedByKing(node.m_whiteKingFile, node.m_whiteKingRank, targets);
     constexpr uint64_t kFirstRank = 0xFFull;
     const uint64_t pawns = SquaresHoldingCode(sq, WHITE_PAWN) & ~kFirstRank;
     attacked |= targets & (((pawns & ~kFileH) << 9) | ((pawns & ~kFileA) << 7));
@@ -303,6 +297,45 @@ uint64_t SquaresAttackedByWhiteAmong(const TChessboard& node, uint64_t targets)
     for (; open; open &= open - 1) {
         const int s = std::countr_zero(open);
         if (IsReachedByWhiteSlider<false, true>(node, s, occupied))
+            attacked |= uint64_t{1} << s;
+    }
+    return attacked;
+}
+
+uint64_t SquaresAttackedByBlackAmong(const TChessboard& node, uint64_t targets, uint64_t occupied)
+{
+    // Each square answers as IsSquareAttackedByBlack: the king (its own
+    // square too), pawns off the last rank (the marked one too), knights
+    // while Black counts some, then the rays of the sliders through the
+    // squares still open.  A square on no line of a black slider needs no
+    // ray walked.
+    const TPieceCode* sq = node.m_squares;
+    uint64_t attacked = SquaresTouchedByKing(node.m_blackKingFile, node.m_blackKingRank, targets);
+    constexpr uint64_t kLastRank = 0xFF00000000000000ull;
+    const uint64_t black = SquaresWithBit(sq, COLOR_BLACK);
+    const uint64_t pawns = black & SquaresWithBit(sq, KIND_PAWN) & ~kLastRank;
+    attacked |= targets & (((pawns & ~kFileH) >> 7) | ((pawns & ~kFileA) >> 9));
+    if (node.m_nBlackKnights)
+        for (uint64_t knights = SquaresHoldingCode(sq, BLACK_KNIGHT); knights; knights &= knights - 1)
+            attacked |= targets & g_KnightJumpSets[std::countr_zero(knights)];
+    const bool diagonal = node.m_nBlackBishops + node.m_nBlackQueens > 0, straight = node.m_nBlackRooks + node.m_nBlackQueens > 0;
+    uint64_t open = targets & ~attacked;
+    if (!open || (!diagonal && !straight))
+        return attacked;
+    if (!occupied)
+        occupied = OccupiedSquares(sq);
+    const uint64_t diagonalMen = diagonal ? black & SquaresWithBit(sq, KIND_BISHOP) : 0;
+    const uint64_t straightMen = straight ? black & SquaresWithBit(sq, KIND_ROOK) : 0;
+    for (; open; open &= open - 1) {
+        const int s = std::countr_zero(open);
+        bool hit = false;
+        if (g_DiagonalLines[s] & diagonalMen)
+            for (int d = DIR_FIRST_DIAGONAL; d < DIR_COUNT && !hit; ++d)
+                hit = RayHits(sq, occupied, s, d, 0x84);
+        if (!hit && (g_StraightLines[s] & straightMen))
+            for (int d = DIR_UP; d < DIR_FIRST_DIAGONAL && !hit; ++d)
+                hit = RayHits(sq, occupied, s, d, 0x88);
+        if (hit)
             attacked |= uint64_t{1} << s;
     }
     return attacked;

@@ -18,6 +18,9 @@ bool IsSquareAttackedByWhite(const TChessboard& node, int file, int rank, uint64
 // The squares of `targets` that White attacks, each as
 // IsSquareAttackedByWhite answers for it.
 uint64_t SquaresAttackedByWhiteAmong(const TChessboard& node, uint64_t targets);
+// The same for Black, as IsSquareAttackedByBlack answers; `occupied`: the
+// board's occupied squares, or 0 to read them.
+uint64_t SquaresAttackedByBlackAmong(const TChessboard& node, uint64_t targets, uint64_t occupied = 0);
 // White sliders count through white pieces other than pawns (at most one
 // such piece while the tracked squares are valid).
 bool IsSquareAttackedByWhiteXRay(const TChessboard& node, int file, int rank);

@@ -1,14 +1,19 @@
 #include "board/movegen/LegalMoveFilters.h"
 
+#include <bit>
+
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/movegen/KingMoves.h"
+#include "board/movegen/KingNeighbours.h"
 #include "board/movegen/AttackTests.h"
 #include "board/movegen/PieceMoveGenerators.h"
+#include "board/movegen/SliderReach.h"
 
 using namespace geometry;
+using king_neighbours::kKingStepSets;
 
 namespace {
 
@@ -101,6 +106,22 @@ private:
     int m_nLines = -1;
 };
 
+// The pin cache of the side's own king.  Black's edge is read from the
+// king's edge distance, White's from the king's square.
+template <bool kWhite>
+TPinCache OwnKingPins(const TChessboard& b)
+{
+    const int king = kWhite ? b.WhiteKingSquare() : b.BlackKingSquare();
+    bool kingOnEdge;
+    if (kWhite) {
+        int kf = king & 7, kr = king >> 3;
+        kingOnEdge = kf == 0 || kf == 7 || kr == 0 || kr == 7;
+    } else {
+        kingOnEdge = b.BlackKingEdgeDistance() == 0;
+    }
+    return TPinCache(b, kWhite, king, kingOnEdge);
+}
+
 template <bool kWhite>
 bool IsAttackedBy(const TChessboard& b, int s)
 {
@@ -140,14 +161,7 @@ uint8_t FilterLegal(TChessboard& b, TMove* moves, uint8_t count, bool bSingleQue
     constexpr int forward = kWhite ? 8 : -8;
     int king = kWhite ? b.WhiteKingSquare() : b.BlackKingSquare();
     int checker = kWhite ? b.m_whiteKingChecker : b.m_blackKingChecker;
-    bool kingOnEdge;
-    if (kWhite) {
-        int kf = king & 7, kr = king >> 3;
-        kingOnEdge = kf == 0 || kf == 7 || kr == 0 || kr == 7;
-    } else {
-        kingOnEdge = b.BlackKingEdgeDistance() == 0;
-    }
-    TPinCache pins(b, kWhite, king, kingOnEdge);
+    TPinCache pins = OwnKingPins<kWhite>(b);
     auto isOwnPawn = [](TPieceCode code) { return (code & ownColor) && (code & KIND_MASK) == KIND_PAWN; };
     auto isEnPassant = [&](int from, int to) {
         return isOwnPawn(b.m_squares[from]) && ((from ^ to) & 7) != 0 && !(b.m_squares[to] & enemyColor);
@@ -226,6 +240,118 @@ uint8_t FilterLegal(TChessboard& b, TMove* moves, uint8_t count, bool bSingleQue
     return static_cast<uint8_t>(kept);
 }
 
+// The moves the pawn generator writes for the pawns of one side on
+// `pawns`, none of them able to take en passant: a step onto an
+// empty square, the double step from the start rank over two, captures onto
+// squares holding a man of the other side (`enemy`), four promotions for
+// each move onto the last rank.
+template <bool kWhite>
+uint64_t CountPawnMoves(uint64_t pawns, uint64_t occupied, uint64_t enemy)
+{
+    constexpr uint64_t kLastRank = kWhite ? 0xFF00000000000000ull : 0xFFull;
+    constexpr uint64_t kDoubleStepRank = kWhite ? 0xFF0000ull : 0xFF0000000000ull; // reached by the first step
+    auto forward = [](uint64_t set, int shift) { return kWhite ? set << shift : set >> shift; };
+    const uint64_t empty = ~occupied;
+    const uint64_t steps = forward(pawns, 8) & empty;
+    const uint64_t doubles = forward(steps & kDoubleStepRank, 8) & empty;
+    // Towards the a-file: +7 for White, -9 for Black; towards the h-file: +9 and -7.
+    const uint64_t left = (kWhite ? (pawns & ~kFileA) << 7 : (pawns & ~kFileA) >> 9) & enemy;
+    const uint64_t right = (kWhite ? (pawns & ~kFileH) << 9 : (pawns & ~kFileH) >> 7) & enemy;
+    const uint64_t plain = (steps & ~kLastRank) | doubles;
+    return static_cast<uint64_t>(CountBits(plain) + CountBits(left & ~kLastRank) + CountBits(right & ~kLastRank) +
+                                 4 * (CountBits(steps & kLastRank) + CountBits(left & kLastRank) + CountBits(right & kLastRank)));
+}
+
+// The legal moves of the side to move, counted.  A knight, bishop, rook,
+// queen or pawn that no pin can hold keeps every move its generator writes:
+// an officer's are counted off its reach (the squares up to the first man
+// of each ray that holds no man of its own side), the pawns' all at once,
+// those that may take en passant left out.  The other men's moves (men
+// that may be pinned, pawns that may take en passant, and whatever else a
+// square holds) are generated and filtered as ever; the king's are counted
+// below.
+template <bool kWhite>
+uint64_t CountLegal(TChessboard& b)
+{
+    TMove moves[MOVE_LIST_SIZE];
+    const int checker = kWhite ? b.m_whiteKingChecker : b.m_blackKingChecker;
+    if (checker >= 0) {
+        const uint8_t n = kWhite ? b.GenerateWhiteMovesOutOfCheck(moves) : b.GenerateBlackMovesOutOfCheck(moves);
+        return FilterLegal<kWhite>(b, moves, n, kWhite);
+    }
+    constexpr TPieceCode ownColor = kWhite ? COLOR_WHITE : COLOR_BLACK;
+    const TPieceCode* sq = b.m_squares;
+    constexpr TPieceCode ownKing = kWhite ? WHITE_KING : BLACK_KING;
+    const int king = kWhite ? b.WhiteKingSquare() : b.BlackKingSquare();
+    // The single-queen rule forbids White's king squares that the
+    // filter knows: under it the king's moves go through the filter.
+    const bool bCountKingSteps = OnBoard(king & 7, king >> 3) && !(kWhite && (b.m_specialHeuristics & SH_SINGLEQUEENMATE));
+    TPinCache pins = OwnKingPins<kWhite>(b);
+    const uint64_t own = SquaresWithBit(sq, ownColor);
+    const uint64_t occupied = OccupiedSquares(sq);
+    // The king's steps onto squares that hold no man of its own side.
+    const uint64_t steps = bCountKingSteps ? kKingStepSets[king] & ~own : 0;
+    constexpr int kMostOfOneMan = 27;
+    constexpr int enPassantRank = kWhite ? 4 : 3;
+    // A pawn may take en passant only beside the square the last move ended
+    // on; the others' moves are all counted from the squares.
+    const int lastTo = b.m_pParent ? b.m_lastMove.m_to : -1;
+    auto mayTakeEnPassant = [&](int s) { return (s >> 3) == enPassantRank && (lastTo == s - 1 || lastTo == s + 1) && (lastTo >> 3) == (s >> 3); };
+    uint64_t total = 0, freePawns = 0;
+    int n = 0;
+    for (uint64_t men = own; men; men &= men - 1) {
+        const int s = std::countr_zero(men);
+        uint64_t reach;
+        const TPieceCode code = sq[s];
+        if (code == (kWhite ? WHITE_PAWN : BLACK_PAWN) && !mayTakeEnPassant(s) && pins.IsFree(s)) {
+            freePawns |= uint64_t{1} << s;
+            continue;
+        }
+        if (code == ownKing && s == king && bCountKingSteps) {
+            // Its steps are counted below.  Castling is looked for from the
+            // home square only, and the generator writes a castling only
+            // where the filter's castling test holds (out of check, king and
+            // corner as on the root board and untouched by the line, the
+            // king's two squares unattacked): those are its moves after the
+            // steps, onto the squares free of its own men.
+            if (s == (kWhite ? 4 : 60)) {
+                TMove kingMoves[16];
+                const int k = kWhite ? b.GenerateWhiteKingMoves(s & 7, s >> 3, kingMoves) : b.GenerateBlackKingMoves(s & 7, s >> 3, kingMoves);
+                total += static_cast<uint64_t>(k - CountBits(steps));
+            }
+            continue;
+        }
+        switch (code & ~ownColor) {
+        case KIND_KNIGHT: reach = g_KnightJumpSets[s]; break;
+        case KIND_BISHOP: reach = SliderReachAmong(s, DIR_FIRST_DIAGONAL, DIR_COUNT, ~uint64_t{0}, occupied); break;
+        case KIND_ROOK: reach = SliderReachAmong(s, DIR_UP, DIR_FIRST_DIAGONAL, ~uint64_t{0}, occupied); break;
+        case KIND_QUEEN: reach = SliderReachAmong(s, DIR_UP, DIR_COUNT, ~uint64_t{0}, occupied); break;
+        default: reach = 0; break;
+        }
+        if (reach && pins.IsFree(s)) {
+            total += static_cast<uint64_t>(CountBits(reach & ~own));
+            continue;
+        }
+        n += kWhite ? b.GenerateWhiteMovesFromSquare(s, moves + n) : b.GenerateBlackMovesFromSquare(s, moves + n);
+        if (n > MAX_MOVES - kMostOfOneMan) {
+            total += FilterLegal<kWhite>(b, moves, static_cast<uint8_t>(n), kWhite);
+            n = 0;
+        }
+    }
+    total += FilterLegal<kWhite>(b, moves, static_cast<uint8_t>(n), kWhite);
+    if (freePawns)
+        total += CountPawnMoves<kWhite>(freePawns, occupied, SquaresWithBit(sq, kWhite ? COLOR_BLACK : COLOR_WHITE));
+    if (steps) {
+        // The steps onto squares that the other side does not attack, the
+        // king on its square.
+        total += static_cast<uint64_t>(
+            CountBits(steps & ~(kWhite ? SquaresAttackedByBlackAmong(b, steps, occupied) : SquaresAttackedByWhiteAmong(b, steps))));
+    }
+    if (!kWhite && (b.m_moveFlags & MF_ONE_COLOR_MASK))
+        ++total; // the pass
+    return total;
+}
+
 } // namespace
 
 uint8_t FilterLegalBlackMoves(TChessboard& node, TMove* moves, uint8_t count)
@@ -242,8 +368,7 @@ uint8_t FilterPinnedWhiteMoves(TChessboard& node, TMove* moves, uint8_t count)
 {
     if (node.m_specialHeuristics & SH_SINGLEQUEENMATE)
         return FilterLegalWhiteMoves(node, moves, count);
-    int king = node.WhiteKingSquare(), kf = king & 7, kr = king >> 3;
-    TPinCache pins(node, true, king, kf == 0 || kf == 7 || kr == 0 || kr == 7);
+    TPinCache pins = OwnKingPins<true>(node);
     int kept = 0;
     for (int i = 0; i < count; ++i) {
         const TMove m = moves[i];
@@ -251,4 +376,14 @@ uint8_t FilterPinnedWhiteMoves(TChessboard& node, TMove* moves, uint8_t count)
             moves[kept++] = m;
     }
     return static_cast<uint8_t>(kept);
+}
+
+uint64_t CountLegalWhiteMoves(TChessboard& node)
+{
+    return CountLegal<true>(node);
+}
+
+uint64_t CountLegalBlackMoves(TChessboard& node)
+{
+    return CountLegal<false>(node);
 }

@@ -11,10 +11,15 @@
 //         ...
 //     }
 //
-// Refused moves are skipped; the list itself is left as it was.
+// Refused moves are skipped; the list itself is left as it was.  A caller
+// that knows the node's occupied squares, and changes nothing of the node
+// during the walk, may hand them over so that no maker reads them again.
 class TLegalWhiteMoves {
 public:
-    TLegalWhiteMoves(TChessboard& node, const TMove* moves, int count) : m_node(node), m_moves(moves), m_nCount(count) {}
+    TLegalWhiteMoves(TChessboard& node, const TMove* moves, int count, uint64_t occupied = 0)
+        : m_node(node), m_moves(moves), m_nCount(count), m_occupied(occupied)
+    {
+    }
     TLegalWhiteMoves(const TLegalWhiteMoves&) = delete;
     TLegalWhiteMoves& operator=(const TLegalWhiteMoves&) = delete;
 
@@ -24,7 +29,7 @@ public:
         while (++m_nIndex < m_nCount) {
             m_pChild = &CopyToChildSlot(m_node);
             m_made = m_moves[m_nIndex];
-            if (m_pChild->MakeWhiteMove(m_made))
+            if (m_pChild->MakeWhiteMove(m_made, m_occupied))
                 return true;
         }
         return false;
@@ -39,6 +44,7 @@ private:
     TChessboard& m_node;
     const TMove* m_moves;
     int m_nCount;
+    uint64_t m_occupied;
     int m_nIndex = -1;
     TChessboard* m_pChild = nullptr;
     TMove m_made{};

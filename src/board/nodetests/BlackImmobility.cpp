@@ -106,10 +106,12 @@ bool AreBlackPiecesImmobileWithCaptureTest(const TChessboard& node, TSquareList&
     return AreAllBlackMenImmobile(node, [&](int s) { return IsBlackPawnPathBlocked(node, s & 7, s >> 3); });
 }
 
-// Lifting White's only queen leaves Black's officers immobile (selector 1:
-// by the test that lets them capture) and White's men blocked by the black
-// pawns, with eight plies or more to go and two black officers or more.
-bool IsBlackBlockedWithoutQueen(TChessboard& node, uint8_t selector)
+namespace {
+
+// `tests`: bit 0 asks the plain immobility test, bit 1 the one that lets the
+// officers capture; the queen is lifted and White's men are tested once for
+// both.
+bool IsBlackBlockedWithoutQueenBy(TChessboard& node, unsigned tests)
 {
     const int blackOfficers = node.m_nBlackKnights + node.m_nBlackBishops + node.m_nBlackRooks + node.m_nBlackQueens;
     if (node.m_shPliesLeft < 8 || blackOfficers < 2 || node.m_nWhiteQueens != 1)
@@ -123,5 +125,20 @@ bool IsBlackBlockedWithoutQueen(TChessboard& node, uint8_t selector)
     if (!AreWhitePiecesBlockedByBlackPawns(node))
         return false;
     TSquareList scratch;
-    return selector ? AreBlackPiecesImmobileWithCaptureTest(node, scratch) : AreBlackPiecesImmobile(node, scratch);
+    return ((tests & 1) && AreBlackPiecesImmobile(node, scratch)) || ((tests & 2) && AreBlackPiecesImmobileWithCaptureTest(node, scratch));
+}
+
+} // namespace
+
+// Lifting White's only queen leaves Black's officers immobile (selector 1:
+// by the test that lets them capture) and White's men blocked by the black
+// pawns, with eight plies or more to go and two black officers or more.
+bool IsBlackBlockedWithoutQueen(TChessboard& node, uint8_t selector)
+{
+    return IsBlackBlockedWithoutQueenBy(node, selector ? 2u : 1u);
+}
+
+bool IsBlackBlockedWithoutQueenByEitherTest(TChessboard& node)
+{
+    return IsBlackBlockedWithoutQueenBy(node, 3u);
 }

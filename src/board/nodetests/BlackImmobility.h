@@ -9,3 +9,5 @@
 bool AreBlackPiecesImmobile(const TChessboard& node, struct TSquareList& scratch);
 bool AreBlackPiecesImmobileWithCaptureTest(const TChessboard& node, struct TSquareList& scratch);
 bool IsBlackBlockedWithoutQueen(TChessboard& node, uint8_t selector);
+// IsBlackBlockedWithoutQueen by either selector, the queen lifted once.
+bool IsBlackBlockedWithoutQueenByEitherTest(TChessboard& node);

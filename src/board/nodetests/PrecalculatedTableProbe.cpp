@@ -27,7 +27,7 @@ TProbe CheckReduction(TChessboard& b, const TMove& move)
     if (!(b.m_specialHeuristics & SH_SINGLEQUEENMATE)) {
         if (!capture && !(move.m_flags & MOVE_PROMOTION_MASK) && !atRootDepth)
             return TProbe::CheapLookup;
-        if (!IsBlackBlockedWithoutQueen(b, 0) && !IsBlackBlockedWithoutQueen(b, 1))
+        if (!IsBlackBlockedWithoutQueenByEitherTest(b))
             return TProbe::CheapLookup;
     }
     if (!atRootDepth) {

@@ -227,6 +227,13 @@ TEST(BruteForceTwin, AttackTestsMatchTheMovesOfTheMen)
             const uint64_t ring = king_neighbours::kKingStepSets[b->BlackKingSquare()];
             ASSERT_EQ(SquaresAttackedByWhiteAmong(*b, ring), one & ring);
         }
+        uint64_t byBlack = 0;
+        for (int s = 0; s < 64; ++s)
+            if (IsSquareAttackedByBlack(node, s & 7, s >> 3))
+                byBlack |= uint64_t{1} << s;
+        ASSERT_EQ(SquaresAttackedByBlackAmong(node, ~uint64_t{0}), byBlack);
+        const uint64_t whiteRing = king_neighbours::kKingStepSets[node.WhiteKingSquare()];
+        ASSERT_EQ(SquaresAttackedByBlackAmong(node, whiteRing, geometry::OccupiedSquares(node.m_squares)), byBlack & whiteRing);
     });
 }
 

@@ -186,6 +186,7 @@ TEST(PositionTestPredicates, BlockedWithoutQueenInBothFormsAgreesWithTheRuleSpel
             TChessboard& b = p->Root();
             const bool bCode = IsBlackBlockedWithoutQueen(b, 0) || IsBlackBlockedWithoutQueen(b, 1);
             EXPECT_EQ(bCode, spelt(b)) << fen << " plies " << plies;
+            EXPECT_EQ(IsBlackBlockedWithoutQueenByEitherTest(b), bCode) << fen << " plies " << plies;
             (bCode ? blocked : free)++;
         }
     }
