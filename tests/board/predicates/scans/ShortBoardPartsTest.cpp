@@ -474,3 +474,19 @@ TEST(ShortGuardedFigures, BlockadeAndEscapes)
     r.m_squares[SquareOf("b3")] = EMPTY;
     EXPECT_TRUE(CanGuardedFigureMoveToward(r, 0, 1));
 }
+
+// The king's own pawn box, two files either side, two ranks
+// below to one above, within ranks 2-7.
+TEST(ShortKingZone, TheKingsOwnPawnBoxAndTheWideOne)
+{
+    // King a1: files a-c, rank 2 only (d2 and b3 outside).
+    TRootPosition low("8/8/8/8/8/1P6/PPPP4/k6K w - - 0 1");
+    EXPECT_EQ(CountWhitePawnsNearBlackKing(low.Root()), 3);
+    EXPECT_EQ(CountWhitePawnsInWideBox(low.Root()), 4);
+    // King h8: files f-h, ranks 6-7 (e7 and f5 outside).
+    TRootPosition high("7k/4PPPP/5P1P/5P2/8/8/8/K7 w - - 0 1");
+    EXPECT_EQ(CountWhitePawnsNearBlackKing(high.Root()), 5);
+    // King e5: ranks 3-6, files c-g (c2 and e7 outside).
+    TRootPosition mid("8/4P3/2P3P1/4k3/8/3P4/2P5/K7 w - - 0 1");
+    EXPECT_EQ(CountWhitePawnsNearBlackKing(mid.Root()), 3);
+}
