@@ -98,35 +98,39 @@ bool TFirstMoveTable::AnyOpen() const
     return std::any_of(m_MoveStates.begin(), m_MoveStates.end(), [](int8_t s) { return s < 0; });
 }
 
-bool TFirstMoveTable::RunsAhead(uint8_t level, uint32_t nWaiting) const
+bool TFirstMoveTable::RunsAhead(uint8_t level, size_t k, uint32_t nWaiting) const
 {
     // A move's workers took its attempts one after the other, so the
     // earliest pass searched on it now is its attempts less its workers.
     int lowest = 255;
     uint32_t nOnMoves = 0;
-    for (size_t k = 0; k < m_MoveStates.size(); ++k) {
-        if (m_MoveStates[k] >= 0 || m_MoveWorkers[k] == 0)
+    size_t nEarlierMoves = 0;
+    for (size_t j = 0; j < m_MoveStates.size(); ++j) {
+        if (m_MoveStates[j] >= 0 || m_MoveWorkers[j] == 0)
             continue;
-        nOnMoves += m_MoveWorkers[k];
-        lowest = std::min(lowest, m_MoveAttempts[k] - m_MoveWorkers[k]);
+        nOnMoves += m_MoveWorkers[j];
+        const int earliest = m_MoveAttempts[j] - m_MoveWorkers[j];
+        lowest = std::min(lowest, earliest);
+        if (j < k && earliest <= level)
+            ++nEarlierMoves;
     }
-    return nOnMoves > nWaiting && level > lowest + 1;
+    return nOnMoves > nWaiting && (level > lowest + 1 || nEarlierMoves >= kOrderWindow);
 }
 
-bool TFirstMoveTable::BeginWait(uint8_t level)
+bool TFirstMoveTable::BeginWait(uint8_t level, size_t k)
 {
     TCriticalSectionGuard guard(&m_cs);
     // The worker itself is on its move and does not wait yet.
-    if (!RunsAhead(level, m_nWaitingWorkers + 1))
+    if (!RunsAhead(level, k, m_nWaitingWorkers + 1))
         return false;
     ++m_nWaitingWorkers;
     return true;
 }
 
-bool TFirstMoveTable::KeepsWaiting(uint8_t level) const
+bool TFirstMoveTable::KeepsWaiting(uint8_t level, size_t k) const
 {
     TCriticalSectionGuard guard(&m_cs);
-    return RunsAhead(level, m_nWaitingWorkers);
+    return RunsAhead(level, k, m_nWaitingWorkers);
 }
 
 void TFirstMoveTable::EndWait()

@@ -63,20 +63,26 @@ public:
     // Whether a move is still open (not started or open).
     bool AnyOpen() const;
 
-    // A worker about to search a move at pass level `level` waits while it
+    // A worker about to search move k at pass level `level` waits while it
     // would run more than one pass ahead of the earliest pass that another
-    // worker searches now, so that its thread helps the searches of that
-    // pass instead (the one thread searches the passes in order, and an
-    // earlier pass costs less and proves the key more often).  It never
-    // waits when every other worker on a move waits too.  BeginWait: true
-    // when the worker is to wait (it then counts as waiting until EndWait);
-    // KeepsWaiting: whether it waits on.
-    bool BeginWait(uint8_t level);
-    bool KeepsWaiting(uint8_t level) const;
+    // worker searches now, and while other workers are on kOrderWindow moves
+    // or more listed before k at a pass no later than its own, so that its
+    // thread helps those searches instead: the one thread searches the
+    // passes in order and each pass's moves in the list's order, an earlier
+    // pass costs less and proves the key more often, and a key listed
+    // before k makes the search of k wasted work.  The window keeps a few
+    // moves of a pass searched side by side, so that a key a little further
+    // down the list is not held back behind the long searches of the moves
+    // before it.  It never waits when every other worker on a move waits
+    // too.  BeginWait: true when the worker is to wait (it then counts as
+    // waiting until EndWait); KeepsWaiting: whether it waits on.
+    static constexpr size_t kOrderWindow = 4;
+    bool BeginWait(uint8_t level, size_t k);
+    bool KeepsWaiting(uint8_t level, size_t k) const;
     void EndWait();
 
 private:
-    bool RunsAhead(uint8_t level, uint32_t nWaiting) const;
+    bool RunsAhead(uint8_t level, size_t k, uint32_t nWaiting) const;
     uint32_t m_nWaitingWorkers = 0; // under m_cs
 };
 

@@ -42,6 +42,11 @@ struct TWorker {
     platform::TThread m_thread;
     int16_t m_nThreadNumber = -1;
     bool m_bPoolNumber = false;
+    // The solving state of the worker's clone, kept when the worker is
+    // prepared: while the worker runs, its node is its own (its search
+    // copies whole boards over it), so the driver never reads the node to
+    // find the state.
+    TSolveState* m_pState = nullptr;
     // Under the run's thread bound a released worker may still wait here
     // for a thread of the bound before it takes its first move.
     std::atomic<bool> m_bMayRun{false};
@@ -67,9 +72,9 @@ void OpenAllWorkers(TWorkers<TRecord>& workers)
 template <class TRecord>
 void AbortWorker(TWorker<TRecord>& worker)
 {
-    if (!worker.m_pRecord->m_pNode)
+    if (!worker.m_pState)
         return;
-    TSolveState& s = SolveStateOf(*worker.m_pRecord->m_pNode);
+    TSolveState& s = *worker.m_pState;
     s.m_nSuppressRegisterStore.fetch_add(1);
     s.m_nAbortLevel.store(2);
 }
@@ -152,6 +157,7 @@ void PrepareWorker(TWorker<TRecord>& worker, TChessboard& node, const TChessboar
     }
     TRecord& record = *worker.m_pRecord;
     record.m_pNode = &copy;
+    worker.m_pState = &clone.m_state;
     record.m_pSharedList = pList;
     if constexpr (std::is_same_v<TRecord, TLevelThreadParams>) {
         record.m_nWorkerId = worker.m_nThreadNumber;
@@ -223,7 +229,7 @@ bool SuperviseWorkers(TChessboard& node, TWorkers<TRecord>& workers, int8_t& acc
             accumulator = std::min(accumulator, r);
             live.erase(std::find(live.begin(), live.end(), pWorker));
             if (live.size() == 1)
-                SolveStateOf(*live.front()->m_pRecord->m_pNode).m_bLastWorker.store(1);
+                live.front()->m_pState->m_bLastWorker.store(1);
         }
     }
     return bMate;

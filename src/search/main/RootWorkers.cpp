@@ -207,7 +207,7 @@ private:
                 break;
             if (ObeyCommands(m_problem, m_state, m_nId))
                 break;
-            if (!WaitWhileAhead())
+            if (!WaitWhileAhead(taken.m_nIndex))
                 break;
             if (SearchTakenMove(taken.m_nIndex, taken.m_move))
                 break;
@@ -269,21 +269,23 @@ private:
         }
     }
 
-    // Under the run's thread bound a worker that would search more than one
-    // pass ahead of the others waits while a level of the earlier passes'
-    // searches could take its thread, and its thread goes to that level
-    // meanwhile; it takes the thread back once the bound has room again.
-    // With no such level it goes on: a search that runs in the first-move
-    // scheduler's slots, one at a time, has no use for the thread, which
-    // would stand idle.  False when a stop reaches it.
-    bool WaitWhileAhead()
+    // Under the run's thread bound a worker about to search move k ahead of
+    // the others (more than one pass ahead, or behind the window of moves
+    // listed before k that other workers search at its pass or an earlier
+    // one) waits while a level of those searches could take its thread, and
+    // its thread goes to that level meanwhile; it takes the thread back once
+    // the bound has room again.  With no such level it goes on: a search
+    // that runs in the first-move scheduler's slots, one at a time, has no
+    // use for the thread, which would stand idle.  False when a stop reaches
+    // it.
+    bool WaitWhileAhead(size_t k)
     {
         const auto levelWantsThread = [&] { return m_problem.MayLevelTakeAThread(platform::GetTickCount64()); };
-        if (m_problem.m_byThreadBound == 0 || !levelWantsThread() || !m_table.BeginWait(m_nLevel))
+        if (m_problem.m_byThreadBound == 0 || !levelWantsThread() || !m_table.BeginWait(m_nLevel, k))
             return true;
         m_problem.m_nWaitingRootThreads.fetch_add(1);
         bool bStopped = false;
-        while (!(bStopped = m_problem.StopAppliesTo(m_nId)) && m_table.KeepsWaiting(m_nLevel) && levelWantsThread())
+        while (!(bStopped = m_problem.StopAppliesTo(m_nId)) && m_table.KeepsWaiting(m_nLevel, k) && levelWantsThread())
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         m_table.EndWait();
         while (!bStopped && !m_problem.ResumeWaitingRootThread()) {

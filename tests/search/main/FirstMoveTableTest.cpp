@@ -112,23 +112,68 @@ TEST(FirstMoveTable, TheMinimumThreadDepthCountsFinishedAttemptsOfOpenMoves)
 // A worker waits while it would search two passes or more beyond the
 // earliest pass another worker searches now, and goes on once that search
 // has ended.  A move left open that nobody searches holds no one back.
+// (Worker B's move is listed before A's, so only the passes count here.)
 TEST(FirstMoveTable, AWorkerWaitsOnlyWhileItRunsMoreThanOnePassAhead)
 {
     TTableFixture f;
-    EXPECT_EQ(f.Take(0, false), 0); // worker A searches move 0 in the first pass
-    for (uint8_t level = 0; level < 2; ++level) {
-        EXPECT_EQ(f.Take(level, false), 1);
-        f.table.Close(1, FIRST_MOVE_OPEN);
-    }
-    EXPECT_EQ(f.Take(2, false), 1); // worker B: move 1 in the third pass
-    EXPECT_FALSE(f.table.BeginWait(1));
-    ASSERT_TRUE(f.table.BeginWait(2));
-    EXPECT_TRUE(f.table.KeepsWaiting(2));
+    EXPECT_EQ(f.Take(0, false), 0);
     f.table.Close(0, FIRST_MOVE_OPEN);
-    EXPECT_FALSE(f.table.KeepsWaiting(2));
+    EXPECT_EQ(f.Take(0, false), 1); // worker A searches move 1 in the first pass
+    for (uint8_t level = 1; level < 2; ++level) {
+        EXPECT_EQ(f.Take(level, false), 0);
+        f.table.Close(0, FIRST_MOVE_OPEN);
+    }
+    EXPECT_EQ(f.Take(2, false), 0); // worker B: move 0 in the third pass
+    EXPECT_FALSE(f.table.BeginWait(1, 0));
+    ASSERT_TRUE(f.table.BeginWait(2, 0));
+    EXPECT_TRUE(f.table.KeepsWaiting(2, 0));
+    f.table.Close(1, FIRST_MOVE_OPEN);
+    EXPECT_FALSE(f.table.KeepsWaiting(2, 0));
     f.table.EndWait();
-    // Move 0, open after one pass, has no worker: B does not wait for it.
-    EXPECT_FALSE(f.table.BeginWait(2));
+    // Move 1, open after one pass, has no worker: B does not wait for it.
+    EXPECT_FALSE(f.table.BeginWait(2, 0));
+}
+
+// Within a pass the moves go in the list's order beyond a window of
+// kOrderWindow moves: a worker waits while others search that many moves
+// listed before its own at its pass or an earlier one, never for moves
+// listed after it nor for ones searched at a later pass, and never when
+// every other worker on a move waits too.
+TEST(FirstMoveTable, AWorkerWaitsBehindAWindowOfMovesListedBeforeItsOwn)
+{
+    constexpr size_t w = TFirstMoveTable::kOrderWindow;
+    TFirstMoveTable table;
+    std::vector<TMove> moves;
+    for (uint8_t i = 0; i < w + 2; ++i)
+        moves.push_back(MoveTo(static_cast<uint8_t>(8 + i)));
+    table.Publish(moves.data(), static_cast<uint8_t>(moves.size()));
+    TTakenFirstMove taken;
+    for (size_t i = 0; i <= w; ++i) { // workers on moves 0 to w, first pass
+        ASSERT_TRUE(table.Take(0, false, taken));
+        EXPECT_EQ(taken.m_nIndex, i);
+    }
+    for (size_t k = 0; k < w; ++k)
+        EXPECT_FALSE(table.BeginWait(0, k)) << k; // within the window
+    ASSERT_TRUE(table.BeginWait(0, w));
+    EXPECT_TRUE(table.KeepsWaiting(0, w));
+    // The worker on the next move is held as well; with both waiting the
+    // ones within the window still go on.
+    ASSERT_TRUE(table.Take(0, false, taken));
+    ASSERT_TRUE(table.BeginWait(0, w + 1));
+    EXPECT_FALSE(table.BeginWait(0, 0));
+    table.EndWait();
+    table.Close(w + 1, FIRST_MOVE_OPEN);
+    // One of the moves before it ended: the window has room again.
+    table.Close(0, FIRST_MOVE_OPEN);
+    EXPECT_FALSE(table.KeepsWaiting(0, w));
+    table.EndWait();
+    // Move 0 searched again at the second pass counts for a worker at that
+    // pass, not for one at the first.
+    ASSERT_TRUE(table.Take(1, false, taken));
+    EXPECT_EQ(taken.m_nIndex, 0u);
+    EXPECT_FALSE(table.BeginWait(0, w));
+    EXPECT_TRUE(table.BeginWait(1, w));
+    table.EndWait();
 }
 
 // Two workers on one move: the first to close it leaves it; the second finds

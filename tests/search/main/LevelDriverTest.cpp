@@ -167,6 +167,23 @@ int8_t NestedDriverWorker(TChessboard& node)
     return RunLevelThreads<TLevelThreadParams>(node, 4, inner, false, &ScriptedThreadProc<&LeafWaitingForStop>);
 }
 
+// A worker whose search copies whole boards over its node, as a search
+// does when it puts its node back after a sub-search, until a stop ends
+// it; move 3 mates after a short while.
+int8_t WorkerCopyingBoardsOverItsNode(TChessboard& node)
+{
+    TSolveState& s = SolveStateOf(node);
+    const uint8_t i = s.m_pSharedList->GetNextMoveIndex();
+    if (i >= s.m_pSharedList->m_nCount)
+        return SR_NO_MATE;
+    const auto end = Clock::now() + std::chrono::milliseconds(i == 3 ? 20 : kUntilStopped);
+    while (!Aborted(node) && Clock::now() < end) {
+        const TChessboard saved = node;
+        node = saved;
+    }
+    return i == 3 ? SR_MATE : SR_NO_MATE;
+}
+
 class LevelDriver : public ::testing::Test {
 protected:
     TSearchProblem m_problem;
@@ -883,4 +900,13 @@ TEST_F(LevelDriver, ALevelWithoutAThreadCountStillSearchesEveryMove)
     g_moves[3] = {};
     EXPECT_EQ(RunForcedMate(10), SR_NO_MATE);
     EXPECT_EQ(g_nHandedOut[9].load(), 1) << "the last move was searched";
+}
+
+// The driver reaches a running worker's solving state (to stop it, to tell
+// it that it is the last) without reading the worker's node, which the
+// worker's search writes whole: under ThreadSanitizer a read of the node's
+// context there is a data race.
+TEST_F(LevelDriver, TheDriverReachesItsWorkersStatesWithoutReadingTheirNodes)
+{
+    EXPECT_EQ(Run(8, &ScriptedThreadProc<&WorkerCopyingBoardsOverItsNode>), SR_MATE);
 }
