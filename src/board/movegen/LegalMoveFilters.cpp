@@ -285,7 +285,9 @@ uint64_t CountLegal(TChessboard& b)
     const int king = kWhite ? b.WhiteKingSquare() : b.BlackKingSquare();
     // The single-queen rule forbids White's king squares that the
     // filter knows: under it the king's moves go through the filter.
-    const bool bCountKingSteps = OnBoard(king & 7, king >> 3) && !(kWhite && (b.m_specialHeuristics & SH_SINGLEQUEENMATE));
+    // A king lifted from its square for a test has no steps to count.
+    const bool bCountKingSteps = OnBoard(king & 7, king >> 3) && sq[king] == ownKing &&
+                                 !(kWhite && (b.m_specialHeuristics & SH_SINGLEQUEENMATE));
     TPinCache pins = OwnKingPins<kWhite>(b);
     const uint64_t own = SquaresWithBit(sq, ownColor);
     const uint64_t occupied = OccupiedSquares(sq);

@@ -77,6 +77,10 @@ TEST(LegalMoveCount, AgreesWhereShortcutsWouldNot)
         // Promotions, by steps and captures, four moves each, and the king's five.
         {"nn5k/PPP5/8/8/8/8/8/4K3 w - - 0 1", 21},
         {"4k3/8/8/8/8/8/ppp5/NN5K b - - 0 1", 21},
+        // The capture en passant that would uncover the king on its rank,
+        // and the same capture with no rook behind.
+        {"8/8/8/KPp4r/8/8/8/4k3 w - c6 0 1", 4},
+        {"4k3/8/8/KPp5/8/8/8/8 w - c6 0 1", 5},
     };
     for (const TCase& c : cases) {
         auto p = std::make_unique<TRootPosition>(c.fen);
@@ -89,4 +93,10 @@ TEST(LegalMoveCount, AgreesWhereShortcutsWouldNot)
     b.m_moveFlags = static_cast<uint8_t>(b.m_moveFlags | 1);
     EXPECT_EQ(CountLegalBlackMoves(b), GeneratedLegalMoves(b));
     EXPECT_EQ(CountLegalBlackMoves(b), 6u); // five king steps and the pass
+
+    // A king lifted from its square for a test makes no steps.
+    auto lifted = std::make_unique<TRootPosition>("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    TChessboard& w = lifted->Root();
+    w.m_squares[4] = EMPTY;
+    EXPECT_EQ(CountLegalWhiteMoves(w), GeneratedLegalMoves(w));
 }

@@ -319,7 +319,8 @@ void TEndgameSelection::SectionB()
                 CountBlackMenInBox(b, 1, BLACK_PAWN) > 1;
         if (!bEnds) {
             const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
-            // A pawn two ranks below the box can still step into it.
+            // A pawn on its start rank just below the box can still reach it
+            // with its double step.
             const int lowRank = kr - 2 == 2 ? 1 : kr - 2;
             bEnds = geometry::CountSquaresInBox(kf - 2, kf + 2, lowRank, kr + 2,
                                                 [&](int s) { return b.m_squares[s] == WHITE_PAWN; }) > 2;
